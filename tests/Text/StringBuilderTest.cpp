@@ -1,5 +1,8 @@
 #include "Text/StringBuilder.h"
 
+#include "Lang/Varchar.h"
+#include "System/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +28,25 @@ TEST(StringBuilder, TextEndsAtTheFirstZero)
     Text::StringBuilder builder(std::string("ab\0cd", 5));
     builder("ef");
     EXPECT_EQ(static_cast<Lang::String>(builder), "ab");
+}
+
+TEST(StringBuilder, PathAppendsItsNarrowForm)
+{
+    const System::Path path(u"C:\\dir\\\u4E2D\u20AC.txt");
+    const Lang::String text = Text::StringBuilder("Open ")(path)('.');
+    EXPECT_EQ(text, "Open C:\\dir\\&#x4E2D;\x80.txt.");
+}
+
+TEST(StringBuilder, NameFieldAppendsItsBytes)
+{
+    Lang::Varchar<32, Lang::Platform::Utf8> name;
+    name.assign("caf\xE9");
+    const Lang::String text = Text::StringBuilder("[")(name)("]");
+    EXPECT_EQ(text, "[caf\xC3\xA9]");
+
+    Lang::Varchar<4, Lang::Platform::Utf8> full;
+    full.assign("abcd");
+    EXPECT_EQ(static_cast<Lang::String>(Text::StringBuilder()(full)), "abcd");
 }
 
 } // namespace
