@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Xtl/DecimalText.h"
+#include "Xtl/UnitEncoding.h"
 
 namespace Xtl {
 
@@ -26,18 +27,6 @@ std::int64_t unitCode(C unit)
         return static_cast<unsigned char>(unit);
     else
         return static_cast<std::int64_t>(unit);
-}
-
-// A narrow byte in the output unit type: copied, or sign-extended.
-template <class C>
-C fromNarrow(char byte)
-{
-    if constexpr (std::is_same_v<C, char>)
-        return byte;
-    else if constexpr (std::is_same_v<C, char16_t>)
-        return static_cast<char16_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(byte))));
-    else
-        return static_cast<C>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
 }
 
 // A UTF-16 unit in the output unit type: low 8 bits, copied, or zero-extended.
