@@ -56,17 +56,19 @@ public:
     // and a "b" ("B" under UpperCase) after them under ShowBase.
     void writeBits(Stream& stream, std::uint64_t pattern, int bits) const;
     // Octal: "0" under ShowBase, zeros to bits / 3 + 1 digits with
-    // m_keepLeadingZeros, then the digits.
+    // m_keepLeadingZeros (counted on the unsigned pattern, so a negative
+    // value gets no more digits than its width holds), then the digits.
     void writeOctal(Stream& stream, std::uint64_t pattern, int bits) const;
     // Decimal: the stream's standard insertion of value under this record.
-    // T is any integral type, or bool (inserted as 0 or 1).
+    // T is a 16-, 32- or 64-bit integer type, or bool (inserted as 0 or 1).
     template <class T>
     void writeDecimal(Stream& stream, T value);
 
     // Writes an integer by the flags: writeHex under Hexadecimal, else
     // writeBits under m_binary, else writeDecimal unless Octal, else
-    // writeOctal, with bitsForDigits for T's width. 8-bit values are inserted
-    // as 64-bit numbers in decimal; bool is written as an 8-bit 0 or 1.
+    // writeOctal, with bitsForDigits for T's width. T is bool or a fixed-width
+    // integer type of 8 to 64 bits; 8-bit values are inserted as 64-bit
+    // numbers in decimal, and bool is written as an 8-bit 0 or 1.
     template <class T>
     Stream& writeInteger(Stream& stream, T value);
 

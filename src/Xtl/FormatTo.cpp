@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "Xtl/DecimalText.h"
 #include "Xtl/UnitEncoding.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Windows1252.h"
