@@ -16,9 +16,10 @@ namespace Xtl {
 // platform passes for each conversion that reads one: int for c and for d, i,
 // u, o, x, X without a size or with h or hh, long for l and w, long long for
 // ll, L and j, size_t or ptrdiff_t for z and t, double for e, f, g, a (long
-// double with L), void* for p, an int-sized count target for n (of the
-// conversion's size class), a narrow string for s and a char16_t string for ls
-// and ws (null writes nothing).
+// double with L), void* for p, a narrow string for s and a char16_t string
+// for ls and ws (null writes nothing), and for n a pointer to the signed
+// integer of the size class (signed char for hh, short for h, int, long for
+// l, long long for ll; null stores nothing).
 // The engine throws nothing of its own: a malformed specification is written
 // out as text. The buffer grows by doubling, the new units zero, and the
 // written text is always followed by at least one zero unit; the result is
