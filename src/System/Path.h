@@ -44,6 +44,7 @@ public:
 
     // These start from the empty path and assign the text; they throw what
     // assign throws. Narrow text is Windows-1252 with numeric references.
+    // REQUIRES: a zero-terminated text is not null.
     BasicPath(const Lang::StringUtf16& text);
     BasicPath(const char16_t* text);
     BasicPath(const Lang::String& text);
