@@ -15,6 +15,9 @@
 // The expression is evaluated after the trace line; an expression with a
 // comma outside parentheses needs no extra parentheses.
 //
+// A site that passes its location to the constructor instead (and emits no
+// trace line) writes it with LANG_HERE(function), in the same form.
+//
 // In order: compose the location "file(line) : function" (the file as the
 // build gives __FILE__, relative to the project root), emit the trace line,
 // construct the exception, set its location, throw a copy. The function name
@@ -44,3 +47,5 @@ template <class Make>
 
 #define LANG_THROW(function, ...) \
     ::Lang::throwFrom(__FILE__, __LINE__, (function), #__VA_ARGS__, [&]() { return __VA_ARGS__; })
+
+#define LANG_HERE(function) ::Lang::throwLocation(__FILE__, __LINE__, (function))

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace Platform {
+
+// What the host knows of a name.
+struct FileStatus {
+    bool exists;    // the name can be looked up
+    bool directory; // it names a directory (false when it does not exist)
+    int error;      // the host error number of a failed look-up, else 0
+};
+
+// Looks up a host file name (UTF-8), following symbolic links.
+FileStatus queryFileStatus(const std::string& hostName) noexcept;
+
+// Deletes the file of that host name. Returns 0 on success, else the host
+// error number (a directory is not deleted).
+int removeFile(const std::string& hostName) noexcept;
+
+} // namespace Platform
