@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Lang/TypeName.h"
+#include "System/Path.h"
+
+namespace System {
+
+// Questions about files asked by path, and deletion. A path with a drive or
+// network root does not exist on this host: every operation given one throws
+// Path::Exception (see Platform::hostFileName).
+class FileSystem {
+public:
+    // The one object, created on first use.
+    static FileSystem& instance();
+
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+    // True for the empty path; otherwise true when the name exists.
+    bool exists(const Path& path) const;
+
+    // False for the empty path; otherwise true when the name exists and is no
+    // directory.
+    bool isFile(const Path& path) const;
+
+    // The host's temporary-files directory, with symbolic links resolved
+    // where it exists, without a trailing separator.
+    Path getTempDirectory() const;
+
+    // The temporary directory joined with "Korvel-Tools-", the text of a new
+    // Guid and ".tmp". Nothing is created on disk.
+    Path getTempFileName() const;
+
+    // False, without deleting anything, for a non-empty path that does not
+    // exist; true once the file is deleted. Throws Win32::Exception with the
+    // host's error code when the deletion fails (an empty path or a
+    // directory, for instance).
+    bool deleteFile(const Path& path) const;
+
+private:
+    FileSystem() = default;
+};
+
+LANG_TYPE_NAME(FileSystem, "class System::FileSystem")
+
+} // namespace System

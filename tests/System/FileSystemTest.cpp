@@ -1,0 +1,147 @@
+#include "System/FileSystem.h"
+
+#include "Platform/HostFileName.h"
+#include "System/Guid.h"
+#include "Win32/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+using System::FileSystem;
+using System::Path;
+
+// A directory of the test's own, removed with everything in it.
+class FileSystemTest : public ::testing::Test {
+protected:
+    FileSystemTest()
+    {
+        m_directory = std::filesystem::temp_directory_path() /
+                      ("FileSystemTest-" + System::Guid().toString());
+        std::filesystem::create_directories(m_directory);
+    }
+    ~FileSystemTest() override { std::filesystem::remove_all(m_directory); }
+
+    std::filesystem::path host(const char* name) const { return m_directory / name; }
+    Path path(const char* name) const { return Platform::systemPath(host(name).string()); }
+    void makeFile(const char* name) const { std::ofstream(host(name)) << "x"; }
+
+    std::filesystem::path m_directory;
+    FileSystem& fs = FileSystem::instance();
+};
+
+// Sets TMPDIR for one test and puts the old value back.
+class TmpDir {
+public:
+    explicit TmpDir(const std::string& value)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            m_old = old;
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~TmpDir()
+    {
+        if (m_old)
+            ::setenv("TMPDIR", m_old->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TmpDir(const TmpDir&) = delete;
+    TmpDir& operator=(const TmpDir&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST_F(FileSystemTest, ExistsAndIsFile)
+{
+    makeFile("file");
+    std::filesystem::create_directory(host("dir"));
+    EXPECT_TRUE(fs.exists(Path()));
+    EXPECT_FALSE(fs.isFile(Path()));
+    EXPECT_TRUE(fs.exists(path("file")));
+    EXPECT_TRUE(fs.isFile(path("file")));
+    EXPECT_TRUE(fs.exists(path("dir")));
+    EXPECT_FALSE(fs.isFile(path("dir")));
+    EXPECT_FALSE(fs.exists(path("missing")));
+    EXPECT_FALSE(fs.isFile(path("missing")));
+    // A directory given with backslashes and a trailing separator.
+    const Path withBackslashes(Platform::systemPath(m_directory.string()).str() + u"\\dir\\");
+    EXPECT_TRUE(fs.exists(withBackslashes));
+}
+
+TEST_F(FileSystemTest, DeleteFile)
+{
+    makeFile("file");
+    EXPECT_TRUE(fs.deleteFile(path("file")));
+    EXPECT_FALSE(std::filesystem::exists(host("file")));
+    EXPECT_FALSE(fs.deleteFile(path("file")));
+    EXPECT_FALSE(fs.deleteFile(path("missing")));
+}
+
+TEST_F(FileSystemTest, DeleteFileFailuresThrowWithTheHostCode)
+{
+    std::filesystem::create_directory(host("dir"));
+    for (const Path& refused : {path("dir"), Path()}) {
+        try {
+            fs.deleteFile(refused);
+            ADD_FAILURE() << refused.toString();
+        } catch (const Win32::Exception& e) {
+            EXPECT_NE(e.errorCode(), 0u);
+            const std::string location = e.location();
+            EXPECT_EQ(location.substr(location.rfind(" : ")), " : System::FileSystem::deleteFile");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(host("dir")));
+}
+
+TEST_F(FileSystemTest, DrivePathsAreRefused)
+{
+    EXPECT_THROW(fs.exists(Path(u"C:\\x")), Path::Exception);
+    EXPECT_THROW(fs.deleteFile(Path(u"\\\\srv\\share\\x")), Path::Exception);
+}
+
+TEST_F(FileSystemTest, TempDirectoryComesFromTheEnvironmentInItsLongForm)
+{
+    std::filesystem::create_directory(host("real"));
+    std::filesystem::create_directory_symlink(host("real"), host("link"));
+    const std::string real = std::filesystem::canonical(host("real")).string();
+    {
+        const TmpDir tmp(host("link").string() + "/");
+        EXPECT_EQ(Platform::hostFileName(fs.getTempDirectory()), real);
+    }
+    {
+        // A directory that does not exist keeps its short form.
+        const TmpDir tmp(host("missing").string() + "/");
+        EXPECT_EQ(Platform::hostFileName(fs.getTempDirectory()), host("missing").string());
+    }
+    {
+        const TmpDir tmp("");
+        EXPECT_EQ(Platform::hostFileName(fs.getTempDirectory()), std::filesystem::canonical("/tmp").string());
+    }
+}
+
+TEST_F(FileSystemTest, TempFileNames)
+{
+    const TmpDir tmp(m_directory.string());
+    const Path first = fs.getTempFileName();
+    const Path second = fs.getTempFileName();
+    EXPECT_NE(first.str(), second.str());
+    const std::string directory = Platform::hostFileName(fs.getTempDirectory());
+    for (const Path& name : {first, second}) {
+        EXPECT_EQ(Platform::hostFileName(name.getParent()), directory);
+        const std::string file = name.getFileName().toString();
+        ASSERT_EQ(file.size(), 13u + 36u + 4u) << file;
+        EXPECT_EQ(file.substr(0, 13), "Korvel-Tools-");
+        EXPECT_EQ(file.substr(13 + 36), ".tmp");
+        EXPECT_EQ(file[13 + 8], '-');
+        EXPECT_FALSE(fs.exists(name)); // nothing is created
+    }
+}
+
+} // namespace
