@@ -45,7 +45,7 @@ int BufferedFile::open(const std::string& hostName, const OpenOptions& options)
         return EINVAL;
     FileHandle handle;
     if (const int error = handle.open(hostName, options))
-        return error;
+        return error == EBUSY ? EACCES : error; // a held lock reads as a stream runtime's sharing violation
     const int fd = handle.detach();
     std::FILE* stream = ::fdopen(fd, streamMode(options));
     if (stream == nullptr) {

@@ -22,8 +22,9 @@ public:
     BufferedFile& operator=(const BufferedFile&) = delete;
 
     // Opens hostName (UTF-8) as FileHandle::open does; the stream reads and
-    // writes as the options allow. REQUIRES: not open (else EBUSY).
-    // Metadata-only options give EINVAL.
+    // writes as the options allow. An exclusive lock held elsewhere gives
+    // EACCES, as buffered streams report a sharing violation. REQUIRES: not
+    // open (else EBUSY). Metadata-only options give EINVAL.
     int open(const std::string& hostName, const OpenOptions& options);
 
     // Creates hostName for reading and writing, in one exclusive step with

@@ -25,8 +25,8 @@ public:
     FileHandle& operator=(FileHandle&& other) noexcept;
 
     // Opens hostName (UTF-8). REQUIRES: not open (else EBUSY).
-    // Metadata-only opens (neither read nor write) follow no lock and create
-    // nothing: create, truncate or append with them give EINVAL, as does
+    // An exclusive lock held elsewhere gives EBUSY. Metadata-only opens
+    // (neither read nor write) take no lock and create nothing: create, truncate or append with them give EINVAL, as does
     // truncate without write. With exclusiveLock, an existing file is only
     // truncated once the lock is held, so a refused open changes nothing.
     int open(const std::string& hostName, const OpenOptions& options);

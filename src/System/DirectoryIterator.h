@@ -19,7 +19,8 @@ public:
     // Starts the search for pattern in directory and moves to its first entry
     // other than "." and "..". A directory that names an existing file is
     // taken apart: the file's name is put before the pattern and its parent
-    // becomes the directory (so an empty pattern finds exactly that file).
+    // becomes the directory (so an empty pattern finds exactly that file); an
+    // existing directory with an empty pattern finds its own entry.
     // Both texts empty: no entry. Throws Lang::Exception with the directory's
     // narrow text + " is not a directory!" for a non-empty directory that is
     // not an existing directory. A search that finds nothing has no entry.

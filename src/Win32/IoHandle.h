@@ -67,8 +67,10 @@ public:
     // disposition also needs write access. The last three parameters have no
     // meaning on this host and are ignored.
     // Throws Lang::Exception "IoHandle already open" when open; Win32::Exception
-    // with the host error when the host refuses (a disposition outside 1 to 5
-    // among them). A refused open leaves the handle closed.
+    // with the host error when the host refuses (EBUSY while another holds the
+    // lock; EINVAL for a disposition outside 1 to 5); System::Path::Exception
+    // for a path with a drive or network root. A refused open leaves the
+    // handle closed.
     virtual void open(const System::Path& path, int disposition, int access, int share,
                       std::uint32_t flagsAndAttributes = 0, const void* securityAttributes = nullptr,
                       const void* templateFile = nullptr);

@@ -31,10 +31,13 @@ public:
     //   then verifyOpenRequirements (which may delete, for disposition 2).
     // Disposition 1 creates in one exclusive step ("File: <path> already
     // exists." also when the name appears meanwhile); only dispositions 2 and 5
-    // truncate, and only for write access without appendFlag. Share 0 takes an
-    // advisory exclusive lock. A host refusal throws Lang::ErrnoException
-    // "Failed to Open File " + the quoted narrow path, with the host error.
-    // A refused open leaves the file closed.
+    // truncate (never with appendFlag or access 1): an existing file opened
+    // otherwise is kept and written in place. Share 0 takes an advisory
+    // exclusive lock; the other share values take none. A host refusal throws
+    // Lang::ErrnoException "Failed to Open File " + the quoted narrow path,
+    // with the host error (EACCES while another holds the lock). A path with
+    // a drive or network root throws System::Path::Exception. A refused open
+    // leaves the file closed; a file deleted for disposition 2 stays deleted.
     void open(const Path& path, int disposition, int access, int share, std::uint32_t flags = 0);
 
     // Opens a new temporary file for reading and writing, created exclusively

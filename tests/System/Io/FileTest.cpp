@@ -156,7 +156,7 @@ TEST_F(FileTest, HostRefusalsCarryTheQuotedPathAndTheErrorText)
     Rc::Local<File> holder;
     holder.open(path("locked"), 3, 3, 0);
     EXPECT_EQ(thrown<Lang::ErrnoException>([&] { file.open(path("locked"), 5, 2, 0); }).first,
-              "Failed to Open File \"" + narrow("locked") + "\": " + Lang::ErrnoException::errorText(EBUSY));
+              "Failed to Open File \"" + narrow("locked") + "\": " + Lang::ErrnoException::errorText(EACCES));
     EXPECT_EQ(dir.read("locked"), "keep");
     file.open(path("locked"), 3, 1, 1); // sharing opens take no lock
 }
