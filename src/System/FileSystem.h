@@ -3,6 +3,8 @@
 #include "Lang/TypeName.h"
 #include "System/Path.h"
 
+#include <cstdint>
+
 namespace System {
 
 // Questions about files asked by path, and deletion. A path with a drive or
@@ -36,6 +38,11 @@ public:
     // host's error code when the deletion fails (an empty path or a
     // directory, for instance).
     bool deleteFile(const Path& path) const;
+
+    // The size in bytes of the file at path, as its directory entry tells it.
+    // Throws Path::Exception "Failed to get size: Not a file" for the empty
+    // path, a missing path or a directory. (Defined in FileSystemFileSize.cpp.)
+    std::uint64_t getFileSize(const Path& path) const;
 
 private:
     FileSystem() = default;

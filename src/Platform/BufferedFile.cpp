@@ -1,0 +1,133 @@
+#include "Platform/BufferedFile.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+const char* streamMode(const OpenOptions& options)
+{
+    if (options.read && options.write)
+        return options.append ? "a+b" : "r+b";
+    if (options.write)
+        return options.append ? "ab" : "wb"; // fdopen never truncates
+    return "rb";
+}
+
+int origin(SeekOrigin value)
+{
+    switch (value) {
+    case SeekOrigin::begin:
+        return SEEK_SET;
+    case SeekOrigin::current:
+        return SEEK_CUR;
+    case SeekOrigin::end:
+        return SEEK_END;
+    }
+    return -1;
+}
+
+} // namespace
+
+BufferedFile::~BufferedFile()
+{
+    close();
+}
+
+int BufferedFile::open(const std::string& hostName, const OpenOptions& options)
+{
+    if (m_stream != nullptr)
+        return EBUSY;
+    if (!options.read && !options.write)
+        return EINVAL;
+    FileHandle handle;
+    if (const int error = handle.open(hostName, options))
+        return error == EBUSY ? EACCES : error; // a held lock reads as a stream runtime's sharing violation
+    const int fd = handle.detach();
+    std::FILE* stream = ::fdopen(fd, streamMode(options));
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    m_stream = stream;
+    return 0;
+}
+
+int BufferedFile::openTemporary(const std::string& hostName)
+{
+    OpenOptions options;
+    options.read = true;
+    options.write = true;
+    options.create = OpenOptions::Create::exclusive;
+    options.ownerOnly = true;
+    if (const int error = open(hostName, options))
+        return error;
+    m_removeOnClose = hostName;
+    return 0;
+}
+
+int BufferedFile::read(void* buffer, std::size_t size, std::size_t& count)
+{
+    // A stale error indicator would make this call report an earlier failure.
+    std::clearerr(m_stream);
+    errno = 0;
+    count = std::fread(buffer, 1, size, m_stream);
+    const int error = errno;
+    if (count < size && std::ferror(m_stream))
+        return error != 0 ? error : EIO;
+    return 0;
+}
+
+int BufferedFile::write(const void* buffer, std::size_t size, std::size_t& count)
+{
+    std::clearerr(m_stream);
+    errno = 0;
+    count = std::fwrite(buffer, 1, size, m_stream);
+    const int error = errno;
+    if (count < size && std::ferror(m_stream))
+        return error != 0 ? error : EIO;
+    return 0;
+}
+
+int BufferedFile::seek(std::int64_t offset, SeekOrigin value)
+{
+    return ::fseeko(m_stream, static_cast<off_t>(offset), origin(value)) == 0 ? 0 : errno;
+}
+
+int BufferedFile::tell(std::int64_t& position)
+{
+    const off_t result = ::ftello(m_stream);
+    if (result < 0)
+        return errno;
+    position = result;
+    return 0;
+}
+
+int BufferedFile::flush()
+{
+    return std::fflush(m_stream) == 0 ? 0 : errno;
+}
+
+bool BufferedFile::atEnd() const
+{
+    return std::feof(m_stream) != 0;
+}
+
+int BufferedFile::close()
+{
+    if (m_stream == nullptr)
+        return 0;
+    int error = std::fclose(std::exchange(m_stream, nullptr)) == 0 ? 0 : errno;
+    if (!m_removeOnClose.empty()) {
+        if (::unlink(m_removeOnClose.c_str()) != 0 && error == 0)
+            error = errno;
+        m_removeOnClose.clear();
+    }
+    return error;
+}
+
+} // namespace Platform

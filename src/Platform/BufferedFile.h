@@ -1,0 +1,60 @@
+#pragma once
+
+// A buffered host file stream. Every operation that can fail returns 0 or the
+// host error number (errno) saved right after the failing call.
+
+#include "Platform/FileHandle.h"
+#include "Platform/OpenOptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Platform {
+
+class BufferedFile {
+public:
+    BufferedFile() = default;
+    ~BufferedFile(); // closes
+
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+
+    // Opens hostName (UTF-8) as FileHandle::open does; the stream reads and
+    // writes as the options allow. An exclusive lock held elsewhere gives
+    // EACCES, as buffered streams report a sharing violation. REQUIRES: not
+    // open (else EBUSY). Metadata-only options give EINVAL.
+    int open(const std::string& hostName, const OpenOptions& options);
+
+    // Creates hostName for reading and writing, in one exclusive step with
+    // mode 0600 (EEXIST when the name is taken); the file is removed when closed.
+    int openTemporary(const std::string& hostName);
+
+    bool isOpen() const { return m_stream != nullptr; }
+
+    // Reads up to size bytes; count receives how many arrived. A short count
+    // is the end of the file unless an error is returned.
+    // REQUIRES: open, buffer not null.
+    int read(void* buffer, std::size_t size, std::size_t& count);
+
+    // Writes up to size bytes; count receives how many went.
+    // REQUIRES: open, buffer not null.
+    int write(const void* buffer, std::size_t size, std::size_t& count);
+
+    // REQUIRES: open.
+    int seek(std::int64_t offset, SeekOrigin origin);
+    int tell(std::int64_t& position);
+    int flush();
+    bool atEnd() const;
+
+    // Closes the stream and removes a temporary file; the stream is closed
+    // afterwards even when an error is returned. Closing a closed stream returns 0.
+    int close();
+
+private:
+    std::FILE* m_stream = nullptr; // the stream, null while closed
+    std::string m_removeOnClose;   // host name of a temporary file, empty otherwise
+};
+
+} // namespace Platform

@@ -1,0 +1,255 @@
+#include "Platform/FileHandle.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr std::uint64_t epochDifference = 11644473600u;
+
+std::uint64_t fileTime(const struct timespec& t)
+{
+    if (t.tv_sec < 0 && static_cast<std::uint64_t>(-(t.tv_sec + 1)) >= epochDifference)
+        return 0; // before 1601: the record cannot hold it
+    const std::uint64_t seconds = static_cast<std::uint64_t>(t.tv_sec) + epochDifference; // wraps back for negatives
+    return seconds * 10000000u + static_cast<std::uint64_t>(t.tv_nsec) / 100u;
+}
+
+int whence(SeekOrigin origin)
+{
+    switch (origin) {
+    case SeekOrigin::begin:
+        return SEEK_SET;
+    case SeekOrigin::current:
+        return SEEK_CUR;
+    case SeekOrigin::end:
+        return SEEK_END;
+    }
+    return -1;
+}
+
+// One host transfer is limited to what ssize_t can report.
+constexpr std::size_t maxChunk = static_cast<std::size_t>(SSIZE_MAX);
+
+} // namespace
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int FileHandle::open(const std::string& hostName, const OpenOptions& options)
+{
+    if (m_fd >= 0)
+        return EBUSY;
+    const bool metadataOnly = !options.read && !options.write;
+    if (metadataOnly && (options.create != OpenOptions::Create::never || options.truncate || options.append))
+        return EINVAL;
+    if (options.truncate && !options.write)
+        return EINVAL;
+
+    int flags = O_CLOEXEC;
+    if (metadataOnly)
+        flags |= O_PATH;
+    else if (options.read && options.write)
+        flags |= O_RDWR;
+    else
+        flags |= options.write ? O_WRONLY : O_RDONLY;
+    if (options.append)
+        flags |= O_APPEND;
+    if (options.create == OpenOptions::Create::ifMissing)
+        flags |= O_CREAT;
+    else if (options.create == OpenOptions::Create::exclusive)
+        flags |= O_CREAT | O_EXCL;
+    const bool lock = options.exclusiveLock && !metadataOnly;
+    // Under a lock the truncation waits until the lock is ours.
+    if (options.truncate && !lock)
+        flags |= O_TRUNC;
+    const mode_t mode = options.ownerOnly ? 0600 : 0666;
+
+    int fd;
+    do {
+        fd = ::open(hostName.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+
+    if (lock) {
+        int result;
+        do {
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+            ::close(fd);
+            return error;
+        }
+        if (options.truncate && ::ftruncate(fd, 0) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+    }
+    m_fd = fd;
+    return 0;
+}
+
+int FileHandle::read(void* buffer, std::size_t size, std::size_t& transferred)
+{
+    transferred = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (transferred < size) {
+        const std::size_t chunk = std::min(size - transferred, maxChunk);
+        const ssize_t n = ::read(m_fd, bytes + transferred, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        transferred += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FileHandle::write(const void* buffer, std::size_t size, std::size_t& transferred)
+{
+    transferred = 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (transferred < size) {
+        const std::size_t chunk = std::min(size - transferred, maxChunk);
+        const ssize_t n = ::write(m_fd, bytes + transferred, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        transferred += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FileHandle::readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
+{
+    transferred = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (transferred < size) {
+        const std::uint64_t at = offset + transferred;
+        if (at > static_cast<std::uint64_t>(INT64_MAX))
+            return EINVAL;
+        const std::size_t chunk = std::min(size - transferred, maxChunk);
+        const ssize_t n = ::pread(m_fd, bytes + transferred, chunk, static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        transferred += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FileHandle::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
+{
+    transferred = 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (transferred < size) {
+        const std::uint64_t at = offset + transferred;
+        if (at > static_cast<std::uint64_t>(INT64_MAX))
+            return EINVAL;
+        const std::size_t chunk = std::min(size - transferred, maxChunk);
+        const ssize_t n = ::pwrite(m_fd, bytes + transferred, chunk, static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        transferred += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int FileHandle::seek(std::int64_t offset, SeekOrigin origin, std::uint64_t& position)
+{
+    const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence(origin));
+    if (result < 0)
+        return errno;
+    position = static_cast<std::uint64_t>(result);
+    return 0;
+}
+
+int FileHandle::setSize(std::uint64_t size)
+{
+    if (size > static_cast<std::uint64_t>(INT64_MAX))
+        return EFBIG;
+    int result;
+    do {
+        result = ::ftruncate(m_fd, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+int FileHandle::sync()
+{
+    return ::fsync(m_fd) == 0 ? 0 : errno;
+}
+
+int FileHandle::information(FileInformation& info) const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return errno;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const auto index = static_cast<std::uint64_t>(st.st_ino);
+    info.attributes = S_ISDIR(st.st_mode) ? FileInformation::directoryAttribute : FileInformation::normalAttribute;
+    info.creationTime = fileTime(st.st_ctim);
+    info.lastAccessTime = fileTime(st.st_atim);
+    info.lastWriteTime = fileTime(st.st_mtim);
+    info.volumeSerialNumber = static_cast<std::uint32_t>(st.st_dev);
+    info.fileSizeHigh = static_cast<std::uint32_t>(size >> 32);
+    info.fileSizeLow = static_cast<std::uint32_t>(size);
+    info.numberOfLinks = static_cast<std::uint32_t>(st.st_nlink);
+    info.fileIndexHigh = static_cast<std::uint32_t>(index >> 32);
+    info.fileIndexLow = static_cast<std::uint32_t>(index);
+    return 0;
+}
+
+int FileHandle::close()
+{
+    if (m_fd < 0)
+        return 0;
+    const int fd = std::exchange(m_fd, -1);
+    // The descriptor is gone after close even when it reports EINTR; never retry.
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+int FileHandle::detach()
+{
+    return std::exchange(m_fd, -1);
+}
+
+} // namespace Platform

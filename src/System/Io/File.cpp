@@ -1,0 +1,245 @@
+#include "System/Io/File.h"
+
+#include "Lang/ErrnoException.h"
+#include "Lang/Exception.h"
+#include "Lang/Quote.h"
+#include "Lang/Throw.h"
+#include "Platform/HostFileName.h"
+#include "System/FileSystem.h"
+
+#include <cerrno>
+
+namespace System::Io {
+
+namespace {
+
+std::string member(const char* name)
+{
+    return Lang::memberName<File>(name);
+}
+
+bool isLegalAccess(int access)
+{
+    return access == accessRead || access == accessWrite || access == accessReadWrite;
+}
+
+// The host open that the mode text and the disposition ask for. "r" never
+// creates; "w" and "a" create, exclusively for disposition 1; only "w" under
+// dispositions 2 and 5 truncates (an existing file kept by the other
+// dispositions is overwritten in place).
+Platform::OpenOptions streamOptions(const std::string& mode, int disposition, int share)
+{
+    using Create = Platform::OpenOptions::Create;
+    Platform::OpenOptions options;
+    const bool update = mode.find('+') != std::string::npos;
+    switch (mode[0]) {
+    case 'r':
+        options.read = true;
+        options.write = update;
+        break;
+    case 'w':
+        options.write = true;
+        options.read = update;
+        options.truncate = disposition == createAlways || disposition == truncateExisting;
+        options.create = Create::ifMissing;
+        break;
+    default: // 'a'
+        options.write = true;
+        options.read = update;
+        options.append = true;
+        options.create = Create::ifMissing;
+        break;
+    }
+    if (options.create != Create::never && disposition == createNew)
+        options.create = Create::exclusive;
+    options.exclusiveLock = share != shareRead && share != shareWrite && share != shareReadWrite;
+    return options;
+}
+
+Platform::SeekOrigin seekOrigin(int origin, bool& valid)
+{
+    valid = true;
+    switch (origin) {
+    case seekBegin:
+        return Platform::SeekOrigin::begin;
+    case seekCurrent:
+        return Platform::SeekOrigin::current;
+    case seekEnd:
+        return Platform::SeekOrigin::end;
+    default:
+        valid = false;
+        return Platform::SeekOrigin::begin;
+    }
+}
+
+} // namespace
+
+void verifyOpenRequirements(const Path& path, int disposition)
+{
+    const FileSystem& fileSystem = FileSystem::instance();
+    switch (disposition) {
+    case createNew:
+        if (fileSystem.exists(path))
+            LANG_THROW("System::Io::verifyOpenRequirements",
+                       Lang::Exception("File: " + path.toString() + " already exists."));
+        break;
+    case createAlways:
+        if (fileSystem.exists(path))
+            fileSystem.deleteFile(path);
+        break;
+    case openExisting:
+    case truncateExisting:
+        if (!fileSystem.isFile(path))
+            LANG_THROW("System::Io::verifyOpenRequirements",
+                       Lang::Exception("File: " + path.toString() + " does not exist."));
+        break;
+    default:
+        break;
+    }
+}
+
+std::string buildModeString(const Path& path, int disposition, int access, std::uint32_t flags)
+{
+    const bool append = (flags & appendFlag) != 0;
+    switch (access) {
+    case accessRead:
+        return "rb";
+    case accessWrite:
+        return append ? "ab" : "wb";
+    case accessReadWrite:
+        if (disposition == truncateExisting)
+            return "wb+";
+        if (append)
+            return "ab+";
+        return FileSystem::instance().exists(path) ? "rb+" : "wb+";
+    default:
+        LANG_THROW("System::Io::buildModeString", Lang::Exception("Illegal Open Mode"));
+    }
+}
+
+File::~File()
+{
+    close();
+}
+
+void File::open(const Path& path, int disposition, int access, int share, std::uint32_t flags)
+{
+    if (isOpen())
+        LANG_THROW(member("open"), Lang::Exception("File already open"));
+    // Refused before verifyOpenRequirements can delete anything.
+    if (!isLegalAccess(access) || (access == accessRead && disposition == createAlways))
+        LANG_THROW(member("open"), Lang::Exception("Illegal Open Mode"));
+    verifyOpenRequirements(path, disposition);
+    const std::string mode = buildModeString(path, disposition, access, flags);
+    const int error = m_file.open(Platform::hostFileName(path), streamOptions(mode, disposition, share));
+    if (error == EEXIST && disposition == createNew)
+        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
+    if (error != 0)
+        LANG_THROW(member("open"),
+                   Lang::ErrnoException("Failed to Open File " + Lang::quote(path.toString(), '"'), error));
+    m_path = path;
+    m_mode = access;
+}
+
+void File::openTemp()
+{
+    if (isOpen())
+        LANG_THROW(member("openTemp"), Lang::Exception("File already open"));
+    Path name = FileSystem::instance().getTempFileName();
+    int error = m_file.openTemporary(Platform::hostFileName(name));
+    if (error == EEXIST) {
+        name = FileSystem::instance().getTempFileName();
+        error = m_file.openTemporary(Platform::hostFileName(name));
+    }
+    if (error != 0)
+        LANG_THROW(member("openTemp"), Lang::ErrnoException("Failed to open temp file", error));
+    m_path = name;
+}
+
+void File::close()
+{
+    try {
+        m_file.close();
+        m_path = Path();
+    } catch (...) {
+    }
+    m_mode = 0;
+}
+
+std::uint32_t File::read(unsigned char* buffer, std::uint32_t size)
+{
+    if (size == 0)
+        return 0;
+    if (!isOpen())
+        LANG_THROW(member("read"), Lang::Exception("file is not open"));
+    if (buffer == nullptr)
+        LANG_THROW(member("read"), Lang::Exception("read buffer is NULL"));
+    std::size_t count = 0;
+    const int error = m_file.read(buffer, size, count);
+    if (count == 0 && error != 0)
+        throw Lang::ErrnoException("fread failed", error); // carries no location
+    return static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t File::write(const unsigned char* buffer, std::uint32_t size)
+{
+    if (size == 0)
+        return 0;
+    if (!isOpen())
+        LANG_THROW(member("write"), Lang::Exception("file is not open"));
+    if (buffer == nullptr)
+        LANG_THROW(member("write"), Lang::Exception("write buffer is NULL"));
+    std::size_t count = 0;
+    const int error = m_file.write(buffer, size, count);
+    if (count == 0 && error != 0)
+        LANG_THROW(member("write"), Lang::ErrnoException("fwrite failed", error));
+    return static_cast<std::uint32_t>(count);
+}
+
+std::int64_t File::seek(std::int64_t offset, int origin)
+{
+    if (!isOpen())
+        LANG_THROW(member("seek"), Lang::Exception("file is not open"));
+    bool valid = false;
+    const Platform::SeekOrigin from = seekOrigin(origin, valid);
+    if (!valid || m_file.seek(offset, from) != 0)
+        LANG_THROW(member("seek"), Lang::Exception("seek failed"));
+    std::int64_t position = 0;
+    if (const int error = m_file.tell(position))
+        LANG_THROW(member("seek"), Lang::ErrnoException("failed to get file position", error));
+    return position;
+}
+
+void File::flush()
+{
+    if (!isOpen())
+        LANG_THROW(member("flush"), Lang::Exception("file is not open"));
+    if (m_file.flush() != 0)
+        LANG_THROW(member("flush"), Lang::Exception("fflush failed"));
+}
+
+void File::setSize(std::uint64_t) {}
+
+bool File::isOpen() const
+{
+    return m_file.isOpen();
+}
+
+bool File::eof() const
+{
+    if (!isOpen())
+        LANG_THROW(member("eof"), Lang::Exception("file is not open"));
+    return m_file.atEnd();
+}
+
+std::uint64_t File::size() const
+{
+    return FileSystem::instance().getFileSize(m_path);
+}
+
+std::int32_t File::mode() const
+{
+    return m_mode;
+}
+
+} // namespace System::Io
