@@ -50,21 +50,25 @@ std::string hostFileName(const System::Path& path)
     if (path.rootKind() == System::Path::Drive || path.rootKind() == System::Path::Network)
         LANG_THROW("Platform::hostFileName",
                    System::Path::Exception("Drive and network roots do not exist on this host", path));
-    const Lang::StringUtf16& text = path.str();
-    std::string name;
-    name.reserve(text.size());
+    std::string name = hostText(path.str());
+    for (char& c : name)
+        if (c == static_cast<char>(System::Win32::PathTraits::separator))
+            c = '/';
+    return name;
+}
+
+std::string hostText(const Lang::StringUtf16& text)
+{
+    std::string result;
+    result.reserve(text.size());
     const char16_t* const end = text.data() + text.size();
     for (const char16_t* at = text.data(); at < end;) {
-        const CodePoint c = Lang::Platform::Utf16::toChar(at, end);
-        if (c == System::Win32::PathTraits::separator) {
-            name += '/';
-            continue;
-        }
         char encoded[Lang::Platform::Utf8::maxUnits];
-        char* encodedEnd = Lang::Platform::Utf8::toStorage(c, encoded, encoded + sizeof encoded);
-        name.append(encoded, encodedEnd);
+        char* encodedEnd =
+            Lang::Platform::Utf8::toStorage(Lang::Platform::Utf16::toChar(at, end), encoded, encoded + sizeof encoded);
+        result.append(encoded, encodedEnd);
     }
-    return name;
+    return result;
 }
 
 System::Path systemPath(const std::string& hostName)

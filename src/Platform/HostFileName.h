@@ -13,6 +13,10 @@ namespace Platform {
 // network roots do not exist on this host" for a path with such a root.
 std::string hostFileName(const System::Path& path);
 
+// UTF-16 text as the host's UTF-8, unit for unit, without any reading as a
+// path (name patterns hold wildcards that paths refuse).
+std::string hostText(const Lang::StringUtf16& text);
+
 // The system path of a host file name (UTF-8). Throws Lang::Exception "Host
 // file name is not valid UTF-8" for malformed bytes, and what parsing a path
 // throws.

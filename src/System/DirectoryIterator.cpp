@@ -1,8 +1,6 @@
 #include "System/DirectoryIterator.h"
 
 #include "Lang/Exception.h"
-#include "Lang/Platform/Utf16.h"
-#include "Lang/Platform/Utf8.h"
 #include "Lang/Throw.h"
 #include "Platform/HostFileName.h"
 #include "Rc/Local.h"
@@ -22,21 +20,6 @@ bool isSeparator(char16_t c)
 bool isDotName(const std::string& name)
 {
     return name == "." || name == "..";
-}
-
-// A name pattern in the host's encoding. Patterns hold wildcards, which
-// paths refuse, so they are converted as plain text.
-std::string hostPattern(const Lang::StringUtf16& pattern)
-{
-    std::string result;
-    const char16_t* const end = pattern.data() + pattern.size();
-    for (const char16_t* at = pattern.data(); at < end;) {
-        char encoded[Lang::Platform::Utf8::maxUnits];
-        const char* encodedEnd =
-            Lang::Platform::Utf8::toStorage(Lang::Platform::Utf16::toChar(at, end), encoded, encoded + sizeof encoded);
-        result.append(encoded, static_cast<std::size_t>(encodedEnd - encoded));
-    }
-    return result;
 }
 
 } // namespace
@@ -75,7 +58,7 @@ DirectoryIteratorImpl::DirectoryIteratorImpl(const Lang::StringUtf16& pattern, c
     // m_path when the pattern is empty (the parent) or holds a separator.
     m_searchDirectory = Path(m_pattern.substr(0, cut));
     const std::string hostDirectory = Platform::hostFileName(m_searchDirectory);
-    if (m_listing.open(hostDirectory, hostPattern(m_pattern.substr(cut)), m_entryName) != 0)
+    if (m_listing.open(hostDirectory, Platform::hostText(m_pattern.substr(cut)), m_entryName) != 0)
         m_entryName.clear();
     while (isDotName(m_entryName))
         step();
