@@ -314,7 +314,7 @@ std::uint32_t Buffer::getUnit(Value& destination, std::uint32_t position, std::u
         readUnit(destination, units, span.position, read, flags);
     }
     if ((flags & 4) != 0 && width < unit && ((destination >> (width - 1)) & 1) != 0)
-        destination = static_cast<Value>(destination | static_cast<Value>(~Value{0} << width));
+        destination = static_cast<Value>(std::uint64_t{destination} | (~std::uint64_t{0} << width));
     return width;
 }
 

@@ -69,7 +69,7 @@ void checkFields(std::mt19937_64& random)
 {
     constexpr std::uint32_t n = 8 * sizeof(Value);
     for (unsigned f = 0; f < 8; ++f) {
-        for (std::uint32_t p = 0; p < 8 + n; p += (p < 8 ? 1 : 5)) {
+        for (std::uint32_t p = 0; p < 8 + n; ++p) {
             for (std::uint32_t w = 1; w <= n; ++w) {
                 const Bytes before = BitOracle::randomBytes(random, 24);
                 Bit::Buffer buffer = bufferOf(before);

@@ -109,8 +109,9 @@ void checkAgainstOracle(std::mt19937_64& random)
 {
     constexpr std::uint32_t n = 8 * sizeof(Value);
     for (unsigned flags = 0; flags < 8; ++flags) {
-        // Positions below 8, and a few that cross into the next unit.
-        for (std::uint32_t p = 0; p < 8 + n; p += (p < 8 ? 1 : 7)) {
+        // Every position inside a unit and the first byte of the next one, so
+        // that every field crosses a unit boundary at every offset.
+        for (std::uint32_t p = 0; p < 8 + n; ++p) {
             for (std::uint32_t w = 1; w <= n + 9; ++w) {
                 const Bytes before = BitOracle::randomBytes(random, 4 * 8 + 16);
                 const Value x = static_cast<Value>(random());
