@@ -120,17 +120,19 @@ Buffer Buffer::fromBits(const std::uint8_t* bytes, std::uint32_t count, std::uin
 Buffer Buffer::slice(std::uint32_t offset, std::uint32_t length, bool share) const
 {
     const std::uint32_t available = this->length();
-    const std::uint32_t start = std::min(offset, available);
     const std::uint32_t n = offset > available ? 0 : std::min(available - offset, length);
     if (share) {
         Buffer view(*this);
-        view.m_viewOffset = m_viewOffset + start;
+        // An offset past the window gives an empty view beyond it; one past
+        // every block's end stays there.
+        const std::uint64_t viewOffset = std::uint64_t{m_viewOffset} + offset;
+        view.m_viewOffset = static_cast<std::uint32_t>(std::min<std::uint64_t>(viewOffset, 0xFFFFFFFFu));
         view.m_viewLength = n;
         return view;
     }
     if (n == 0)
         return Buffer();
-    return fromBits(m_shared->storage(), n, firstBit() + start);
+    return fromBits(m_shared->storage(), n, firstBit() + offset);
 }
 
 void Buffer::swap(Buffer& other) noexcept
@@ -157,7 +159,11 @@ std::uint32_t Buffer::firstBit() const
 std::uint8_t* Buffer::data() const
 {
     std::uint8_t* storage = m_shared->storage();
-    return storage == nullptr ? nullptr : storage + firstBit() / 8;
+    if (storage == nullptr)
+        return nullptr;
+    // A window beyond its block's end points at that end.
+    const std::uint32_t first = m_shared->start() + std::min(m_viewOffset, m_shared->count());
+    return storage + first / 8;
 }
 
 bool Buffer::replaceBits(std::uint32_t position, std::uint32_t replacedWidth, std::uint32_t newWidth)

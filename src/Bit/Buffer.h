@@ -72,7 +72,8 @@ public:
 
     // The window's first byte (null for a block without storage), for direct
     // access to whole record bytes; the window's bit 0 lies at bit
-    // (start + view offset) % 8 of it.
+    // (start + view offset) % 8 of it. A window beyond its block's end gives the
+    // byte at that end.
     std::uint8_t* data() const;
 
     // Typed writers: value at position (atEnd: L) as a field of width bits

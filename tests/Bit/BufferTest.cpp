@@ -275,7 +275,15 @@ TEST(BitBuffer, ViewBeyondAShrunkBlockIsEmpty)
     EXPECT_EQ(tail.setUint8(0xFF, atEnd, 8, 0, toEnd), 0u);
     EXPECT_EQ(tail.setString8("A", 0, atEnd, 0, toEnd), 0u);
     EXPECT_EQ(tail.toString8(0), "");
+    EXPECT_EQ(tail.data(), buffer.data() + 1);
     EXPECT_EQ(buffer.length(), 8u);
+
+    Bit::Buffer far = buffer.slice(0xFFFFFFF0u, 8, true);
+    EXPECT_EQ(far.length(), 0u);
+    EXPECT_EQ(far.setUint8(0xFF, 0, 8, 0, toEnd), 0u);
+    EXPECT_EQ(far.slice(0xFFFFFFF0u, 8, true).length(), 0u);
+    // The 24-bit run became 8 bits by closing its first 16.
+    EXPECT_EQ(bytesOf(buffer), (Bytes{0x33}));
 }
 
 TEST(BitBuffer, ToString8)
