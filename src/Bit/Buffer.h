@@ -121,6 +121,8 @@ public:
     // at position, the width clipped to the window. They return the clipped
     // width (it may exceed the unit: only the unit is read), 0 when position
     // >= L. Under flag bit 2 a field narrower than the unit is sign-extended.
+    // Under the unit layouts the bytes of a unit past the window's last byte
+    // read as 0.
     std::uint32_t getUint8(std::uint8_t& destination, std::uint32_t position, std::uint32_t width,
                            unsigned flags) const;
     std::uint32_t getUint16(std::uint16_t& destination, std::uint32_t position, std::uint32_t width,
