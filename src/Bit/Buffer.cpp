@@ -103,6 +103,7 @@ Buffer Buffer::fromBits(const std::uint8_t* bytes, std::uint32_t count, std::uin
     Buffer copy;
     if (count == 0)
         return copy;
+    count = std::min(count, SharedBuffer::maxBits);
     const std::size_t size = (std::size_t{count} + offset % 8 + 7) / 8;
     auto* storage = static_cast<std::uint8_t*>(std::malloc(size));
     if (storage == nullptr)

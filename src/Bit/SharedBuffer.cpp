@@ -10,10 +10,12 @@ namespace Bit {
 SharedBuffer::SharedBuffer() : m_storage(nullptr), m_length(ownedBit), m_capacity(0) {}
 
 SharedBuffer::SharedBuffer(std::uint8_t* storage, std::uint32_t start, std::uint32_t count, bool owned)
-    : m_storage(storage),
-      m_length((count & countMask) | ((start & 7u) << startShift) | (owned ? ownedBit : 0u)),
-      m_capacity(count & capacityMask)
+    : m_storage(storage), m_length(0), m_capacity(0)
 {
+    // A count the length word cannot hold is cut to the largest it can.
+    const std::uint32_t bits = count < maxBits ? count : maxBits;
+    m_length = bits | ((start & 7u) << startShift) | (owned ? ownedBit : 0u);
+    m_capacity = bits;
 }
 
 SharedBuffer::~SharedBuffer()

@@ -34,7 +34,8 @@ public:
     SharedBuffer();
 
     // A block over storage whose bit 0 lies at bit start (0-7) of the first
-    // byte, holding count bits, with capacity count. An owned block releases
+    // byte, holding count bits (at most maxBits: more are cut), with capacity
+    // count. An owned block releases
     // the storage, which must come from the C allocator (std::malloc); a block
     // that is not owned never grows, and its storage must outlive it.
     SharedBuffer(std::uint8_t* storage, std::uint32_t start, std::uint32_t count, bool owned);

@@ -54,6 +54,11 @@ TEST(BitSharedBuffer, AttachedAndReadOnlyBlocksRefuseGrowth)
     EXPECT_TRUE(attached->resize(5));
     EXPECT_EQ(attached->count(), 5u);
 
+    // A count the length word cannot hold is cut, never wrapped.
+    auto huge = Rc::Heap<Bit::SharedBuffer>::create(outside, 0, 0x10000001u, false);
+    EXPECT_EQ(huge->count(), Bit::SharedBuffer::maxBits);
+    EXPECT_EQ(huge->capacity(), Bit::SharedBuffer::maxBits);
+
     auto block = Rc::Heap<Bit::SharedBuffer>::create();
     ASSERT_TRUE(block->resize(8));
     block->storage()[0] = 0x0F;
