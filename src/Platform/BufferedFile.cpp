@@ -17,19 +17,6 @@ const char* streamMode(const OpenOptions& options)
     return "rb";
 }
 
-int origin(SeekOrigin value)
-{
-    switch (value) {
-    case SeekOrigin::begin:
-        return SEEK_SET;
-    case SeekOrigin::current:
-        return SEEK_CUR;
-    case SeekOrigin::end:
-        return SEEK_END;
-    }
-    return -1;
-}
-
 } // namespace
 
 BufferedFile::~BufferedFile()
@@ -95,7 +82,7 @@ int BufferedFile::write(const void* buffer, std::size_t size, std::size_t& count
 
 int BufferedFile::seek(std::int64_t offset, SeekOrigin value)
 {
-    return ::fseeko(m_stream, static_cast<off_t>(offset), origin(value)) == 0 ? 0 : errno;
+    return ::fseeko(m_stream, static_cast<off_t>(offset), hostSeekOrigin(value)) == 0 ? 0 : errno;
 }
 
 int BufferedFile::tell(std::int64_t& position)

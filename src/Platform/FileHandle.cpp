@@ -25,7 +25,47 @@ std::uint64_t fileTime(const struct timespec& t)
     return seconds * 10000000u + static_cast<std::uint64_t>(t.tv_nsec) / 100u;
 }
 
-int whence(SeekOrigin origin)
+// One host transfer is limited to what ssize_t can report.
+constexpr std::size_t maxChunk = static_cast<std::size_t>(SSIZE_MAX);
+
+// Repeats step(done, chunk), which moves at most chunk bytes starting done
+// bytes in and returns the host's count, until size bytes have moved, the
+// host moves nothing (the end of a read) or fails other than by interruption.
+// Returns 0 or the host's error number.
+template <class Step>
+int transferAll(std::size_t size, std::size_t& transferred, Step step)
+{
+    transferred = 0;
+    while (transferred < size) {
+        const ssize_t n = step(transferred, std::min(size - transferred, maxChunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        transferred += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The host offset of byte done of a positioned transfer; false (errno EINVAL)
+// when it lies beyond what the host can address.
+bool hostOffset(std::uint64_t offset, std::size_t done, off_t& at)
+{
+    const std::uint64_t position = offset + done;
+    if (position < offset || position > static_cast<std::uint64_t>(INT64_MAX)) {
+        errno = EINVAL;
+        return false;
+    }
+    at = static_cast<off_t>(position);
+    return true;
+}
+
+} // namespace
+
+int hostSeekOrigin(SeekOrigin origin)
 {
     switch (origin) {
     case SeekOrigin::begin:
@@ -37,11 +77,6 @@ int whence(SeekOrigin origin)
     }
     return -1;
 }
-
-// One host transfer is limited to what ssize_t can report.
-constexpr std::size_t maxChunk = static_cast<std::size_t>(SSIZE_MAX);
-
-} // namespace
 
 FileHandle::~FileHandle()
 {
@@ -117,85 +152,43 @@ int FileHandle::open(const std::string& hostName, const OpenOptions& options)
 
 int FileHandle::read(void* buffer, std::size_t size, std::size_t& transferred)
 {
-    transferred = 0;
     auto* bytes = static_cast<unsigned char*>(buffer);
-    while (transferred < size) {
-        const std::size_t chunk = std::min(size - transferred, maxChunk);
-        const ssize_t n = ::read(m_fd, bytes + transferred, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        transferred += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return transferAll(size, transferred,
+                       [&](std::size_t done, std::size_t chunk) { return ::read(m_fd, bytes + done, chunk); });
 }
 
 int FileHandle::write(const void* buffer, std::size_t size, std::size_t& transferred)
 {
-    transferred = 0;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (transferred < size) {
-        const std::size_t chunk = std::min(size - transferred, maxChunk);
-        const ssize_t n = ::write(m_fd, bytes + transferred, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        transferred += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return transferAll(size, transferred,
+                       [&](std::size_t done, std::size_t chunk) { return ::write(m_fd, bytes + done, chunk); });
 }
 
 int FileHandle::readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
 {
-    transferred = 0;
     auto* bytes = static_cast<unsigned char*>(buffer);
-    while (transferred < size) {
-        const std::uint64_t at = offset + transferred;
-        if (at > static_cast<std::uint64_t>(INT64_MAX))
-            return EINVAL;
-        const std::size_t chunk = std::min(size - transferred, maxChunk);
-        const ssize_t n = ::pread(m_fd, bytes + transferred, chunk, static_cast<off_t>(at));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        transferred += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return transferAll(size, transferred, [&](std::size_t done, std::size_t chunk) -> ssize_t {
+        off_t at;
+        if (!hostOffset(offset, done, at))
+            return -1;
+        return ::pread(m_fd, bytes + done, chunk, at);
+    });
 }
 
 int FileHandle::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
 {
-    transferred = 0;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (transferred < size) {
-        const std::uint64_t at = offset + transferred;
-        if (at > static_cast<std::uint64_t>(INT64_MAX))
-            return EINVAL;
-        const std::size_t chunk = std::min(size - transferred, maxChunk);
-        const ssize_t n = ::pwrite(m_fd, bytes + transferred, chunk, static_cast<off_t>(at));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        transferred += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return transferAll(size, transferred, [&](std::size_t done, std::size_t chunk) -> ssize_t {
+        off_t at;
+        if (!hostOffset(offset, done, at))
+            return -1;
+        return ::pwrite(m_fd, bytes + done, chunk, at);
+    });
 }
 
 int FileHandle::seek(std::int64_t offset, SeekOrigin origin, std::uint64_t& position)
 {
-    const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence(origin));
+    const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), hostSeekOrigin(origin));
     if (result < 0)
         return errno;
     position = static_cast<std::uint64_t>(result);

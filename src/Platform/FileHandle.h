@@ -14,6 +14,9 @@ namespace Platform {
 
 enum class SeekOrigin { begin, current, end };
 
+// The host's SEEK_SET, SEEK_CUR or SEEK_END for origin.
+int hostSeekOrigin(SeekOrigin origin);
+
 class FileHandle {
 public:
     FileHandle() = default;
