@@ -35,7 +35,8 @@ function(ivdb_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # One CTest entry per binary: a process per test case would cost far more
+  # than the tests themselves under the sanitizers.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
 endfunction()
 
-include(GoogleTest)
