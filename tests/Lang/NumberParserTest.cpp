@@ -91,10 +91,8 @@ TYPED_TEST(NumberParserTest, ReadsTheLongestReading)
             EXPECT_EQ(reading.real, c.value) << c.text;
             break;
         }
-        if (c.stop < 0)
-            EXPECT_EQ(reading.stop, nullptr) << c.text;
-        else
-            EXPECT_EQ(reading.stop, text.c_str() + c.stop) << c.text;
+        const TypeParam* stop = c.stop < 0 ? nullptr : text.c_str() + c.stop;
+        EXPECT_EQ(reading.stop, stop) << c.text;
     }
 }
 
