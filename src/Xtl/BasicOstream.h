@@ -3,6 +3,7 @@
 #include "Lang/Strings.h"
 #include "Xtl/UnitCtype.h"
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -36,6 +37,15 @@ public:
 
     BasicOstream(const BasicOstream&) = delete;
     BasicOstream& operator=(const BasicOstream&) = delete;
+
+    // Number insertion of the system, the same on all three widths (defined
+    // with Xtl/StreamInsert.h): integers in the standard way, floating-point
+    // values by the system's own conversion (Xtl::insertDouble). The stream's
+    // width, fill and adjustment pad the whole text.
+    BasicOstream& insertInt64(std::int64_t value);
+    BasicOstream& insertUint64(std::uint64_t value);
+    BasicOstream& insertDouble(double value);
+    BasicOstream& insertFloat(float value);
 };
 
 // The input and output stream of the system over units C.

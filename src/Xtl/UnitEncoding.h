@@ -1,0 +1,43 @@
+#pragma once
+
+// The encoding policy of each unit type, and narrow bytes in a unit type.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Lang/Platform/Utf16.h"
+#include "Lang/Platform/Utf32.h"
+#include "Lang/Platform/Windows1252.h"
+#include "Lang/Strings.h"
+
+namespace Xtl {
+
+template <class C>
+struct UnitEncoding;
+template <>
+struct UnitEncoding<char> {
+    using Policy = Lang::Platform::Windows1252;
+};
+template <>
+struct UnitEncoding<char16_t> {
+    using Policy = Lang::Platform::Utf16;
+};
+template <>
+struct UnitEncoding<Char32> {
+    using Policy = Lang::Platform::Utf32;
+};
+
+// A narrow byte as a unit: copied for char, sign-extended for the wider units
+// (the digits, signs and letters of number texts are ASCII and stay as they are).
+template <class C>
+C fromNarrow(char byte)
+{
+    if constexpr (std::is_same_v<C, char>)
+        return byte;
+    else if constexpr (std::is_same_v<C, char16_t>)
+        return static_cast<char16_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(byte))));
+    else
+        return static_cast<C>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
+}
+
+} // namespace Xtl
