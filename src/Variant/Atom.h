@@ -4,6 +4,7 @@
 // and option values travel between the parts of the system.
 
 #include "Lang/Strings.h"
+#include "Lang/TypeName.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,11 @@
 
 namespace Bit {
 class Buffer;
+}
+
+namespace Xtl {
+template <class C>
+class BasicOstream;
 }
 
 namespace Lang {
@@ -160,6 +166,58 @@ public:
     // The value without a kind label, through the narrow printer table.
     std::ostream& print(std::ostream& out) const;
 
+    // Writes the value into buffer as a run of width bits at bit offset
+    // (Bit::Buffer::atEnd: the end of the window), under the bit buffer's
+    // flags, in place of the replacedWidth bits there. A width of atEnd is the
+    // kind's own width: 8, 16, 32 or 64 bits for a scalar (Bool and Char8 8,
+    // Char16 16), the text with its terminator for a text. Bool, Char8 and
+    // Char16 are written as 32-bit values, so a Char8 is sign-extended to a
+    // width beyond 8. Returns the bits written; 0 for an Empty atom, a null
+    // text or a write the buffer refuses. Throws Lang::Exception for a Blob.
+    std::uint32_t pack(Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width, unsigned flags,
+                       std::uint32_t replacedWidth) const;
+
+    // Reads the run of width bits at bit offset of buffer as a value of the
+    // given kind. A kind above 17 (read as unsigned) returns 0 and leaves the
+    // atom as it was. Otherwise the atom is cleared and, when the read gives a
+    // nonzero result, holds the kind: a scalar reads its bits into the zeroed
+    // payload (REQUIRES: width within the kind's storage width), a text reads
+    // its units up to the first zero one (width atEnd) or width bits, always
+    // followed by a zero unit, and a Blob becomes a view of those bits that
+    // shares buffer's storage (width atEnd: to the window's end) and returns
+    // width as given. Returns the bits read, 0 when nothing was read (offset at
+    // or past the window's end), leaving the atom Empty.
+    std::uint32_t unpack(std::uint32_t kind, const Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
+                         unsigned flags);
+
+    // Number parsers over zero-terminated text (Lang/NumberParser.h): a null
+    // text reads as 0, "true" and "false" in any case as 1 and 0, binary digits
+    // with a "b" or "B" suffix, an integer with base detection, or a decimal
+    // real, whichever reading is longest. The atom parsers give Int64, Double,
+    // or Empty when nothing was read; end, when given, receives the stop
+    // position (left unchanged for a null text and for Empty). The narrow one
+    // parses [first, last), a null last meaning the terminating zero.
+    static Atom parseString8(const char* first, const char* last = nullptr, const char** end = nullptr);
+    static Atom parseStringUtf16Number(const char16_t* text, const char16_t** end = nullptr);
+    static Atom parseStringUtf32Number(const ::Char32* text);
+    // Typed parsers: a real truncated toward zero to 64 bits (the unsigned
+    // parsers keep those bits), an integer to the nearest double; nothing read
+    // gives -9223372036854775808, all bits set (Lang::parseNumber for narrow
+    // text) or negative infinity.
+    static std::int64_t parseString8Int64(const char* text);
+    static std::int64_t parseUtf16Int64(const char16_t* text);
+    static std::int64_t parseUtf32Int64(const ::Char32* text);
+    static std::uint64_t parseUtf16Uint64(const char16_t* text);
+    static std::uint64_t parseUtf32Uint64(const ::Char32* text);
+    static double parseString8Double(const char* text);
+    static double parseUtf16Double(const char16_t* text);
+    static double parseUtf32Double(const ::Char32* text);
+
+    // Writes the zero-terminated UTF-32 text, converted to UTF-16, with the
+    // stream's text insertion; returns the stream. REQUIRES: text is not null.
+    // Throws std::invalid_argument for a unit outside 0..0x10FFFF.
+    static Xtl::BasicOstream<char16_t>& writeUtf32ToWide(Xtl::BasicOstream<char16_t>& out, const ::Char32* text);
+
     // Null value of each kind, as the getters return it for an Empty atom.
     static constexpr std::int8_t NullInt8 = INT8_MIN;
     static constexpr std::int16_t NullInt16 = INT16_MIN;
@@ -215,10 +273,16 @@ private:
     Atom blobText(Kind kind) const;
 
     Kind m_kind = Empty;                     // the tag
-    unsigned char m_payload[PayloadSize] = {}; // value or owned pointer, unused bytes 0
+    std::uint8_t m_payload[PayloadSize] = {}; // value or owned pointer, unused bytes 0
 };
 
 static_assert(sizeof(Atom) == 12);
+
+// The pack entry of kinds that cannot be packed: throws Lang::Exception
+// "Attempted to pack invalid Atom".
+[[noreturn]] void invalidPack();
+
+LANG_TYPE_NAME(Atom, "class Lang::Atom")
 
 // Free forms of the text and key-bit accessors, as the rest of the system calls them.
 String toString8(const Atom& atom);

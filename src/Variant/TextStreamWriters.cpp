@@ -11,7 +11,7 @@ constexpr std::uint32_t replacement = 0xFFFD;
 // Units go out as one-unit writes: a single-unit put would pass through the
 // stream's int_type, where U+FFFF is the UTF-16 end-of-file value.
 template <typename Unit>
-void putUnit(std::basic_ostream<Unit>& out, Unit unit, const Unit* separator)
+void putUnit(Xtl::BasicOstream<Unit>& out, Unit unit, const Unit* separator)
 {
     out.write(&unit, 1);
     if (separator)
@@ -20,7 +20,7 @@ void putUnit(std::basic_ostream<Unit>& out, Unit unit, const Unit* separator)
 
 // Writes one code point as UTF-16: a pair above 0xFFFF, U+FFFD for surrogate
 // values and values beyond the code space.
-void putUtf16(std::basic_ostream<char16_t>& out, std::uint32_t value, const char16_t* separator)
+void putUtf16(Xtl::BasicOstream<char16_t>& out, std::uint32_t value, const char16_t* separator)
 {
     if (value >= 0x110000 || (value >= 0xD800 && value <= 0xDFFF)) {
         putUnit(out, static_cast<char16_t>(replacement), separator);
@@ -98,7 +98,7 @@ Utf8Write decodeUtf8(const char*& position, const char* end, Put put)
 } // namespace
 
 int writeUtf32RangeToWide(const Char32*& position, const Char32* end, const char16_t* separator,
-                          std::basic_ostream<char16_t>& out)
+                          Xtl::BasicOstream<char16_t>& out)
 {
     for (; position < end; ++position)
         putUtf16(out, static_cast<std::uint32_t>(*position), separator);
@@ -106,13 +106,13 @@ int writeUtf32RangeToWide(const Char32*& position, const Char32* end, const char
 }
 
 Utf8Write writeUtf8RangeToWide(const char*& position, const char* end, const char16_t* separator,
-                               std::basic_ostream<char16_t>& out)
+                               Xtl::BasicOstream<char16_t>& out)
 {
     return decodeUtf8(position, end, [&](std::uint32_t value) { putUtf16(out, value, separator); });
 }
 
 Utf8Write writeUtf8RangeToUtf32(const char*& position, const char* end, const Char32* separator,
-                                std::basic_ostream<Char32>& out)
+                                Xtl::BasicOstream<Char32>& out)
 {
     return decodeUtf8(position, end,
                       [&](std::uint32_t value) { putUnit(out, static_cast<Char32>(value), separator); });

@@ -5,8 +5,7 @@
 // operators write text ranges through them.
 
 #include "Lang/Strings.h"
-
-#include <ostream>
+#include "Xtl/BasicOstream.h"
 
 namespace Lang {
 
@@ -24,7 +23,7 @@ enum class Utf8Write {
 // after every unit (after each half of a pair). Leaves position at end.
 // REQUIRES: [position, end) is a valid range.
 int writeUtf32RangeToWide(const Char32*& position, const Char32* end, const char16_t* separator,
-                          std::basic_ostream<char16_t>& out);
+                          Xtl::BasicOstream<char16_t>& out);
 
 // Decodes the UTF-8 text [position, end) and writes it into out, a code
 // point above 0xFFFF as a surrogate pair. A lead byte of 0x80 to 0xC1 or above
@@ -34,10 +33,10 @@ int writeUtf32RangeToWide(const Char32*& position, const Char32* end, const char
 // null, follows every unit written. On Truncated and Illegal, position is
 // left at the start of the sequence that was not written.
 Utf8Write writeUtf8RangeToWide(const char*& position, const char* end, const char16_t* separator,
-                               std::basic_ostream<char16_t>& out);
+                               Xtl::BasicOstream<char16_t>& out);
 
 // The same decoding, each code point written as one UTF-32 unit.
 Utf8Write writeUtf8RangeToUtf32(const char*& position, const char* end, const Char32* separator,
-                                std::basic_ostream<Char32>& out);
+                                Xtl::BasicOstream<Char32>& out);
 
 } // namespace Lang

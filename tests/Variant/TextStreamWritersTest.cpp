@@ -32,7 +32,7 @@ protected:
 template <typename Unit>
 struct CaptureStream {
     Capture<Unit> buffer;
-    std::basic_ostream<Unit> out{&buffer};
+    Xtl::BasicOstream<Unit> out{&buffer};
 };
 
 std::vector<std::uint32_t> values(std::initializer_list<std::uint32_t> list)
