@@ -62,3 +62,13 @@ TEST(Throw, ThrowsACopyCaughtAsItsOwnClassOrAnyBase)
         EXPECT_STREQ(e.what(), "NULL string parameter");
     }
 }
+
+TEST(Throw, LocationGivenToAConstructorHasTheSameForm)
+{
+    const std::string location = LANG_HERE("Win32::IoHandle::read");
+    const std::regex form(R"((.*)\((\d+)\) : (.*))");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(location, parts, form)) << location;
+    EXPECT_EQ(parts[1].str(), __FILE__);
+    EXPECT_EQ(parts[3].str(), "Win32::IoHandle::read");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lang/Platform/CodePoint.h"
+#include "Lang/TypeName.h"
 
 #include <cstddef>
 
@@ -31,5 +32,7 @@ struct Utf8 {
     // not fit in the room left throws as toStorage does. Writes no terminator.
     static std::size_t fromWindows1252(const char* first, const char* last, char* destination, char* destinationEnd);
 };
+
+LANG_TYPE_NAME(Utf8, "class Lang::Platform::Utf8")
 
 } // namespace Lang::Platform
