@@ -111,6 +111,14 @@ TEST(AtomFormatTables, EmptyAndTextsArePaddedToTheWidth)
     EXPECT_EQ(utf32(centred, Atom(ab)), ".ab..");
 }
 
+TEST(AtomFormatTables, CharactersAndTextsOfOtherKinds)
+{
+    EXPECT_EQ(narrow(Spec8(), Atom(u'\x263A')), "9786");
+    EXPECT_EQ(utf16(widthAndFill<char16_t>(4, '.'), Atom("ab")), "..ab");
+    EXPECT_EQ(narrow(widthAndFill<char>(4, '.'), Atom(u"ab")), "..ab");
+    EXPECT_EQ(utf32({}, Atom(u"ab")), "ab");
+}
+
 TEST(AtomFormatTables, CharactersOfTheirOwnKind)
 {
     EXPECT_EQ(narrow(Spec8(), Atom('A')), "A");
