@@ -1,5 +1,7 @@
 #include "Bit/Buffer.h"
 
+#include "Bit/BufferBytes.h"
+
 #include "Bit/BitOracle.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +15,8 @@ namespace {
 using BitOracle::Bytes;
 constexpr std::uint32_t toEnd = Bit::Buffer::toEnd;
 
-Bytes bytesOf(const Bit::Buffer& buffer)
-{
-    const std::size_t count = (buffer.length() + 7) / 8;
-    return {buffer.data(), buffer.data() + count};
-}
-
-Bit::Buffer bufferOf(const Bytes& bytes)
-{
-    return Bit::Buffer::fromBits(bytes.data(), static_cast<std::uint32_t>(8 * bytes.size()), 0);
-}
+using BufferBytes::bufferOf;
+using BufferBytes::bytesOf;
 
 template <class Value>
 std::uint32_t set(Bit::Buffer& buffer, Value x, std::uint32_t p, std::uint32_t w, unsigned f, std::uint32_t r)

@@ -1,5 +1,7 @@
 #include "Bit/Buffer.h"
 
+#include "Bit/BufferBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,20 +9,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using BufferBytes::Bytes;
 constexpr std::uint32_t toEnd = Bit::Buffer::toEnd;
 constexpr std::uint32_t atEnd = Bit::Buffer::atEnd;
 
-Bytes bytesOf(const Bit::Buffer& buffer)
-{
-    const std::size_t count = (buffer.length() + 7) / 8;
-    return {buffer.data(), buffer.data() + count};
-}
-
-Bit::Buffer bufferOf(const Bytes& bytes)
-{
-    return Bit::Buffer::fromBits(bytes.data(), static_cast<std::uint32_t>(8 * bytes.size()), 0);
-}
+using BufferBytes::bufferOf;
+using BufferBytes::bytesOf;
 
 TEST(BitBufferText, WidthsCutAndPad)
 {
