@@ -209,6 +209,21 @@ TEST(AtomCast, FloatingValuesTruncateTowardZeroThroughA32Or64BitInteger)
     });
 }
 
+// A Bool read from a record keeps its byte; it still stands for 1.
+TEST(AtomCast, ABoolHoldingAnyNonzeroByteStandsForOne)
+{
+    const std::uint8_t bytes[] = {0x02};
+    Atom truth;
+    ASSERT_EQ(truth.unpack(Atom::Bool, Bit::Buffer::fromBits(bytes, 8, 0), 0, 8, 0), 8u);
+    ASSERT_EQ(truth.payloadAs<std::uint8_t>(), 2u);
+    checkCases({
+        {"to Int32", truth, Atom::Int32, Atom(1)},
+        {"to Uint64", truth, Atom::Uint64, Atom(std::uint64_t{1})},
+        {"to Double", truth, Atom::Double, Atom(1.0)},
+        {"to String8", truth, Atom::String8, Atom("true")},
+    });
+}
+
 TEST(AtomCast, TruthOfNumbers)
 {
     checkCases({
