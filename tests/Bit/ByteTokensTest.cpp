@@ -1,19 +1,14 @@
 #include "Bit/ByteTokens.h"
 
+#include "Support/Units.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-template <typename Unit>
-std::basic_string<Unit> unitsOf(const std::string& text)
-{
-    std::basic_string<Unit> units;
-    for (char c : text)
-        units.push_back(static_cast<Unit>(static_cast<unsigned char>(c)));
-    return units;
-}
+using Support::unitsOf;
 
 template <typename Unit>
 class ByteTokensTest : public ::testing::Test {};

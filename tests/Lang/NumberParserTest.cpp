@@ -1,5 +1,7 @@
 #include "Lang/NumberParser.h"
 
+#include "Support/Units.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,14 +10,7 @@
 
 namespace {
 
-template <typename Unit>
-std::basic_string<Unit> unitsOf(const std::string& text)
-{
-    std::basic_string<Unit> units;
-    for (char c : text)
-        units.push_back(static_cast<Unit>(static_cast<unsigned char>(c)));
-    return units;
-}
+using Support::unitsOf;
 
 enum class Read { Nothing, Integer, Real };
 

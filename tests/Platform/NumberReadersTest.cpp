@@ -1,5 +1,7 @@
 #include "Platform/NumberReaders.h"
 
+#include "Support/Units.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,15 +10,7 @@
 
 namespace {
 
-// The same ASCII text in each unit type.
-template <typename Unit>
-std::basic_string<Unit> unitsOf(const std::string& text)
-{
-    std::basic_string<Unit> units;
-    for (char c : text)
-        units.push_back(static_cast<Unit>(static_cast<unsigned char>(c)));
-    return units;
-}
+using Support::unitsOf;
 
 template <typename Unit>
 class NumberReadersTest : public ::testing::Test {};

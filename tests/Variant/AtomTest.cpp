@@ -1,5 +1,7 @@
 #include "Variant/Atom.h"
 
+#include "Support/Units.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,10 +21,7 @@ std::uint64_t payloadOf(const Atom& atom)
 
 Lang::StringUtf32 u32(const char* ascii)
 {
-    Lang::StringUtf32 text;
-    for (; *ascii; ++ascii)
-        text.push_back(static_cast<Char32>(*ascii));
-    return text;
+    return Support::unitsOf<Char32>(ascii);
 }
 
 TEST(AtomLayout, TagsAndTableIndexes)
