@@ -1,0 +1,110 @@
+#include "Bit/SharedBuffer.h"
+
+#include "Rc/Heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const Bit::SharedBuffer& block, std::size_t count)
+{
+    return {block.storage(), block.storage() + count};
+}
+
+TEST(BitSharedBuffer, StartsEmptyAndOwned)
+{
+    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    EXPECT_EQ(block->storage(), nullptr);
+    EXPECT_EQ(block->count(), 0u);
+    EXPECT_EQ(block->start(), 0u);
+    EXPECT_TRUE(block->owned());
+    EXPECT_EQ(block->capacity(), 0u);
+    EXPECT_FALSE(block->readOnly());
+    EXPECT_EQ(block->refCount(), 1);
+}
+
+TEST(BitSharedBuffer, GrowsToExactlyTheBytesNeeded)
+{
+    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    ASSERT_TRUE(block->resize(9));
+    EXPECT_EQ(block->count(), 9u);
+    EXPECT_EQ(block->capacity(), 16u);
+    EXPECT_EQ(bytesOf(*block, 2), (std::vector<std::uint8_t>{0, 0}));
+    ASSERT_TRUE(block->resize(3));
+    EXPECT_EQ(block->count(), 3u);
+    EXPECT_EQ(block->capacity(), 16u);
+    ASSERT_TRUE(block->resize(Bit::SharedBuffer::maxBits));
+    EXPECT_EQ(block->count(), Bit::SharedBuffer::maxBits);
+    EXPECT_FALSE(block->resize(Bit::SharedBuffer::maxBits + 1));
+    EXPECT_EQ(block->count(), Bit::SharedBuffer::maxBits);
+}
+
+TEST(BitSharedBuffer, AttachedAndReadOnlyBlocksRefuseGrowth)
+{
+    std::uint8_t outside[2] = {0x12, 0x34};
+    auto attached = Rc::Heap<Bit::SharedBuffer>::create(outside, 3, 12, false);
+    EXPECT_EQ(attached->start(), 3u);
+    EXPECT_EQ(attached->count(), 12u);
+    EXPECT_EQ(attached->capacity(), 12u);
+    EXPECT_FALSE(attached->owned());
+    EXPECT_FALSE(attached->resize(13));
+    EXPECT_TRUE(attached->resize(5));
+    EXPECT_EQ(attached->count(), 5u);
+
+    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    ASSERT_TRUE(block->resize(8));
+    block->storage()[0] = 0x0F;
+    block->setReadOnly(true);
+    EXPECT_TRUE(block->readOnly());
+    EXPECT_FALSE(block->resize(9));
+    EXPECT_FALSE(block->insertBits(0, 4));
+    EXPECT_FALSE(block->insertBits(0, -4));
+    EXPECT_EQ(block->count(), 8u);
+    EXPECT_EQ(block->storage()[0], 0x0F);
+    block->setReadOnly(false);
+    EXPECT_TRUE(block->resize(9));
+}
+
+TEST(BitSharedBuffer, InsertBitsOpensAndCloses)
+{
+    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    ASSERT_TRUE(block->resize(16));
+    block->storage()[0] = 0xAB;
+    block->storage()[1] = 0xCD;
+
+    // At the end: new bits are 0.
+    ASSERT_TRUE(block->insertBits(16, 8));
+    EXPECT_EQ(bytesOf(*block, 3), (std::vector<std::uint8_t>{0xAB, 0xCD, 0x00}));
+
+    // Inside: the bits behind move up, the opened bits keep what lay there.
+    ASSERT_TRUE(block->insertBits(4, 4));
+    EXPECT_EQ(block->count(), 28u);
+    EXPECT_EQ(bytesOf(*block, 4), (std::vector<std::uint8_t>{0xAB, 0xDA, 0x0C, 0x00}));
+
+    // Closing moves them back down.
+    ASSERT_TRUE(block->insertBits(4, -4));
+    EXPECT_EQ(block->count(), 24u);
+    EXPECT_EQ(bytesOf(*block, 3), (std::vector<std::uint8_t>{0xAB, 0xCD, 0x00}));
+
+    EXPECT_FALSE(block->insertBits(25, 1));
+    EXPECT_FALSE(block->insertBits(20, -5));
+    EXPECT_TRUE(block->insertBits(20, -4));
+    EXPECT_EQ(block->count(), 20u);
+}
+
+TEST(BitSharedBuffer, StartBitOffsetsEveryOperation)
+{
+    std::uint8_t outside[3] = {0x07, 0xFF, 0x00};
+    auto block = Rc::Heap<Bit::SharedBuffer>::create(outside, 3, 16, false);
+    ASSERT_TRUE(block->insertBits(0, -8));
+    EXPECT_EQ(block->count(), 8u);
+    // Bits 3..7 of byte 0 and 0..2 of byte 1 now hold what lay 8 bits higher;
+    // bits 0..2 of byte 0 lie before the block and keep their values.
+    EXPECT_EQ(outside[0], 0xFF);
+    EXPECT_EQ(outside[1] & 0x07, 0x00);
+}
+
+} // namespace
