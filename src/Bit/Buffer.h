@@ -166,6 +166,15 @@ public:
     // (two upper-case digits a byte, ceil(L / 8) bytes); one blank between bytes.
     Lang::String toString8(int mode) const;
 
+    // A new buffer holding the bytes that a zero-terminated text of
+    // blank-separated byte tokens lists, byte i from token i: binary digits
+    // when the first token is 8 units long, else hexadecimal digits; a token
+    // that reads as no number gives 0xFF (Bit/ByteTokens.h). An empty text
+    // gives an empty buffer. REQUIRES: text is not null.
+    static Buffer fromText(const char* text);
+    static Buffer fromText(const char16_t* text);
+    static Buffer fromText(const Char32* text);
+
 private:
     template <class Value>
     std::uint32_t setUnit(Value value, std::uint32_t position, std::uint32_t width, unsigned flags,

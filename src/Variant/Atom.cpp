@@ -292,6 +292,12 @@ Bit::Buffer Atom::toBuffer() const
     case Uint64:
     case Double:
         return Bit::Buffer::fromBits(m_payload, 64, 0);
+    case String8:
+        return string8() ? Bit::Buffer::fromText(string8()) : Bit::Buffer();
+    case StringUtf16:
+        return stringUtf16() ? Bit::Buffer::fromText(stringUtf16()) : Bit::Buffer();
+    case StringUtf32:
+        return stringUtf32() ? Bit::Buffer::fromText(stringUtf32()) : Bit::Buffer();
     case Blob:
         if (const Bit::Buffer* view = blob())
             return *view;

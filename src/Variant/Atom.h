@@ -16,6 +16,11 @@ namespace Bit {
 class Buffer;
 }
 
+namespace Xtl {
+template <class C>
+class BasicOstream;
+}
+
 namespace Lang {
 
 // Layout: a kind tag (signed 32-bit) followed by an 8-byte payload, 12 bytes
@@ -184,6 +189,34 @@ public:
     // or past the window's end), leaving the atom Empty.
     std::uint32_t unpack(std::uint32_t kind, const Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
                          unsigned flags);
+
+    // Number parsers over zero-terminated text (Lang/NumberParser.h): a null
+    // text reads as 0, "true" and "false" in any case as 1 and 0, binary digits
+    // with a "b" or "B" suffix, an integer with base detection, or a decimal
+    // real, whichever reading is longest. The atom parsers give Int64, Double,
+    // or Empty when nothing was read; end, when given, receives the stop
+    // position (left unchanged for a null text and for Empty). The narrow one
+    // parses [first, last), a null last meaning the terminating zero.
+    static Atom parseString8(const char* first, const char* last = nullptr, const char** end = nullptr);
+    static Atom parseStringUtf16Number(const char16_t* text, const char16_t** end = nullptr);
+    static Atom parseStringUtf32Number(const ::Char32* text);
+    // Typed parsers: a real truncated toward zero to 64 bits (the unsigned
+    // parsers keep those bits), an integer to the nearest double; nothing read
+    // gives -9223372036854775808, all bits set (Lang::parseNumber for narrow
+    // text) or negative infinity.
+    static std::int64_t parseString8Int64(const char* text);
+    static std::int64_t parseUtf16Int64(const char16_t* text);
+    static std::int64_t parseUtf32Int64(const ::Char32* text);
+    static std::uint64_t parseUtf16Uint64(const char16_t* text);
+    static std::uint64_t parseUtf32Uint64(const ::Char32* text);
+    static double parseString8Double(const char* text);
+    static double parseUtf16Double(const char16_t* text);
+    static double parseUtf32Double(const ::Char32* text);
+
+    // Writes the zero-terminated UTF-32 text, converted to UTF-16, with the
+    // stream's text insertion; returns the stream. REQUIRES: text is not null.
+    // Throws std::invalid_argument for a unit outside 0..0x10FFFF.
+    static Xtl::BasicOstream<char16_t>& writeUtf32ToWide(Xtl::BasicOstream<char16_t>& out, const ::Char32* text);
 
     // Null value of each kind, as the getters return it for an Empty atom.
     static constexpr std::int8_t NullInt8 = INT8_MIN;

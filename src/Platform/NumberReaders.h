@@ -1,0 +1,63 @@
+#pragma once
+
+// The runtime's text-to-number readers as the system expects them: a 64-bit
+// integer scan with base detection and a count of consumed characters, a
+// decimal double reader and a base-2 reader into a signed 32-bit value. The
+// host's own readers differ (they accept hexadecimal floats, "inf" and "nan",
+// and read base-2 values into 64 bits), so these are written here.
+//
+// Each reader takes zero-terminated text of narrow (char), UTF-16 (char16_t)
+// or UTF-32 (Char32) units and reads up to the terminating zero at most.
+// White space is the C locale's: blank, tab, line feed, vertical tab, form
+// feed and carriage return. Digits, signs and letters are the ASCII ones in
+// every unit type; any other unit stops a reading.
+
+#include "Lang/Strings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Platform {
+
+// What a reader read, and the first unit it did not consume.
+template <typename T, typename Unit>
+struct NumberRead {
+    T value;
+    const Unit* end;
+};
+
+// The integer scan: white space, an optional sign, then "0x" or "0X" and
+// hexadecimal digits, or "0" and octal digits, or decimal digits.
+// REQUIRES: text is not null.
+// Returns matched false (value 0, count 0) when no digit was read; "0x"
+// without a hexadecimal digit after it does not match. Otherwise count is the
+// number of units consumed, white space and prefix included. A value beyond
+// 64 bits wraps modulo 2 to the 64th, and a negative sign negates modulo the
+// same.
+struct IntegerScan {
+    bool matched;       // at least one digit was read
+    std::int64_t value; // the value read, 0 when not matched
+    std::size_t count;  // units consumed, 0 when not matched
+};
+template <typename Unit>
+IntegerScan scanInteger64(const Unit* text);
+
+// The decimal double reader: white space, an optional sign, decimal digits
+// with an optional "." among or before or after them (at least one digit),
+// and an optional exponent of "e" or "E", an optional sign and at least one
+// digit. The value is the correctly rounded double; a value too large for a
+// double gives an infinity, one too small a zero, each with the sign read.
+// REQUIRES: text is not null.
+// Returns value 0 and end = text when nothing could be read.
+template <typename Unit>
+NumberRead<double, Unit> readDecimalDouble(const Unit* text);
+
+// The base-2 reader: white space, an optional sign, binary digits. A value
+// outside the signed 32-bit range saturates at 2147483647 or -2147483648; the
+// end still follows every digit.
+// REQUIRES: text is not null.
+// Returns value 0 and end = text when no digit was read.
+template <typename Unit>
+NumberRead<std::int32_t, Unit> readBase2Long(const Unit* text);
+
+} // namespace Platform

@@ -1,0 +1,270 @@
+#include "Variant/AtomPrinters.h"
+
+#include "Bit/Buffer.h"
+#include "Lang/Platform/Windows1252.h"
+#include "Variant/TextStreamWriters.h"
+#include "Xtl/BasicOstringStream.h"
+#include "Xtl/StreamInsert.h"
+
+#include <cstdint>
+#include <ios>
+#include <string>
+
+namespace Lang {
+namespace {
+
+// How each table writes the parts of an entry into its kind of stream.
+
+struct Narrow {
+    using Stream = std::ostream;
+
+    static void label(Stream& out, const std::string& text) { out << text; }
+    template <typename T>
+    static void number(Stream& out, T value)
+    {
+        out << value;
+    }
+    static void truth(Stream& out, bool value) { out << value; }
+    static void real(Stream& out, double value)
+    {
+        // The system's conversion, in a stream of its own that takes over the
+        // flags and precision; the finished text is padded as a whole.
+        Xtl::BasicOstringStream<Platform::Windows1252> text;
+        text.flags(out.flags());
+        text.precision(out.precision());
+        text.insertDouble(value);
+        out << text.str();
+    }
+    static void character(Stream& out, const Atom& atom) { out << atom.getChar8(); }
+    static void text(Stream& out, const Atom& atom) { out << atom.toString8(); }
+    static void blobText(Stream& out, const String& text) { out << text; }
+};
+
+template <typename C>
+void insertAscii(Xtl::BasicOstream<C>& out, const std::string& text)
+{
+    std::basic_string<C> units;
+    for (char c : text)
+        units.push_back(static_cast<C>(static_cast<unsigned char>(c)));
+    Xtl::insertText(out, units.data(), units.size());
+}
+
+struct Utf16 {
+    using Stream = Xtl::BasicOstream<char16_t>;
+
+    static void label(Stream& out, const std::string& text) { insertAscii(out, text); }
+    template <typename T>
+    static void number(Stream& out, T value)
+    {
+        Xtl::insertInteger(out, value);
+    }
+    static void truth(Stream& out, bool value) { Xtl::insertBool(out, value); }
+    static void real(Stream& out, double value) { out.insertDouble(value); }
+    static void character(Stream& out, const Atom& atom)
+    {
+        Xtl::insertInteger(out, static_cast<std::uint16_t>(atom.getChar16()));
+    }
+    static void text(Stream& out, const Atom& atom)
+    {
+        StringUtf16 text = atom.toStringUtf16();
+        Xtl::insertText(out, text.data(), text.size());
+    }
+    static void blobText(Stream& out, const String& text)
+    {
+        const char* position = text.data();
+        writeUtf8RangeToWide(position, text.data() + text.size(), nullptr, out);
+    }
+};
+
+struct Utf32 {
+    using Stream = Xtl::BasicOstream<Char32>;
+
+    static void label(Stream& out, const std::string& text) { insertAscii(out, text); }
+    template <typename T>
+    static void number(Stream& out, T value)
+    {
+        Xtl::insertInteger(out, value);
+    }
+    static void truth(Stream& out, bool value) { Xtl::insertBool(out, value); }
+    static void real(Stream& out, double value) { out.insertDouble(value); }
+    static void character(Stream& out, const Atom& atom)
+    {
+        ::Char32 unit = atom.getChar32();
+        Xtl::insertText(out, &unit, 1);
+    }
+    static void text(Stream& out, const Atom& atom)
+    {
+        for (::Char32 unit : atom.toStringUtf32())
+            out.put(unit);
+    }
+    static void blobText(Stream& out, const String& text)
+    {
+        const char* position = text.data();
+        writeUtf8RangeToUtf32(position, text.data() + text.size(), nullptr, out);
+    }
+};
+
+bool wantsLabel(int label)
+{
+    return (label & 0xFF) != 0;
+}
+
+template <typename P>
+void labelled(typename P::Stream& out, int label, const char* text)
+{
+    if (wantsLabel(label))
+        P::label(out, text);
+}
+
+template <typename P>
+typename P::Stream& printEmpty(typename P::Stream& out, const Atom&, int label)
+{
+    labelled<P>(out, label, "Empty: ");
+    P::label(out, "(empty)");
+    return out;
+}
+
+template <typename P>
+typename P::Stream& printBlob(typename P::Stream& out, const Atom& atom, int label)
+{
+    Bit::Buffer buffer = atom.toBuffer();
+    if (wantsLabel(label))
+        P::label(out, "blob<" + std::to_string(buffer.length()) + ">: ");
+    bool hexadecimal = (out.flags() & std::ios_base::hex) != 0;
+    P::blobText(out, buffer.toString8(hexadecimal ? 0 : 1));
+    return out;
+}
+
+// The table of one stream kind, in the order of the kind tags.
+template <typename P>
+struct Table {
+    using Stream = typename P::Stream;
+
+    static Stream& empty(Stream& out, const Atom& atom, int label) { return printEmpty<P>(out, atom, label); }
+    static Stream& boolean(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "bool: ");
+        P::truth(out, atom.getBool());
+        return out;
+    }
+    static Stream& int8(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Int8: ");
+        P::number(out, static_cast<std::int16_t>(atom.getInt8()));
+        return out;
+    }
+    static Stream& int16(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "short: ");
+        P::number(out, atom.getInt16());
+        return out;
+    }
+    static Stream& int32(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "int: ");
+        P::number(out, atom.getInt32());
+        return out;
+    }
+    static Stream& int64(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "__int64: ");
+        P::number(out, atom.getInt64());
+        return out;
+    }
+    static Stream& uint8(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Uint8: ");
+        P::number(out, static_cast<std::uint16_t>(atom.getUint8()));
+        return out;
+    }
+    static Stream& uint16(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "unsigned short: ");
+        P::number(out, atom.getUint16());
+        return out;
+    }
+    static Stream& uint32(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "unsigned int: ");
+        P::number(out, atom.getUint32());
+        return out;
+    }
+    static Stream& uint64(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "unsigned __int64: ");
+        P::number(out, atom.getUint64());
+        return out;
+    }
+    static Stream& char8(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Char8: ");
+        P::character(out, atom);
+        return out;
+    }
+    static Stream& char16(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Char16: ");
+        P::character(out, atom);
+        return out;
+    }
+    static Stream& real32(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "float: ");
+        P::real(out, static_cast<double>(atom.getFloat()));
+        return out;
+    }
+    static Stream& real64(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "double: ");
+        P::real(out, atom.getDouble());
+        return out;
+    }
+    static Stream& string8(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "String8: ");
+        P::text(out, atom);
+        return out;
+    }
+    static Stream& stringUtf16(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Lang::StringUtf16: ");
+        P::text(out, atom);
+        return out;
+    }
+    static Stream& blob(Stream& out, const Atom& atom, int label) { return printBlob<P>(out, atom, label); }
+    static Stream& char32(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Char32: ");
+        P::character(out, atom);
+        return out;
+    }
+    static Stream& stringUtf32(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, "Lang::StringUtf32: ");
+        P::text(out, atom);
+        return out;
+    }
+};
+
+} // namespace
+
+#define LANG_ATOM_PRINTERS(P)                                                                                  \
+    {                                                                                                          \
+        Table<P>::empty, Table<P>::boolean, Table<P>::int8, Table<P>::int16, Table<P>::int32, Table<P>::int64, \
+            Table<P>::uint8, Table<P>::uint16, Table<P>::uint32, Table<P>::uint64, Table<P>::char8,            \
+            Table<P>::char16, Table<P>::real32, Table<P>::real64, Table<P>::string8, Table<P>::stringUtf16,    \
+            Table<P>::blob, Table<P>::char32, Table<P>::stringUtf32                                            \
+    }
+
+const AtomPrinter8 atomPrinters8[Atom::TableSize] = LANG_ATOM_PRINTERS(Narrow);
+const AtomPrinterUtf16 atomPrintersUtf16[Atom::TableSize] = LANG_ATOM_PRINTERS(Utf16);
+const AtomPrinterUtf32 atomPrintersUtf32[Atom::TableSize] = LANG_ATOM_PRINTERS(Utf32);
+
+#undef LANG_ATOM_PRINTERS
+
+std::ostream& Atom::print(std::ostream& out) const
+{
+    return atomPrinters8[tableIndex()](out, *this, 0);
+}
+
+} // namespace Lang

@@ -1,0 +1,159 @@
+#include "Variant/TextForms.h"
+
+#include "Lang/Platform/ToWide.h"
+#include "Lang/Platform/Utf16.h"
+#include "Lang/Platform/Utf32.h"
+#include "Lang/Platform/Windows1252.h"
+#include "Xtl/BasicOstringStream.h"
+#include "Xtl/StreamInsert.h"
+
+#include <ios>
+#include <string>
+
+namespace Lang {
+
+namespace {
+
+template <class Text>
+struct EncodingOfText;
+template <>
+struct EncodingOfText<String> {
+    using Type = Platform::Windows1252;
+};
+template <>
+struct EncodingOfText<StringUtf16> {
+    using Type = Platform::Utf16;
+};
+template <>
+struct EncodingOfText<StringUtf32> {
+    using Type = Platform::Utf32;
+};
+
+// A text-mode stream of Text's encoding in the default format with boolalpha.
+template <class Text>
+class TextFormStream : public Xtl::BasicOstringStream<typename EncodingOfText<Text>::Type> {
+public:
+    TextFormStream() { this->setf(std::ios_base::boolalpha); }
+    Text text() const
+    {
+        auto written = this->str();
+        return Text(written.data(), written.size());
+    }
+};
+
+template <class T>
+std::basic_string<T> textOf(const T* text)
+{
+    return text ? std::basic_string<T>(text) : std::basic_string<T>();
+}
+
+} // namespace
+
+template <class Text>
+Text truthText(bool value)
+{
+    TextFormStream<Text> stream;
+    Xtl::insertBool(stream, value);
+    return stream.text();
+}
+
+template <class Text>
+Text signedText(std::int64_t value)
+{
+    TextFormStream<Text> stream;
+    stream.insertInt64(value);
+    return stream.text();
+}
+
+template <class Text>
+Text unsignedText(std::uint64_t value)
+{
+    TextFormStream<Text> stream;
+    stream.insertUint64(value);
+    return stream.text();
+}
+
+template <class Text>
+Text realText(double value)
+{
+    TextFormStream<Text> stream;
+    stream.insertDouble(value);
+    return stream.text();
+}
+
+template <class Text>
+Text unitsText(const typename Text::value_type* units, std::size_t count)
+{
+    TextFormStream<Text> stream;
+    Xtl::insertText(stream, units, count);
+    return stream.text();
+}
+
+#define LANG_TEXT_FORMS_FOR(Text)                                                           \
+    template Text truthText<Text>(bool);                                                    \
+    template Text signedText<Text>(std::int64_t);                                           \
+    template Text unsignedText<Text>(std::uint64_t);                                        \
+    template Text realText<Text>(double);                                                   \
+    template Text unitsText<Text>(const Text::value_type*, std::size_t);
+
+LANG_TEXT_FORMS_FOR(String)
+LANG_TEXT_FORMS_FOR(StringUtf16)
+LANG_TEXT_FORMS_FOR(StringUtf32)
+
+#undef LANG_TEXT_FORMS_FOR
+
+String narrowForm(Platform::CodePoint codePoint)
+{
+    char units[Platform::Windows1252::maxUnits];
+    char* end = Platform::Windows1252::toStorage(codePoint, units, units + sizeof units);
+    return String(units, end);
+}
+
+StringUtf16 utf16Form(Platform::CodePoint codePoint)
+{
+    char16_t units[Platform::Utf16::maxUnits];
+    char16_t* end = Platform::Utf16::toStorage(codePoint, units, units + Platform::Utf16::maxUnits);
+    return unitsText<StringUtf16>(units, static_cast<std::size_t>(end - units));
+}
+
+String narrowText(const char16_t* text)
+{
+    const StringUtf16 source = textOf(text);
+    String target;
+    return Platform::Windows1252::appendUtf16(source.data(), source.data() + source.size(), target);
+}
+
+String narrowText(const Char32* text)
+{
+    const StringUtf32 source = textOf(text);
+    String target;
+    return Platform::Windows1252::appendUtf32(source.data(), source.data() + source.size(), target);
+}
+
+StringUtf16 utf16Text(const char* text)
+{
+    return Platform::toWide(textOf(text));
+}
+
+StringUtf16 utf16Text(const Char32* text)
+{
+    const StringUtf32 source = textOf(text);
+    StringUtf16 target;
+    return Platform::Utf16::appendUtf32(source.data(), source.data() + source.size(), target);
+}
+
+StringUtf32 utf32Text(const char* text)
+{
+    const String source = textOf(text);
+    StringUtf32 target;
+    return Platform::Utf32::appendWindows1252(source.data(), source.data() + source.size(), target);
+}
+
+StringUtf32 utf32Text(const char16_t* text)
+{
+    const StringUtf16 source = textOf(text);
+    StringUtf32 target;
+    return Platform::Utf32::appendUtf16(source.data(), source.data() + source.size(), target);
+}
+
+} // namespace Lang
