@@ -18,10 +18,6 @@ namespace Lang {
 
 namespace {
 
-template <class T>
-inline constexpr bool isIntegerAtomType = isNumericAtomType<T> && !std::is_same_v<T, bool> &&
-                                          !std::is_floating_point_v<T> && !isCharacterAtomType<T>;
-
 // The first unit of a text; a null text reads as the empty text.
 template <class Unit>
 Unit firstUnit(const Unit* text) noexcept
@@ -174,8 +170,9 @@ constexpr CastMatrix castMatrix(std::index_sequence<TargetIndex...>)
 }
 
 // [target index][source index]. Every cell is set here; the first conversion
-// still gives any cell left without a routine the undefined cast.
-CastMatrix matrix = castMatrix(std::make_index_sequence<Atom::TableSize>{});
+// still gives any cell left without a routine the undefined cast. Both the
+// matrix and the entry are set before any constructor of the program runs.
+constinit CastMatrix matrix = castMatrix(std::make_index_sequence<Atom::TableSize>{});
 
 } // namespace
 
@@ -206,6 +203,6 @@ void castDispatchInit(Atom& result, const Atom& target, const Atom& source)
     atomCastEntry(result, target, source);
 }
 
-Atom::Cell atomCastEntry = &castDispatchInit;
+constinit Atom::Cell atomCastEntry = &castDispatchInit;
 
 } // namespace Lang

@@ -12,8 +12,8 @@
 namespace Lang {
 
 // The cell converting an atom of the kind that stands for Source into the
-// kind that stands for Target (see Variant/AtomType.h); Cast<void, void> is
-// the cell for a pair without a routine.
+// kind that stands for Target (see Variant/AtomType.h). Cast<void, void> is
+// the name under which a pair without a routine is reported.
 template <class Target, class Source>
 struct Cast;
 
@@ -27,9 +27,10 @@ std::string typeNameOf(TypeTag<Cast<Target, Source>>)
 // the three text-to-character pairs without a conversion (String8 to Char16
 // and Char32, StringUtf16 to Char32) go through the discarded "Cast"
 // invalid-pair report; every other cell converts.
-// REQUIRES: result is Empty; target has the target kind and a zero payload.
-// Neither target nor source is changed. Nothing is thrown for a pair of
-// kinds, but exceptions of the text encodings pass through.
+// REQUIRES: target has the target kind and a zero payload.
+// result receives the new atom (what it held is released); neither target
+// nor source is changed. Nothing is thrown for a pair of kinds, but
+// exceptions of the text encodings pass through.
 void castDispatch(Atom& result, const Atom& target, const Atom& source);
 
 // The dispatch entry's first value: gives every cell without a routine the

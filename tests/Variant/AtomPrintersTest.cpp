@@ -148,6 +148,24 @@ TEST(AtomPrinters, CharactersOfTheirOwnKind)
     EXPECT_EQ(out.str(), Lang::StringUtf32(1, static_cast<Char32>(0x1F600)));
 }
 
+TEST(AtomPrinters, CharactersAndTextsOfTheOtherWidthsAreConverted)
+{
+    // A Char16 in a narrow stream is its low byte.
+    EXPECT_EQ(narrow(Atom(u'\x263A'), 1), "Char16: :");
+    EXPECT_EQ(narrow(Atom(static_cast<Char32>('q')), 1), "Char32: q");
+    EXPECT_EQ(utf16(Atom('A'), 1), "Char8: 65");
+    EXPECT_EQ(utf16(Atom(static_cast<Char32>('A')), 1), "Char32: 65");
+    EXPECT_EQ(utf32(Atom('A'), 1), "Char8: A");
+    EXPECT_EQ(utf32(Atom(u'B'), 1), "Char16: B");
+
+    EXPECT_EQ(utf16(Atom("ab"), 1), "String8: ab");
+    EXPECT_EQ(utf32(Atom("ab"), 1), "String8: ab");
+    EXPECT_EQ(narrow(Atom(u"ab"), 1), "Lang::StringUtf16: ab");
+    Lang::StringUtf32 ab = {static_cast<Char32>('a'), static_cast<Char32>('b')};
+    EXPECT_EQ(narrow(Atom(ab), 1), "Lang::StringUtf32: ab");
+    EXPECT_EQ(utf16(Atom(ab), 0), "ab");
+}
+
 TEST(AtomPrinters, TextsInTheirOwnWidth)
 {
     EXPECT_EQ(narrow(Atom("ab"), 1), "String8: ab");
