@@ -63,7 +63,7 @@ inline Atom blobAtom()
 // table index outside the kinds would give it.
 inline Atom rawAtom(std::int32_t tag, std::uint64_t payload)
 {
-    static_assert(sizeof(Atom) == 12 && std::is_trivially_copyable_v<std::int32_t>);
+    static_assert(sizeof(Atom) == 12);
     Atom atom;
     unsigned char bytes[sizeof(Atom)];
     std::memcpy(bytes, &tag, 4);
@@ -103,12 +103,13 @@ inline std::string describe(const Atom& atom)
     case Atom::StringUtf16: out << unitsOf(atom.stringUtf16()); break;
     case Atom::StringUtf32: out << unitsOf(atom.stringUtf32()); break;
     case Atom::Blob: out << "blob"; break;
-    case Atom::Float: out << atom.payloadAs<float>() << " "; [[fallthrough]];
-    case Atom::Double:
-        if (atom.kind() == Atom::Double)
+    default:
+        if (atom.kind() == Atom::Float)
+            out << atom.payloadAs<float>() << " ";
+        else if (atom.kind() == Atom::Double)
             out << atom.payloadAs<double>() << " ";
-        [[fallthrough]];
-    default: out << "payload 0x" << std::hex << atom.payloadAs<std::uint64_t>(); break;
+        out << "payload 0x" << std::hex << atom.payloadAs<std::uint64_t>();
+        break;
     }
     return out.str();
 }
