@@ -410,6 +410,36 @@ TEST(AtomCast, NothingConvertsToBlob)
         EXPECT_EQ(source.convert(Atom::Blob).kind(), Atom::Empty) << describe(source);
 }
 
+// Every cell gives an atom of its target kind, except the refused pairs,
+// which give Empty.
+TEST(AtomCast, EveryCellGivesItsTargetKindOrEmptyWhereRefused)
+{
+    const std::uint8_t bytes[] = {0x31, 0x32};
+    Atom blob;
+    blob.setBlob(Bit::Buffer::fromBits(bytes, 16, 0));
+    const Atom sources[] = {
+        boolAtom(true), Atom(std::int8_t{12}), Atom(std::int16_t{12}), Atom(12), Atom(std::int64_t{12}),
+        Atom(std::uint8_t{12}), Atom(std::uint16_t{12}), Atom(std::uint32_t{12}), Atom(std::uint64_t{12}),
+        Atom('1'), Atom(char16_t{'1'}), Atom(12.0f), Atom(12.0), Atom("12"), Atom(u"12"), blob,
+        Atom(static_cast<Char32>('1')), utf32Atom(U"12"),
+    };
+    auto isText = [](Atom::Kind kind) {
+        return kind == Atom::String8 || kind == Atom::StringUtf16 || kind == Atom::StringUtf32;
+    };
+    for (const Atom& source : sources) {
+        ASSERT_EQ(static_cast<int>(source.kind()), static_cast<int>(&source - sources));
+        for (std::uint32_t t = 0; t <= Atom::StringUtf32; ++t) {
+            const auto target = static_cast<Atom::Kind>(t);
+            const Atom::Kind from = source.kind();
+            const bool refused = target == Atom::Blob || (from == Atom::Blob && !isText(target)) ||
+                                 (from == Atom::String8 && (target == Atom::Char16 || target == Atom::Char32)) ||
+                                 (from == Atom::StringUtf16 && target == Atom::Char32);
+            EXPECT_EQ(source.convert(t).kind(), refused ? Atom::Empty : target)
+                << "source " << source.kind() << ", target " << t;
+        }
+    }
+}
+
 // A Blob is text only through its hexadecimal form; as any other kind it
 // gives Empty, so the getters give their null values.
 TEST(AtomCast, BlobsConvertOnlyToText)
