@@ -8,6 +8,7 @@
 #include "System/FileSystem.h"
 
 #include "Support/ScratchDirectory.h"
+#include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,8 @@ namespace {
 
 using System::Io::File;
 using System::Path;
-using Result = std::pair<std::string, std::string>; // message, function of the location
-
-// What f throws as E: its message and the function named at the end of its
-// location (the whole location when it names none).
-template <class E>
-Result thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        const std::string location = e.location();
-        const std::size_t at = location.rfind(" : ");
-        return {e.what(), at == std::string::npos ? location : location.substr(at + 3)};
-    }
-    return {"<nothing thrown>", ""};
-}
+using Result = Testing::Thrown;
+using Testing::thrown;
 
 class FileTest : public ::testing::Test {
 protected:
