@@ -1,14 +1,14 @@
 #include "System/FileSystem.h"
 
 #include "Platform/HostFileName.h"
-#include "System/Guid.h"
 #include "Win32/Exception.h"
+
+#include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -16,22 +16,13 @@ namespace {
 using System::FileSystem;
 using System::Path;
 
-// A directory of the test's own, removed with everything in it.
 class FileSystemTest : public ::testing::Test {
 protected:
-    FileSystemTest()
-    {
-        m_directory = std::filesystem::temp_directory_path() /
-                      ("FileSystemTest-" + System::Guid().toString());
-        std::filesystem::create_directories(m_directory);
-    }
-    ~FileSystemTest() override { std::filesystem::remove_all(m_directory); }
-
-    std::filesystem::path host(const char* name) const { return m_directory / name; }
+    std::filesystem::path host(const char* name) const { return m_directory.path() / name; }
     Path path(const char* name) const { return Platform::systemPath(host(name).string()); }
-    void makeFile(const char* name) const { std::ofstream(host(name)) << "x"; }
+    void makeFile(const char* name) const { m_directory.write(name, "x"); }
 
-    std::filesystem::path m_directory;
+    Testing::ScratchDirectory m_directory;
     FileSystem& fs = FileSystem::instance();
 };
 
@@ -71,7 +62,7 @@ TEST_F(FileSystemTest, ExistsAndIsFile)
     EXPECT_FALSE(fs.exists(path("missing")));
     EXPECT_FALSE(fs.isFile(path("missing")));
     // A directory given with backslashes and a trailing separator.
-    const Path withBackslashes(Platform::systemPath(m_directory.string()).str() + u"\\dir\\");
+    const Path withBackslashes(Platform::systemPath(m_directory.path().string()).str() + u"\\dir\\");
     EXPECT_TRUE(fs.exists(withBackslashes));
 }
 
@@ -128,7 +119,7 @@ TEST_F(FileSystemTest, TempDirectoryComesFromTheEnvironmentInItsLongForm)
 
 TEST_F(FileSystemTest, TempFileNames)
 {
-    const TmpDir tmp(m_directory.string());
+    const TmpDir tmp(m_directory.path().string());
     const Path first = fs.getTempFileName();
     const Path second = fs.getTempFileName();
     EXPECT_NE(first.str(), second.str());
