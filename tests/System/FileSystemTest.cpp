@@ -1,12 +1,15 @@
 #include "System/FileSystem.h"
 
 #include "Platform/HostFileName.h"
+#include "Rc/Local.h"
 #include "Win32/Exception.h"
+#include "Win32/IoHandle.h"
 
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -73,6 +76,20 @@ TEST_F(FileSystemTest, DeleteFile)
     EXPECT_FALSE(std::filesystem::exists(host("file")));
     EXPECT_FALSE(fs.deleteFile(path("file")));
     EXPECT_FALSE(fs.deleteFile(path("missing")));
+
+    // A file held with an exclusive open stays, as it would on its own platform.
+    makeFile("held");
+    Rc::Local<Win32::IoHandle> holder;
+    holder.open(path("held"), 3, 3, 0);
+    try {
+        fs.deleteFile(path("held"));
+        ADD_FAILURE() << "deleted";
+    } catch (const Win32::Exception& e) {
+        EXPECT_EQ(e.errorCode(), static_cast<std::uint32_t>(EBUSY));
+    }
+    EXPECT_TRUE(std::filesystem::exists(host("held")));
+    holder.close();
+    EXPECT_TRUE(fs.deleteFile(path("held")));
 }
 
 TEST_F(FileSystemTest, DeleteFileFailuresThrowWithTheHostCode)

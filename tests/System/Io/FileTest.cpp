@@ -6,6 +6,7 @@
 #include "Rc/Local.h"
 #include "Platform/HostFileName.h"
 #include "System/FileSystem.h"
+#include "Win32/Exception.h"
 
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
@@ -146,6 +147,14 @@ TEST_F(FileTest, HostRefusalsCarryTheQuotedPathAndTheErrorText)
               "Failed to Open File \"" + narrow("locked") + "\": " + Lang::ErrnoException::errorText(EACCES));
     EXPECT_EQ(dir.read("locked"), "keep");
     file.open(path("locked"), 3, 1, 1); // sharing opens take no lock
+    file.close();
+
+    // Create always must not delete the file from under its exclusive holder.
+    EXPECT_EQ(thrown<Win32::Exception>([&] { file.open(path("locked"), 2, 2, 0); }).second,
+              "System::FileSystem::deleteFile");
+    holder.write(reinterpret_cast<const unsigned char*>("!"), 1);
+    holder.close();
+    EXPECT_EQ(dir.read("locked"), "!eep");
 }
 
 TEST_F(FileTest, ReadsWritesSeeksAndMeasures)
