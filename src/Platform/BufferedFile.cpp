@@ -17,6 +17,21 @@ const char* streamMode(const OpenOptions& options)
     return "rb";
 }
 
+// Runs one fread or fwrite of size bytes on stream, count receiving its
+// result. A stale error indicator would make this call report an earlier
+// failure, so it is cleared first; errno is taken right after the call.
+template <class Call>
+int transfer(std::FILE* stream, std::size_t size, std::size_t& count, Call call)
+{
+    std::clearerr(stream);
+    errno = 0;
+    count = call();
+    const int error = errno;
+    if (count < size && std::ferror(stream))
+        return error != 0 ? error : EIO;
+    return 0;
+}
+
 } // namespace
 
 BufferedFile::~BufferedFile()
@@ -59,25 +74,12 @@ int BufferedFile::openTemporary(const std::string& hostName)
 
 int BufferedFile::read(void* buffer, std::size_t size, std::size_t& count)
 {
-    // A stale error indicator would make this call report an earlier failure.
-    std::clearerr(m_stream);
-    errno = 0;
-    count = std::fread(buffer, 1, size, m_stream);
-    const int error = errno;
-    if (count < size && std::ferror(m_stream))
-        return error != 0 ? error : EIO;
-    return 0;
+    return transfer(m_stream, size, count, [&] { return std::fread(buffer, 1, size, m_stream); });
 }
 
 int BufferedFile::write(const void* buffer, std::size_t size, std::size_t& count)
 {
-    std::clearerr(m_stream);
-    errno = 0;
-    count = std::fwrite(buffer, 1, size, m_stream);
-    const int error = errno;
-    if (count < size && std::ferror(m_stream))
-        return error != 0 ? error : EIO;
-    return 0;
+    return transfer(m_stream, size, count, [&] { return std::fwrite(buffer, 1, size, m_stream); });
 }
 
 int BufferedFile::seek(std::int64_t offset, SeekOrigin value)

@@ -29,9 +29,10 @@ public:
 
     // Opens hostName (UTF-8). REQUIRES: not open (else EBUSY).
     // An exclusive lock held elsewhere gives EBUSY. Metadata-only opens
-    // (neither read nor write) take no lock and create nothing: create, truncate or append with them give EINVAL, as does
-    // truncate without write. With exclusiveLock, an existing file is only
-    // truncated once the lock is held, so a refused open changes nothing.
+    // (neither read nor write) take no lock and create nothing: create,
+    // truncate or append with them give EINVAL, as does truncate without
+    // write. With exclusiveLock, an existing file is only truncated once the
+    // lock is held, so a refused open changes nothing.
     int open(const std::string& hostName, const OpenOptions& options);
 
     bool isOpen() const { return m_fd >= 0; }
@@ -57,6 +58,8 @@ public:
     // Pushes written data to the device.
     int sync();
 
+    // Fills info with what the host knows of the open file; works on a
+    // metadata-only open too.
     int information(FileInformation& info) const;
 
     // Closes; the handle is closed afterwards even when an error is returned.

@@ -1,6 +1,8 @@
 #include "Platform/FileStatus.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +18,28 @@ FileStatus queryFileStatus(const std::string& hostName) noexcept
 
 int removeFile(const std::string& hostName) noexcept
 {
-    return ::unlink(hostName.c_str()) == 0 ? 0 : errno;
+    // Unlinking would leave an exclusive holder writing to a file no name
+    // reaches any more, so such a file is refused. The check holds the lock
+    // across the unlink; a name that cannot be opened for it (no read
+    // permission, a symbolic link) is removed unchecked.
+    int fd;
+    do {
+        fd = ::open(hostName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            return EBUSY;
+        }
+    }
+    const int error = ::unlink(hostName.c_str()) == 0 ? 0 : errno;
+    if (fd >= 0)
+        ::close(fd);
+    return error;
 }
 
 } // namespace Platform

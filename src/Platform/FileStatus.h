@@ -15,7 +15,8 @@ struct FileStatus {
 FileStatus queryFileStatus(const std::string& hostName) noexcept;
 
 // Deletes the file of that host name. Returns 0 on success, else the host
-// error number (a directory is not deleted).
+// error number (a directory is not deleted; EBUSY, with the file left in
+// place, while another holds the exclusive lock that FileHandle::open takes).
 int removeFile(const std::string& hostName) noexcept;
 
 } // namespace Platform

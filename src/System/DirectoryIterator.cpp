@@ -12,11 +12,6 @@ namespace System {
 
 namespace {
 
-bool isSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
 bool isDotName(const std::string& name)
 {
     return name == "." || name == "..";
@@ -41,18 +36,18 @@ DirectoryIteratorImpl::DirectoryIteratorImpl(const Lang::StringUtf16& pattern, c
 
     Lang::StringUtf16 search = directoryText;
     if (m_pattern.empty()) {
-        if (!search.empty() && search.back() == u'\\')
+        if (!search.empty() && search.back() == Win32::PathTraits::separator)
             search.pop_back();
     } else {
-        if (!search.empty() && search.back() != u'\\')
-            search += u'\\';
+        if (!search.empty() && search.back() != Win32::PathTraits::separator)
+            search += Win32::PathTraits::separator;
         search += m_pattern;
     }
     m_pattern = search;
 
     // The search text's last segment is the name pattern, the rest its directory.
     std::size_t cut = m_pattern.size();
-    while (cut > 0 && !isSeparator(m_pattern[cut - 1]))
+    while (cut > 0 && !Win32::PathTraits::isSeparator(m_pattern[cut - 1]))
         --cut;
     // Entries are named from the directory that is listed, which is not
     // m_path when the pattern is empty (the parent) or holds a separator.

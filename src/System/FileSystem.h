@@ -35,8 +35,8 @@ public:
 
     // False, without deleting anything, for a non-empty path that does not
     // exist; true once the file is deleted. Throws Win32::Exception with the
-    // host's error code when the deletion fails (an empty path or a
-    // directory, for instance).
+    // host's error code when the deletion fails (an empty path, a directory,
+    // or a file another holds open with share 0, for instance).
     bool deleteFile(const Path& path) const;
 
     // The size in bytes of the file at path, as its directory entry tells it.

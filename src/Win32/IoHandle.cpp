@@ -3,6 +3,7 @@
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Platform/HostFileName.h"
+#include "System/Io/HostParameters.h"
 #include "Win32/Exception.h"
 
 #include <cerrno>
@@ -23,8 +24,7 @@ bool translate(int disposition, int access, int share, Platform::OpenOptions& op
     using Create = Platform::OpenOptions::Create;
     options.read = access == System::Io::accessRead || access == System::Io::accessReadWrite;
     options.write = access == System::Io::accessWrite || access == System::Io::accessReadWrite;
-    options.exclusiveLock = share != System::Io::shareRead && share != System::Io::shareWrite &&
-                            share != System::Io::shareReadWrite;
+    options.exclusiveLock = System::Io::isExclusiveShare(share);
     switch (disposition) {
     case System::Io::createNew:
         options.create = Create::exclusive;
@@ -42,23 +42,6 @@ bool translate(int disposition, int access, int share, Platform::OpenOptions& op
     case System::Io::truncateExisting:
         options.create = Create::never;
         options.truncate = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool translate(int origin, Platform::SeekOrigin& result)
-{
-    switch (origin) {
-    case System::Io::seekBegin:
-        result = Platform::SeekOrigin::begin;
-        return true;
-    case System::Io::seekCurrent:
-        result = Platform::SeekOrigin::current;
-        return true;
-    case System::Io::seekEnd:
-        result = Platform::SeekOrigin::end;
         return true;
     default:
         return false;
@@ -143,7 +126,7 @@ std::int64_t IoHandle::seek(std::int64_t offset, int origin)
         LANG_THROW(member("seek"), Lang::Exception("File not open"));
     Platform::SeekOrigin from{};
     std::uint64_t position = 0;
-    const int error = translate(origin, from) ? m_handle.seek(offset, from, position) : EINVAL;
+    const int error = System::Io::toHostSeekOrigin(origin, from) ? m_handle.seek(offset, from, position) : EINVAL;
     if (error != 0)
         LANG_THROW(member("seek"), Exception(static_cast<std::uint32_t>(error)));
     return static_cast<std::int64_t>(position);

@@ -21,6 +21,9 @@ TEST(CharacterTables, CasePartners)
         {0x13A0, 0x13A0},   // its lower-case partner came after 5.2
         {0x10A0, 0x2D00},   {0x2D00, 0x10A0},   {0xFF21, 0xFF41},   {0x1D400, 0x1D400},
         {0x10FFFF, 0x10FFFF},
+        // Several code points fold to one: the lowest of them is its partner.
+        {'k', 'K'},         {0x212A, 'k'},      {0x3B9, 0x345},     {0x399, 0x3B9},
+        {0x1FBE, 0x3B9},    {0x345, 0x3B9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(T::casePartner(c.from), c.to) << std::hex << c.from;

@@ -74,6 +74,16 @@ TEST_F(DirectoryIteratorTest, AFilePathWithAnEmptyPatternFindsExactlyThatFile)
     EXPECT_FALSE(iterator.hasEntry());
 }
 
+TEST_F(DirectoryIteratorTest, AFilePathPutsItsNameBeforeThePattern)
+{
+    dir.write("b.db.old", "4444");
+    DirectoryIteratorImpl iterator(u"*", path("b.db")); // searches "b.db*" in the file's directory
+    EXPECT_EQ(walk(iterator), (std::set<std::string>{"b.db", "b.db.old"}));
+    DirectoryIteratorImpl old(u".old", path("b.db"));
+    ASSERT_TRUE(old.hasEntry());
+    EXPECT_EQ(old.getFileInfo().fileSize(), 4u);
+}
+
 TEST_F(DirectoryIteratorTest, ADirectoryWithAnEmptyPatternFindsTheDirectoryItself)
 {
     DirectoryIteratorImpl iterator(u"", path("sub.db"));

@@ -1,14 +1,17 @@
 #include "System/FileSystem.h"
 
 #include "Platform/HostFileName.h"
-#include "System/Guid.h"
+#include "Rc/Local.h"
 #include "Win32/Exception.h"
+#include "Win32/IoHandle.h"
+
+#include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -16,22 +19,13 @@ namespace {
 using System::FileSystem;
 using System::Path;
 
-// A directory of the test's own, removed with everything in it.
 class FileSystemTest : public ::testing::Test {
 protected:
-    FileSystemTest()
-    {
-        m_directory = std::filesystem::temp_directory_path() /
-                      ("FileSystemTest-" + System::Guid().toString());
-        std::filesystem::create_directories(m_directory);
-    }
-    ~FileSystemTest() override { std::filesystem::remove_all(m_directory); }
-
-    std::filesystem::path host(const char* name) const { return m_directory / name; }
+    std::filesystem::path host(const char* name) const { return m_directory.path() / name; }
     Path path(const char* name) const { return Platform::systemPath(host(name).string()); }
-    void makeFile(const char* name) const { std::ofstream(host(name)) << "x"; }
+    void makeFile(const char* name) const { m_directory.write(name, "x"); }
 
-    std::filesystem::path m_directory;
+    Testing::ScratchDirectory m_directory;
     FileSystem& fs = FileSystem::instance();
 };
 
@@ -71,7 +65,7 @@ TEST_F(FileSystemTest, ExistsAndIsFile)
     EXPECT_FALSE(fs.exists(path("missing")));
     EXPECT_FALSE(fs.isFile(path("missing")));
     // A directory given with backslashes and a trailing separator.
-    const Path withBackslashes(Platform::systemPath(m_directory.string()).str() + u"\\dir\\");
+    const Path withBackslashes(Platform::systemPath(m_directory.path().string()).str() + u"\\dir\\");
     EXPECT_TRUE(fs.exists(withBackslashes));
 }
 
@@ -82,6 +76,20 @@ TEST_F(FileSystemTest, DeleteFile)
     EXPECT_FALSE(std::filesystem::exists(host("file")));
     EXPECT_FALSE(fs.deleteFile(path("file")));
     EXPECT_FALSE(fs.deleteFile(path("missing")));
+
+    // A file held with an exclusive open stays, as it would on its own platform.
+    makeFile("held");
+    Rc::Local<Win32::IoHandle> holder;
+    holder.open(path("held"), 3, 3, 0);
+    try {
+        fs.deleteFile(path("held"));
+        ADD_FAILURE() << "deleted";
+    } catch (const Win32::Exception& e) {
+        EXPECT_EQ(e.errorCode(), static_cast<std::uint32_t>(EBUSY));
+    }
+    EXPECT_TRUE(std::filesystem::exists(host("held")));
+    holder.close();
+    EXPECT_TRUE(fs.deleteFile(path("held")));
 }
 
 TEST_F(FileSystemTest, DeleteFileFailuresThrowWithTheHostCode)
@@ -128,7 +136,7 @@ TEST_F(FileSystemTest, TempDirectoryComesFromTheEnvironmentInItsLongForm)
 
 TEST_F(FileSystemTest, TempFileNames)
 {
-    const TmpDir tmp(m_directory.string());
+    const TmpDir tmp(m_directory.path().string());
     const Path first = fs.getTempFileName();
     const Path second = fs.getTempFileName();
     EXPECT_NE(first.str(), second.str());

@@ -5,6 +5,7 @@
 #include "Win32/Exception.h"
 
 #include "Support/ScratchDirectory.h"
+#include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using Handle = Rc::Local<Win32::IoHandle>;
+using Testing::thrown;
 
 class IoHandleTest : public ::testing::Test {
 protected:
@@ -24,20 +26,6 @@ protected:
 
     Testing::ScratchDirectory dir;
 };
-
-// The message and the function at the end of the location of what f throws.
-template <class E, class F>
-std::pair<std::string, std::string> thrown(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        const std::string location = e.location();
-        const std::size_t at = location.rfind(" : ");
-        return {e.what(), at == std::string::npos ? location : location.substr(at + 3)};
-    }
-    return {"<nothing thrown>", ""};
-}
 
 std::uint32_t errorCode(const std::function<void()>& f)
 {
@@ -123,7 +111,7 @@ TEST_F(IoHandleTest, ClosedHandleReportsWhichOperationFailed)
     unsigned char byte = 0;
     EXPECT_EQ(handle.read(&byte, 0), 0u);
     EXPECT_EQ(handle.write(&byte, 0), 0u);
-    using Result = std::pair<std::string, std::string>;
+    using Result = Testing::Thrown;
     EXPECT_EQ(thrown<Lang::Exception>([&] { handle.read(&byte, 1); }),
               Result("IoHandle not open", "Win32::IoHandle::doRead"));
     EXPECT_EQ(thrown<Lang::Exception>([&] { handle.write(&byte, 1); }),
@@ -141,7 +129,7 @@ TEST_F(IoHandleTest, OpenRefusalsAndBadArguments)
 {
     Handle handle;
     handle.open(path("f"), 4, 3, 3);
-    using Result = std::pair<std::string, std::string>;
+    using Result = Testing::Thrown;
     EXPECT_EQ(thrown<Lang::Exception>([&] { handle.open(path("g"), 4, 3, 3); }),
               Result("IoHandle already open", "Win32::IoHandle::open"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "g"));

@@ -6,6 +6,7 @@
 #include "Lang/Throw.h"
 #include "Platform/HostFileName.h"
 #include "System/FileSystem.h"
+#include "System/Io/HostParameters.h"
 
 #include <cerrno>
 
@@ -52,24 +53,8 @@ Platform::OpenOptions streamOptions(const std::string& mode, int disposition, in
     }
     if (options.create != Create::never && disposition == createNew)
         options.create = Create::exclusive;
-    options.exclusiveLock = share != shareRead && share != shareWrite && share != shareReadWrite;
+    options.exclusiveLock = isExclusiveShare(share);
     return options;
-}
-
-Platform::SeekOrigin seekOrigin(int origin, bool& valid)
-{
-    valid = true;
-    switch (origin) {
-    case seekBegin:
-        return Platform::SeekOrigin::begin;
-    case seekCurrent:
-        return Platform::SeekOrigin::current;
-    case seekEnd:
-        return Platform::SeekOrigin::end;
-    default:
-        valid = false;
-        return Platform::SeekOrigin::begin;
-    }
 }
 
 } // namespace
@@ -200,9 +185,8 @@ std::int64_t File::seek(std::int64_t offset, int origin)
 {
     if (!isOpen())
         LANG_THROW(member("seek"), Lang::Exception("file is not open"));
-    bool valid = false;
-    const Platform::SeekOrigin from = seekOrigin(origin, valid);
-    if (!valid || m_file.seek(offset, from) != 0)
+    Platform::SeekOrigin from{};
+    if (!toHostSeekOrigin(origin, from) || m_file.seek(offset, from) != 0)
         LANG_THROW(member("seek"), Lang::Exception("seek failed"));
     std::int64_t position = 0;
     if (const int error = m_file.tell(position))

@@ -16,9 +16,9 @@ public:
     // A zero span.
     constexpr Span() noexcept = default;
 
-    // REQUIRES nothing. Throws Lang::OutOfRangeException "milliseconds (<value>)
-    // out of range [MIN_MILLISECONDS, MAX_MILLISECONDS]" beyond the bounds
-    // (both bounds are allowed).
+    // The span of that many milliseconds. Throws Lang::OutOfRangeException
+    // "milliseconds (<value>) out of range [MIN_MILLISECONDS, MAX_MILLISECONDS]"
+    // beyond the bounds (both bounds are allowed).
     static Span fromMilliseconds(std::int64_t milliseconds);
 
     constexpr std::int64_t ticks() const noexcept { return m_ticks; }

@@ -6,8 +6,10 @@
 #include "Rc/Local.h"
 #include "Platform/HostFileName.h"
 #include "System/FileSystem.h"
+#include "Win32/Exception.h"
 
 #include "Support/ScratchDirectory.h"
+#include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +24,8 @@ namespace {
 
 using System::Io::File;
 using System::Path;
-using Result = std::pair<std::string, std::string>; // message, function of the location
-
-// What f throws as E: its message and the function named at the end of its
-// location (the whole location when it names none).
-template <class E>
-Result thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        const std::string location = e.location();
-        const std::size_t at = location.rfind(" : ");
-        return {e.what(), at == std::string::npos ? location : location.substr(at + 3)};
-    }
-    return {"<nothing thrown>", ""};
-}
+using Result = Testing::Thrown;
+using Testing::thrown;
 
 class FileTest : public ::testing::Test {
 protected:
@@ -159,6 +147,14 @@ TEST_F(FileTest, HostRefusalsCarryTheQuotedPathAndTheErrorText)
               "Failed to Open File \"" + narrow("locked") + "\": " + Lang::ErrnoException::errorText(EACCES));
     EXPECT_EQ(dir.read("locked"), "keep");
     file.open(path("locked"), 3, 1, 1); // sharing opens take no lock
+    file.close();
+
+    // Create always must not delete the file from under its exclusive holder.
+    EXPECT_EQ(thrown<Win32::Exception>([&] { file.open(path("locked"), 2, 2, 0); }).second,
+              "System::FileSystem::deleteFile");
+    holder.write(reinterpret_cast<const unsigned char*>("!"), 1);
+    holder.close();
+    EXPECT_EQ(dir.read("locked"), "!eep");
 }
 
 TEST_F(FileTest, ReadsWritesSeeksAndMeasures)
