@@ -121,13 +121,18 @@ void appendDecimal(std::string& text, double a, const DecimalLayout& layout)
         for (int i = 0; i < digits; ++i) {
             double place = std::pow(10.0, digits - 1 - i);
             double digit = std::trunc((a - written) / place);
+            // Just below a power of ten the quotient can round to 10 (1e23
+            // divided by 1e22); the place still holds a 9.
+            if (digit > 9.0)
+                digit = 9.0;
             text += digitOf(digit);
             written += digit * place;
         }
         fraction = a - written;
     }
 
-    if (layout.precision != 0 || layout.alternate)
+    const bool point = layout.precision != 0 || layout.alternate;
+    if (point)
         text += decimalPoint();
     for (int i = 0; i < decimals; ++i) {
         fraction *= 10.0;
@@ -136,7 +141,9 @@ void appendDecimal(std::string& text, double a, const DecimalLayout& layout)
         fraction -= whole;
     }
 
-    if (layout.strip)
+    // Only a fraction loses its trailing zeros; without a point they are
+    // digits of the number (-10 must not become -1).
+    if (layout.strip && point)
         while (text.size() > 2 && text.back() == '0')
             text.pop_back();
     if (!layout.alternate && !text.empty() && text.back() == decimalPoint())

@@ -1,5 +1,6 @@
 #include "Xtl/FormatSpec.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "Xtl/BasicOstringStream.h"
@@ -221,10 +222,12 @@ auto FormatSpec<C>::writeInteger(Stream& stream, T value) -> Stream&
     const Digits digits = static_cast<Digits>(value);
     const std::uint64_t pattern = static_cast<std::make_unsigned_t<Digits>>(digits);
     const int bits = bitsForDigits(*this, digits);
+    // Only octal may show more bits than the type holds.
+    const int storedBits = std::min(bits, static_cast<int>(8 * sizeof(Digits)));
     if (m_flags & Hexadecimal) {
-        writeHex(stream, pattern, bits);
+        writeHex(stream, pattern, storedBits);
     } else if (m_binary) {
-        writeBits(stream, pattern, bits);
+        writeBits(stream, pattern, storedBits);
     } else if (!(m_flags & Octal)) {
         if constexpr (std::is_same_v<T, bool>)
             writeDecimal(stream, value);
