@@ -1,6 +1,7 @@
 #include "Xtl/DecimalText.h"
 
 #include "Lang/Decimals.h"
+#include "Xtl/IntegerDigits.h"
 
 #include <clocale>
 #include <cmath>
@@ -55,16 +56,7 @@ void appendExponent(std::string& text, int exponent, bool upper)
     text += upper ? 'E' : 'e';
     text += exponent < 0 ? '-' : '+';
     unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count < 3)
-        digits[count++] = '0';
-    while (count > 0)
-        text += digits[--count];
+    appendDigits(text, magnitude, 10, false, 3);
 }
 
 } // namespace
