@@ -67,6 +67,8 @@ TYPED_TEST(FormatTo, SignedIntegers)
     EXPECT_EQ("00-42", run<C>("%05d", -42));
     EXPECT_EQ("-00042", run<C>("%.5d", -42));
     EXPECT_EQ("42   |", run<C>("%-5d|", 42));
+    // Left-justified fields are padded with blanks, whatever the fill.
+    EXPECT_EQ("42   |", runUnchecked<C>("%-05d|", 42));
     EXPECT_EQ("7   ", run<C>("%*d", -4, 7));
     EXPECT_EQ("   7", run<C>("%*d", 4, 7));
     EXPECT_EQ("0", run<C>("%.0d", 0));
@@ -179,6 +181,7 @@ TYPED_TEST(FormatTo, CountOfUnitsWritten)
     EXPECT_EQ("ab", run<C>("ab%hhn", &small.target));
     EXPECT_EQ(2, small.target);
     EXPECT_EQ(0x55, small.after);
+    EXPECT_EQ("ab", runUnchecked<C>("a%nb", static_cast<int*>(nullptr)));
     long long wide = -1;
     EXPECT_EQ("abcd", run<C>("abcd%lln", &wide));
     EXPECT_EQ(4, wide);
@@ -211,6 +214,8 @@ TYPED_TEST(FormatTo, FixedFloatingPoint)
     EXPECT_EQ("+1.500000", run<C>("%+f", 1.5));
     EXPECT_EQ(" 0.000000", run<C>("% f", 0.0));
     EXPECT_EQ(" 0.000000", run<C>("% f", -0.0));
+    EXPECT_EQ("0.000000", run<C>("%+f", 0.0));
+    EXPECT_EQ("1.500000", run<C>("%F", 1.5));
     EXPECT_EQ("-0.00", run<C>("%.2f", -0.00001));
     EXPECT_EQ("10000000.00", run<C>("%.2f", 1e7));
     EXPECT_EQ("1.50", run<C>("%.2Lf", 1.5L));
