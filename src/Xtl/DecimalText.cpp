@@ -3,6 +3,8 @@
 #include "Lang/Decimals.h"
 #include "Xtl/IntegerDigits.h"
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -86,8 +88,10 @@ void appendDecimal(std::string& text, double a, const DecimalLayout& layout)
     int digits = integerDigits(a);
     int decimals;
     if (layout.significant) {
-        int wanted = layout.precision < 0 ? 6 : layout.precision;
-        decimals = wanted > digits ? wanted - digits : 0;
+        // Counted wide: a precision near INT_MAX less a negative digit count
+        // would overflow an int.
+        const long long wanted = layout.precision < 0 ? 6 : layout.precision;
+        decimals = wanted > digits ? static_cast<int>(std::min<long long>(wanted - digits, INT_MAX)) : 0;
     } else if (layout.precision < 0) {
         decimals = 6 > digits ? 6 - digits : 0;
     } else {
