@@ -42,7 +42,15 @@ double roundDecimals(double x, int n)
     double scaled = x * f;
     if (!std::isfinite(scaled) || !std::isfinite(f))
         return x;
-    return x >= 0.0 ? std::floor(scaled + 0.5) / f : std::ceil(scaled - 0.5) / f;
+    // The half is compared with the part cut off rather than added: the sum
+    // itself can round up (0.49999999999999994 + 0.5 is 1, and so is an odd
+    // integer from 2^52 on plus a half).
+    if (x >= 0.0) {
+        double whole = std::floor(scaled);
+        return (scaled - whole >= 0.5 ? whole + 1.0 : whole) / f;
+    }
+    double whole = std::ceil(scaled);
+    return (whole - scaled >= 0.5 ? whole - 1.0 : whole) / f;
 }
 
 } // namespace Lang

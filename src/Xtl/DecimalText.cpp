@@ -1,7 +1,10 @@
 #include "Xtl/DecimalText.h"
 
 #include "Lang/Decimals.h"
+#include "Xtl/IntegerDigits.h"
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -55,16 +58,7 @@ void appendExponent(std::string& text, int exponent, bool upper)
     text += upper ? 'E' : 'e';
     text += exponent < 0 ? '-' : '+';
     unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count < 3)
-        digits[count++] = '0';
-    while (count > 0)
-        text += digits[--count];
+    appendDigits(text, magnitude, 10, false, 3);
 }
 
 } // namespace
@@ -94,8 +88,10 @@ void appendDecimal(std::string& text, double a, const DecimalLayout& layout)
     int digits = integerDigits(a);
     int decimals;
     if (layout.significant) {
-        int wanted = layout.precision < 0 ? 6 : layout.precision;
-        decimals = wanted > digits ? wanted - digits : 0;
+        // Counted wide: a precision near INT_MAX less a negative digit count
+        // would overflow an int.
+        const long long wanted = layout.precision < 0 ? 6 : layout.precision;
+        decimals = wanted > digits ? static_cast<int>(std::min<long long>(wanted - digits, INT_MAX)) : 0;
     } else if (layout.precision < 0) {
         decimals = 6 > digits ? 6 - digits : 0;
     } else {
@@ -121,13 +117,18 @@ void appendDecimal(std::string& text, double a, const DecimalLayout& layout)
         for (int i = 0; i < digits; ++i) {
             double place = std::pow(10.0, digits - 1 - i);
             double digit = std::trunc((a - written) / place);
+            // Just below a power of ten the quotient can round to 10 (1e23
+            // divided by 1e22); the place still holds a 9.
+            if (digit > 9.0)
+                digit = 9.0;
             text += digitOf(digit);
             written += digit * place;
         }
         fraction = a - written;
     }
 
-    if (layout.precision != 0 || layout.alternate)
+    const bool point = layout.precision != 0 || layout.alternate;
+    if (point)
         text += decimalPoint();
     for (int i = 0; i < decimals; ++i) {
         fraction *= 10.0;
@@ -136,7 +137,9 @@ void appendDecimal(std::string& text, double a, const DecimalLayout& layout)
         fraction -= whole;
     }
 
-    if (layout.strip)
+    // Only a fraction loses its trailing zeros; without a point they are
+    // digits of the number (-10 must not become -1).
+    if (layout.strip && point)
         while (text.size() > 2 && text.back() == '0')
             text.pop_back();
     if (!layout.alternate && !text.empty() && text.back() == decimalPoint())

@@ -13,7 +13,7 @@ struct DecimalLayout {
     int precision = -1;       // fraction digits; -1: none given (six significant digits)
     bool significant = false; // the precision counts significant digits (g)
     bool alternate = false;   // keep the decimal point even when no digit follows
-    bool strip = false;       // drop trailing zeros (g, general mode)
+    bool strip = false;       // drop trailing zeros of the fraction (g, general mode)
     bool upper = false;       // exponent letter "E"
 };
 

@@ -1,44 +1,16 @@
 #include "Xtl/FormatSpec.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "Xtl/BasicOstringStream.h"
+#include "Xtl/IntegerDigits.h"
 #include "Xtl/StreamInsert.h"
 #include "Xtl/UnitEncoding.h"
 
 namespace Xtl {
 
 namespace {
-
-template <class C>
-std::basic_string<C> widenAscii(const char* text)
-{
-    std::basic_string<C> units;
-    for (; *text != '\0'; ++text)
-        units += fromNarrow<C>(*text);
-    return units;
-}
-
-// A code point cut to one unit: its low 8, low 16 or all 32 bits.
-template <class C>
-C cutToUnit(std::uint32_t code)
-{
-    if constexpr (std::is_same_v<C, char>)
-        return static_cast<char>(static_cast<unsigned char>(code & 0xFFu));
-    else if constexpr (std::is_same_v<C, char16_t>)
-        return static_cast<char16_t>(code & 0xFFFFu);
-    else
-        return static_cast<C>(static_cast<std::int32_t>(code));
-}
-
-template <class C>
-std::uint32_t unitCode(C unit)
-{
-    if constexpr (std::is_same_v<C, char>)
-        return static_cast<unsigned char>(unit);
-    else
-        return static_cast<std::uint32_t>(unit);
-}
 
 std::int32_t clampToInt32(std::streamsize value)
 {
@@ -53,7 +25,7 @@ int clampBits(int bits)
 } // namespace
 
 template <class C>
-FormatSpec<C>::FormatSpec() : m_infinity(widenAscii<C>("inf")), m_nan(widenAscii<C>("NaN"))
+FormatSpec<C>::FormatSpec() : m_infinity(fromNarrowText<C>("inf")), m_nan(fromNarrowText<C>("NaN"))
 {
 }
 
@@ -141,7 +113,7 @@ void FormatSpec<C>::writeHex(Stream& stream, std::uint64_t pattern, int bits) co
         text[length++] = digitSet[nibble];
     }
     text[length] = '\0';
-    writePadded(stream, widenAscii<C>(text).c_str());
+    writePadded(stream, fromNarrowText<C>(text).c_str());
 }
 
 template <class C>
@@ -160,7 +132,7 @@ void FormatSpec<C>::writeBits(Stream& stream, std::uint64_t pattern, int bits) c
     if (m_flags & ShowBase)
         text[length++] = (m_flags & UpperCase) ? 'B' : 'b';
     text[length] = '\0';
-    writePadded(stream, widenAscii<C>(text).c_str());
+    writePadded(stream, fromNarrowText<C>(text).c_str());
 }
 
 template <class C>
@@ -178,15 +150,8 @@ void FormatSpec<C>::writeOctal(Stream& stream, std::uint64_t pattern, int bits) 
             rest >>= 3;
         }
     }
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + (pattern & 7u));
-        pattern >>= 3;
-    } while (pattern != 0);
-    while (count > 0)
-        text += digits[--count];
-    writePadded(stream, widenAscii<C>(text.c_str()).c_str());
+    appendDigits(text, pattern, 8);
+    writePadded(stream, fromNarrowText<C>(text).c_str());
 }
 
 template <class C>
@@ -221,10 +186,12 @@ auto FormatSpec<C>::writeInteger(Stream& stream, T value) -> Stream&
     const Digits digits = static_cast<Digits>(value);
     const std::uint64_t pattern = static_cast<std::make_unsigned_t<Digits>>(digits);
     const int bits = bitsForDigits(*this, digits);
+    // Only octal may show more bits than the type holds.
+    const int storedBits = std::min(bits, static_cast<int>(8 * sizeof(Digits)));
     if (m_flags & Hexadecimal) {
-        writeHex(stream, pattern, bits);
+        writeHex(stream, pattern, storedBits);
     } else if (m_binary) {
-        writeBits(stream, pattern, bits);
+        writeBits(stream, pattern, storedBits);
     } else if (!(m_flags & Octal)) {
         if constexpr (std::is_same_v<T, bool>)
             writeDecimal(stream, value);

@@ -4,11 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 
-#include "Xtl/DecimalText.h"
+#include "Xtl/ConversionField.h"
 #include "Xtl/UnitEncoding.h"
 
 namespace Xtl {
@@ -19,16 +18,6 @@ namespace {
 struct Arguments {
     va_list list;
 };
-
-// The unit's value as a number, for comparing with format characters.
-template <class C>
-std::int64_t unitCode(C unit)
-{
-    if constexpr (std::is_same_v<C, char>)
-        return static_cast<unsigned char>(unit);
-    else
-        return static_cast<std::int64_t>(unit);
-}
 
 // A UTF-16 unit in the output unit type: low 8 bits, copied, or zero-extended.
 template <class C>
@@ -41,37 +30,6 @@ C fromUtf16(char16_t unit)
     else
         return static_cast<C>(static_cast<std::int32_t>(unit));
 }
-
-// The character argument of c in the output unit type: as many low bits as a
-// unit holds.
-template <class C>
-C fromCharArgument(int value)
-{
-    if constexpr (std::is_same_v<C, char>)
-        return static_cast<char>(static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFu));
-    else if constexpr (std::is_same_v<C, char16_t>)
-        return static_cast<char16_t>(static_cast<unsigned>(value) & 0xFFFFu);
-    else
-        return static_cast<C>(value);
-}
-
-// Size classes of an integer argument.
-enum SizeClass { SizeChar = 0, SizeShort = 1, SizeInt = 2, SizeLong = 3, Size64 = 4 };
-
-// One conversion specification, from its "%" to its conversion unit.
-struct Specification {
-    bool left = false;          // "-": pad after the field with blanks
-    bool plus = false;          // "+"
-    bool space = false;         // " "
-    bool alternate = false;     // "#"
-    bool upper = false;         // A, E, F, G, X, p
-    bool widthGiven = false;    // a width digit or "*" came
-    bool longDouble = false;    // "L": a floating-point argument is a long double
-    char fill = ' ';            // "0" before any width digit makes it "0"
-    int width = -1;             // -1: none
-    int precision = -1;         // -1: none
-    int size = SizeInt;         // SizeClass
-};
 
 int saturatedDecimal(int value, int digit)
 {
@@ -96,19 +54,15 @@ private:
 
     void write(const C* units, std::size_t count);
     void writeRepeated(C unit, std::size_t count);
-    void writeField(const Specification& spec);
-    void appendNarrow(const char* text, std::size_t count);
-    void appendNarrow(const std::string& text) { appendNarrow(text.data(), text.size()); }
-    void appendDigits(std::uint64_t magnitude, unsigned base, bool upper, int precision);
+    void writeField(const ConversionSpec& spec);
 
-    void convertSigned(const Specification& spec);
-    void convertUnsigned(Specification spec, std::int64_t conversion);
-    void convertCharacter(const Specification& spec);
-    void convertString(const Specification& spec);
-    void storeCount(const Specification& spec);
-    void convertDecimalFloat(const Specification& spec, std::int64_t conversion);
-    void convertHexFloat(const Specification& spec);
-    double nextDouble(const Specification& spec);
+    void convertSigned(const ConversionSpec& spec);
+    void convertUnsigned(ConversionSpec spec, std::uint32_t conversion);
+    void convertCharacter(const ConversionSpec& spec);
+    void convertString(const ConversionSpec& spec);
+    void storeCount(const ConversionSpec& spec);
+    void convertFloat(const ConversionSpec& spec, std::uint32_t conversion);
+    double nextDouble(const ConversionSpec& spec);
 
     std::vector<C>& m_buffer;  // the caller's zero-filled units
     Arguments& m_arguments;    // the arguments not yet read
@@ -133,7 +87,7 @@ void Engine<C>::writeRepeated(C unit, std::size_t count)
 }
 
 template <class C>
-void Engine<C>::writeField(const Specification& spec)
+void Engine<C>::writeField(const ConversionSpec& spec)
 {
     std::size_t length = m_field.size();
     std::size_t width = spec.width < 0 ? 0 : static_cast<std::size_t>(spec.width);
@@ -145,30 +99,7 @@ void Engine<C>::writeField(const Specification& spec)
 }
 
 template <class C>
-void Engine<C>::appendNarrow(const char* text, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        m_field += fromNarrow<C>(text[i]);
-}
-
-template <class C>
-void Engine<C>::appendDigits(std::uint64_t magnitude, unsigned base, bool upper, int precision)
-{
-    const char* digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char digits[64];
-    int count = 0;
-    do {
-        digits[count++] = digitSet[magnitude % base];
-        magnitude /= base;
-    } while (magnitude != 0);
-    for (int zeros = precision - count; zeros > 0; --zeros)
-        m_field += fromNarrow<C>('0');
-    while (count > 0)
-        m_field += fromNarrow<C>(digits[--count]);
-}
-
-template <class C>
-void Engine<C>::convertSigned(const Specification& spec)
+void Engine<C>::convertSigned(const ConversionSpec& spec)
 {
     std::int64_t value;
     switch (spec.size) {
@@ -178,22 +109,12 @@ void Engine<C>::convertSigned(const Specification& spec)
     case Size64: value = va_arg(m_arguments.list, long long); break;
     default: value = va_arg(m_arguments.list, int); break;
     }
-    // The magnitude is taken as unsigned, so the most negative value prints whole.
-    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-    if (value < 0) {
-        magnitude = 0 - magnitude;
-        m_field += fromNarrow<C>('-');
-    } else if (value > 0 && spec.plus) {
-        m_field += fromNarrow<C>('+');
-    } else if (spec.space) {
-        m_field += fromNarrow<C>(' ');
-    }
-    appendDigits(magnitude, 10, false, spec.precision);
+    appendSignedField(m_field, spec, value);
     writeField(spec);
 }
 
 template <class C>
-void Engine<C>::convertUnsigned(Specification spec, std::int64_t conversion)
+void Engine<C>::convertUnsigned(ConversionSpec spec, std::uint32_t conversion)
 {
     std::uint64_t value;
     if (conversion == 'p') {
@@ -209,31 +130,21 @@ void Engine<C>::convertUnsigned(Specification spec, std::int64_t conversion)
         default: value = static_cast<unsigned>(va_arg(m_arguments.list, int)); break;
         }
     }
-    unsigned base = 10;
-    if (conversion == 'o') {
-        base = 8;
-        if (spec.alternate)
-            m_field += fromNarrow<C>('0');
-    } else if (conversion == 'x' || conversion == 'X' || conversion == 'p') {
-        base = 16;
-        if (spec.alternate) {
-            m_field += fromNarrow<C>('0');
-            m_field += fromNarrow<C>(spec.upper ? 'X' : 'x');
-        }
-    }
-    appendDigits(value, base, spec.upper, spec.precision);
+    const unsigned base = conversion == 'o' ? 8 : conversion == 'u' ? 10 : 16;
+    appendUnsignedField(m_field, spec, value, base);
     writeField(spec);
 }
 
 template <class C>
-void Engine<C>::convertCharacter(const Specification& spec)
+void Engine<C>::convertCharacter(const ConversionSpec& spec)
 {
-    m_field += fromCharArgument<C>(va_arg(m_arguments.list, int));
+    // As many low bits as a unit holds.
+    m_field += cutToUnit<C>(static_cast<std::uint32_t>(va_arg(m_arguments.list, int)));
     writeField(spec);
 }
 
 template <class C>
-void Engine<C>::convertString(const Specification& spec)
+void Engine<C>::convertString(const ConversionSpec& spec)
 {
     std::size_t limit = spec.precision < 0 ? SIZE_MAX : static_cast<std::size_t>(spec.precision);
     if (spec.size == SizeLong) {
@@ -253,7 +164,7 @@ void Engine<C>::convertString(const Specification& spec)
 }
 
 template <class C>
-void Engine<C>::storeCount(const Specification& spec)
+void Engine<C>::storeCount(const ConversionSpec& spec)
 {
     // The target is written at the width its size class names, so that a
     // count stored through a short or char target stays inside it.
@@ -271,7 +182,7 @@ void Engine<C>::storeCount(const Specification& spec)
 }
 
 template <class C>
-double Engine<C>::nextDouble(const Specification& spec)
+double Engine<C>::nextDouble(const ConversionSpec& spec)
 {
     if (!spec.longDouble)
         return va_arg(m_arguments.list, double);
@@ -284,81 +195,13 @@ double Engine<C>::nextDouble(const Specification& spec)
 }
 
 template <class C>
-void Engine<C>::convertDecimalFloat(const Specification& spec, std::int64_t conversion)
+void Engine<C>::convertFloat(const ConversionSpec& spec, std::uint32_t conversion)
 {
     double x = nextDouble(spec);
-    if (std::isnan(x)) {
-        appendNarrow("NaN", 3);
-        writeField(spec);
-        return;
-    }
-    if (std::isinf(x)) {
-        appendNarrow("inf", 3);
-        writeField(spec);
-        return;
-    }
-
-    DecimalLayout layout;
-    layout.precision = spec.precision;
-    layout.alternate = spec.alternate;
-    layout.upper = spec.upper;
-    double a = std::fabs(x);
-    if (conversion == 'e' || conversion == 'E') {
-        layout.exponent = true;
-    } else if (conversion == 'f' || conversion == 'F') {
-        if (layout.precision < 0)
-            layout.precision = 6;
-    } else {
-        // A missing precision (-1) taken as unsigned always allows fixed style.
-        double limit = static_cast<double>(static_cast<unsigned>(spec.precision));
-        bool fixed = a == 0.0 || (a >= 0.0001 && a <= 10.0) || (a > 10.0 && a <= 999999.0 && std::log10(a) <= limit);
-        layout.exponent = !fixed;
-        layout.significant = true;
-        layout.strip = true;
-    }
-
-    std::string text;
-    if (x < 0.0)
-        text += '-';
-    else if (x > 0.0 && spec.plus)
-        text += '+';
-    else if (spec.space)
-        text += ' ';
-    appendDecimal(text, a, layout);
-    appendNarrow(text);
-    writeField(spec);
-}
-
-template <class C>
-void Engine<C>::convertHexFloat(const Specification& spec)
-{
-    double x = nextDouble(spec);
-    if (std::isnan(x) || std::isinf(x)) {
-        appendNarrow(std::isnan(x) ? "NaN" : "inf", 3);
-        writeField(spec);
-        return;
-    }
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    std::string text;
-    if (x < 0.0)
-        text += '-';
-    else if (x > 0.0 && spec.plus)
-        text += '+';
-    else if (spec.space)
-        text += ' ';
-    text += spec.upper ? "0X1." : "0x1.";
-    const char* digitSet = spec.upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    int precision = spec.precision < 0 ? 6 : spec.precision;
-    for (int i = 0; i < precision; ++i) {
-        // The fraction's 13 digits, most significant first; then zeros.
-        text += i < 13 ? digitSet[(bits >> (48 - 4 * i)) & 0xF] : '0';
-    }
-    int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    text += spec.upper ? 'P' : 'p';
-    text += exponent < 0 ? '-' : '+';
-    text += std::to_string(exponent < 0 ? -exponent : exponent);
-    appendNarrow(text);
+    if (conversion == 'a')
+        appendHexFloatField(m_field, spec, x);
+    else
+        appendDecimalFloatField(m_field, spec, x, static_cast<char>(conversion));
     writeField(spec);
 }
 
@@ -379,7 +222,7 @@ void Engine<C>::run(const C* format)
             write(start, 1);
             return;
         }
-        Specification spec;
+        ConversionSpec spec;
         m_field.clear();
         bool done = false;
         while (!done) {
@@ -387,7 +230,7 @@ void Engine<C>::run(const C* format)
                 write(start, static_cast<std::size_t>(p - start));
                 return;
             }
-            std::int64_t unit = unitCode(*p++);
+            std::uint32_t unit = unitCode(*p++);
             switch (unit) {
             case ' ': spec.space = true; break;
             case '#': spec.alternate = true; break;
@@ -472,18 +315,13 @@ void Engine<C>::run(const C* format)
                 storeCount(spec);
                 done = true;
                 break;
-            case 'E': case 'F': case 'G':
+            case 'A': case 'E': case 'F': case 'G':
                 spec.upper = true;
-                [[fallthrough]];
-            case 'e': case 'f': case 'g':
-                convertDecimalFloat(spec, unit);
+                convertFloat(spec, unit - 'A' + 'a');
                 done = true;
                 break;
-            case 'A':
-                spec.upper = true;
-                [[fallthrough]];
-            case 'a':
-                convertHexFloat(spec);
+            case 'a': case 'e': case 'f': case 'g':
+                convertFloat(spec, unit);
                 done = true;
                 break;
             default:

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Xtl/DecimalText.h"
+#include "Xtl/IntegerDigits.h"
 #include "Xtl/UnitEncoding.h"
 
 namespace Xtl {
@@ -36,11 +37,8 @@ BasicOstream<C>& insertPadded(BasicOstream<C>& stream, const std::string& prefix
 {
     typename std::basic_ostream<C>::sentry ready(stream);
     if (ready) {
-        std::basic_string<C> head, tail;
-        for (char c : prefix)
-            head += fromNarrow<C>(c);
-        for (char c : body)
-            tail += fromNarrow<C>(c);
+        const std::basic_string<C> head = fromNarrowText<C>(prefix);
+        const std::basic_string<C> tail = fromNarrowText<C>(body);
         std::size_t length = head.size() + tail.size();
         std::streamsize width = stream.width();
         std::size_t padding = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
@@ -61,21 +59,6 @@ BasicOstream<C>& insertPadded(BasicOstream<C>& stream, const std::string& prefix
     }
     stream.width(0);
     return stream;
-}
-
-std::string digitsOf(std::uint64_t value, unsigned base, bool upper)
-{
-    const char* digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char digits[64];
-    int count = 0;
-    do {
-        digits[count++] = digitSet[value % base];
-        value /= base;
-    } while (value != 0);
-    std::string text;
-    while (count > 0)
-        text += digits[--count];
-    return text;
 }
 
 } // namespace
@@ -112,7 +95,7 @@ BasicOstream<C>& insertInteger(BasicOstream<C>& stream, T value)
         std::uint64_t pattern = static_cast<Unsigned>(value);
         if ((flags & std::ios_base::showbase) && pattern != 0)
             prefix = base == std::ios_base::oct ? "0" : (upper ? "0X" : "0x");
-        digits = digitsOf(pattern, base == std::ios_base::oct ? 8 : 16, upper);
+        appendDigits(digits, pattern, base == std::ios_base::oct ? 8 : 16, upper);
     } else {
         std::uint64_t magnitude = static_cast<Unsigned>(value);
         if constexpr (std::is_signed_v<T>) {
@@ -124,7 +107,7 @@ BasicOstream<C>& insertInteger(BasicOstream<C>& stream, T value)
                 prefix = "+";
             }
         }
-        digits = digitsOf(magnitude, 10, false);
+        appendDigits(digits, magnitude, 10);
     }
     return insertPadded(stream, prefix, digits);
 }

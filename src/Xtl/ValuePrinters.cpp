@@ -140,14 +140,11 @@ BasicOstream<C>& formatDouble(FormatSpec<C>& spec, BasicOstream<C>& stream, cons
         narrowFormat[length++] = upper ? 'E' : 'e';
     else
         narrowFormat[length++] = upper ? 'G' : 'g';
-    C units[8];
-    for (int i = 0; i < length; ++i)
-        units[i] = fromNarrow<C>(narrowFormat[i]);
-    units[length] = C{};
+    const std::basic_string<C> units = fromNarrowText<C>(std::string(narrowFormat, static_cast<std::size_t>(length)));
 
     const int precision = spec.m_precision < 0 ? 6 : spec.m_precision;
     // The format is one of the twenty built above, each taking an int and a double.
-    const std::basic_string<C> text = Xtl::format(units, precision, number);
+    const std::basic_string<C> text = Xtl::format(units.c_str(), precision, number);
     spec.writePadded(stream, text.c_str());
     return stream;
 }

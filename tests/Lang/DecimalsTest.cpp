@@ -26,10 +26,15 @@ TEST(Decimals, RoundsHalvesAwayFromZeroAndCeilsUp)
         {-15.0, 1, -20.0, -10.0},
         {1234.5678, -3, 1234.568, 1234.568},
         {0.0, -5, 0.0, 0.0},
+        // Adding the half would round the sum up on its own.
+        {0.49999999999999994, 0, 0.0, 1.0},
+        {-0.49999999999999994, 0, 0.0, 0.0},
+        {4503599627370497.0, 0, 4503599627370497.0, 4503599627370497.0},
+        {-4503599627370497.0, 0, -4503599627370497.0, -4503599627370497.0},
     };
     for (const RoundCase& c : cases) {
-        EXPECT_DOUBLE_EQ(c.rounded, Lang::roundDecimals(c.x, c.n)) << c.x << " " << c.n;
-        EXPECT_DOUBLE_EQ(c.ceiled, Lang::ceilDecimals(c.x, c.n)) << c.x << " " << c.n;
+        EXPECT_EQ(c.rounded, Lang::roundDecimals(c.x, c.n)) << c.x << " " << c.n;
+        EXPECT_EQ(c.ceiled, Lang::ceilDecimals(c.x, c.n)) << c.x << " " << c.n;
     }
 }
 

@@ -67,9 +67,13 @@ TYPED_TEST(FormatTo, SignedIntegers)
     EXPECT_EQ("00-42", run<C>("%05d", -42));
     EXPECT_EQ("-00042", run<C>("%.5d", -42));
     EXPECT_EQ("42   |", run<C>("%-5d|", 42));
+    // Left-justified fields are padded with blanks, whatever the fill.
+    EXPECT_EQ("42   |", runUnchecked<C>("%-05d|", 42));
     EXPECT_EQ("7   ", run<C>("%*d", -4, 7));
     EXPECT_EQ("   7", run<C>("%*d", 4, 7));
     EXPECT_EQ("0", run<C>("%.0d", 0));
+    // A zero width from "*" still shows a zero value.
+    EXPECT_EQ("0", run<C>("%*d", 0, 0));
     EXPECT_EQ("1099511627776", run<C>("%ld", 1L << 40));
     EXPECT_EQ("-1099511627776", run<C>("%zd", static_cast<ptrdiff_t>(-(1LL << 40))));
     EXPECT_EQ("12", run<C>("%jd", static_cast<intmax_t>(12)));
@@ -177,6 +181,7 @@ TYPED_TEST(FormatTo, CountOfUnitsWritten)
     EXPECT_EQ("ab", run<C>("ab%hhn", &small.target));
     EXPECT_EQ(2, small.target);
     EXPECT_EQ(0x55, small.after);
+    EXPECT_EQ("ab", runUnchecked<C>("a%nb", static_cast<int*>(nullptr)));
     long long wide = -1;
     EXPECT_EQ("abcd", run<C>("abcd%lln", &wide));
     EXPECT_EQ(4, wide);
@@ -209,6 +214,8 @@ TYPED_TEST(FormatTo, FixedFloatingPoint)
     EXPECT_EQ("+1.500000", run<C>("%+f", 1.5));
     EXPECT_EQ(" 0.000000", run<C>("% f", 0.0));
     EXPECT_EQ(" 0.000000", run<C>("% f", -0.0));
+    EXPECT_EQ("0.000000", run<C>("%+f", 0.0));
+    EXPECT_EQ("1.500000", run<C>("%F", 1.5));
     EXPECT_EQ("-0.00", run<C>("%.2f", -0.00001));
     EXPECT_EQ("10000000.00", run<C>("%.2f", 1e7));
     EXPECT_EQ("1.50", run<C>("%.2Lf", 1.5L));
@@ -249,6 +256,12 @@ TYPED_TEST(FormatTo, GeneralFloatingPoint)
     // With a precision, log10 of the value must not exceed it for fixed style.
     EXPECT_EQ("1.2e+003", run<C>("%.2g", 1234.0));
     EXPECT_EQ("1234", run<C>("%.4g", 1234.0));
+    // Trailing zeros go only from a fraction: without a point the zeros are
+    // digits of the number.
+    EXPECT_EQ("-10", run<C>("%.0g", -10.0));
+    EXPECT_EQ("+10", run<C>("%+.0g", 10.0));
+    EXPECT_EQ(" 10", run<C>("% .0g", 10.0));
+    EXPECT_EQ("-10e+020", run<C>("%.0g", -9.6e20));
 }
 
 TYPED_TEST(FormatTo, DigitCountsNextToPowersOfTen)
@@ -259,9 +272,16 @@ TYPED_TEST(FormatTo, DigitCountsNextToPowersOfTen)
     EXPECT_EQ("1000.000000", run<C>("%f", std::nextafter(1000.0, 0.0)));
     EXPECT_EQ("100000000000000000000.00", run<C>("%.2f", 1e20));
     EXPECT_EQ("0.001000", run<C>("%f", std::nextafter(0.001, 0.0)));
+    // The double nearest 1e23 lies below it, and its first place divides to
+    // 10 in doubles: the digit is still 9, and the places after it come
+    // from the remainders as always.
+    EXPECT_EQ("99999999999999980000000", run<C>("%.0f", 1e23));
+    // Half a unit is not added in doubles, where the sum can round up.
+    EXPECT_EQ("0", run<C>("%.0f", 0.49999999999999994));
+    EXPECT_EQ("4503599627370497", run<C>("%.0f", 4503599627370497.0));
     // A mantissa may round up to 10 (it is not renormalised), but every
     // place holds a digit and the first is not zero.
-    for (int power = -20; power <= 20; ++power) {
+    for (int power = -20; power <= 30; ++power) {
         double value = std::pow(10.0, power);
         for (double x : {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)}) {
             for (const char* format : {"%.3e", "%.3f", "%g"}) {

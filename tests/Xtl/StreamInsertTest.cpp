@@ -59,6 +59,8 @@ const DoubleCase doubleCases[] = {
     {0.4, fixed, 0, "0"},
     {1.5, fixed | std::ios_base::showpoint, 0, "2."},
     {1.5, fixed, -3, "1.500000"},
+    {4503599627370497.0, fixed, 0, "4503599627370497"},
+    {1e23, fixed, 0, "99999999999999980000000"},
     {0.0, scientific, 3, "0.000e+000"},
     {10.0, scientific, 3, "1.000e+001"},
     {100.0, scientific, 3, "1.000e+002"},

@@ -71,6 +71,10 @@ const PrinterCase printerCases[] = {
      .text = "00000101b"},
     {.kind = Kind::Uint32, .integer = 0, .binary = true, .text = "0"},
     {.kind = Kind::Int8, .integer = -1, .binary = true, .text = "11111111"},
+    // The octal digit size may take the bit count past the type's width;
+    // the bits shown stop at the width.
+    {.kind = Kind::Int8, .integer = 5, .flags = Xtl::Octal, .precision = -7, .binary = true,
+     .keepLeadingZeros = true, .text = "00000101"},
     // Octal.
     {.kind = Kind::Uint8, .integer = 5, .flags = Xtl::Octal | Xtl::ShowBase, .keepLeadingZeros = true,
      .text = "0005"},
@@ -100,6 +104,7 @@ const PrinterCase printerCases[] = {
     {.kind = Kind::Double, .real = -infinity, .text = "inf"},
     {.kind = Kind::Double, .real = infinity, .width = 5, .fill = '*', .centre = true, .text = "*inf*"},
     {.kind = Kind::Double, .real = -0.25, .width = 7, .text = "  -0.25"},
+    {.kind = Kind::Double, .real = -10.0, .precision = 0, .text = "-10"},
 };
 
 template <class C>
