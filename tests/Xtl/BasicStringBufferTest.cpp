@@ -191,6 +191,10 @@ TYPED_TEST(BasicStringBufferTest, ReadingTranslatesNothingAndNeedsIn)
     TestFixture::putEach(writeOnly, "ab");
     EXPECT_EQ(writeOnly.underflow(), TestFixture::eof());
     EXPECT_EQ(writeOnly.uflow(), TestFixture::eof());
+    // Seeking needs no in, putting back does.
+    EXPECT_EQ(writeOnly.pubseekoff(1, ios_base::beg, ios_base::in), 1);
+    EXPECT_EQ(writeOnly.pbackfail(TestFixture::unit('x')), TestFixture::eof());
+    EXPECT_EQ(writeOnly.str(), TestFixture::units("ab"));
 }
 
 TYPED_TEST(BasicStringBufferTest, GrowsPastManyCapacities)
