@@ -98,6 +98,8 @@ protected:
     // out) or both to a place from 0 to the text's length, counted from the
     // beginning, from the end, or, for exactly one of the two positions, from
     // where it is. Returns the new position, or -1 leaving both unchanged.
+    // An offset of -1 is an ordinary step back (from the end or from where the
+    // position is), not a failure marker.
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override
     {
         const auto both = std::ios_base::in | std::ios_base::out;

@@ -110,25 +110,29 @@ TYPED_TEST(BasicStringBufferTest, OverflowWithoutOutOrOfEndOfFile)
     EXPECT_TRUE(writable.str().empty());
 }
 
-TYPED_TEST(BasicStringBufferTest, WritingAfterASeekOverwrites)
+// After a seek to 0, text mode overwrites from there; append mode still
+// writes at the end.
+TYPED_TEST(BasicStringBufferTest, WritingAfterASeekOverwritesUnlessAppending)
 {
-    typename TestFixture::Buffer buffer(ios_base::in | ios_base::out);
-    TestFixture::putEach(buffer, "abcd");
-    EXPECT_EQ(buffer.pubseekoff(0, ios_base::beg, ios_base::out), 0);
-    TestFixture::putEach(buffer, "XY");
-    EXPECT_EQ(buffer.str(), TestFixture::units("XYcd"));
-    EXPECT_EQ(TestFixture::writePosition(buffer), 2);
-    TestFixture::putEach(buffer, "123");
-    EXPECT_EQ(buffer.str(), TestFixture::units("XY123"));
-}
-
-TYPED_TEST(BasicStringBufferTest, AppendModeWritesAtTheEnd)
-{
-    typename TestFixture::Buffer buffer(ios_base::out | ios_base::app);
-    TestFixture::putEach(buffer, "abcd");
-    EXPECT_EQ(buffer.pubseekoff(0, ios_base::beg, ios_base::out), 0);
-    TestFixture::putEach(buffer, "XY");
-    EXPECT_EQ(buffer.str(), TestFixture::units("abcdXY"));
+    const struct {
+        ios_base::openmode mode;
+        std::string afterXY;
+        std::streamoff writePosition;
+        std::string after123;
+    } cases[] = {
+        {ios_base::in | ios_base::out, "XYcd", 2, "XY123"},
+        {ios_base::out | ios_base::app, "abcdXY", 6, "abcdXY123"},
+    };
+    for (const auto& c : cases) {
+        typename TestFixture::Buffer buffer(c.mode);
+        TestFixture::putEach(buffer, "abcd");
+        EXPECT_EQ(buffer.pubseekoff(0, ios_base::beg, ios_base::out), 0);
+        TestFixture::putEach(buffer, "XY");
+        EXPECT_EQ(buffer.str(), TestFixture::units(c.afterXY));
+        EXPECT_EQ(TestFixture::writePosition(buffer), c.writePosition);
+        TestFixture::putEach(buffer, "123");
+        EXPECT_EQ(buffer.str(), TestFixture::units(c.after123));
+    }
 }
 
 TYPED_TEST(BasicStringBufferTest, SeekRules)
@@ -191,6 +195,10 @@ TYPED_TEST(BasicStringBufferTest, ReadingTranslatesNothingAndNeedsIn)
     TestFixture::putEach(writeOnly, "ab");
     EXPECT_EQ(writeOnly.underflow(), TestFixture::eof());
     EXPECT_EQ(writeOnly.uflow(), TestFixture::eof());
+    // Seeking needs no in, putting back does.
+    EXPECT_EQ(writeOnly.pubseekoff(1, ios_base::beg, ios_base::in), 1);
+    EXPECT_EQ(writeOnly.pbackfail(TestFixture::unit('x')), TestFixture::eof());
+    EXPECT_EQ(writeOnly.str(), TestFixture::units("ab"));
 }
 
 TYPED_TEST(BasicStringBufferTest, GrowsPastManyCapacities)

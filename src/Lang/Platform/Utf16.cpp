@@ -1,11 +1,11 @@
 #include "Lang/Platform/Utf16.h"
 
 #include "Lang/Platform/CheckRange.h"
+#include "Lang/Platform/Recode.h"
 #include "Lang/Platform/Utf32.h"
 #include "Lang/Platform/Windows1252.h"
 
 #include <stdexcept>
-#include <string_view>
 
 namespace Lang::Platform {
 
@@ -33,18 +33,6 @@ CodePoint decodeAt(const Lang::StringUtf16& text, std::size_t at)
 {
     const char16_t* p = text.data() + at;
     return Utf16::toChar(p, text.data() + text.size());
-}
-
-template <class Decoder, class Unit>
-Lang::StringUtf16& append(const Unit* first, const Unit* last, Lang::StringUtf16& target, Decoder decode)
-{
-    while (first < last) {
-        const CodePoint codePoint = decode(first, last);
-        char16_t encoded[Utf16::maxUnits];
-        const char16_t* end = Utf16::toStorage(codePoint, encoded, encoded + Utf16::maxUnits);
-        target.append(encoded, static_cast<std::size_t>(end - encoded));
-    }
-    return target;
 }
 
 } // namespace
@@ -110,11 +98,7 @@ std::size_t Utf16::getIndex(const char16_t* first, const char16_t* last, std::si
 
 const char16_t* Utf16::find(const char16_t* first, std::size_t count, CodePoint codePoint)
 {
-    char16_t encoded[maxUnits];
-    const char16_t* encodedEnd = toStorage(codePoint, encoded, encoded + maxUnits);
-    const std::u16string_view text(first, count);
-    const auto at = text.find(std::u16string_view(encoded, static_cast<std::size_t>(encodedEnd - encoded)));
-    return at == std::u16string_view::npos ? first + count : first + at;
+    return findEncoded<Utf16>(first, count, codePoint);
 }
 
 Lang::StringUtf16& Utf16::appendRepeated(std::size_t count, CodePoint codePoint, Lang::StringUtf16& target)
@@ -168,12 +152,12 @@ std::ptrdiff_t Utf16::findLastNot(const Lang::StringUtf16& text, const Predicate
 
 Lang::StringUtf16& Utf16::appendWindows1252(const char* first, const char* last, Lang::StringUtf16& target)
 {
-    return append(first, last, target, [](const char*& p, const char* e) { return Windows1252::toChar(p, e); });
+    return appendRecoded<Utf16, Windows1252>(first, last, target);
 }
 
 Lang::StringUtf16& Utf16::appendUtf32(const Char32* first, const Char32* last, Lang::StringUtf16& target)
 {
-    return append(first, last, target, [](const Char32*& p, const Char32* e) { return Utf32::toChar(p, e); });
+    return appendRecoded<Utf16, Utf32>(first, last, target);
 }
 
 } // namespace Lang::Platform

@@ -50,10 +50,12 @@ struct Utf16 {
     static std::size_t getIndex(const char16_t* first, const char16_t* last, std::size_t count);
 
     // The first place in [first, first + count) where the code point's
-    // encoding starts, or first + count.
+    // encoding starts, or first + count. Throws as toStorage does for a code
+    // point outside 0..0x10FFFF.
     static const char16_t* find(const char16_t* first, std::size_t count, CodePoint codePoint);
 
     // Appends count copies of the code point's encoding to target; returns it.
+    // Throws as toStorage does for a code point outside 0..0x10FFFF.
     static Lang::StringUtf16& appendRepeated(std::size_t count, CodePoint codePoint, Lang::StringUtf16& target);
 
     // Moves position forward by count code points, at most to the string's
@@ -66,7 +68,8 @@ struct Utf16 {
     static Position findIf(Position from, Position to, const Predicate& predicate);
 
     // Unit index of the first code point at or after start for which the
-    // predicate is false, or -1 when there is none.
+    // predicate is false, or -1 when there is none. Invalid text makes the
+    // decoding throw as toChar does; so does findLastNot.
     static std::ptrdiff_t findFirstNot(const Lang::StringUtf16& text, const Predicate& predicate, std::size_t start);
 
     // Unit index of the last code point that starts before end (-1: the whole

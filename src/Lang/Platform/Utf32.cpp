@@ -1,25 +1,11 @@
 #include "Lang/Platform/Utf32.h"
 
 #include "Lang/Platform/CheckRange.h"
+#include "Lang/Platform/Recode.h"
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Windows1252.h"
 
 namespace Lang::Platform {
-
-namespace {
-
-template <class Decoder, class Unit>
-Lang::StringUtf32& append(const Unit* first, const Unit* last, Lang::StringUtf32& target, Decoder decode)
-{
-    while (first < last) {
-        Char32 encoded[Utf32::maxUnits];
-        const Char32* end = Utf32::toStorage(decode(first, last), encoded, encoded + Utf32::maxUnits);
-        target.append(encoded, static_cast<std::size_t>(end - encoded));
-    }
-    return target;
-}
-
-} // namespace
 
 CodePoint Utf32::toChar(const Char32*& position, const Char32* last)
 {
@@ -37,12 +23,12 @@ Char32* Utf32::toStorage(CodePoint codePoint, Char32* destination, Char32* desti
 
 Lang::StringUtf32& Utf32::appendWindows1252(const char* first, const char* last, Lang::StringUtf32& target)
 {
-    return append(first, last, target, [](const char*& p, const char* e) { return Windows1252::toChar(p, e); });
+    return appendRecoded<Utf32, Windows1252>(first, last, target);
 }
 
 Lang::StringUtf32& Utf32::appendUtf16(const char16_t* first, const char16_t* last, Lang::StringUtf32& target)
 {
-    return append(first, last, target, [](const char16_t*& p, const char16_t* e) { return Utf16::toChar(p, e); });
+    return appendRecoded<Utf32, Utf16>(first, last, target);
 }
 
 } // namespace Lang::Platform

@@ -23,7 +23,8 @@ struct Utf8 {
     static char* toStorage(CodePoint codePoint, char* destination, char* destinationEnd);
 
     // Fills count bytes at destination with as many whole copies of the code
-    // point's encoding as fit, and zero bytes after them.
+    // point's encoding as fit, and zero bytes after them. When count > 0, a
+    // code point outside 0..0x10FFFF throws as toStorage does.
     static void fill(char* destination, std::size_t count, CodePoint codePoint);
 
     // Converts narrow text in [first, last) into the buffer [destination,

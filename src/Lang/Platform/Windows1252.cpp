@@ -1,13 +1,13 @@
 #include "Lang/Platform/Windows1252.h"
 
 #include "Lang/Platform/CheckRange.h"
+#include "Lang/Platform/Recode.h"
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf32.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace Lang::Platform {
 
@@ -86,18 +86,6 @@ int hexDigitCount(std::uint32_t value)
     return digits;
 }
 
-template <class Decoder, class Unit>
-Lang::String& append(const Unit* first, const Unit* last, Lang::String& target, Decoder decode)
-{
-    while (first < last) {
-        const CodePoint codePoint = decode(first, last);
-        char encoded[Windows1252::maxUnits + 1];
-        const char* end = Windows1252::toStorage(codePoint, encoded, encoded + sizeof encoded);
-        target.append(encoded, static_cast<std::size_t>(end - encoded));
-    }
-    return target;
-}
-
 } // namespace
 
 CodePoint Windows1252::toChar(const char*& position, const char* last)
@@ -144,21 +132,17 @@ char* Windows1252::toStorage(CodePoint codePoint, char* destination, char* desti
 
 const char* Windows1252::find(const char* first, std::size_t count, CodePoint codePoint)
 {
-    char encoded[maxUnits + 2];
-    const char* encodedEnd = toStorage(codePoint, encoded, encoded + sizeof encoded);
-    const std::string_view text(first, count);
-    const auto at = text.find(std::string_view(encoded, static_cast<std::size_t>(encodedEnd - encoded)));
-    return at == std::string_view::npos ? first + count : first + at;
+    return findEncoded<Windows1252>(first, count, codePoint);
 }
 
 Lang::String& Windows1252::appendUtf16(const char16_t* first, const char16_t* last, Lang::String& target)
 {
-    return append(first, last, target, [](const char16_t*& p, const char16_t* e) { return Utf16::toChar(p, e); });
+    return appendRecoded<Windows1252, Utf16>(first, last, target);
 }
 
 Lang::String& Windows1252::appendUtf32(const Char32* first, const Char32* last, Lang::String& target)
 {
-    return append(first, last, target, [](const Char32*& p, const Char32* e) { return Utf32::toChar(p, e); });
+    return appendRecoded<Windows1252, Utf32>(first, last, target);
 }
 
 } // namespace Lang::Platform

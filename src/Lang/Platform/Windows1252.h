@@ -32,7 +32,8 @@ struct Windows1252 {
     static char* toStorage(CodePoint codePoint, char* destination, char* destinationEnd);
 
     // The first place in [first, first + count) where the code point's
-    // encoding starts, or first + count when it does not occur.
+    // encoding starts, or first + count when it does not occur. Throws as
+    // toStorage does for a code point outside 0..0x10FFFF.
     static const char* find(const char* first, std::size_t count, CodePoint codePoint);
 
     // Append the narrow form of the UTF-16 or UTF-32 text in [first, last) to

@@ -1,7 +1,11 @@
 #include "Lang/Platform/CheckRange.h"
+#include "Lang/Platform/Utf16.h"
+#include "Lang/Platform/Utf32.h"
+#include "Lang/Platform/Windows1252.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -64,6 +68,47 @@ TEST(CheckRange, CountsWholeUnitsOnly)
     EXPECT_NO_THROW(checkRange(first, threeBytesOn, 1, "op"));
     EXPECT_EQ(messageOf(first, threeBytesOn, 2, "op"),
               "Invalid pointer range passed to op: type=wchar_t, required=2, available=1");
+}
+
+// Each operation names itself in the message, with its unit type.
+TEST(CheckRange, OperationsNameThemselvesOnAnEmptyRange)
+{
+    using namespace Lang::Platform;
+    char bytes[1] = {'a'};
+    char16_t units[1] = {u'a'};
+    Char32 points[1] = {Char32{'a'}};
+    const char* bytePosition = bytes;
+    const char16_t* unitPosition = units;
+    const Char32* pointPosition = points;
+    const struct {
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {[&] { Windows1252::toChar(bytePosition, bytes); },
+         "Lang::Platform::Windows1252::toChar: type=char, required=1, available=0"},
+        {[&] { Windows1252::toStorage('a', bytes, bytes); },
+         "Lang::Platform::Windows1252::toStorage: type=char, required=1, available=0"},
+        {[&] { Utf16::toChar(unitPosition, units); },
+         "Lang::Platform::Utf16::toChar: type=wchar_t, required=1, available=0"},
+        {[&] { Utf16::toStorage('a', units, units); },
+         "Lang::Platform::Utf16::toStorage: type=wchar_t, required=1, available=0"},
+        {[&] { Utf16::storageUsed(units, units); },
+         "Lang::Platform::Utf16::storageUsed: type=wchar_t, required=1, available=0"},
+        {[&] { Utf16::getIndex(units, units, 0); },
+         "Lang::Platform::Utf16::getIndex: type=wchar_t, required=1, available=0"},
+        {[&] { Utf32::toChar(pointPosition, points); },
+         "Lang::Platform::Utf32::toChar: type=enum Char32, required=1, available=0"},
+        {[&] { Utf32::toStorage('a', points, points); },
+         "Lang::Platform::Utf32::toStorage: type=enum Char32, required=1, available=0"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message;
+        } catch (const std::range_error& e) {
+            EXPECT_EQ(e.what(), "Invalid pointer range passed to " + c.message);
+        }
+    }
 }
 
 } // namespace
