@@ -248,7 +248,8 @@ std::uint32_t Buffer::setInUnits(Value value, std::uint32_t position, std::uint3
                                  std::uint32_t replacedWidth)
 {
     constexpr std::uint32_t unit = unitBits<Value>;
-    if (width > unit)
+    // No window reaches toEnd bits; a position past that would wrap below.
+    if (width > unit || position > toEnd)
         return 0;
     const std::uint32_t sub = firstBit() % 8;
     const UnitSpan span = unitSpan(sub + position, width, unit);
@@ -354,6 +355,8 @@ std::uint32_t Buffer::setFloat(float value, std::uint32_t position, std::uint32_
 {
     if (m_shared->readOnly() || width != 32)
         return 0;
+    if (position == atEnd)
+        position = length();
     if (inUnits(flags, 32) && position != 0)
         return 0;
     return setUnit(std::bit_cast<std::uint32_t>(value), position, width, flags & ~4u, replacedWidth);
@@ -364,6 +367,8 @@ std::uint32_t Buffer::setDouble(double value, std::uint32_t position, std::uint3
 {
     if (m_shared->readOnly() || width != 64)
         return 0;
+    if (position == atEnd)
+        position = length();
     if (inUnits(flags, 64) && position != 0)
         return 0;
     return setUnit(std::bit_cast<std::uint64_t>(value), position, width, flags & ~4u, replacedWidth);
@@ -396,6 +401,7 @@ std::uint32_t Buffer::getUint64(std::uint64_t& destination, std::uint32_t positi
 std::uint32_t Buffer::getFloat(float& destination, std::uint32_t position, std::uint32_t width,
                                unsigned flags) const
 {
+    destination = 0.0f;
     if (width != 32 || position >= length())
         return 0;
     std::uint32_t bits = 0;
@@ -407,6 +413,7 @@ std::uint32_t Buffer::getFloat(float& destination, std::uint32_t position, std::
 std::uint32_t Buffer::getDouble(double& destination, std::uint32_t position, std::uint32_t width,
                                 unsigned flags) const
 {
+    destination = 0.0;
     if (width != 64 || position >= length())
         return 0;
     std::uint64_t bits = 0;
@@ -511,11 +518,17 @@ Lang::String Buffer::toString8(int mode) const
     text.reserve(bits);
     if (bits == 0)
         return text;
-    // The window's own bits from bit 0 of a byte, even when it starts inside one.
+    // A window that starts inside a byte shows its own bits, copied to bit 0 of
+    // a byte; an aligned one shows its bytes as they are.
     const std::uint32_t byteCount = (bits + 7) / 8;
-    std::string aligned(byteCount, '\0');
-    auto* bytes = reinterpret_cast<std::uint8_t*>(aligned.data());
-    copyRange(m_shared->storage(), firstBit(), bytes, 0, bits, false, false);
+    std::string aligned;
+    const std::uint8_t* bytes = data();
+    if (firstBit() % 8 != 0) {
+        aligned.assign(byteCount, '\0');
+        copyRange(m_shared->storage(), firstBit(), reinterpret_cast<std::uint8_t*>(aligned.data()), 0, bits,
+                  false, false);
+        bytes = reinterpret_cast<const std::uint8_t*>(aligned.data());
+    }
 
     char encoded[Lang::Platform::Windows1252::maxUnits];
     const auto append = [&](char character) {
