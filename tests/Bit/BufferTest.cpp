@@ -285,6 +285,39 @@ TEST(BitBuffer, ReplacingARunMovesTheBitsBehindIt)
     EXPECT_EQ(bytesOf(buffer), (Bytes{0x11, 0x33}));
 }
 
+TEST(BitBuffer, RunsBeyondTheLargestBlockAreRefused)
+{
+    struct Case {
+        std::uint32_t viewOffset;
+        std::uint32_t position;
+        std::uint32_t replacedWidth;
+        std::uint32_t newWidth;
+    };
+    const Case cases[] = {
+        {0, toEnd + 1, 0, 0},          // the position lies beyond the largest window
+        {8, toEnd - 7, 0, 0},          // the same, less the view offset
+        {0, 8, 0, toEnd - 7},          // the run would end beyond it
+        {0, 8, 8, toEnd - 16},         // the window would reach the largest block
+        {0, 24, 0, toEnd - 48},        // appended behind the window, the same
+        {0, 24, toEnd, toEnd - 48},
+    };
+    for (const Case& c : cases) {
+        Bit::Buffer block = bufferOf({0x11, 0x22, 0x33});
+        Bit::Buffer window = block.slice(c.viewOffset, toEnd, true);
+        const std::uint32_t length = window.length();
+        EXPECT_FALSE(window.replaceBits(c.position, c.replacedWidth, c.newWidth))
+            << c.viewOffset << " " << c.position << " " << c.replacedWidth << " " << c.newWidth;
+        EXPECT_EQ(window.length(), length);
+        EXPECT_EQ(bytesOf(block), (Bytes{0x11, 0x22, 0x33}));
+    }
+    // The setters refuse the same runs and change nothing.
+    Bit::Buffer buffer = bufferOf({0x11, 0x22, 0x33});
+    EXPECT_EQ(buffer.setUint8(0xFF, toEnd + 1, 8, 0, toEnd), 0u);
+    EXPECT_EQ(buffer.setUint64(0xFF, 8, toEnd, 0, 8), 0u);
+    EXPECT_EQ(buffer.setString8("A", 8, toEnd - 16, 0, 8), 0u);
+    EXPECT_EQ(bytesOf(buffer), (Bytes{0x11, 0x22, 0x33}));
+}
+
 TEST(BitBuffer, ViewBeyondAShrunkBlockIsEmpty)
 {
     Bit::Buffer buffer = bufferOf({0x11, 0x22, 0x33});
