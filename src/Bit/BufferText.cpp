@@ -38,7 +38,6 @@ Buffer Buffer::fromText(const Char32* text)
     return bufferFromText(text);
 }
 
-
 Lang::String Buffer::toString8(int mode) const
 {
     const std::uint32_t bits = length();
