@@ -99,7 +99,8 @@ public:
                             std::uint32_t replacedWidth);
 
     // As the typed writers for the value's bit pattern; width must be 32 (64),
-    // and under the unit layouts the position must be 0. No sign extension.
+    // and under the unit layouts the position must be 0 (atEnd: an empty
+    // window). No sign extension.
     std::uint32_t setFloat(float value, std::uint32_t position, std::uint32_t width, unsigned flags,
                            std::uint32_t replacedWidth);
     std::uint32_t setDouble(double value, std::uint32_t position, std::uint32_t width, unsigned flags,
@@ -132,7 +133,8 @@ public:
     std::uint32_t getUint64(std::uint64_t& destination, std::uint32_t position, std::uint32_t width,
                             unsigned flags) const;
 
-    // Width must be 32 (64); 0 otherwise. No sign extension.
+    // As the typed readers; width must be 32 (64), else 0 is returned. The
+    // destination is cleared first. No sign extension.
     std::uint32_t getFloat(float& destination, std::uint32_t position, std::uint32_t width, unsigned flags) const;
     std::uint32_t getDouble(double& destination, std::uint32_t position, std::uint32_t width,
                             unsigned flags) const;
@@ -167,6 +169,9 @@ public:
     // The window's bits as text: mode 1 binary (each byte's bits from bit 0 to
     // bit 7 as "0" and "1", stopping after L bits), any other mode hexadecimal
     // (two upper-case digits a byte, ceil(L / 8) bytes); one blank between bytes.
+    // The bytes are the window's own from its bit 0: in hexadecimal the last
+    // byte of a byte-aligned window shows the block's bits behind the window
+    // too, that of a window starting inside a byte shows 0s there.
     Lang::String toString8(int mode) const;
 
     // A new buffer holding the bytes that a zero-terminated text of

@@ -53,8 +53,9 @@ public:
     std::uint32_t capacity() const noexcept { return m_capacity & capacityMask; }
     bool readOnly() const noexcept { return (m_capacity & readOnlyBit) != 0; }
 
-    // Marks the block read-only (or writable again). A read-only block refuses
-    // every change of its bits or of its count.
+    // Marks the block read-only (or writable again). A read-only block never
+    // grows and refuses opening and closing bits; the buffers viewing it refuse
+    // every write.
     void setReadOnly(bool readOnly) noexcept;
 
     // Sets the count to bits; refused (false, nothing changed) beyond maxBits.

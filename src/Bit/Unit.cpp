@@ -2,7 +2,6 @@
 
 #include "Bit/Layout.h"
 
-
 namespace Bit {
 
 namespace {
@@ -34,7 +33,7 @@ bool isWholeUnit(std::uint32_t position, std::uint32_t width, std::uint32_t unit
 }
 
 template <class Value>
-void writeUnit(std::uint8_t* base, std::uint32_t position, std::uint32_t width, Value value, unsigned flags)
+void writeValue(std::uint8_t* base, std::uint32_t position, std::uint32_t width, Value value, unsigned flags)
 {
     constexpr std::uint32_t unitBits = 8 * sizeof(Value);
     const Layout layout = Layout::fromFlags(flags, unitBits);
@@ -51,7 +50,7 @@ void writeUnit(std::uint8_t* base, std::uint32_t position, std::uint32_t width, 
 }
 
 template <class Value>
-void readUnit(Value& destination, const std::uint8_t* base, std::uint32_t position, std::uint32_t width,
+void readValue(Value& destination, const std::uint8_t* base, std::uint32_t position, std::uint32_t width,
               unsigned flags)
 {
     constexpr std::uint32_t unitBits = 8 * sizeof(Value);
@@ -71,49 +70,49 @@ void readUnit(Value& destination, const std::uint8_t* base, std::uint32_t positi
 void writeUnit8(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint8_t value,
                 unsigned flags)
 {
-    writeUnit(base, position, width, value, flags);
+    writeValue(base, position, width, value, flags);
 }
 
 void writeUnit16(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint16_t value,
                  unsigned flags)
 {
-    writeUnit(base, position, width, value, flags);
+    writeValue(base, position, width, value, flags);
 }
 
 void writeUnit32(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint32_t value,
                  unsigned flags)
 {
-    writeUnit(base, position, width, value, flags);
+    writeValue(base, position, width, value, flags);
 }
 
 void writeUnit64(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint64_t value,
                  unsigned flags)
 {
-    writeUnit(base, position, width, value, flags);
+    writeValue(base, position, width, value, flags);
 }
 
 void readUnit8(std::uint8_t& destination, const std::uint8_t* base, std::uint32_t position,
                std::uint32_t width, unsigned flags)
 {
-    readUnit(destination, base, position, width, flags);
+    readValue(destination, base, position, width, flags);
 }
 
 void readUnit16(std::uint16_t& destination, const std::uint8_t* base, std::uint32_t position,
                 std::uint32_t width, unsigned flags)
 {
-    readUnit(destination, base, position, width, flags);
+    readValue(destination, base, position, width, flags);
 }
 
 void readUnit32(std::uint32_t& destination, const std::uint8_t* base, std::uint32_t position,
                 std::uint32_t width, unsigned flags)
 {
-    readUnit(destination, base, position, width, flags);
+    readValue(destination, base, position, width, flags);
 }
 
 void readUnit64(std::uint64_t& destination, const std::uint8_t* base, std::uint32_t position,
                 std::uint32_t width, unsigned flags)
 {
-    readUnit(destination, base, position, width, flags);
+    readValue(destination, base, position, width, flags);
 }
 
 void swapBytes64(std::uint64_t& value)

@@ -51,4 +51,47 @@ void readUnit64(std::uint64_t& destination, const std::uint8_t* base, std::uint3
 // Reverses the eight bytes of value.
 void swapBytes64(std::uint64_t& value);
 
+// The writer and reader of the value's own unit, for code generic over it.
+inline void writeUnit(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint8_t value,
+                      unsigned flags)
+{
+    writeUnit8(base, position, width, value, flags);
+}
+inline void writeUnit(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint16_t value,
+                      unsigned flags)
+{
+    writeUnit16(base, position, width, value, flags);
+}
+inline void writeUnit(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint32_t value,
+                      unsigned flags)
+{
+    writeUnit32(base, position, width, value, flags);
+}
+inline void writeUnit(std::uint8_t* base, std::uint32_t position, std::uint32_t width, std::uint64_t value,
+                      unsigned flags)
+{
+    writeUnit64(base, position, width, value, flags);
+}
+
+inline void readUnit(std::uint8_t& destination, const std::uint8_t* base, std::uint32_t position,
+                     std::uint32_t width, unsigned flags)
+{
+    readUnit8(destination, base, position, width, flags);
+}
+inline void readUnit(std::uint16_t& destination, const std::uint8_t* base, std::uint32_t position,
+                     std::uint32_t width, unsigned flags)
+{
+    readUnit16(destination, base, position, width, flags);
+}
+inline void readUnit(std::uint32_t& destination, const std::uint8_t* base, std::uint32_t position,
+                     std::uint32_t width, unsigned flags)
+{
+    readUnit32(destination, base, position, width, flags);
+}
+inline void readUnit(std::uint64_t& destination, const std::uint8_t* base, std::uint32_t position,
+                     std::uint32_t width, unsigned flags)
+{
+    readUnit64(destination, base, position, width, flags);
+}
+
 } // namespace Bit

@@ -161,6 +161,17 @@ TEST(BitBufferField, FixedWindowsAreNotWidenedForAUnit)
     Bit::Buffer inside = record.slice(4, 16, true);
     EXPECT_EQ(inside.setUint16(0xFFFF, 0, 16, 1, toEnd), 0u);
     EXPECT_EQ(bytesOf(record), (Bytes{0x00, 0xA0, 0x77}));
+
+    // Positions beyond any block are refused, not wrapped round to the
+    // window's first units.
+    for (Bit::Buffer window : {record.slice(3, 16, true), record.slice(3, toEnd, true), record}) {
+        for (std::uint32_t position : {0xFFFFFFFDu, 0xFFFFFFF0u, 0x10000000u}) {
+            EXPECT_EQ(window.setUint16(0xF, position, 4, 1, toEnd), 0u) << position;
+            EXPECT_EQ(window.setUint64(0xF, position, 60, 1, toEnd), 0u) << position;
+            EXPECT_EQ(window.setUint32(0xF, position, 32, 2, toEnd), 0u) << position;
+        }
+    }
+    EXPECT_EQ(bytesOf(record), (Bytes{0x00, 0xA0, 0x77}));
 }
 
 TEST(BitBufferField, UnitsReachingPastTheBlockAreNeverTouched)

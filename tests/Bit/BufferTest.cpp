@@ -114,6 +114,36 @@ TEST(BitBuffer, FloatsAndDoublesRoundTrip)
     Bit::Buffer big;
     EXPECT_EQ(big.setDouble(1.0, 0, 64, 2, toEnd), 64u);
     EXPECT_EQ(bytesOf(big), (Bytes{0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
+
+    // Appending to an empty buffer is a write at position 0, under every layout.
+    for (unsigned flags : {1u, 2u}) {
+        Bit::Buffer appended;
+        EXPECT_EQ(appended.setFloat(1.5f, atEnd, 32, flags, toEnd), 32u) << "flags " << flags;
+        EXPECT_EQ(appended.setDouble(1.0, atEnd, 64, flags, toEnd), 0u) << "flags " << flags;
+        EXPECT_EQ(appended.length(), 32u);
+        Bit::Buffer wide;
+        EXPECT_EQ(wide.setDouble(1.0, atEnd, 64, flags, toEnd), 64u) << "flags " << flags;
+    }
+}
+
+TEST(BitBuffer, FailedFloatReadsClearTheDestination)
+{
+    const Bit::Buffer buffer = bufferOf(Bytes(8, 0xFF));
+    struct Case {
+        std::uint32_t position;
+        std::uint32_t width;
+    };
+    // At or past the window's end, and widths other than the unit's.
+    for (const Case c : {Case{64, 64}, Case{80, 64}, Case{0, 32}, Case{0, 16}}) {
+        double number = 1.0;
+        EXPECT_EQ(buffer.getDouble(number, c.position, c.width, 0), 0u) << c.position << " width " << c.width;
+        EXPECT_EQ(number, 0.0) << c.position << " width " << c.width;
+    }
+    for (const Case c : {Case{64, 32}, Case{70, 32}, Case{0, 64}, Case{0, 16}}) {
+        float single = 1.0f;
+        EXPECT_EQ(buffer.getFloat(single, c.position, c.width, 0), 0u) << c.position << " width " << c.width;
+        EXPECT_EQ(single, 0.0f) << c.position << " width " << c.width;
+    }
 }
 
 TEST(BitBuffer, SharedAndDetachedSlices)
@@ -255,6 +285,39 @@ TEST(BitBuffer, ReplacingARunMovesTheBitsBehindIt)
     EXPECT_EQ(bytesOf(buffer), (Bytes{0x11, 0x33}));
 }
 
+TEST(BitBuffer, RunsBeyondTheLargestBlockAreRefused)
+{
+    struct Case {
+        std::uint32_t viewOffset;
+        std::uint32_t position;
+        std::uint32_t replacedWidth;
+        std::uint32_t newWidth;
+    };
+    const Case cases[] = {
+        {0, toEnd + 1, 0, 0},          // the position lies beyond the largest window
+        {8, toEnd - 7, 0, 0},          // the same, less the view offset
+        {0, 8, 0, toEnd - 7},          // the run would end beyond it
+        {0, 8, 8, toEnd - 16},         // the window would reach the largest block
+        {0, 24, 0, toEnd - 48},        // appended behind the window, the same
+        {0, 24, toEnd, toEnd - 48},
+    };
+    for (const Case& c : cases) {
+        Bit::Buffer block = bufferOf({0x11, 0x22, 0x33});
+        Bit::Buffer window = block.slice(c.viewOffset, toEnd, true);
+        const std::uint32_t length = window.length();
+        EXPECT_FALSE(window.replaceBits(c.position, c.replacedWidth, c.newWidth))
+            << c.viewOffset << " " << c.position << " " << c.replacedWidth << " " << c.newWidth;
+        EXPECT_EQ(window.length(), length);
+        EXPECT_EQ(bytesOf(block), (Bytes{0x11, 0x22, 0x33}));
+    }
+    // The setters refuse the same runs and change nothing.
+    Bit::Buffer buffer = bufferOf({0x11, 0x22, 0x33});
+    EXPECT_EQ(buffer.setUint8(0xFF, toEnd + 1, 8, 0, toEnd), 0u);
+    EXPECT_EQ(buffer.setUint64(0xFF, 8, toEnd, 0, 8), 0u);
+    EXPECT_EQ(buffer.setString8("A", 8, toEnd - 16, 0, 8), 0u);
+    EXPECT_EQ(bytesOf(buffer), (Bytes{0x11, 0x22, 0x33}));
+}
+
 TEST(BitBuffer, ViewBeyondAShrunkBlockIsEmpty)
 {
     Bit::Buffer buffer = bufferOf({0x11, 0x22, 0x33});
@@ -293,6 +356,14 @@ TEST(BitBuffer, ToString8)
     // A window inside a byte shows its own bits.
     EXPECT_EQ(buffer.slice(4, 8, true).toString8(0), "1A");
     EXPECT_EQ(buffer.slice(4, 8, true).toString8(1), "01011000");
+    EXPECT_EQ(buffer.slice(4, 6, true).toString8(0), "1A");
+
+    // A byte-aligned window shows the whole of its last byte in hexadecimal.
+    const Bit::Buffer full = bufferOf({0xAB, 0xFF, 0x12});
+    EXPECT_EQ(full.slice(0, 12, true).toString8(0), "AB FF");
+    EXPECT_EQ(full.slice(0, 12, true).toString8(1), "11010101 1111");
+    EXPECT_EQ(full.slice(8, 4, true).toString8(0), "FF");
+    EXPECT_EQ(full.slice(12, 8, true).toString8(0), "2F");
 }
 
 } // namespace

@@ -98,6 +98,14 @@ TEST(BitSharedBuffer, InsertBitsOpensAndCloses)
     EXPECT_FALSE(block->insertBits(20, -5));
     EXPECT_TRUE(block->insertBits(20, -4));
     EXPECT_EQ(block->count(), 20u);
+
+    // Bits reopened at the end are 0, though the closed ones still lie there
+    // and no reallocation happens.
+    ASSERT_TRUE(block->insertBits(12, -8));
+    EXPECT_EQ(bytesOf(*block, 2), (std::vector<std::uint8_t>{0xAB, 0xCD}));
+    ASSERT_TRUE(block->insertBits(12, 4));
+    EXPECT_EQ(block->count(), 16u);
+    EXPECT_EQ(bytesOf(*block, 2), (std::vector<std::uint8_t>{0xAB, 0x0D}));
 }
 
 TEST(BitSharedBuffer, StartBitOffsetsEveryOperation)

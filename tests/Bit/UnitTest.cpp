@@ -11,31 +11,13 @@ namespace {
 
 using BitOracle::Bytes;
 
-template <class Value>
-void writeUnit(std::uint8_t* base, std::uint32_t p, std::uint32_t w, Value x, unsigned f)
-{
-    if constexpr (sizeof(Value) == 1)
-        Bit::writeUnit8(base, p, w, x, f);
-    else if constexpr (sizeof(Value) == 2)
-        Bit::writeUnit16(base, p, w, x, f);
-    else if constexpr (sizeof(Value) == 4)
-        Bit::writeUnit32(base, p, w, x, f);
-    else
-        Bit::writeUnit64(base, p, w, x, f);
-}
-
+// Reads through the reader of Value's unit into a destination that starts
+// dirty, so that a reader which does not clear it is caught.
 template <class Value>
 Value readUnit(const std::uint8_t* base, std::uint32_t p, std::uint32_t w, unsigned f)
 {
     Value y = static_cast<Value>(0x5A5A5A5A5A5A5A5Aull);
-    if constexpr (sizeof(Value) == 1)
-        Bit::readUnit8(y, base, p, w, f);
-    else if constexpr (sizeof(Value) == 2)
-        Bit::readUnit16(y, base, p, w, f);
-    else if constexpr (sizeof(Value) == 4)
-        Bit::readUnit32(y, base, p, w, f);
-    else
-        Bit::readUnit64(y, base, p, w, f);
+    Bit::readUnit(y, base, p, w, f);
     return y;
 }
 
@@ -118,7 +100,7 @@ void checkAgainstOracle(std::mt19937_64& random)
                 Bytes expected = before;
                 BitOracle::writeField(expected, p, w, x, n, flags);
                 Bytes written = before;
-                writeUnit<Value>(written.data(), p, w, x, flags);
+                Bit::writeUnit(written.data(), p, w, x, flags);
                 ASSERT_EQ(written, expected) << n << "-bit write at " << p << " width " << w << " flags " << flags;
 
                 const Value y = readUnit<Value>(before.data(), p, w, flags);
