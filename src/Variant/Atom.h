@@ -264,9 +264,9 @@ private:
         return payloadAs<T*>();
     }
     // The payload when the atom has the given kind, the converted value's
-    // payload otherwise, null when there is none.
+    // payload otherwise, the kind's null value's when there is none.
     template <typename T>
-    T valueAs(Kind kind, T null) const;
+    T valueAs(Kind kind) const;
     // The null value of a kind as an atom of that kind; Empty for Bool and Blob.
     static Atom nullValue(Kind kind);
     // A Blob's bytes as hexadecimal text of the given text kind.

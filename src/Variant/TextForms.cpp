@@ -41,12 +41,6 @@ public:
     }
 };
 
-template <class T>
-std::basic_string<T> textOf(const T* text)
-{
-    return text ? std::basic_string<T>(text) : std::basic_string<T>();
-}
-
 } // namespace
 
 template <class Text>
@@ -118,40 +112,40 @@ StringUtf16 utf16Form(Platform::CodePoint codePoint)
 
 String narrowText(const char16_t* text)
 {
-    const StringUtf16 source = textOf(text);
+    const StringUtf16 source = textOrEmpty(text);
     String target;
     return Platform::Windows1252::appendUtf16(source.data(), source.data() + source.size(), target);
 }
 
 String narrowText(const Char32* text)
 {
-    const StringUtf32 source = textOf(text);
+    const StringUtf32 source = textOrEmpty(text);
     String target;
     return Platform::Windows1252::appendUtf32(source.data(), source.data() + source.size(), target);
 }
 
 StringUtf16 utf16Text(const char* text)
 {
-    return Platform::toWide(textOf(text));
+    return Platform::toWide(textOrEmpty(text));
 }
 
 StringUtf16 utf16Text(const Char32* text)
 {
-    const StringUtf32 source = textOf(text);
+    const StringUtf32 source = textOrEmpty(text);
     StringUtf16 target;
     return Platform::Utf16::appendUtf32(source.data(), source.data() + source.size(), target);
 }
 
 StringUtf32 utf32Text(const char* text)
 {
-    const String source = textOf(text);
+    const String source = textOrEmpty(text);
     StringUtf32 target;
     return Platform::Utf32::appendWindows1252(source.data(), source.data() + source.size(), target);
 }
 
 StringUtf32 utf32Text(const char16_t* text)
 {
-    const StringUtf16 source = textOf(text);
+    const StringUtf16 source = textOrEmpty(text);
     StringUtf32 target;
     return Platform::Utf32::appendUtf16(source.data(), source.data() + source.size(), target);
 }
