@@ -186,7 +186,8 @@ public:
     // followed by a zero unit, and a Blob becomes a view of those bits that
     // shares buffer's storage (width atEnd: to the window's end) and returns
     // width as given. Returns the bits read, 0 when nothing was read (offset at
-    // or past the window's end), leaving the atom Empty.
+    // or past the window's end), leaving the atom Empty. buffer may be the
+    // atom's own blob.
     std::uint32_t unpack(std::uint32_t kind, const Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
                          unsigned flags);
 

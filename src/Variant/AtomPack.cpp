@@ -222,6 +222,11 @@ std::uint32_t Atom::unpack(std::uint32_t kind, const Bit::Buffer& buffer, std::u
 {
     if (kind > StringUtf32)
         return 0;
+    // Clearing releases the atom's own view, which buffer may be.
+    if (&buffer == blob()) {
+        const Bit::Buffer own = buffer;
+        return unpack(kind, own, offset, width, flags);
+    }
     clear();
     const std::uint32_t read = unpackTable[kind](m_payload, buffer, offset, width, flags);
     if (read != 0)
