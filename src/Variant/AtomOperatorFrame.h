@@ -5,19 +5,14 @@
 // building of a table from an operator's choice of cell for each pair of
 // operand types (the types of Variant/AtomType.h).
 
+#include "Variant/AtomCellTable.h"
 #include "Variant/AtomOperators.h"
 #include "Variant/AtomReports.h"
 #include "Variant/AtomType.h"
 
-#include <cstddef>
 #include <type_traits>
-#include <utility>
 
 namespace Lang {
-
-// Operand types: every kind but Empty and Blob.
-template <class T>
-inline constexpr bool isOperandType = !std::is_void_v<T> && !std::is_same_v<T, Bit::Buffer>;
 
 // Bool, the integer kinds and the character kinds.
 template <class T>
@@ -105,7 +100,7 @@ struct IntegerOperands {
     }
 };
 
-// Builds the table of an operator Op. Op gives:
+// Builds an operator Op. Op gives:
 //   static constexpr char name[];     its name
 //   static constexpr bool refuses;    whether it has an invalid-pair cell
 //   template <class L, class R> static constexpr Atom::Cell cell();
@@ -114,35 +109,12 @@ struct IntegerOperands {
 // Empty and Blob rows and columns get Lang::invalidOperands.
 template <class Op>
 struct AtomOperatorBuilder {
-    template <std::size_t L, std::size_t R>
-    static constexpr Atom::Cell cell()
-    {
-        using Left = TypeAt<L>;
-        using Right = TypeAt<R>;
-        if constexpr (isOperandType<Left> && isOperandType<Right>)
-            return Op::template cell<Left, Right>();
-        else
-            return &invalidOperands;
-    }
-
-    template <std::size_t L, std::size_t... R>
-    static constexpr std::array<Atom::Cell, Atom::TableSize> row(std::index_sequence<R...>)
-    {
-        return {cell<L, R>()...};
-    }
-
-    template <std::size_t... L>
-    static constexpr AtomOperatorTable table(std::index_sequence<L...>)
-    {
-        return {row<L>(std::make_index_sequence<Atom::TableSize>{})...};
-    }
-
     static constexpr AtomOperator make()
     {
         Atom::Cell refusal = nullptr;
         if constexpr (Op::refuses)
             refusal = &refusedPair<Op>;
-        return {Op::name, refusal, table(std::make_index_sequence<Atom::TableSize>{})};
+        return {Op::name, refusal, makeAtomCellTable<Op>()};
     }
 };
 
