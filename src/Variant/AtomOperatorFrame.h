@@ -108,20 +108,12 @@ struct IntegerOperands {
 //                                     refusedPair<Op> for a refused pair.
 // Empty and Blob rows and columns get Lang::invalidOperands.
 template <class Op>
-struct AtomOperatorBuilder {
-    static constexpr AtomOperator make()
-    {
-        Atom::Cell refusal = nullptr;
-        if constexpr (Op::refuses)
-            refusal = &refusedPair<Op>;
-        return {Op::name, refusal, makeAtomCellTable<Op>()};
-    }
-};
-
-template <class Op>
 constexpr AtomOperator makeAtomOperator()
 {
-    return AtomOperatorBuilder<Op>::make();
+    Atom::Cell refusal = nullptr;
+    if constexpr (Op::refuses)
+        refusal = &refusedPair<Op>;
+    return {Op::name, refusal, makeAtomCellTable<Op>()};
 }
 
 } // namespace Lang
