@@ -77,6 +77,18 @@ void storeNumber(Atom& result, T value)
     AtomType<T>::store(result, value);
 }
 
+// The numeric cell of an operator Op that applies Op::apply to both operands
+// in their common kind and gives its result in that kind.
+template <class Op>
+struct InCommonKind {
+    template <class L, class R>
+    static void numbers(Atom& result, const Atom& left, const Atom& right)
+    {
+        using C = Common<L, R>;
+        storeNumber(result, Op::apply(commonNumber<C, L>(left), commonNumber<C, R>(right)));
+    }
+};
+
 // The invalid-pair cell of operator Op, reporting under Op::name.
 template <class Op>
 void refusedPair(Atom& result, const Atom& left, const Atom& right)
