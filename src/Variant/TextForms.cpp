@@ -4,6 +4,7 @@
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf32.h"
 #include "Lang/Platform/Windows1252.h"
+#include "Variant/AtomType.h"
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/StreamInsert.h"
 
@@ -14,24 +15,9 @@ namespace Lang {
 
 namespace {
 
-template <class Text>
-struct EncodingOfText;
-template <>
-struct EncodingOfText<String> {
-    using Type = Platform::Windows1252;
-};
-template <>
-struct EncodingOfText<StringUtf16> {
-    using Type = Platform::Utf16;
-};
-template <>
-struct EncodingOfText<StringUtf32> {
-    using Type = Platform::Utf32;
-};
-
 // A text-mode stream of Text's encoding in the default format with boolalpha.
 template <class Text>
-class TextFormStream : public Xtl::BasicOstringStream<typename EncodingOfText<Text>::Type> {
+class TextFormStream : public Xtl::BasicOstringStream<typename AtomType<Text>::Encoding> {
 public:
     TextFormStream() { this->setf(std::ios_base::boolalpha); }
     Text text() const
