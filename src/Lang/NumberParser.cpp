@@ -5,19 +5,9 @@
 
 #include <limits>
 #include <string>
-#include <type_traits>
 
 namespace Lang {
 namespace {
-
-template <typename Unit>
-std::int64_t codeOf(Unit unit) noexcept
-{
-    if constexpr (std::is_same_v<Unit, char>)
-        return static_cast<unsigned char>(unit);
-    else
-        return static_cast<std::int64_t>(unit);
-}
 
 // Compares the whole zero-terminated text with a lower-case ASCII word,
 // folding only the ASCII letters of the text.
@@ -25,7 +15,7 @@ template <typename Unit>
 bool equalsIgnoringCase(const Unit* text, const char* word) noexcept
 {
     for (;; ++text, ++word) {
-        std::int64_t c = codeOf(*text);
+        std::int64_t c = Platform::unitCode(*text);
         if (c >= 'A' && c <= 'Z')
             c += 'a' - 'A';
         if (c != static_cast<unsigned char>(*word))
@@ -99,7 +89,7 @@ NumberReading<Unit> parseNumberText(const Unit* text, const Unit* last)
     // Base-2 reading; its end counts the suffix, wherever the digits stopped.
     std::int64_t binary = 0;
     const Unit* binaryEnd = text;
-    if (last != text && (codeOf(last[-1]) == 'b' || codeOf(last[-1]) == 'B')) {
+    if (last != text && (Platform::unitCode(last[-1]) == 'b' || Platform::unitCode(last[-1]) == 'B')) {
         auto read = Platform::readBase2Long(text);
         binary = read.value;
         binaryEnd = read.end + 1;

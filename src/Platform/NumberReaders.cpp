@@ -9,41 +9,30 @@
 namespace Platform {
 namespace {
 
-// A unit's code, so that narrow bytes above 0x7F never read as negative and
-// never pass for ASCII.
-template <typename Unit>
-constexpr std::int64_t codeOf(Unit unit) noexcept
-{
-    if constexpr (std::is_same_v<Unit, char>)
-        return static_cast<unsigned char>(unit);
-    else
-        return static_cast<std::int64_t>(unit);
-}
-
 template <typename Unit>
 constexpr bool isSpace(Unit unit) noexcept
 {
-    std::int64_t c = codeOf(unit);
+    std::int64_t c = unitCode(unit);
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 template <typename Unit>
 constexpr bool isUnit(Unit unit, char ascii) noexcept
 {
-    return codeOf(unit) == static_cast<unsigned char>(ascii);
+    return unitCode(unit) == static_cast<unsigned char>(ascii);
 }
 
 template <typename Unit>
 constexpr int decimalDigit(Unit unit) noexcept
 {
-    std::int64_t c = codeOf(unit);
+    std::int64_t c = unitCode(unit);
     return c >= '0' && c <= '9' ? static_cast<int>(c - '0') : -1;
 }
 
 template <typename Unit>
 constexpr int hexDigit(Unit unit) noexcept
 {
-    std::int64_t c = codeOf(unit);
+    std::int64_t c = unitCode(unit);
     if (c >= '0' && c <= '9')
         return static_cast<int>(c - '0');
     if (c >= 'a' && c <= 'f')
@@ -119,12 +108,12 @@ NumberRead<double, Unit> readDecimalDouble(const Unit* text)
 
     std::string integer;
     while (decimalDigit(*p) >= 0)
-        integer.push_back(static_cast<char>(codeOf(*p++)));
+        integer.push_back(static_cast<char>(unitCode(*p++)));
     std::string fraction;
     if (isUnit(*p, '.')) {
         const Unit* q = p + 1;
         while (decimalDigit(*q) >= 0)
-            fraction.push_back(static_cast<char>(codeOf(*q++)));
+            fraction.push_back(static_cast<char>(unitCode(*q++)));
         if (!integer.empty() || !fraction.empty())
             p = q;
     }

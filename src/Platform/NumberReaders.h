@@ -16,8 +16,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace Platform {
+
+// A unit's code: narrow bytes above 0x7F count as 128 to 255, so that they
+// never read as negative and never pass for ASCII.
+template <typename Unit>
+constexpr std::int64_t unitCode(Unit unit) noexcept
+{
+    if constexpr (std::is_same_v<Unit, char>)
+        return static_cast<unsigned char>(unit);
+    else
+        return static_cast<std::int64_t>(unit);
+}
 
 // What a reader read, and the first unit it did not consume.
 template <typename T, typename Unit>

@@ -2,10 +2,9 @@
 
 #include "Bit/Buffer.h"
 #include "Lang/Exception.h"
-#include "Lang/Platform/ToWide.h"
-#include "Lang/Platform/Utf32.h"
 #include "Lang/Throw.h"
 #include "Variant/AtomCastEntry.h"
+#include "Variant/TextForms.h"
 
 #include <limits>
 #include <string>
@@ -25,12 +24,6 @@ T* duplicateText(const T* text)
     T* copy = new T[length + 1];
     std::char_traits<T>::copy(copy, text, length + 1);
     return copy;
-}
-
-template <typename T>
-std::basic_string<T> textOrEmpty(const T* text)
-{
-    return text ? std::basic_string<T>(text) : std::basic_string<T>();
 }
 
 } // namespace
@@ -154,32 +147,34 @@ const Bit::Buffer* Atom::blob() const noexcept
     return m_kind == Blob ? pointer<Bit::Buffer>() : nullptr;
 }
 
+// An Empty atom, and one whose conversion does not exist, give the payload of
+// the kind's null value (zero for Bool, which has none).
 template <typename T>
-T Atom::valueAs(Kind kind, T null) const
+T Atom::valueAs(Kind kind) const
 {
-    if (m_kind == Empty)
-        return null;
     if (m_kind == kind)
         return payloadAs<T>();
     Atom converted = convert(kind);
-    return converted.m_kind == kind ? converted.payloadAs<T>() : null;
+    if (converted.m_kind != kind)
+        converted = nullValue(kind);
+    return converted.payloadAs<T>();
 }
 
 // A Bool keeps whatever byte it was unpacked from; any nonzero byte is true.
-bool Atom::getBool() const { return valueAs<std::uint8_t>(Bool, 0) != 0; }
-std::int8_t Atom::getInt8() const { return valueAs(Int8, NullInt8); }
-std::int16_t Atom::getInt16() const { return valueAs(Int16, NullInt16); }
-std::int32_t Atom::getInt32() const { return valueAs(Int32, NullInt32); }
-std::int64_t Atom::getInt64() const { return valueAs(Int64, NullInt64); }
-std::uint8_t Atom::getUint8() const { return valueAs(Uint8, NullUint8); }
-std::uint16_t Atom::getUint16() const { return valueAs(Uint16, NullUint16); }
-std::uint32_t Atom::getUint32() const { return valueAs(Uint32, NullUint32); }
-std::uint64_t Atom::getUint64() const { return valueAs(Uint64, NullUint64); }
-char Atom::getChar8() const { return valueAs<char>(Char8, 0); }
-char16_t Atom::getChar16() const { return valueAs<char16_t>(Char16, 0); }
-::Char32 Atom::getChar32() const { return valueAs(Char32, ::Char32{}); }
-float Atom::getFloat() const { return valueAs(Float, -std::numeric_limits<float>::infinity()); }
-double Atom::getDouble() const { return valueAs(Double, -std::numeric_limits<double>::infinity()); }
+bool Atom::getBool() const { return valueAs<std::uint8_t>(Bool) != 0; }
+std::int8_t Atom::getInt8() const { return valueAs<std::int8_t>(Int8); }
+std::int16_t Atom::getInt16() const { return valueAs<std::int16_t>(Int16); }
+std::int32_t Atom::getInt32() const { return valueAs<std::int32_t>(Int32); }
+std::int64_t Atom::getInt64() const { return valueAs<std::int64_t>(Int64); }
+std::uint8_t Atom::getUint8() const { return valueAs<std::uint8_t>(Uint8); }
+std::uint16_t Atom::getUint16() const { return valueAs<std::uint16_t>(Uint16); }
+std::uint32_t Atom::getUint32() const { return valueAs<std::uint32_t>(Uint32); }
+std::uint64_t Atom::getUint64() const { return valueAs<std::uint64_t>(Uint64); }
+char Atom::getChar8() const { return valueAs<char>(Char8); }
+char16_t Atom::getChar16() const { return valueAs<char16_t>(Char16); }
+::Char32 Atom::getChar32() const { return valueAs<::Char32>(Char32); }
+float Atom::getFloat() const { return valueAs<float>(Float); }
+double Atom::getDouble() const { return valueAs<double>(Double); }
 
 Lang::String Atom::toString8() const
 {
@@ -254,21 +249,12 @@ Atom Atom::convert(std::uint32_t target) const
     return result;
 }
 
+// The hexadecimal text reaches the wide kinds as a String8 would.
 Atom Atom::blobText(Kind kind) const
 {
     const Bit::Buffer* view = blob();
-    const Lang::String text = view ? view->toString8(0) : Lang::String();
-    Atom result;
-    if (kind == String8) {
-        result.setString8(text.c_str());
-    } else if (kind == StringUtf16) {
-        result.setStringUtf16(Lang::Platform::toWide(text).c_str());
-    } else {
-        Lang::StringUtf32 wide;
-        Lang::Platform::Utf32::appendWindows1252(text.data(), text.data() + text.size(), wide);
-        result.setStringUtf32(wide.c_str());
-    }
-    return result;
+    const Atom text(view ? view->toString8(0) : Lang::String());
+    return text.convert(kind);
 }
 
 Bit::Buffer Atom::toBuffer() const

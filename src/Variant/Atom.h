@@ -186,7 +186,8 @@ public:
     // followed by a zero unit, and a Blob becomes a view of those bits that
     // shares buffer's storage (width atEnd: to the window's end) and returns
     // width as given. Returns the bits read, 0 when nothing was read (offset at
-    // or past the window's end), leaving the atom Empty.
+    // or past the window's end), leaving the atom Empty. buffer may be the
+    // atom's own blob.
     std::uint32_t unpack(std::uint32_t kind, const Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
                          unsigned flags);
 
@@ -264,9 +265,9 @@ private:
         return payloadAs<T*>();
     }
     // The payload when the atom has the given kind, the converted value's
-    // payload otherwise, null when there is none.
+    // payload otherwise, the kind's null value's when there is none.
     template <typename T>
-    T valueAs(Kind kind, T null) const;
+    T valueAs(Kind kind) const;
     // The null value of a kind as an atom of that kind; Empty for Bool and Blob.
     static Atom nullValue(Kind kind);
     // A Blob's bytes as hexadecimal text of the given text kind.

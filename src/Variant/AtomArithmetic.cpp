@@ -9,17 +9,8 @@ namespace {
 
 // Sum, difference or product of two numbers in their common kind; integer
 // results wrap in the result's width, also in the signed kinds.
-template <class Arithmetic>
-struct NumericArithmetic {
-    template <class L, class R>
-    static void numbers(Atom& result, const Atom& left, const Atom& right)
-    {
-        using C = Common<L, R>;
-        storeNumber(result, Arithmetic::apply(commonNumber<C, L>(left), commonNumber<C, R>(right)));
-    }
-};
 
-struct AddOp : NumericArithmetic<AddOp> {
+struct AddOp : InCommonKind<AddOp> {
     static constexpr char name[] = "Add";
     static constexpr bool refuses = false;
 
@@ -44,14 +35,14 @@ struct AddOp : NumericArithmetic<AddOp> {
 
 // Subtract and Multiply refuse every pair with a text.
 template <class Op>
-struct NumbersOnly : NumericArithmetic<Op> {
+struct NumbersOnly : InCommonKind<Op> {
     static constexpr bool refuses = true;
 
     template <class L, class R>
     static constexpr Atom::Cell cell()
     {
         if constexpr (isNumericAtomType<L> && isNumericAtomType<R>)
-            return &NumericArithmetic<Op>::template numbers<L, R>;
+            return &InCommonKind<Op>::template numbers<L, R>;
         else
             return &refusedPair<Op>;
     }

@@ -7,14 +7,7 @@ namespace {
 // Both operands in their common kind, each extended by its own signedness,
 // combined bit by bit.
 template <class Op>
-struct Bitwise : IntegerOperands<Op> {
-    template <class L, class R>
-    static void numbers(Atom& result, const Atom& left, const Atom& right)
-    {
-        using C = Common<L, R>;
-        storeNumber(result, Op::apply(commonNumber<C, L>(left), commonNumber<C, R>(right)));
-    }
-};
+struct Bitwise : IntegerOperands<Op>, InCommonKind<Op> {};
 
 struct BinaryAndOp : Bitwise<BinaryAndOp> {
     static constexpr char name[] = "BinaryAnd";

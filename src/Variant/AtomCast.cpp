@@ -3,16 +3,15 @@
 #include "Lang/NumberParser.h"
 #include "Lang/Truncation.h"
 #include "Variant/AtomCastEntry.h"
+#include "Variant/AtomCellTable.h"
 #include "Variant/AtomReports.h"
 #include "Variant/AtomType.h"
 #include "Variant/NumberCast.h"
 #include "Variant/TextForms.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <utility>
 
 namespace Lang {
 
@@ -140,39 +139,22 @@ struct Cast {
 
 namespace {
 
-template <class T>
-inline constexpr bool isOperand = !std::is_void_v<T> && !std::is_same_v<T, Bit::Buffer>;
-
-template <std::size_t TargetIndex, std::size_t SourceIndex>
-constexpr Atom::Cell castCell()
-{
-    using Target = TypeAt<TargetIndex>;
-    using Source = TypeAt<SourceIndex>;
-    if constexpr (isOperand<Target> && isOperand<Source>)
+// Every pair of operand types converts through its Cast.
+struct CastChoice {
+    template <class Target, class Source>
+    static constexpr Atom::Cell cell()
+    {
         return &Cast<Target, Source>::apply;
-    else
-        return &invalidOperands;
-}
+    }
+};
 
-using CastRow = std::array<Atom::Cell, Atom::TableSize>;
-using CastMatrix = std::array<CastRow, Atom::TableSize>;
-
-template <std::size_t TargetIndex, std::size_t... SourceIndex>
-constexpr CastRow castRow(std::index_sequence<SourceIndex...>)
-{
-    return {castCell<TargetIndex, SourceIndex>()...};
-}
-
-template <std::size_t... TargetIndex>
-constexpr CastMatrix castMatrix(std::index_sequence<TargetIndex...>)
-{
-    return {castRow<TargetIndex>(std::make_index_sequence<Atom::TableSize>{})...};
-}
+using CastRow = AtomCellTable::value_type;
+using CastMatrix = AtomCellTable;
 
 // [target index][source index]. Every cell is set here; the first conversion
 // still gives any cell left without a routine the undefined cast. Both the
 // matrix and the entry are set before any constructor of the program runs.
-constinit CastMatrix matrix = castMatrix(std::make_index_sequence<Atom::TableSize>{});
+constinit CastMatrix matrix = makeAtomCellTable<CastChoice>();
 
 } // namespace
 

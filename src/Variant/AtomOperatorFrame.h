@@ -5,19 +5,14 @@
 // building of a table from an operator's choice of cell for each pair of
 // operand types (the types of Variant/AtomType.h).
 
+#include "Variant/AtomCellTable.h"
 #include "Variant/AtomOperators.h"
 #include "Variant/AtomReports.h"
 #include "Variant/AtomType.h"
 
-#include <cstddef>
 #include <type_traits>
-#include <utility>
 
 namespace Lang {
-
-// Operand types: every kind but Empty and Blob.
-template <class T>
-inline constexpr bool isOperandType = !std::is_void_v<T> && !std::is_same_v<T, Bit::Buffer>;
 
 // Bool, the integer kinds and the character kinds.
 template <class T>
@@ -82,6 +77,18 @@ void storeNumber(Atom& result, T value)
     AtomType<T>::store(result, value);
 }
 
+// The numeric cell of an operator Op that applies Op::apply to both operands
+// in their common kind and gives its result in that kind.
+template <class Op>
+struct InCommonKind {
+    template <class L, class R>
+    static void numbers(Atom& result, const Atom& left, const Atom& right)
+    {
+        using C = Common<L, R>;
+        storeNumber(result, Op::apply(commonNumber<C, L>(left), commonNumber<C, R>(right)));
+    }
+};
+
 // The invalid-pair cell of operator Op, reporting under Op::name.
 template <class Op>
 void refusedPair(Atom& result, const Atom& left, const Atom& right)
@@ -105,7 +112,7 @@ struct IntegerOperands {
     }
 };
 
-// Builds the table of an operator Op. Op gives:
+// Builds an operator Op. Op gives:
 //   static constexpr char name[];     its name
 //   static constexpr bool refuses;    whether it has an invalid-pair cell
 //   template <class L, class R> static constexpr Atom::Cell cell();
@@ -113,43 +120,12 @@ struct IntegerOperands {
 //                                     refusedPair<Op> for a refused pair.
 // Empty and Blob rows and columns get Lang::invalidOperands.
 template <class Op>
-struct AtomOperatorBuilder {
-    template <std::size_t L, std::size_t R>
-    static constexpr Atom::Cell cell()
-    {
-        using Left = TypeAt<L>;
-        using Right = TypeAt<R>;
-        if constexpr (isOperandType<Left> && isOperandType<Right>)
-            return Op::template cell<Left, Right>();
-        else
-            return &invalidOperands;
-    }
-
-    template <std::size_t L, std::size_t... R>
-    static constexpr std::array<Atom::Cell, Atom::TableSize> row(std::index_sequence<R...>)
-    {
-        return {cell<L, R>()...};
-    }
-
-    template <std::size_t... L>
-    static constexpr AtomOperatorTable table(std::index_sequence<L...>)
-    {
-        return {row<L>(std::make_index_sequence<Atom::TableSize>{})...};
-    }
-
-    static constexpr AtomOperator make()
-    {
-        Atom::Cell refusal = nullptr;
-        if constexpr (Op::refuses)
-            refusal = &refusedPair<Op>;
-        return {Op::name, refusal, table(std::make_index_sequence<Atom::TableSize>{})};
-    }
-};
-
-template <class Op>
 constexpr AtomOperator makeAtomOperator()
 {
-    return AtomOperatorBuilder<Op>::make();
+    Atom::Cell refusal = nullptr;
+    if constexpr (Op::refuses)
+        refusal = &refusedPair<Op>;
+    return {Op::name, refusal, makeAtomCellTable<Op>()};
 }
 
 } // namespace Lang

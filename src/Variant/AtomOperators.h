@@ -4,14 +4,12 @@
 // over the pair of operand kinds. Every cell is set when the program starts.
 
 #include "Variant/Atom.h"
-
-#include <array>
+#include "Variant/AtomCellTable.h"
 
 namespace Lang {
 
-// Cells indexed [left operand's table index][right operand's table index]
-// (Atom::tableIndex: kind + 1, 0 for Empty and for any tag outside 0 to 17).
-using AtomOperatorTable = std::array<std::array<Atom::Cell, Atom::TableSize>, Atom::TableSize>;
+// Cells indexed [left operand's table index][right operand's table index].
+using AtomOperatorTable = AtomCellTable;
 
 // One operator: its table and the cell with which it refuses pairs of kinds.
 //

@@ -27,79 +27,24 @@ std::uint32_t packNothing(const Atom&, Bit::Buffer&, std::uint32_t, std::uint32_
     return 0;
 }
 
-// Bool, Char8 and Char16 go through the 32-bit writer, so that their bits
-// beyond the unit are those of a 32-bit value: a Char8 is sign-extended.
-std::uint32_t packByteAs32(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                           unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setUint32(atom.payloadAs<std::uint8_t>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packChar8(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                        unsigned flags, std::uint32_t replacedWidth)
-{
-    const auto extended = static_cast<std::uint32_t>(static_cast<std::int32_t>(atom.payloadAs<std::int8_t>()));
-    return buffer.setUint32(extended, offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packChar16(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
+// The payload read as T, handed to the writer of V. Bool, Char8 and Char16
+// go to the 32-bit writer, so that their bits beyond the unit are those of a
+// 32-bit value: the conversion of T to V zero-extends an unsigned T and
+// sign-extends a Char8.
+template <typename T, typename V,
+          std::uint32_t (Bit::Buffer::*set)(V, std::uint32_t, std::uint32_t, unsigned, std::uint32_t)>
+std::uint32_t packScalar(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
                          unsigned flags, std::uint32_t replacedWidth)
 {
-    return buffer.setUint32(atom.payloadAs<std::uint16_t>(), offset, width, flags, replacedWidth);
+    return (buffer.*set)(static_cast<V>(atom.payloadAs<T>()), offset, width, flags, replacedWidth);
 }
 
-std::uint32_t pack8(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                    unsigned flags, std::uint32_t replacedWidth)
+template <typename Unit, const Unit* (Atom::*text)() const noexcept,
+          std::uint32_t (Bit::Buffer::*set)(const Unit*, std::uint32_t, std::uint32_t, unsigned, std::uint32_t)>
+std::uint32_t packText(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
+                       unsigned flags, std::uint32_t replacedWidth)
 {
-    return buffer.setUint8(atom.payloadAs<std::uint8_t>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t pack16(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                     unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setUint16(atom.payloadAs<std::uint16_t>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t pack32(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                     unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setUint32(atom.payloadAs<std::uint32_t>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t pack64(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                     unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setUint64(atom.payloadAs<std::uint64_t>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packFloat(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                        unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setFloat(atom.payloadAs<float>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packDouble(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                         unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setDouble(atom.payloadAs<double>(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packString8(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                          unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setString8(atom.string8(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packStringUtf16(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                              unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setStringUtf16(atom.stringUtf16(), offset, width, flags, replacedWidth);
-}
-
-std::uint32_t packStringUtf32(const Atom& atom, Bit::Buffer& buffer, std::uint32_t offset, std::uint32_t width,
-                              unsigned flags, std::uint32_t replacedWidth)
-{
-    return buffer.setStringUtf32(atom.stringUtf32(), offset, width, flags, replacedWidth);
+    return (buffer.*set)((atom.*text)(), offset, width, flags, replacedWidth);
 }
 
 std::uint32_t packBlob(const Atom&, Bit::Buffer&, std::uint32_t, std::uint32_t, unsigned, std::uint32_t)
@@ -114,27 +59,29 @@ struct PackEntry {
 
 constexpr std::uint32_t textWidth = Bit::Buffer::atEnd;
 
+using Buffer = Bit::Buffer;
+
 // Indexed by kind + 1.
 constexpr PackEntry packTable[Atom::TableSize] = {
-    {packNothing, 0},              // Empty
-    {packByteAs32, 8},             // Bool
-    {pack8, 8},                    // Int8
-    {pack16, 16},                  // Int16
-    {pack32, 32},                  // Int32
-    {pack64, 64},                  // Int64
-    {pack8, 8},                    // Uint8
-    {pack16, 16},                  // Uint16
-    {pack32, 32},                  // Uint32
-    {pack64, 64},                  // Uint64
-    {packChar8, 8},                // Char8
-    {packChar16, 16},              // Char16
-    {packFloat, 32},               // Float
-    {packDouble, 64},              // Double
-    {packString8, textWidth},      // String8
-    {packStringUtf16, textWidth},  // StringUtf16
-    {packBlob, 0},                 // Blob
-    {pack32, 32},                  // Char32
-    {packStringUtf32, textWidth},  // StringUtf32
+    {packNothing, 0},                                                               // Empty
+    {packScalar<std::uint8_t, std::uint32_t, &Buffer::setUint32>, 8},               // Bool
+    {packScalar<std::uint8_t, std::uint8_t, &Buffer::setUint8>, 8},                 // Int8
+    {packScalar<std::uint16_t, std::uint16_t, &Buffer::setUint16>, 16},             // Int16
+    {packScalar<std::uint32_t, std::uint32_t, &Buffer::setUint32>, 32},             // Int32
+    {packScalar<std::uint64_t, std::uint64_t, &Buffer::setUint64>, 64},             // Int64
+    {packScalar<std::uint8_t, std::uint8_t, &Buffer::setUint8>, 8},                 // Uint8
+    {packScalar<std::uint16_t, std::uint16_t, &Buffer::setUint16>, 16},             // Uint16
+    {packScalar<std::uint32_t, std::uint32_t, &Buffer::setUint32>, 32},             // Uint32
+    {packScalar<std::uint64_t, std::uint64_t, &Buffer::setUint64>, 64},             // Uint64
+    {packScalar<std::int8_t, std::uint32_t, &Buffer::setUint32>, 8},                // Char8
+    {packScalar<std::uint16_t, std::uint32_t, &Buffer::setUint32>, 16},             // Char16
+    {packScalar<float, float, &Buffer::setFloat>, 32},                              // Float
+    {packScalar<double, double, &Buffer::setDouble>, 64},                           // Double
+    {packText<char, &Atom::string8, &Buffer::setString8>, textWidth},               // String8
+    {packText<char16_t, &Atom::stringUtf16, &Buffer::setStringUtf16>, textWidth},   // StringUtf16
+    {packBlob, 0},                                                                  // Blob
+    {packScalar<std::uint32_t, std::uint32_t, &Buffer::setUint32>, 32},             // Char32
+    {packText<::Char32, &Atom::stringUtf32, &Buffer::setStringUtf32>, textWidth},   // StringUtf32
 };
 
 template <typename T, std::uint32_t (Bit::Buffer::*get)(T&, std::uint32_t, std::uint32_t, unsigned) const>
@@ -222,6 +169,11 @@ std::uint32_t Atom::unpack(std::uint32_t kind, const Bit::Buffer& buffer, std::u
 {
     if (kind > StringUtf32)
         return 0;
+    // Clearing releases the atom's own view, which buffer may be.
+    if (&buffer == blob()) {
+        const Bit::Buffer own = buffer;
+        return unpack(kind, own, offset, width, flags);
+    }
     clear();
     const std::uint32_t read = unpackTable[kind](m_payload, buffer, offset, width, flags);
     if (read != 0)

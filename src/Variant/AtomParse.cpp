@@ -1,9 +1,6 @@
 #include "Variant/Atom.h"
 
 #include "Lang/NumberParser.h"
-#include "Lang/Platform/Utf16.h"
-#include "Xtl/BasicOstream.h"
-#include "Xtl/StreamInsert.h"
 
 namespace Lang {
 namespace {
@@ -84,13 +81,6 @@ double Atom::parseUtf16Double(const char16_t* text)
 double Atom::parseUtf32Double(const ::Char32* text)
 {
     return parseNumberText(text).toDouble();
-}
-
-Xtl::BasicOstream<char16_t>& Atom::writeUtf32ToWide(Xtl::BasicOstream<char16_t>& out, const ::Char32* text)
-{
-    Lang::StringUtf16 wide;
-    Platform::Utf16::appendUtf32(text, text + std::char_traits<::Char32>::length(text), wide);
-    return Xtl::insertText(out, wide.data(), wide.size());
 }
 
 } // namespace Lang

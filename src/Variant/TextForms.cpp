@@ -4,6 +4,7 @@
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf32.h"
 #include "Lang/Platform/Windows1252.h"
+#include "Variant/AtomType.h"
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/StreamInsert.h"
 
@@ -14,24 +15,9 @@ namespace Lang {
 
 namespace {
 
-template <class Text>
-struct EncodingOfText;
-template <>
-struct EncodingOfText<String> {
-    using Type = Platform::Windows1252;
-};
-template <>
-struct EncodingOfText<StringUtf16> {
-    using Type = Platform::Utf16;
-};
-template <>
-struct EncodingOfText<StringUtf32> {
-    using Type = Platform::Utf32;
-};
-
 // A text-mode stream of Text's encoding in the default format with boolalpha.
 template <class Text>
-class TextFormStream : public Xtl::BasicOstringStream<typename EncodingOfText<Text>::Type> {
+class TextFormStream : public Xtl::BasicOstringStream<typename AtomType<Text>::Encoding> {
 public:
     TextFormStream() { this->setf(std::ios_base::boolalpha); }
     Text text() const
@@ -40,12 +26,6 @@ public:
         return Text(written.data(), written.size());
     }
 };
-
-template <class T>
-std::basic_string<T> textOf(const T* text)
-{
-    return text ? std::basic_string<T>(text) : std::basic_string<T>();
-}
 
 } // namespace
 
@@ -118,40 +98,40 @@ StringUtf16 utf16Form(Platform::CodePoint codePoint)
 
 String narrowText(const char16_t* text)
 {
-    const StringUtf16 source = textOf(text);
+    const StringUtf16 source = textOrEmpty(text);
     String target;
     return Platform::Windows1252::appendUtf16(source.data(), source.data() + source.size(), target);
 }
 
 String narrowText(const Char32* text)
 {
-    const StringUtf32 source = textOf(text);
+    const StringUtf32 source = textOrEmpty(text);
     String target;
     return Platform::Windows1252::appendUtf32(source.data(), source.data() + source.size(), target);
 }
 
 StringUtf16 utf16Text(const char* text)
 {
-    return Platform::toWide(textOf(text));
+    return Platform::toWide(textOrEmpty(text));
 }
 
 StringUtf16 utf16Text(const Char32* text)
 {
-    const StringUtf32 source = textOf(text);
+    const StringUtf32 source = textOrEmpty(text);
     StringUtf16 target;
     return Platform::Utf16::appendUtf32(source.data(), source.data() + source.size(), target);
 }
 
 StringUtf32 utf32Text(const char* text)
 {
-    const String source = textOf(text);
+    const String source = textOrEmpty(text);
     StringUtf32 target;
     return Platform::Utf32::appendWindows1252(source.data(), source.data() + source.size(), target);
 }
 
 StringUtf32 utf32Text(const char16_t* text)
 {
-    const StringUtf16 source = textOf(text);
+    const StringUtf16 source = textOrEmpty(text);
     StringUtf32 target;
     return Platform::Utf32::appendUtf16(source.data(), source.data() + source.size(), target);
 }

@@ -12,10 +12,18 @@
 #include "Lang/Strings.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Lang {
 
 // Text is Lang::String, Lang::StringUtf16 or Lang::StringUtf32 throughout.
+
+// The zero-terminated text as a string; a null text gives the empty text.
+template <class Unit>
+std::basic_string<Unit> textOrEmpty(const Unit* text)
+{
+    return text ? std::basic_string<Unit>(text) : std::basic_string<Unit>();
+}
 
 // "true" or "false".
 template <class Text>

@@ -1,5 +1,9 @@
 #include "Variant/TextStreamWriters.h"
 
+#include "Variant/Atom.h"
+#include "Variant/TextForms.h"
+#include "Xtl/StreamInsert.h"
+
 #include <cstdint>
 #include <string>
 
@@ -96,6 +100,12 @@ Utf8Write decodeUtf8(const char*& position, const char* end, Put put)
 }
 
 } // namespace
+
+Xtl::BasicOstream<char16_t>& Atom::writeUtf32ToWide(Xtl::BasicOstream<char16_t>& out, const ::Char32* text)
+{
+    const Lang::StringUtf16 wide = utf16Text(text);
+    return Xtl::insertText(out, wide.data(), wide.size());
+}
 
 int writeUtf32RangeToWide(const Char32*& position, const Char32* end, const char16_t* separator,
                           Xtl::BasicOstream<char16_t>& out)

@@ -3,6 +3,7 @@
 #include "Bit/Buffer.h"
 #include "Variant/Atom.h"
 #include "Variant/AtomCastEntry.h"
+#include "Variant/AtomOperatorCases.h"
 #include "Variant/AtomReports.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,75 +18,18 @@
 namespace {
 
 using Lang::Atom;
+using AtomOperatorCases::boolAtom;
+using AtomOperatorCases::describe;
+using AtomOperatorCases::sameText;
+using AtomOperatorCases::u32;
+using AtomOperatorCases::utf32;
 
 const double infinity = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-Atom boolAtom(bool value)
-{
-    Atom atom;
-    atom.setBool(value);
-    return atom;
-}
-
-Lang::StringUtf32 u32(std::u32string_view text)
-{
-    Lang::StringUtf32 units;
-    for (char32_t unit : text)
-        units.push_back(static_cast<Char32>(unit));
-    return units;
-}
-
-Atom utf32Atom(std::u32string_view text)
-{
-    return Atom(u32(text));
-}
-
 const char* const nullNarrow = nullptr;
 const char16_t* const nullUtf16 = nullptr;
 const Char32* const nullUtf32 = nullptr;
-
-template <class Unit>
-std::string unitsOf(const Unit* text)
-{
-    if (!text)
-        return "null";
-    std::ostringstream out;
-    out << "\"";
-    for (; *text != Unit{}; ++text) {
-        auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<
-            std::conditional_t<std::is_enum_v<Unit>, std::int32_t, Unit>>>(*text));
-        if (unit >= 0x20 && unit < 0x7F)
-            out << static_cast<char>(unit);
-        else
-            out << "\\x" << std::hex << unit << std::dec;
-    }
-    out << "\"";
-    return out.str();
-}
-
-std::string describe(const Atom& atom)
-{
-    std::ostringstream out;
-    out << "kind " << atom.kind() << " ";
-    switch (atom.kind()) {
-    case Atom::String8: out << unitsOf(atom.string8()); break;
-    case Atom::StringUtf16: out << unitsOf(atom.stringUtf16()); break;
-    case Atom::StringUtf32: out << unitsOf(atom.stringUtf32()); break;
-    case Atom::Float: out << atom.payloadAs<float>(); break;
-    case Atom::Double: out << atom.payloadAs<double>(); break;
-    default: out << "payload 0x" << std::hex << atom.payloadAs<std::uint64_t>(); break;
-    }
-    return out.str();
-}
-
-template <class Unit>
-bool sameText(const Unit* a, const Unit* b)
-{
-    if (!a || !b)
-        return a == b;
-    return std::basic_string<Unit>(a) == std::basic_string<Unit>(b);
-}
 
 // Same kind, and the same value: texts unit by unit (null only matches null),
 // floating values by value (NaN matches NaN), every other kind by all eight
@@ -271,9 +214,9 @@ TEST(AtomCast, TextsParseAsNumbers)
         {"UTF-16 1e3 to Double", Atom(u"1e3"), Atom::Double, Atom(1000.0)},
         {"UTF-16 abc to Uint16", Atom(u"abc"), Atom::Uint16, Atom(std::uint16_t{65535})},
         {"UTF-16 null to Float", Atom(nullUtf16), Atom::Float, Atom(0.0f)},
-        {"UTF-32 0x1F to Int16", utf32Atom(U"0x1F"), Atom::Int16, Atom(std::int16_t{31})},
-        {"UTF-32 abc to Int64", utf32Atom(U"abc"), Atom::Int64, Atom(INT64_MIN)},
-        {"UTF-32 300 to Uint8", utf32Atom(U"300"), Atom::Uint8, Atom(std::uint8_t{44})},
+        {"UTF-32 0x1F to Int16", utf32(U"0x1F"), Atom::Int16, Atom(std::int16_t{31})},
+        {"UTF-32 abc to Int64", utf32(U"abc"), Atom::Int64, Atom(INT64_MIN)},
+        {"UTF-32 300 to Uint8", utf32(U"300"), Atom::Uint8, Atom(std::uint8_t{44})},
         {"UTF-32 null to Uint32", Atom(nullUtf32), Atom::Uint32, Atom(std::uint32_t{0})},
     });
 }
@@ -294,7 +237,7 @@ TEST(AtomCast, TextsParseAsTruthOrGiveEmpty)
         {"null text", Atom(nullNarrow), Atom::Bool, boolAtom(false)},
         {"UTF-16 abc", Atom(u"abc"), Atom::Bool, Atom()},
         {"UTF-16 -3", Atom(u"-3"), Atom::Bool, boolAtom(true)},
-        {"UTF-32 False", utf32Atom(U"False"), Atom::Bool, boolAtom(false)},
+        {"UTF-32 False", utf32(U"False"), Atom::Bool, boolAtom(false)},
         {"UTF-32 null", Atom(nullUtf32), Atom::Bool, boolAtom(false)},
     });
 }
@@ -313,9 +256,9 @@ TEST(AtomCast, TextsGiveTheirFirstUnitAsACharacter)
         {"UTF-16 abc to Char32", Atom(u"abc"), Atom::Char32, Atom()},
         {"UTF-16 U+263A to Char8", Atom(u"\u263A"), Atom::Char8, Atom(':')},
         {"UTF-16 null to Char16", Atom(nullUtf16), Atom::Char16, Atom(char16_t{0})},
-        {"UTF-32 U+1F600 to Char32", utf32Atom(U"\U0001F600"), Atom::Char32, Atom(static_cast<Char32>(0x1F600))},
-        {"UTF-32 U+1F600 to Char16", utf32Atom(U"\U0001F600"), Atom::Char16, Atom(char16_t{0xF600})},
-        {"UTF-32 U+1F600 to Char8", utf32Atom(U"\U0001F600"), Atom::Char8, Atom('\0')},
+        {"UTF-32 U+1F600 to Char32", utf32(U"\U0001F600"), Atom::Char32, Atom(static_cast<Char32>(0x1F600))},
+        {"UTF-32 U+1F600 to Char16", utf32(U"\U0001F600"), Atom::Char16, Atom(char16_t{0xF600})},
+        {"UTF-32 U+1F600 to Char8", utf32(U"\U0001F600"), Atom::Char8, Atom('\0')},
         {"UTF-32 null to Char32", Atom(nullUtf32), Atom::Char32, Atom(static_cast<Char32>(0))},
     });
 }
@@ -325,22 +268,22 @@ TEST(AtomCast, NumbersAndCharactersAsText)
     checkCases({
         {"Bool true to String8", boolAtom(true), Atom::String8, Atom("true")},
         {"Bool true to UTF-16", boolAtom(true), Atom::StringUtf16, Atom(u"true")},
-        {"Bool true to UTF-32", boolAtom(true), Atom::StringUtf32, utf32Atom(U"true")},
+        {"Bool true to UTF-32", boolAtom(true), Atom::StringUtf32, utf32(U"true")},
         {"Bool false to String8", boolAtom(false), Atom::String8, Atom("false")},
         {"Int8 -5 to String8", Atom(std::int8_t{-5}), Atom::String8, Atom("-5")},
         {"Int16 -300 to UTF-16", Atom(std::int16_t{-300}), Atom::StringUtf16, Atom(u"-300")},
         {"Int64 min to String8", Atom(INT64_MIN), Atom::String8, Atom("-9223372036854775808")},
         {"Uint8 200 to String8", Atom(std::uint8_t{200}), Atom::String8, Atom("200")},
-        {"Uint64 max to UTF-32", Atom(UINT64_MAX), Atom::StringUtf32, utf32Atom(U"18446744073709551615")},
+        {"Uint64 max to UTF-32", Atom(UINT64_MAX), Atom::StringUtf32, utf32(U"18446744073709551615")},
         {"Char8 A to String8", Atom('A'), Atom::String8, Atom("A")},
         {"Char8 line feed to String8", Atom('\n'), Atom::String8, Atom("\r\n")},
         {"Char8 carriage return to String8", Atom('\r'), Atom::String8, Atom("")},
         {"Char8 0 to String8", Atom('\0'), Atom::String8, Atom("")},
         {"Char8 0xE9 to String8", Atom('\xE9'), Atom::String8, Atom("\xE9")},
         {"Char8 0x80 to UTF-16 is not decoded", Atom('\x80'), Atom::StringUtf16, Atom(u"\u0080")},
-        {"Char8 line feed to UTF-32", Atom('\n'), Atom::StringUtf32, utf32Atom(U"\r\n")},
+        {"Char8 line feed to UTF-32", Atom('\n'), Atom::StringUtf32, utf32(U"\r\n")},
         {"Char16 0x41 to UTF-16", Atom(char16_t{0x41}), Atom::StringUtf16, Atom(u"65")},
-        {"Char16 0x41 to UTF-32", Atom(char16_t{0x41}), Atom::StringUtf32, utf32Atom(U"65")},
+        {"Char16 0x41 to UTF-32", Atom(char16_t{0x41}), Atom::StringUtf32, utf32(U"65")},
         {"Char16 0x41 to String8", Atom(char16_t{0x41}), Atom::String8, Atom("A")},
         {"Char16 U+263A to String8", Atom(char16_t{0x263A}), Atom::String8, Atom("&#x263A;")},
         {"Char16 U+20AC to String8", Atom(char16_t{0x20AC}), Atom::String8, Atom("\x80")},
@@ -350,15 +293,15 @@ TEST(AtomCast, NumbersAndCharactersAsText)
         {"Char32 carriage return to String8", Atom(static_cast<Char32>('\r')), Atom::String8, Atom("\r")},
         {"Char32 U+1F600 to UTF-16", Atom(static_cast<Char32>(0x1F600)), Atom::StringUtf16, Atom(u"\U0001F600")},
         {"Char32 line feed to UTF-16", Atom(static_cast<Char32>('\n')), Atom::StringUtf16, Atom(u"\r\n")},
-        {"Char32 A to UTF-32", Atom(static_cast<Char32>('A')), Atom::StringUtf32, utf32Atom(U"A")},
-        {"Char32 carriage return to UTF-32", Atom(static_cast<Char32>('\r')), Atom::StringUtf32, utf32Atom(U"")},
+        {"Char32 A to UTF-32", Atom(static_cast<Char32>('A')), Atom::StringUtf32, utf32(U"A")},
+        {"Char32 carriage return to UTF-32", Atom(static_cast<Char32>('\r')), Atom::StringUtf32, utf32(U"")},
         {"Double 1.5 to String8", Atom(1.5), Atom::String8, Atom("1.5")},
         {"Double 1e6 to String8", Atom(1e6), Atom::String8, Atom("1e+006")},
         {"Double -2.25 to UTF-16", Atom(-2.25), Atom::StringUtf16, Atom(u"-2.25")},
         {"Double NaN to String8", Atom(nan), Atom::String8, Atom("NaN")},
-        {"Double minus infinity to UTF-32", Atom(-infinity), Atom::StringUtf32, utf32Atom(U"inf")},
+        {"Double minus infinity to UTF-32", Atom(-infinity), Atom::StringUtf32, utf32(U"inf")},
         {"Float 0.1 to String8", Atom(0.1f), Atom::String8, Atom("0.1")},
-        {"Float 2/3 to UTF-32", Atom(2.0f / 3.0f), Atom::StringUtf32, utf32Atom(U"0.666667")},
+        {"Float 2/3 to UTF-32", Atom(2.0f / 3.0f), Atom::StringUtf32, utf32(U"0.666667")},
     });
 }
 
@@ -368,15 +311,15 @@ TEST(AtomCast, TextsAreReencoded)
         {"UTF-16 U+263A to String8", Atom(u"a\u263Ab"), Atom::String8, Atom("a&#x263A;b")},
         {"String8 reference to UTF-16", Atom("a&#x263A;b"), Atom::StringUtf16, Atom(u"a\u263Ab")},
         {"String8 0x80 to UTF-16", Atom("\x80"), Atom::StringUtf16, Atom(u"\u20AC")},
-        {"String8 0x80 to UTF-32", Atom("\x80"), Atom::StringUtf32, utf32Atom(U"\u20AC")},
-        {"UTF-32 U+1F600 to UTF-16", utf32Atom(U"x\U0001F600"), Atom::StringUtf16, Atom(u"x\U0001F600")},
-        {"UTF-16 pair to UTF-32", Atom(u"x\U0001F600"), Atom::StringUtf32, utf32Atom(U"x\U0001F600")},
-        {"UTF-32 U+1F600 to String8", utf32Atom(U"\U0001F600"), Atom::String8, Atom("&#x1F600;")},
+        {"String8 0x80 to UTF-32", Atom("\x80"), Atom::StringUtf32, utf32(U"\u20AC")},
+        {"UTF-32 U+1F600 to UTF-16", utf32(U"x\U0001F600"), Atom::StringUtf16, Atom(u"x\U0001F600")},
+        {"UTF-16 pair to UTF-32", Atom(u"x\U0001F600"), Atom::StringUtf32, utf32(U"x\U0001F600")},
+        {"UTF-32 U+1F600 to String8", utf32(U"\U0001F600"), Atom::String8, Atom("&#x1F600;")},
         {"line feed stays", Atom("a\nb"), Atom::StringUtf16, Atom(u"a\nb")},
         {"String8 null to UTF-16", Atom(nullNarrow), Atom::StringUtf16, Atom(u"")},
         {"UTF-16 null to String8", Atom(nullUtf16), Atom::String8, Atom("")},
         {"UTF-32 null to UTF-16", Atom(nullUtf32), Atom::StringUtf16, Atom(u"")},
-        {"UTF-16 null to UTF-32", Atom(nullUtf16), Atom::StringUtf32, utf32Atom(U"")},
+        {"UTF-16 null to UTF-32", Atom(nullUtf16), Atom::StringUtf32, utf32(U"")},
     });
 }
 
@@ -396,7 +339,7 @@ TEST(AtomCast, SameKindIsADeepCopy)
         {"String8", Atom("abc"), Atom::String8, Atom("abc")},
         {"String8 null stays null", Atom(nullNarrow), Atom::String8, Atom(nullNarrow)},
         {"UTF-16 null stays null", Atom(nullUtf16), Atom::StringUtf16, Atom(nullUtf16)},
-        {"UTF-32", utf32Atom(U"\U0001F600"), Atom::StringUtf32, utf32Atom(U"\U0001F600")},
+        {"UTF-32", utf32(U"\U0001F600"), Atom::StringUtf32, utf32(U"\U0001F600")},
     });
     Atom source("abc");
     Atom copy = source.convert(Atom::String8);
@@ -421,7 +364,7 @@ TEST(AtomCast, EveryCellGivesItsTargetKindOrEmptyWhereRefused)
         boolAtom(true), Atom(std::int8_t{12}), Atom(std::int16_t{12}), Atom(12), Atom(std::int64_t{12}),
         Atom(std::uint8_t{12}), Atom(std::uint16_t{12}), Atom(std::uint32_t{12}), Atom(std::uint64_t{12}),
         Atom('1'), Atom(char16_t{'1'}), Atom(12.0f), Atom(12.0), Atom("12"), Atom(u"12"), blob,
-        Atom(static_cast<Char32>('1')), utf32Atom(U"12"),
+        Atom(static_cast<Char32>('1')), utf32(U"12"),
     };
     auto isText = [](Atom::Kind kind) {
         return kind == Atom::String8 || kind == Atom::StringUtf16 || kind == Atom::StringUtf32;

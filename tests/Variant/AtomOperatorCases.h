@@ -1,8 +1,9 @@
 #pragma once
 
-// Operands and expected results for the operator table tests: atoms of every
-// kind, an exact comparison of two atoms (kind and every payload bit, or the
-// text's units) and a runner for tables of (left, right, expected).
+// Operands and expected results for the operator table and conversion
+// tests: atoms of every kind, their description, an exact comparison of two
+// atoms (kind and every payload bit, or the text's units) and a runner for
+// tables of (left, right, expected).
 
 #include "Bit/Buffer.h"
 #include "Variant/Atom.h"

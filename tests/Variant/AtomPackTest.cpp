@@ -325,4 +325,22 @@ TEST(AtomUnpack, BlobViewsTheRecordBits)
     EXPECT_EQ(atom.blob()->length(), 8u);
 }
 
+// A Blob atom may read a field out of its own bits into itself: the view it
+// reads from outlives the clearing of the atom.
+TEST(AtomUnpack, FromTheAtomsOwnBlob)
+{
+    Atom atom;
+    atom.setBlob(bufferOf({0x34, 0x12, 'A', 0x00}));
+    EXPECT_EQ(atom.unpack(Atom::Blob, *atom.blob(), 8, 24, 0), 24u);
+    ASSERT_EQ(atom.kind(), Atom::Blob);
+    EXPECT_EQ(bytesOf(atom.blob()->slice(0, 8, false)), Bytes{0x12});
+
+    EXPECT_EQ(atom.unpack(Atom::String8, *atom.blob(), 8, atEnd, 0), 16u);
+    EXPECT_STREQ(atom.string8(), "A");
+
+    atom.setBlob(bufferOf({0x34, 0x12}));
+    EXPECT_EQ(atom.unpack(Atom::Int16, *atom.blob(), 0, 16, 0), 16u);
+    EXPECT_EQ(atom.getInt16(), 0x1234);
+}
+
 } // namespace
