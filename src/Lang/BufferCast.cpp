@@ -11,4 +11,10 @@ std::string insufficientBytes(std::size_t length, const std::string& typeName, s
                        typeName.c_str(), static_cast<unsigned>(size));
 }
 
+std::string misaligned(const std::string& typeName, std::size_t alignment)
+{
+    return Xtl::format("Misaligned buffer for cast to %s (alignment %u)", typeName.c_str(),
+                       static_cast<unsigned>(alignment));
+}
+
 } // namespace Lang::BufferCastDetail

@@ -1,12 +1,26 @@
 #pragma once
 
-// Views a byte buffer as a stored structure after checking its length.
+// Checked access to a stored structure T in a byte buffer, in two ways:
+//   - buffer_load and buffer_store copy T out of or into the bytes. They ask
+//     nothing of the buffer's address: this is how stored records move between
+//     page bytes and objects.
+//   - buffer_cast views the bytes in place as a T, without a copy. The buffer
+//     must be aligned for T: any address for the packed stored records, a
+//     multiple of 4 for unsigned int.
+// Each throws InsufficientBufferException ("Insufficient bytes (291) for cast
+// to struct Db::TableRecord (292)") when length is less than the size of T,
+// and leaves the buffer as it was.
 
+#include "Lang/Exception.h"
 #include "Lang/InsufficientBufferException.h"
 #include "Lang/Throw.h"
 #include "Lang/TypeName.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -17,29 +31,60 @@ namespace BufferCastDetail {
 // "Insufficient bytes (<length>) for cast to <T> (<size of T>)".
 std::string insufficientBytes(std::size_t length, const std::string& typeName, std::size_t size);
 
-} // namespace BufferCastDetail
+// "Misaligned buffer for cast to <T> (alignment <alignment of T>)".
+std::string misaligned(const std::string& typeName, std::size_t alignment);
 
-// REQUIRES: buffer is aligned for T (stored records are packed: any address).
-// Returns the buffer as a T, without a copy, when length is at least the size
-// of T; throws InsufficientBufferException otherwise.
 template <class T>
-T* buffer_cast(void* buffer, std::size_t length)
+void requireBytes(std::size_t length, const char* function)
 {
     static_assert(std::is_trivially_copyable_v<T>, "a stored structure is plain bytes");
     if (length < sizeof(T))
-        LANG_THROW("Lang::buffer_cast", InsufficientBufferException(BufferCastDetail::insufficientBytes(
-                                            length, typeName<T>(), sizeof(T))));
+        LANG_THROW(function, InsufficientBufferException(insufficientBytes(length, typeName<T>(), sizeof(T))));
+}
+
+template <class T>
+void requireAlignment(const void* buffer)
+{
+    if (reinterpret_cast<std::uintptr_t>(buffer) % alignof(T) != 0)
+        LANG_THROW("Lang::buffer_cast", Exception(misaligned(typeName<T>(), alignof(T))));
+}
+
+} // namespace BufferCastDetail
+
+// REQUIRES: buffer is aligned for T (else Lang::Exception, "Misaligned buffer
+// for cast to unsigned int (alignment 4)"). The buffer as a T.
+template <class T>
+T* buffer_cast(void* buffer, std::size_t length)
+{
+    BufferCastDetail::requireBytes<T>(length, "Lang::buffer_cast");
+    BufferCastDetail::requireAlignment<T>(buffer);
     return static_cast<T*>(buffer);
 }
 
 template <class T>
 const T* buffer_cast(const void* buffer, std::size_t length)
 {
-    static_assert(std::is_trivially_copyable_v<T>, "a stored structure is plain bytes");
-    if (length < sizeof(T))
-        LANG_THROW("Lang::buffer_cast", InsufficientBufferException(BufferCastDetail::insufficientBytes(
-                                            length, typeName<T>(), sizeof(T))));
+    BufferCastDetail::requireBytes<T>(length, "Lang::buffer_cast");
+    BufferCastDetail::requireAlignment<T>(buffer);
     return static_cast<const T*>(buffer);
+}
+
+// A copy of the T that the first bytes of the buffer hold.
+template <class T>
+T buffer_load(const void* buffer, std::size_t length)
+{
+    BufferCastDetail::requireBytes<T>(length, "Lang::buffer_load");
+    std::array<unsigned char, sizeof(T)> bytes;
+    std::memcpy(bytes.data(), buffer, sizeof(T));
+    return std::bit_cast<T>(bytes);
+}
+
+// Copies value into the first bytes of the buffer.
+template <class T>
+void buffer_store(void* buffer, std::size_t length, const T& value)
+{
+    BufferCastDetail::requireBytes<T>(length, "Lang::buffer_store");
+    std::memcpy(buffer, &value, sizeof(T));
 }
 
 } // namespace Lang

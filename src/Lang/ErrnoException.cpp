@@ -55,6 +55,9 @@ const char* ErrnoException::errorText(int error) noexcept
         return "Resource deadlock would occur. Waiting for the resource would leave the thread waiting forever.";
     case EILSEQ:
         return "Illegal sequence of bytes (for example, in an MBCS string).";
+    // STRUNCATE ("A string copy or concatenation resulted in a truncated
+    // string.") has no name on this host, whose calls never report it; the
+    // number it has elsewhere is another error here.
     default:
         return "Unknown Errno";
     }

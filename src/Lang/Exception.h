@@ -1,7 +1,7 @@
 #pragma once
 
 // The base of the system's own exceptions: a message and the location of the
-// throw site ("src/Mem/RefCount.h(752) : Rc::Pointer<class Db::Type>::operator ->").
+// throw site ("src/Rc/Pointer.h(71) : Rc::Pointer<class Db::Type>::operator ->").
 // Throw sites use LANG_THROW (Lang/Throw.h), which sets the location before the
 // exception leaves the site.
 

@@ -1,9 +1,11 @@
 #include "Lang/BufferCast.h"
 #include "Lang/InsufficientBufferException.h"
+#include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,7 +42,8 @@ void expectCastChecksTheSize(const char* message)
         ADD_FAILURE() << message;
     } catch (const Lang::InsufficientBufferException& e) {
         EXPECT_STREQ(e.what(), message);
-        EXPECT_EQ(e.location().substr(e.location().find(") : ")), ") : Lang::buffer_cast");
+        EXPECT_EQ(Testing::functionOf(e), "Lang::buffer_cast");
+        EXPECT_EQ(Testing::fileOf(e), "src/Lang/BufferCast.h");
     }
 }
 
@@ -82,4 +85,71 @@ TEST(BufferCast, UnsignedIntInBothForms)
         EXPECT_STREQ(e.what(), "Insufficient bytes (3) for cast to unsigned int (4)");
     }
     EXPECT_THROW(Lang::buffer_cast<std::uint32_t>(&word, 0), Lang::InsufficientBufferException);
+}
+
+// A word at an odd address, as inside a page of packed records.
+struct OddWord {
+    alignas(4) unsigned char bytes[8] = {0, 0x78, 0x56, 0x34, 0x12, 0, 0, 0};
+    unsigned char* at() { return bytes + 1; }
+};
+
+TEST(BufferCast, MisalignedViewIsRefused)
+{
+    OddWord page;
+    const void* constant = page.at();
+    for (bool mutableForm : {true, false}) {
+        try {
+            if (mutableForm)
+                Lang::buffer_cast<std::uint32_t>(page.at(), 4);
+            else
+                Lang::buffer_cast<std::uint32_t>(constant, 4);
+            ADD_FAILURE() << mutableForm;
+        } catch (const Lang::Exception& e) {
+            EXPECT_STREQ(e.what(), "Misaligned buffer for cast to unsigned int (alignment 4)");
+            EXPECT_EQ(Testing::functionOf(e), "Lang::buffer_cast");
+        }
+    }
+    // Packed records may lie at any address.
+    std::vector<unsigned char> entries(sizeof(IndexEntry) + 1);
+    EXPECT_EQ(Lang::buffer_cast<IndexEntry>(entries.data() + 1, sizeof(IndexEntry)),
+              reinterpret_cast<IndexEntry*>(entries.data() + 1));
+}
+
+TEST(BufferCast, CopiesInAndOutAtAnyAddress)
+{
+    OddWord page;
+    EXPECT_EQ(Lang::buffer_load<std::uint32_t>(page.at(), 4), 0x12345678u);
+
+    Lang::buffer_store<std::uint32_t>(page.at(), 7, 0xA1B2C3D4u);
+    EXPECT_EQ(std::memcmp(page.bytes, "\0\xD4\xC3\xB2\xA1\0\0\0", 8), 0);
+
+    DescriptionRecord record;
+    std::memset(record.bytes, 'r', sizeof record.bytes);
+    std::vector<unsigned char> chunk(sizeof(DescriptionRecord) + 1, 0);
+    Lang::buffer_store(chunk.data() + 1, chunk.size() - 1, record);
+    const DescriptionRecord loaded = Lang::buffer_load<DescriptionRecord>(chunk.data() + 1, chunk.size() - 1);
+    EXPECT_EQ(std::memcmp(loaded.bytes, record.bytes, sizeof record.bytes), 0);
+    EXPECT_EQ(chunk[0], 0);
+}
+
+TEST(BufferCast, CopiesCheckTheSizeAndLeaveTheBuffer)
+{
+    struct Case {
+        const char* function;
+        bool store;
+    };
+    for (const Case& c : {Case{"Lang::buffer_load", false}, Case{"Lang::buffer_store", true}}) {
+        std::vector<unsigned char> buffer(291, 0x5A);
+        try {
+            if (c.store)
+                Lang::buffer_store(buffer.data(), buffer.size(), TableRecord{});
+            else
+                Lang::buffer_load<TableRecord>(buffer.data(), buffer.size());
+            ADD_FAILURE() << c.function;
+        } catch (const Lang::InsufficientBufferException& e) {
+            EXPECT_STREQ(e.what(), "Insufficient bytes (291) for cast to struct Db::TableRecord (292)");
+            EXPECT_EQ(Testing::functionOf(e), c.function);
+        }
+        EXPECT_EQ(buffer, std::vector<unsigned char>(291, 0x5A)) << c.function;
+    }
 }

@@ -61,8 +61,15 @@ TEST(Exception, SetLocationKeepsTheStaticType)
 TEST(Exception, CopyReadsTheVirtualMessage)
 {
     LateMessage original;
+    original.assignLocation("late(3) : g");
     Lang::Exception copy(static_cast<const Lang::Exception&>(original));
     EXPECT_STREQ(copy.what(), "composed late");
+    EXPECT_EQ(copy.location(), "late(3) : g");
+
+    Lang::Exception assigned("old", "old(1) : f");
+    assigned = static_cast<const Lang::Exception&>(LateMessage());
+    EXPECT_STREQ(assigned.what(), "composed late");
+    EXPECT_EQ(assigned.location(), "Unknown Location");
 }
 
 TEST(Exception, CaughtAsStdExceptionReportsTheMessage)

@@ -1,6 +1,7 @@
 #include "Lang/NullPointerException.h"
 #include "Lang/Varchar.h"
 #include "Xtl/VarcharCast.h"
+#include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,6 @@ Field<N> fieldOf(const char* text)
     Field<N> field;
     field.assign(text);
     return field;
-}
-
-std::string functionOf(const Lang::Exception& e)
-{
-    return e.location().substr(e.location().find(") : ") + 4);
 }
 
 } // namespace
@@ -124,7 +120,7 @@ TEST(Varchar, NullTextThrowsInBothForms)
             FAIL();
         } catch (const Lang::NullPointerException& e) {
             EXPECT_STREQ(e.what(), "NULL string parameter");
-            EXPECT_EQ(functionOf(e), "Lang::Varchar<256,class Lang::Platform::Utf8>::assign");
+            EXPECT_EQ(Testing::functionOf(e), "Lang::Varchar<256,class Lang::Platform::Utf8>::assign");
         }
     }
     EXPECT_EQ(Xtl::string_cast<Lang::String>(field), "kept");

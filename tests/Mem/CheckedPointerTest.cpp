@@ -1,5 +1,6 @@
 #include "Lang/NullPointerException.h"
 #include "Mem/CheckedPointer.h"
+#include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ LANG_TYPE_NAME(Type, "class Db::Type")
 
 struct FunctionInfo {};
 LANG_TYPE_NAME(FunctionInfo, "struct Db::Vm::FunctionIdEnumerationTraits::FunctionInfo")
-
-std::string functionOf(const Lang::Exception& e)
-{
-    return e.location().substr(e.location().find(") : ") + 4);
-}
 
 } // namespace
 
@@ -39,7 +35,7 @@ TEST(CheckedPointer, NullAccessNamesThePointerType)
         FAIL();
     } catch (const Lang::NullPointerException& e) {
         EXPECT_STREQ(e.what(), "NULL class Db::Type * pointer");
-        EXPECT_EQ(functionOf(e), "Mem::CheckedPointer<class Db::Type>::operator ->");
+        EXPECT_EQ(Testing::functionOf(e), "Mem::CheckedPointer<class Db::Type>::operator ->");
     }
     Mem::CheckedPointer<const FunctionInfo> info;
     try {
@@ -47,7 +43,7 @@ TEST(CheckedPointer, NullAccessNamesThePointerType)
         FAIL();
     } catch (const Lang::NullPointerException& e) {
         EXPECT_STREQ(e.what(), "NULL struct Db::Vm::FunctionIdEnumerationTraits::FunctionInfo const * pointer");
-        EXPECT_EQ(functionOf(e),
+        EXPECT_EQ(Testing::functionOf(e),
                   "Mem::CheckedPointer<struct Db::Vm::FunctionIdEnumerationTraits::FunctionInfo const >::operator ->");
     }
 }

@@ -1,5 +1,6 @@
 #include "Lang/NullPointerException.h"
 #include "Mem/SharedPointer.h"
+#include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ public:
     int size() const { return 3; }
 };
 LANG_TYPE_NAME(FieldList, "class Db::FieldList")
-
-std::string functionOf(const Lang::Exception& e)
-{
-    return e.location().substr(e.location().find(") : ") + 4);
-}
 
 } // namespace
 
@@ -51,7 +47,7 @@ TEST(SharedPointer, AccessWithoutAnObjectThrowsNamingTheObjectType)
             FAIL();
         } catch (const Lang::NullPointerException& e) {
             EXPECT_STREQ(e.what(), "NULL class Db::FieldList pointer");
-            EXPECT_EQ(functionOf(e), "Mem::SharedPointer<class Db::FieldList>::operator ->");
+            EXPECT_EQ(Testing::functionOf(e), "Mem::SharedPointer<class Db::FieldList>::operator ->");
         }
     }
 }

@@ -88,6 +88,8 @@ TEST_F(HeapTest, CountsFollowTheCopiesAndTheLastResetDestroysOnce)
 {
     Rc::Pointer<Plain> first = Rc::Heap<Plain>::create("a");
     EXPECT_EQ(first->refCount(), 1);
+    EXPECT_EQ(first->addRef(), 2);
+    EXPECT_EQ(first->release(), 1);
     {
         Rc::Pointer<Plain> copy = first;
         EXPECT_EQ(first->refCount(), 2);
@@ -119,6 +121,33 @@ TEST_F(HeapTest, AssignmentRaisesTheNewObjectBeforeReleasingTheOld)
     EXPECT_EQ(events, (std::vector<std::string>{"destroyed a", "watched at 2"}));
     EXPECT_EQ(a->refCount(), 2);
     EXPECT_EQ(a->name(), "b");
+}
+
+// A node that owns the next one, as lists of counted objects do.
+struct Node : public Rc::IRefCount {
+    explicit Node(std::string name, Rc::Pointer<Node> next = nullptr) : name(std::move(name)), next(std::move(next)) {}
+    ~Node() { events.push_back("destroyed " + name); }
+
+    std::string name;       // recorded when destroyed
+    Rc::Pointer<Node> next; // owned
+};
+LANG_TYPE_NAME(Node, "class Node")
+
+TEST_F(HeapTest, AssigningFromAPointerTheReleasedObjectOwns)
+{
+    // The only pointer to the head takes the head's own next: the head and
+    // the pointer it owns go while the assignment runs.
+    for (bool move : {false, true}) {
+        events.clear();
+        Rc::Pointer<Node> head = Rc::Heap<Node>::create("head", Rc::Heap<Node>::create("tail"));
+        if (move)
+            head = std::move(head->next);
+        else
+            head = head->next;
+        EXPECT_EQ(events, std::vector<std::string>{"destroyed head"}) << move;
+        EXPECT_EQ(head->name, "tail");
+        EXPECT_EQ(head->refCount(), 1) << move;
+    }
 }
 
 TEST_F(HeapTest, ResetOfNullReturnsZero)

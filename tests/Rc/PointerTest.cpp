@@ -1,6 +1,7 @@
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
+#include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ namespace {
 
 class Table : public Rc::IRefCount {};
 LANG_TYPE_NAME(Table, "class Db::Table")
-
-// The function part of a location: what follows the first " : ".
-std::string functionOf(const Lang::Exception& e)
-{
-    const std::string& location = e.location();
-    return location.substr(location.find(") : ") + 4);
-}
 
 template <class Access>
 Lang::NullPointerException thrownBy(Access access)
@@ -37,12 +31,12 @@ TEST(Pointer, NullAccessThrowsWithTheTypeAndTheOperator)
     Rc::Pointer<Table> p;
     const auto arrow = thrownBy([&] { p.operator->(); });
     EXPECT_STREQ(arrow.what(), "NULL class Db::Table pointer");
-    EXPECT_EQ(functionOf(arrow), "Rc::Pointer<class Db::Table>::operator ->");
-    EXPECT_EQ(arrow.location().rfind("src/Rc/Pointer.h(", 0), 0u) << arrow.location();
+    EXPECT_EQ(Testing::functionOf(arrow), "Rc::Pointer<class Db::Table>::operator ->");
+    EXPECT_EQ(Testing::fileOf(arrow), "src/Rc/Pointer.h");
 
     const auto star = thrownBy([&] { *p; });
     EXPECT_STREQ(star.what(), "NULL class Db::Table pointer");
-    EXPECT_EQ(functionOf(star), "Rc::Pointer<class Db::Table>::operator *");
+    EXPECT_EQ(Testing::functionOf(star), "Rc::Pointer<class Db::Table>::operator *");
     EXPECT_NE(star.location(), arrow.location());
 }
 
@@ -51,7 +45,7 @@ TEST(Pointer, ConstPointeeIsWrittenAsTheSystemDoes)
     Rc::Pointer<const Table> p;
     const auto e = thrownBy([&] { p.operator->(); });
     EXPECT_STREQ(e.what(), "NULL class Db::Table pointer");
-    EXPECT_EQ(functionOf(e), "Rc::Pointer<class Db::Table const >::operator ->");
+    EXPECT_EQ(Testing::functionOf(e), "Rc::Pointer<class Db::Table const >::operator ->");
 }
 
 TEST(Pointer, IsOnePointerWide)

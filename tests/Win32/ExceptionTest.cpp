@@ -1,4 +1,5 @@
 #include "Lang/Throw.h"
+#include "Support/ThrowSite.h"
 #include "Win32/Exception.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,6 @@ TEST(Win32Exception, ThrownCopyHoldsTheText)
         LANG_THROW("Win32::IoHandle::seek", Win32::Exception(EBADF, ""));
     } catch (const Lang::Exception& e) {
         EXPECT_EQ(std::string(e.what()), std::string(Win32::Exception(EBADF).what()));
-        EXPECT_EQ(e.location().substr(e.location().find(") : ")), ") : Win32::IoHandle::seek");
+        EXPECT_EQ(Testing::functionOf(e), "Win32::IoHandle::seek");
     }
 }
