@@ -1,5 +1,7 @@
 #include "System/FileSystem.h"
 
+#include "Support/ThrowSite.h"
+
 #include "Platform/HostFileName.h"
 #include "Rc/Local.h"
 #include "Win32/Exception.h"
@@ -101,8 +103,7 @@ TEST_F(FileSystemTest, DeleteFileFailuresThrowWithTheHostCode)
             ADD_FAILURE() << refused.toString();
         } catch (const Win32::Exception& e) {
             EXPECT_NE(e.errorCode(), 0u);
-            const std::string location = e.location();
-            EXPECT_EQ(location.substr(location.rfind(" : ")), " : System::FileSystem::deleteFile");
+            EXPECT_EQ(Testing::functionOf(e), "System::FileSystem::deleteFile");
         }
     }
     EXPECT_TRUE(std::filesystem::is_directory(host("dir")));

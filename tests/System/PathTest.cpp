@@ -1,5 +1,7 @@
 #include "System/Path.h"
 
+#include "Support/ThrowSite.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,12 +13,7 @@ using System::Path;
 
 const std::string invalidChars = R"(paths may not contain any of the following: :*?"<>|\r\n\b\0)";
 
-std::string functionOf(const Lang::Exception& e)
-{
-    const std::string location = e.location();
-    const std::size_t at = location.rfind(") : ");
-    return at == std::string::npos ? location : location.substr(at + 4);
-}
+using Testing::functionOf;
 
 struct Parsed {
     const char* input;  // narrow text

@@ -1,5 +1,7 @@
 #include "System/Time/Span.h"
 
+#include "Support/ThrowSite.h"
+
 #include "Lang/OutOfRangeException.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +40,7 @@ TEST(Span, FromMillisecondsBeyondBoundsThrows)
             ADD_FAILURE() << c.value;
         } catch (const Lang::OutOfRangeException& e) {
             EXPECT_STREQ(e.what(), c.message);
-            const std::string location = e.location();
-            EXPECT_EQ(location.substr(location.rfind(" : ")), " : System::Time::Span::fromMilliseconds");
+            EXPECT_EQ(Testing::functionOf(e), "System::Time::Span::fromMilliseconds");
         }
     }
 }
