@@ -1,8 +1,8 @@
 #pragma once
 
-// The format-specification tables of Lang::Atom: for each stream width, one
-// entry per kind (indexed by Atom::tableIndex) that writes an atom under a
-// format specification, into the stream the specification names.
+// The FormatSpec tables of Lang::Atom: for each stream width, one entry per
+// kind (indexed by Atom::tableIndex) that writes an atom under a FormatSpec
+// record, into the stream the record names.
 
 #include "Variant/Atom.h"
 #include "Xtl/FormatSpec.h"

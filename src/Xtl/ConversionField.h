@@ -1,6 +1,6 @@
 #pragma once
 
-// One conversion specification of the printf-style engine, and the text of
+// One conversion directive of the printf-style engine, and the text of
 // a number's field before the engine pads it to the width: sign, base
 // prefix, precision zeros and digits.
 
@@ -12,7 +12,7 @@ namespace Xtl {
 // Size classes of an integer argument.
 enum SizeClass { SizeChar = 0, SizeShort = 1, SizeInt = 2, SizeLong = 3, Size64 = 4 };
 
-// One conversion specification, from its "%" to its conversion unit.
+// One conversion directive, from its "%" to its conversion unit.
 struct ConversionSpec {
     bool left = false;          // "-": pad after the field with blanks
     bool plus = false;          // "+"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The format flags of a format specification, in the system's own numbering,
+// The format flags of a FormatSpec record, in the system's own numbering,
 // and their counterparts among the standard stream format flags.
 
 #include <cstdint>

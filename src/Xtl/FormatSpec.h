@@ -1,6 +1,6 @@
 #pragma once
 
-// The format specification under which the value printers write integers,
+// The number format record under which the value printers write integers,
 // characters, truth values and floating-point numbers into a stream of units
 // C (char, char16_t or Char32).
 

@@ -67,7 +67,7 @@ private:
     std::vector<C>& m_buffer;  // the caller's zero-filled units
     Arguments& m_arguments;    // the arguments not yet read
     std::size_t m_position = 0; // units written so far
-    Field m_field;             // the converted text of one specification
+    Field m_field;             // the converted text of one directive
 };
 
 template <class C>

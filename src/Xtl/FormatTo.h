@@ -20,7 +20,7 @@ namespace Xtl {
 // for ls and ws (null writes nothing), and for n a pointer to the signed
 // integer of the size class (signed char for hh, short for h, int, long for
 // l, long long for ll; null stores nothing).
-// The engine throws nothing of its own: a malformed specification is written
+// The engine throws nothing of its own: a malformed directive is written
 // out as text. The buffer grows by doubling, the new units zero, and the
 // written text is always followed by at least one zero unit; the result is
 // the text up to the first zero unit.

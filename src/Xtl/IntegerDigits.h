@@ -1,8 +1,8 @@
 #pragma once
 
 // The digits of an unsigned integer, shared by the printf-style engines, the
-// number insertion of the output streams and the format specification's
-// octal writer.
+// number insertion of the output streams and FormatSpec's octal
+// writer.
 
 #include <cstdint>
 #include <string>
