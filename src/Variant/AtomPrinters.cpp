@@ -5,6 +5,7 @@
 #include "Variant/TextStreamWriters.h"
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/StreamInsert.h"
+#include "Xtl/UnitEncoding.h"
 
 #include <cstdint>
 #include <ios>
@@ -40,12 +41,11 @@ struct Narrow {
     static void blobText(Stream& out, const String& text) { out << text; }
 };
 
+// Labels are ASCII, so the narrow-to-unit widening keeps them as they are.
 template <typename C>
 void insertAscii(Xtl::BasicOstream<C>& out, const std::string& text)
 {
-    std::basic_string<C> units;
-    for (char c : text)
-        units.push_back(static_cast<C>(static_cast<unsigned char>(c)));
+    const std::basic_string<C> units = Xtl::fromNarrowText<C>(text);
     Xtl::insertText(out, units.data(), units.size());
 }
 
