@@ -135,125 +135,75 @@ typename P::Stream& printBlob(typename P::Stream& out, const Atom& atom, int lab
     return out;
 }
 
+// The label of each kind, indexed by Atom::tableIndex; Empty and Blob write
+// labels of their own.
+constexpr const char* kindLabels[Atom::TableSize] = {
+    nullptr,              // Empty
+    "bool: ",             // Bool
+    "Int8: ",             // Int8
+    "short: ",            // Int16
+    "int: ",              // Int32
+    "__int64: ",          // Int64
+    "Uint8: ",            // Uint8
+    "unsigned short: ",   // Uint16
+    "unsigned int: ",     // Uint32
+    "unsigned __int64: ", // Uint64
+    "Char8: ",            // Char8
+    "Char16: ",           // Char16
+    "float: ",            // Float
+    "double: ",           // Double
+    "String8: ",          // String8
+    "Lang::StringUtf16: ", // StringUtf16
+    nullptr,              // Blob
+    "Char32: ",           // Char32
+    "Lang::StringUtf32: ", // StringUtf32
+};
+
 // The table of one stream kind, in the order of the kind tags.
 template <typename P>
 struct Table {
     using Stream = typename P::Stream;
+    using Value = void (*)(Stream&, const Atom&);
+
+    // The kind's label when labels are asked for, then its value.
+    template <Atom::Kind K, Value write>
+    static Stream& entry(Stream& out, const Atom& atom, int label)
+    {
+        labelled<P>(out, label, kindLabels[Atom::tableIndex(K)]);
+        write(out, atom);
+        return out;
+    }
+
+    // Int8 and Uint8 print as numbers, not characters.
+    static void truth(Stream& out, const Atom& atom) { P::truth(out, atom.getBool()); }
+    static void int8(Stream& out, const Atom& atom) { P::number(out, static_cast<std::int16_t>(atom.getInt8())); }
+    static void int16(Stream& out, const Atom& atom) { P::number(out, atom.getInt16()); }
+    static void int32(Stream& out, const Atom& atom) { P::number(out, atom.getInt32()); }
+    static void int64(Stream& out, const Atom& atom) { P::number(out, atom.getInt64()); }
+    static void uint8(Stream& out, const Atom& atom) { P::number(out, static_cast<std::uint16_t>(atom.getUint8())); }
+    static void uint16(Stream& out, const Atom& atom) { P::number(out, atom.getUint16()); }
+    static void uint32(Stream& out, const Atom& atom) { P::number(out, atom.getUint32()); }
+    static void uint64(Stream& out, const Atom& atom) { P::number(out, atom.getUint64()); }
+    static void real32(Stream& out, const Atom& atom) { P::real(out, static_cast<double>(atom.getFloat())); }
+    static void real64(Stream& out, const Atom& atom) { P::real(out, atom.getDouble()); }
 
     static Stream& empty(Stream& out, const Atom& atom, int label) { return printEmpty<P>(out, atom, label); }
-    static Stream& boolean(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "bool: ");
-        P::truth(out, atom.getBool());
-        return out;
-    }
-    static Stream& int8(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Int8: ");
-        P::number(out, static_cast<std::int16_t>(atom.getInt8()));
-        return out;
-    }
-    static Stream& int16(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "short: ");
-        P::number(out, atom.getInt16());
-        return out;
-    }
-    static Stream& int32(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "int: ");
-        P::number(out, atom.getInt32());
-        return out;
-    }
-    static Stream& int64(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "__int64: ");
-        P::number(out, atom.getInt64());
-        return out;
-    }
-    static Stream& uint8(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Uint8: ");
-        P::number(out, static_cast<std::uint16_t>(atom.getUint8()));
-        return out;
-    }
-    static Stream& uint16(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "unsigned short: ");
-        P::number(out, atom.getUint16());
-        return out;
-    }
-    static Stream& uint32(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "unsigned int: ");
-        P::number(out, atom.getUint32());
-        return out;
-    }
-    static Stream& uint64(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "unsigned __int64: ");
-        P::number(out, atom.getUint64());
-        return out;
-    }
-    static Stream& char8(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Char8: ");
-        P::character(out, atom);
-        return out;
-    }
-    static Stream& char16(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Char16: ");
-        P::character(out, atom);
-        return out;
-    }
-    static Stream& real32(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "float: ");
-        P::real(out, static_cast<double>(atom.getFloat()));
-        return out;
-    }
-    static Stream& real64(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "double: ");
-        P::real(out, atom.getDouble());
-        return out;
-    }
-    static Stream& string8(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "String8: ");
-        P::text(out, atom);
-        return out;
-    }
-    static Stream& stringUtf16(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Lang::StringUtf16: ");
-        P::text(out, atom);
-        return out;
-    }
     static Stream& blob(Stream& out, const Atom& atom, int label) { return printBlob<P>(out, atom, label); }
-    static Stream& char32(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Char32: ");
-        P::character(out, atom);
-        return out;
-    }
-    static Stream& stringUtf32(Stream& out, const Atom& atom, int label)
-    {
-        labelled<P>(out, label, "Lang::StringUtf32: ");
-        P::text(out, atom);
-        return out;
-    }
 };
 
 } // namespace
 
-#define LANG_ATOM_PRINTERS(P)                                                                                  \
-    {                                                                                                          \
-        Table<P>::empty, Table<P>::boolean, Table<P>::int8, Table<P>::int16, Table<P>::int32, Table<P>::int64, \
-            Table<P>::uint8, Table<P>::uint16, Table<P>::uint32, Table<P>::uint64, Table<P>::char8,            \
-            Table<P>::char16, Table<P>::real32, Table<P>::real64, Table<P>::string8, Table<P>::stringUtf16,    \
-            Table<P>::blob, Table<P>::char32, Table<P>::stringUtf32                                            \
+#define LANG_ATOM_PRINTERS(P)                                                                                \
+    {                                                                                                        \
+        Table<P>::empty, Table<P>::entry<Atom::Bool, Table<P>::truth>, Table<P>::entry<Atom::Int8, Table<P>::int8>, \
+            Table<P>::entry<Atom::Int16, Table<P>::int16>, Table<P>::entry<Atom::Int32, Table<P>::int32>,      \
+            Table<P>::entry<Atom::Int64, Table<P>::int64>, Table<P>::entry<Atom::Uint8, Table<P>::uint8>,      \
+            Table<P>::entry<Atom::Uint16, Table<P>::uint16>, Table<P>::entry<Atom::Uint32, Table<P>::uint32>,  \
+            Table<P>::entry<Atom::Uint64, Table<P>::uint64>, Table<P>::entry<Atom::Char8, P::character>,       \
+            Table<P>::entry<Atom::Char16, P::character>, Table<P>::entry<Atom::Float, Table<P>::real32>,       \
+            Table<P>::entry<Atom::Double, Table<P>::real64>, Table<P>::entry<Atom::String8, P::text>,          \
+            Table<P>::entry<Atom::StringUtf16, P::text>, Table<P>::blob, Table<P>::entry<Atom::Char32, P::character>, \
+            Table<P>::entry<Atom::StringUtf32, P::text>                                                        \
     }
 
 const AtomPrinter8 atomPrinters8[Atom::TableSize] = LANG_ATOM_PRINTERS(Narrow);
