@@ -118,7 +118,7 @@ struct Cast {
         } else if constexpr (isTextAtomType<Target> && isTextAtomType<Source>) {
             To::store(result, recodedText<Target>(From::read(source)));
         } else if constexpr (isTextAtomType<Target>) {
-            To::store(result, numberText<Target>(From::read(source)));
+            To::store(result, numberText<Target, Source>(From::read(source)));
         } else if constexpr (isCharacterAtomType<Target>) {
             // The first unit of the text; the narrower text kinds have no
             // conversion to the wider character kinds.

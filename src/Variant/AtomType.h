@@ -37,9 +37,9 @@ template <>
 struct AtomType<bool> {
     using Value = bool;
     static constexpr Atom::Kind kind = Atom::Bool;
-    // A Bool unpacked from a record may hold any byte; it stands for 1 when
-    // the byte is not zero.
-    static bool read(const Atom& atom) noexcept { return atom.payloadAs<std::uint8_t>() != 0; }
+    // A Bool unpacked from a record may hold any byte, and its number is that
+    // byte; as a truth any nonzero byte is true.
+    static std::uint8_t read(const Atom& atom) noexcept { return atom.payloadAs<std::uint8_t>(); }
     static void store(Atom& atom, bool value) { atom.setBool(value); }
 };
 
@@ -80,12 +80,17 @@ template <>
 struct AtomType<Lang::StringUtf32>
     : TextAtomType<Platform::Utf32, Atom::StringUtf32, &Atom::stringUtf32, &Atom::setStringUtf32> {};
 
-// The number a numeric type stands for in conversions and operators: Char8 is
-// a signed 8-bit number whatever the signedness of char, Char32 a signed
-// 32-bit one; every other numeric type stands for itself.
+// The number a numeric type stands for in conversions and operators: Bool is
+// an unsigned 8-bit number (its byte), Char8 a signed 8-bit number whatever
+// the signedness of char, Char32 a signed 32-bit one; every other numeric
+// type stands for itself.
 template <class T>
 struct NumberOfType {
     using Type = T;
+};
+template <>
+struct NumberOfType<bool> {
+    using Type = std::uint8_t;
 };
 template <>
 struct NumberOfType<char> {

@@ -97,8 +97,8 @@ TEST(AtomArithmetic, PayloadBeyondTheKindsWidthIsNotRead)
         {int8, Atom(0), Atom(2)},
         {uint16, int8, Atom(5)},
     });
-    // A Bool of any nonzero byte stands for 1.
-    checkCases(AtomOperators::Add, {{rawAtom(Atom::Bool, 2), Atom(0), Atom(1)}});
+    // A Bool's number is its own byte.
+    checkCases(AtomOperators::Add, {{rawAtom(Atom::Bool, 0x0302), Atom(0), Atom(2)}});
 }
 
 } // namespace

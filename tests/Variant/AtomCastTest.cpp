@@ -152,19 +152,41 @@ TEST(AtomCast, FloatingValuesTruncateTowardZeroThroughA32Or64BitInteger)
     });
 }
 
-// A Bool read from a record keeps its byte; it still stands for 1.
-TEST(AtomCast, ABoolHoldingAnyNonzeroByteStandsForOne)
+// A Bool read from a record keeps its byte, and its number is that byte in
+// every conversion and operator; only its text reads it as a truth.
+TEST(AtomCast, ABoolsNumberIsItsByte)
 {
-    const std::uint8_t bytes[] = {0x02};
-    Atom truth;
-    ASSERT_EQ(truth.unpack(Atom::Bool, Bit::Buffer::fromBits(bytes, 8, 0), 0, 8, 0), 8u);
-    ASSERT_EQ(truth.payloadAs<std::uint8_t>(), 2u);
-    checkCases({
-        {"to Int32", truth, Atom::Int32, Atom(1)},
-        {"to Uint64", truth, Atom::Uint64, Atom(std::uint64_t{1})},
-        {"to Double", truth, Atom::Double, Atom(1.0)},
-        {"to String8", truth, Atom::String8, Atom("true")},
-    });
+    using Lang::AtomOperators;
+    for (const std::uint8_t byte : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        const std::uint8_t bytes[] = {byte};
+        Atom truth;
+        ASSERT_EQ(truth.unpack(Atom::Bool, Bit::Buffer::fromBits(bytes, 8, 0), 0, 8, 0), 8u);
+        ASSERT_EQ(truth.payloadAs<std::uint8_t>(), byte);
+        const int number = byte;
+        EXPECT_EQ(truth.getInt32(), number);
+        EXPECT_EQ(truth.getBool(), byte != 0);
+        const struct {
+            const char* what;
+            Atom actual;
+            Atom expected;
+        } cases[] = {
+            {"to Int32", truth.convert(Atom::Int32), Atom(number)},
+            {"to Uint8", truth.convert(Atom::Uint8), Atom(byte)},
+            {"to Int64", truth.convert(Atom::Int64), Atom(std::int64_t{number})},
+            {"to Double", truth.convert(Atom::Double), Atom(double(number))},
+            {"to Char16", truth.convert(Atom::Char16), Atom(static_cast<char16_t>(number))},
+            {"to Bool keeps the byte", truth.convert(Atom::Bool), truth},
+            {"to String8", truth.convert(Atom::String8), Atom(byte ? "true" : "false")},
+            {"Equal Int32", AtomOperators::Equal(truth, Atom(number)), boolAtom(true)},
+            {"Equal Int32 1", AtomOperators::Equal(truth, Atom(1)), boolAtom(byte == 1)},
+            {"Less than Int32 2", AtomOperators::Less(truth, Atom(2)), boolAtom(byte < 2)},
+            {"Add Int32 1", AtomOperators::Add(truth, Atom(1)), Atom(number + 1)},
+            {"Multiply Double", AtomOperators::Multiply(truth, Atom(1.5)), Atom(number * 1.5)},
+            {"BinaryAnd Int32 2", AtomOperators::BinaryAnd(truth, Atom(2)), Atom(number & 2)},
+        };
+        for (const auto& c : cases)
+            EXPECT_TRUE(sameAtom(c.actual, c.expected)) << c.what << " of byte " << number;
+    }
 }
 
 TEST(AtomCast, TruthOfNumbers)
