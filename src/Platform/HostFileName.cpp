@@ -45,14 +45,11 @@ CodePoint decodeUtf8(const std::string& text, std::size_t& at)
 
 } // namespace
 
-std::string hostFileName(const System::Path& path)
+std::string hostFileName(const Lang::StringUtf16& pathText)
 {
-    if (path.rootKind() == System::Path::Drive || path.rootKind() == System::Path::Network)
-        LANG_THROW("Platform::hostFileName",
-                   System::Path::Exception("Drive and network roots do not exist on this host", path));
-    std::string name = hostText(path.str());
+    std::string name = hostText(pathText);
     for (char& c : name)
-        if (c == static_cast<char>(System::Win32::PathTraits::separator))
+        if (c == '\\')
             c = '/';
     return name;
 }
@@ -71,19 +68,19 @@ std::string hostText(const Lang::StringUtf16& text)
     return result;
 }
 
-System::Path systemPath(const std::string& hostName)
+Lang::StringUtf16 hostNameText(const std::string& hostName)
 {
     Lang::StringUtf16 text;
     text.reserve(hostName.size());
     for (std::size_t at = 0; at < hostName.size();) {
         const CodePoint c = decodeUtf8(hostName, at);
         if (c < 0)
-            LANG_THROW("Platform::systemPath", Lang::Exception("Host file name is not valid UTF-8"));
+            LANG_THROW("Platform::hostNameText", Lang::Exception("Host file name is not valid UTF-8"));
         char16_t units[Lang::Platform::Utf16::maxUnits];
         char16_t* unitsEnd = Lang::Platform::Utf16::toStorage(c, units, units + Lang::Platform::Utf16::maxUnits);
         text.append(units, unitsEnd);
     }
-    return System::Path(text);
+    return text;
 }
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 #include "Platform/HostFileName.h"
 #include "Rc/Local.h"
 #include "System/FileSystem.h"
+#include "System/HostPath.h"
 #include "Win32/Exception.h"
 #include "Win32/IoHandle.h"
 
@@ -52,7 +53,7 @@ DirectoryIteratorImpl::DirectoryIteratorImpl(const Lang::StringUtf16& pattern, c
     // Entries are named from the directory that is listed, which is not
     // m_path when the pattern is empty (the parent) or holds a separator.
     m_searchDirectory = Path(m_pattern.substr(0, cut));
-    const std::string hostDirectory = Platform::hostFileName(m_searchDirectory);
+    const std::string hostDirectory = System::hostFileName(m_searchDirectory);
     if (m_listing.open(hostDirectory, Platform::hostText(m_pattern.substr(cut)), m_entryName) != 0)
         m_entryName.clear();
     while (isDotName(m_entryName))
@@ -79,7 +80,7 @@ void DirectoryIteratorImpl::step()
 
 Path DirectoryIteratorImpl::getEntryPath() const
 {
-    return Path::join(m_searchDirectory, Platform::systemPath(m_entryName));
+    return Path::join(m_searchDirectory, System::systemPath(m_entryName));
 }
 
 const Platform::FileInformation& DirectoryIteratorImpl::getFileInfo()

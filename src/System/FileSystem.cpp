@@ -2,9 +2,9 @@
 
 #include "Lang/Throw.h"
 #include "Platform/FileStatus.h"
-#include "Platform/HostFileName.h"
 #include "Platform/TempDirectory.h"
 #include "System/Guid.h"
+#include "System/HostPath.h"
 #include "Win32/Exception.h"
 
 #include <string>
@@ -21,24 +21,24 @@ bool FileSystem::exists(const Path& path) const
 {
     if (path.str().empty())
         return true;
-    return Platform::queryFileStatus(Platform::hostFileName(path)).exists;
+    return Platform::queryFileStatus(System::hostFileName(path)).exists;
 }
 
 bool FileSystem::isFile(const Path& path) const
 {
     if (path.str().empty())
         return false;
-    const Platform::FileStatus status = Platform::queryFileStatus(Platform::hostFileName(path));
+    const Platform::FileStatus status = Platform::queryFileStatus(System::hostFileName(path));
     return status.exists && !status.directory;
 }
 
 Path FileSystem::getTempDirectory() const
 {
-    const Path shortForm = Platform::systemPath(Platform::tempDirectory());
+    const Path shortForm = System::systemPath(Platform::tempDirectory());
     std::string longName;
-    if (!Platform::resolveFileName(Platform::hostFileName(shortForm), longName))
+    if (!Platform::resolveFileName(System::hostFileName(shortForm), longName))
         return shortForm;
-    return Platform::systemPath(longName);
+    return System::systemPath(longName);
 }
 
 Path FileSystem::getTempFileName() const
@@ -48,7 +48,7 @@ Path FileSystem::getTempFileName() const
 
 bool FileSystem::deleteFile(const Path& path) const
 {
-    const std::string hostName = Platform::hostFileName(path);
+    const std::string hostName = System::hostFileName(path);
     if (!path.str().empty() && !Platform::queryFileStatus(hostName).exists)
         return false;
     const int error = Platform::removeFile(hostName);

@@ -9,7 +9,7 @@ namespace System {
 
 // Questions about files asked by path, and deletion. A path with a drive or
 // network root does not exist on this host: every operation given one throws
-// Path::Exception (see Platform::hostFileName).
+// Path::Exception (see System::hostFileName).
 class FileSystem {
 public:
     // The one object, created on first use.

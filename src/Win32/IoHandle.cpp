@@ -2,7 +2,7 @@
 
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
-#include "Platform/HostFileName.h"
+#include "System/HostPath.h"
 #include "System/Io/HostParameters.h"
 #include "Win32/Exception.h"
 
@@ -63,7 +63,7 @@ void IoHandle::open(const System::Path& path, int disposition, int access, int s
     Platform::OpenOptions options;
     if (!translate(disposition, access, share, options))
         throw Exception(EINVAL, LANG_HERE(member("open")));
-    if (const int error = m_handle.open(Platform::hostFileName(path), options))
+    if (const int error = m_handle.open(System::hostFileName(path), options))
         throw Exception(static_cast<std::uint32_t>(error), LANG_HERE(member("open")));
     m_path = path;
 }

@@ -1,48 +1,34 @@
 #include "Platform/HostFileName.h"
 
+#include "Lang/Exception.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(HostFileName, JoinsSegmentsWithSlashesInUtf8)
+TEST(HostFileName, SeparatorsBecomeSlashesInUtf8)
 {
     struct Case {
-        Lang::StringUtf16 path;
+        Lang::StringUtf16 text;
         std::string host;
     };
     const Case cases[] = {
         {u"a\\b", "a/b"},
-        {u"/tmp/x/", "/tmp/x"},
-        {u"\\", "/"},
-        {u"..\\x", "../x"},
+        {u"\\tmp/x\\", "/tmp/x/"},
+        {u"C:\\x", "C:/x"},
         {u"", ""},
         {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
         {u"\U0001D400", "\xF0\x9D\x90\x80"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Platform::hostFileName(System::Path(c.path)), c.host) << c.host;
+        EXPECT_EQ(Platform::hostFileName(c.text), c.host) << c.host;
+    EXPECT_EQ(Platform::hostText(u"*\\?.\u00E9"), "*\\?.\xC3\xA9");
 }
 
-TEST(HostFileName, RefusesDriveAndNetworkRoots)
+TEST(HostFileName, TextOfAHostName)
 {
-    for (const char16_t* text : {u"C:\\x", u"\\\\srv\\share\\x"}) {
-        try {
-            Platform::hostFileName(System::Path(text));
-            ADD_FAILURE();
-        } catch (const System::Path::Exception& e) {
-            const std::string what = e.what();
-            EXPECT_EQ(what.substr(0, what.find(": in path string ")), "Drive and network roots do not exist on this host");
-        }
-    }
-}
-
-TEST(HostFileName, SystemPathOfAHostName)
-{
-    EXPECT_EQ(Platform::systemPath("/tmp/dir/").str(), u"\\tmp\\dir");
-    EXPECT_EQ(Platform::systemPath("/tmp/dir/").rootKind(), System::Path::CurrentDrive);
-    EXPECT_EQ(Platform::systemPath("a/\xC3\xA9\xF0\x9D\x90\x80").str(), u"a\\\u00E9\U0001D400");
-    const std::string name = "/tmp/\xE2\x82\xAC/x";
-    EXPECT_EQ(Platform::hostFileName(Platform::systemPath(name)), name);
+    EXPECT_EQ(Platform::hostNameText("/tmp/dir/"), u"/tmp/dir/");
+    EXPECT_EQ(Platform::hostNameText("a/\xC3\xA9\xF0\x9D\x90\x80"), u"a/\u00E9\U0001D400");
 }
 
 TEST(HostFileName, RefusesMalformedUtf8)
@@ -50,7 +36,7 @@ TEST(HostFileName, RefusesMalformedUtf8)
     for (const char* bytes : {"\xFF", "a\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                               "\xE2\x82", "\xE2\x82x"}) {
         try {
-            Platform::systemPath(bytes);
+            Platform::hostNameText(bytes);
             ADD_FAILURE() << bytes;
         } catch (const Lang::Exception& e) {
             EXPECT_STREQ(e.what(), "Host file name is not valid UTF-8");

@@ -2,8 +2,8 @@
 
 #include "Support/ThrowSite.h"
 
-#include "Platform/HostFileName.h"
 #include "Rc/Local.h"
+#include "System/HostPath.h"
 #include "Win32/Exception.h"
 #include "Win32/IoHandle.h"
 
@@ -24,7 +24,7 @@ using System::Path;
 class FileSystemTest : public ::testing::Test {
 protected:
     std::filesystem::path host(const char* name) const { return m_directory.path() / name; }
-    Path path(const char* name) const { return Platform::systemPath(host(name).string()); }
+    Path path(const char* name) const { return System::systemPath(host(name).string()); }
     void makeFile(const char* name) const { m_directory.write(name, "x"); }
 
     Testing::ScratchDirectory m_directory;
@@ -67,7 +67,7 @@ TEST_F(FileSystemTest, ExistsAndIsFile)
     EXPECT_FALSE(fs.exists(path("missing")));
     EXPECT_FALSE(fs.isFile(path("missing")));
     // A directory given with backslashes and a trailing separator.
-    const Path withBackslashes(Platform::systemPath(m_directory.path().string()).str() + u"\\dir\\");
+    const Path withBackslashes(System::systemPath(m_directory.path().string()).str() + u"\\dir\\");
     EXPECT_TRUE(fs.exists(withBackslashes));
 }
 
@@ -122,16 +122,16 @@ TEST_F(FileSystemTest, TempDirectoryComesFromTheEnvironmentInItsLongForm)
     const std::string real = std::filesystem::canonical(host("real")).string();
     {
         const TmpDir tmp(host("link").string() + "/");
-        EXPECT_EQ(Platform::hostFileName(fs.getTempDirectory()), real);
+        EXPECT_EQ(System::hostFileName(fs.getTempDirectory()), real);
     }
     {
         // A directory that does not exist keeps its short form.
         const TmpDir tmp(host("missing").string() + "/");
-        EXPECT_EQ(Platform::hostFileName(fs.getTempDirectory()), host("missing").string());
+        EXPECT_EQ(System::hostFileName(fs.getTempDirectory()), host("missing").string());
     }
     {
         const TmpDir tmp("");
-        EXPECT_EQ(Platform::hostFileName(fs.getTempDirectory()), std::filesystem::canonical("/tmp").string());
+        EXPECT_EQ(System::hostFileName(fs.getTempDirectory()), std::filesystem::canonical("/tmp").string());
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(FileSystemTest, TempFileNames)
     const Path first = fs.getTempFileName();
     const Path second = fs.getTempFileName();
     EXPECT_NE(first.str(), second.str());
-    const std::string directory = Platform::hostFileName(fs.getTempDirectory());
+    const std::string directory = System::hostFileName(fs.getTempDirectory());
     for (const Path& name : {first, second}) {
-        EXPECT_EQ(Platform::hostFileName(name.getParent()), directory);
+        EXPECT_EQ(System::hostFileName(name.getParent()), directory);
         const std::string file = name.getFileName().toString();
         ASSERT_EQ(file.size(), 13u + 36u + 4u) << file;
         EXPECT_EQ(file.substr(0, 13), "Korvel-Tools-");

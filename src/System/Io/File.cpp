@@ -4,8 +4,8 @@
 #include "Lang/Exception.h"
 #include "Lang/Quote.h"
 #include "Lang/Throw.h"
-#include "Platform/HostFileName.h"
 #include "System/FileSystem.h"
+#include "System/HostPath.h"
 #include "System/Io/HostParameters.h"
 
 #include <cerrno>
@@ -116,7 +116,7 @@ void File::open(const Path& path, int disposition, int access, int share, std::u
         LANG_THROW(member("open"), Lang::Exception("Illegal Open Mode"));
     verifyOpenRequirements(path, disposition);
     const std::string mode = buildModeString(path, disposition, access, flags);
-    const int error = m_file.open(Platform::hostFileName(path), streamOptions(mode, disposition, share));
+    const int error = m_file.open(System::hostFileName(path), streamOptions(mode, disposition, share));
     if (error == EEXIST && disposition == createNew)
         LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
     if (error != 0)
@@ -131,10 +131,10 @@ void File::openTemp()
     if (isOpen())
         LANG_THROW(member("openTemp"), Lang::Exception("File already open"));
     Path name = FileSystem::instance().getTempFileName();
-    int error = m_file.openTemporary(Platform::hostFileName(name));
+    int error = m_file.openTemporary(System::hostFileName(name));
     if (error == EEXIST) {
         name = FileSystem::instance().getTempFileName();
-        error = m_file.openTemporary(Platform::hostFileName(name));
+        error = m_file.openTemporary(System::hostFileName(name));
     }
     if (error != 0)
         LANG_THROW(member("openTemp"), Lang::ErrnoException("Failed to open temp file", error));

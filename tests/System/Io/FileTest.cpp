@@ -4,8 +4,8 @@
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
-#include "Platform/HostFileName.h"
 #include "System/FileSystem.h"
+#include "System/HostPath.h"
 #include "Win32/Exception.h"
 
 #include "Support/ScratchDirectory.h"
@@ -229,7 +229,7 @@ TEST_F(FileTest, StreamFailuresCarryTheHostError)
 std::set<std::string> temporaryFiles()
 {
     std::set<std::string> names;
-    const std::string directory = Platform::hostFileName(System::FileSystem::instance().getTempDirectory());
+    const std::string directory = System::hostFileName(System::FileSystem::instance().getTempDirectory());
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("Korvel-Tools-", 0) == 0 && name.size() == 13 + 36 + 4 &&
