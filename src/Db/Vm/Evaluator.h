@@ -1,0 +1,291 @@
+#pragma once
+
+#include "Db/Vm/Slot.h"
+#include "Db/Vm/Word.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Db::Vm {
+
+// Runs formula byte code: a stack machine over untagged 64-bit values, each
+// instruction's operand type saying whether a slot holds a signed integer, an
+// unsigned integer or a double. One evaluator lives for one evaluation, on
+// the caller's stack; it allocates nothing.
+//
+// Byte code comes back from database files, so every word is checked as it
+// runs: malformed code throws Lang::Exception and never reads outside the
+// words given to execute, the stack or the registers.
+//   "Invalid Instruction"  a word outside the dispatch tables or in a cell
+//                          without behaviour, a 64-bit immediate whose
+//                          extension word is not in the run, a jump or switch
+//                          target outside the run or backwards, a register
+//                          above 31
+//   "Stack overflow"       a push onto 64 values
+//   "Stack underflow"      a pop or read of an empty stack
+// and the operations' own failures ("Divide by zero", "Bad Type Cast
+// Instruction", the call's messages).
+class Evaluator {
+public:
+    static constexpr std::int32_t stackSize = 64;     // slots of the stack
+    static constexpr std::uint32_t registerCount = 32; // registers, 0 to 31
+
+    // An evaluator without a record view: stack and registers cleared, the
+    // stack empty. Field, attribute and global access are invalid here.
+    Evaluator();
+
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
+
+    // Runs the words from begin up to, not including, end; the result is what
+    // is left on the stack. REQUIRES: [begin, end) is a range of words (both
+    // may be null). The current and end positions are saved and put back, so
+    // a handler may run a nested range on the same evaluator.
+    void execute(const Word* begin, const Word* end);
+
+    // The index of the top slot, -1 when the stack is empty.
+    std::int32_t topIndex() const { return m_top; }
+
+    // The top slot; "Stack underflow" when the stack is empty.
+    Slot topSlot() const;
+
+private:
+    // Receives the evaluator and a copy of the word being run; the current
+    // position already points past it.
+    using Handler = void (*)(Evaluator&, Word);
+
+    // Indexed by Word::cell().
+    static const std::array<Handler, cellCount> handlers;
+    static constexpr std::array<Handler, cellCount> makeHandlers();
+
+    [[noreturn]] static void stackOverflow();
+    [[noreturn]] static void stackUnderflow();
+
+    // Stack access; each one checks the bounds.
+    std::uint64_t& top()
+    {
+        if (m_top < 0)
+            stackUnderflow();
+        return m_stack[m_top];
+    }
+    std::uint64_t pop()
+    {
+        if (m_top < 0)
+            stackUnderflow();
+        return m_stack[m_top--];
+    }
+    void push(std::uint64_t value)
+    {
+        if (m_top >= stackSize - 1)
+            stackOverflow();
+        m_stack[++m_top] = value;
+    }
+
+    // The word after instruction, consumed: a 64-bit immediate.
+    std::uint64_t extension(Word instruction)
+    {
+        if (m_position >= m_end)
+            invalid(*this, instruction);
+        return (m_position++)->bits();
+    }
+
+    // Moves the current position forward by offset words, to the end at most.
+    void jumpBy(Word instruction, std::int32_t offset)
+    {
+        if (offset < 0 || offset > m_end - m_position)
+            invalid(*this, instruction);
+        m_position += offset;
+    }
+
+    // Stack form: pops R and replaces L with op(L, R).
+    template <class Op>
+    void binary(Op op)
+    {
+        const std::uint64_t right = pop();
+        std::uint64_t& left = top();
+        left = op(left, right);
+    }
+    // Immediate forms: replaces the top with op(top, right).
+    template <class Op>
+    void binaryWith(std::uint64_t right, Op op)
+    {
+        std::uint64_t& left = top();
+        left = op(left, right);
+    }
+    // Stack form of a unary operation: replaces the top.
+    template <class Op>
+    void unary(Op op)
+    {
+        std::uint64_t& x = top();
+        x = op(x);
+    }
+
+    // The handlers, named by operand type (i, u, f), operation and form (none
+    // for the stack form, Imm, Imm64). Where i and u give the same bits they
+    // share the i handler.
+    [[noreturn]] static void invalid(Evaluator& e, Word w);
+    static void nop(Evaluator& e, Word w);
+
+    static void iCast(Evaluator& e, Word w);
+    static void iCastImm(Evaluator& e, Word w);
+    static void iCastImm64(Evaluator& e, Word w);
+    static void uCast(Evaluator& e, Word w);
+    static void uCastImm(Evaluator& e, Word w);
+    static void uCastImm64(Evaluator& e, Word w);
+    static void fCast(Evaluator& e, Word w);
+    static void fCastImm(Evaluator& e, Word w);
+    static void fCastImm64(Evaluator& e, Word w);
+    static void loadRegister(Evaluator& e, Word w);
+
+    static void iNeg(Evaluator& e, Word w);
+    static void iNegImm(Evaluator& e, Word w);
+    static void iNegImm64(Evaluator& e, Word w);
+    static void uNegImm(Evaluator& e, Word w);
+    static void fNeg(Evaluator& e, Word w);
+    static void fNegImm(Evaluator& e, Word w);
+    static void fNegImm64(Evaluator& e, Word w);
+    static void iInc(Evaluator& e, Word w);
+    static void fInc(Evaluator& e, Word w);
+    static void iDec(Evaluator& e, Word w);
+    static void fDec(Evaluator& e, Word w);
+
+    static void iAdd(Evaluator& e, Word w);
+    static void iAddImm(Evaluator& e, Word w);
+    static void iAddImm64(Evaluator& e, Word w);
+    static void uAddImm(Evaluator& e, Word w);
+    static void fAdd(Evaluator& e, Word w);
+    static void fAddImm(Evaluator& e, Word w);
+    static void fAddImm64(Evaluator& e, Word w);
+    static void iSub(Evaluator& e, Word w);
+    static void iSubImm(Evaluator& e, Word w);
+    static void iSubImm64(Evaluator& e, Word w);
+    static void uSubImm(Evaluator& e, Word w);
+    static void fSub(Evaluator& e, Word w);
+    static void fSubImm(Evaluator& e, Word w);
+    static void fSubImm64(Evaluator& e, Word w);
+    static void iMul(Evaluator& e, Word w);
+    static void iMulImm(Evaluator& e, Word w);
+    static void iMulImm64(Evaluator& e, Word w);
+    static void uMulImm(Evaluator& e, Word w);
+    static void fMul(Evaluator& e, Word w);
+    static void fMulImm(Evaluator& e, Word w);
+    static void fMulImm64(Evaluator& e, Word w);
+    static void iDiv(Evaluator& e, Word w);
+    static void iDivImm(Evaluator& e, Word w);
+    static void iDivImm64(Evaluator& e, Word w);
+    static void uDiv(Evaluator& e, Word w);
+    static void uDivImm(Evaluator& e, Word w);
+    static void uDivImm64(Evaluator& e, Word w);
+    static void fDiv(Evaluator& e, Word w);
+    static void fDivImm(Evaluator& e, Word w);
+    static void fDivImm64(Evaluator& e, Word w);
+    static void iMod(Evaluator& e, Word w);
+    static void iModImm(Evaluator& e, Word w);
+    static void iModImm64(Evaluator& e, Word w);
+    static void uMod(Evaluator& e, Word w);
+    static void uModImm(Evaluator& e, Word w);
+    static void uModImm64(Evaluator& e, Word w);
+
+    static void iComplement(Evaluator& e, Word w);
+    static void iComplementImm(Evaluator& e, Word w);
+    static void iComplementImm64(Evaluator& e, Word w);
+    static void iShr(Evaluator& e, Word w);
+    static void iShrImm(Evaluator& e, Word w);
+    static void iShrImm64(Evaluator& e, Word w);
+    static void iShl(Evaluator& e, Word w);
+    static void iShlImm(Evaluator& e, Word w);
+    static void iShlImm64(Evaluator& e, Word w);
+    static void iAnd(Evaluator& e, Word w);
+    static void iAndImm(Evaluator& e, Word w);
+    static void iAndImm64(Evaluator& e, Word w);
+    static void uAndImm(Evaluator& e, Word w);
+    static void iOr(Evaluator& e, Word w);
+    static void iOrImm(Evaluator& e, Word w);
+    static void iOrImm64(Evaluator& e, Word w);
+    static void uOrImm(Evaluator& e, Word w);
+    static void iXor(Evaluator& e, Word w);
+    static void iXorImm(Evaluator& e, Word w);
+    static void iXorImm64(Evaluator& e, Word w);
+    static void uXorImm(Evaluator& e, Word w);
+
+    static void notL(Evaluator& e, Word w);
+    static void notLImm(Evaluator& e, Word w);
+    static void notLImm64(Evaluator& e, Word w);
+    static void iEq(Evaluator& e, Word w);
+    static void iEqImm(Evaluator& e, Word w);
+    static void iEqImm64(Evaluator& e, Word w);
+    static void uEqImm(Evaluator& e, Word w);
+    static void fEq(Evaluator& e, Word w);
+    static void fEqImm(Evaluator& e, Word w);
+    static void fEqImm64(Evaluator& e, Word w);
+    static void iNe(Evaluator& e, Word w);
+    static void iNeImm(Evaluator& e, Word w);
+    static void iNeImm64(Evaluator& e, Word w);
+    static void uNeImm(Evaluator& e, Word w);
+    static void fNe(Evaluator& e, Word w);
+    static void fNeImm(Evaluator& e, Word w);
+    static void fNeImm64(Evaluator& e, Word w);
+    static void iLt(Evaluator& e, Word w);
+    static void iLtImm(Evaluator& e, Word w);
+    static void iLtImm64(Evaluator& e, Word w);
+    static void uLt(Evaluator& e, Word w);
+    static void uLtImm(Evaluator& e, Word w);
+    static void uLtImm64(Evaluator& e, Word w);
+    static void fLt(Evaluator& e, Word w);
+    static void fLtImm(Evaluator& e, Word w);
+    static void fLtImm64(Evaluator& e, Word w);
+    static void iGt(Evaluator& e, Word w);
+    static void iGtImm(Evaluator& e, Word w);
+    static void iGtImm64(Evaluator& e, Word w);
+    static void uGt(Evaluator& e, Word w);
+    static void uGtImm(Evaluator& e, Word w);
+    static void uGtImm64(Evaluator& e, Word w);
+    static void fGt(Evaluator& e, Word w);
+    static void fGtImm(Evaluator& e, Word w);
+    static void fGtImm64(Evaluator& e, Word w);
+    static void iLe(Evaluator& e, Word w);
+    static void iLeImm(Evaluator& e, Word w);
+    static void iLeImm64(Evaluator& e, Word w);
+    static void uLe(Evaluator& e, Word w);
+    static void uLeImm(Evaluator& e, Word w);
+    static void uLeImm64(Evaluator& e, Word w);
+    static void fLe(Evaluator& e, Word w);
+    static void fLeImm(Evaluator& e, Word w);
+    static void fLeImm64(Evaluator& e, Word w);
+    static void iGe(Evaluator& e, Word w);
+    static void iGeImm(Evaluator& e, Word w);
+    static void iGeImm64(Evaluator& e, Word w);
+    static void uGe(Evaluator& e, Word w);
+    static void uGeImm(Evaluator& e, Word w);
+    static void uGeImm64(Evaluator& e, Word w);
+    static void fGe(Evaluator& e, Word w);
+    static void fGeImm(Evaluator& e, Word w);
+    static void fGeImm64(Evaluator& e, Word w);
+    static void iAndL(Evaluator& e, Word w);
+    static void iAndLImm(Evaluator& e, Word w);
+    static void iAndLImm64(Evaluator& e, Word w);
+    static void fAndL(Evaluator& e, Word w);
+    static void fAndLImm(Evaluator& e, Word w);
+    static void fAndLImm64(Evaluator& e, Word w);
+    static void iOrL(Evaluator& e, Word w);
+    static void iOrLImm(Evaluator& e, Word w);
+    static void iOrLImm64(Evaluator& e, Word w);
+    static void fOrL(Evaluator& e, Word w);
+    static void fOrLImm(Evaluator& e, Word w);
+    static void fOrLImm64(Evaluator& e, Word w);
+
+    static void jmp(Evaluator& e, Word w);
+    static void jmpImm(Evaluator& e, Word w);
+    static void iSwitch(Evaluator& e, Word w);
+    static void iCall(Evaluator& e, Word w);
+    static void mov(Evaluator& e, Word w);
+
+    const Word* m_position = nullptr;         // the next word to run
+    const Word* m_end = nullptr;              // one past the last word of the run
+    std::uint64_t m_stack[stackSize];         // values, typed by the instruction reading them
+    std::int32_t m_top = -1;                  // index of the top slot, -1 when empty
+    std::uint64_t m_registers[registerCount]; // kept for the evaluator's life
+};
+
+} // namespace Db::Vm

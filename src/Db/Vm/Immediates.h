@@ -1,0 +1,29 @@
+#pragma once
+
+// How byte code reads its values: a 32-bit immediate by operand type (i
+// extended with its sign, u with zeros, f a single-precision number widened
+// to double), and any 64-bit value as a double by its bits.
+
+#include <bit>
+#include <cstdint>
+
+namespace Db::Vm {
+
+constexpr std::uint64_t signExtended(std::uint32_t immediate)
+{
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(immediate)));
+}
+
+constexpr std::uint64_t zeroExtended(std::uint32_t immediate) { return immediate; }
+
+constexpr double widened(std::uint32_t immediate) { return std::bit_cast<float>(immediate); }
+
+constexpr double realOf(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+constexpr std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+constexpr std::int64_t signedOf(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
+
+constexpr std::uint64_t truth(bool value) { return value ? 1 : 0; }
+
+} // namespace Db::Vm
