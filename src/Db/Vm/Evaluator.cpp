@@ -50,16 +50,15 @@ constexpr std::array<Evaluator::Handler, cellCount> Evaluator::makeHandlers()
         handler = &invalid;
 
     struct Forms {
-        Handler stack = nullptr; // form 0
-        Handler imm = nullptr;   // form 2
-        Handler imm64 = nullptr; // form 3
+        Handler stack = &invalid; // form 0
+        Handler imm = &invalid;   // form 2
+        Handler imm64 = &invalid; // form 3
     };
     const auto set = [&table](Opcode opcode, std::uint8_t type, std::uint8_t form, Handler handler) {
-        if (handler)
-            table[static_cast<std::size_t>(opcode) * 12 + type * 4 + form] = handler;
+        table[static_cast<std::size_t>(opcode) * 12 + type * 4 + form] = handler;
     };
-    // One opcode's stack and immediate forms in the three types; a null
-    // handler leaves its cell invalid.
+    // One opcode's stack and immediate forms in the three types; a form not
+    // given stays invalid.
     const auto row = [&set](Opcode opcode, Forms i, Forms u, Forms f) {
         const Forms types[3] = {i, u, f};
         for (std::uint8_t type = 0; type < 3; ++type) {
@@ -104,11 +103,11 @@ constexpr std::array<Evaluator::Handler, cellCount> Evaluator::makeHandlers()
     row(Opcode::logicalAnd, andL, andL, {fAndL, fAndLImm, fAndLImm64});
     const Forms orL{iOrL, iOrLImm, iOrLImm64};
     row(Opcode::logicalOr, orL, orL, {fOrL, fOrLImm, fOrLImm64});
-    const Forms jump{jmp, jmpImm, nullptr};
+    const Forms jump{jmp, jmpImm};
     row(Opcode::jump, jump, jump, jump);
     row(Opcode::switchCase, {iSwitch}, {}, {});
     // Field, attribute and global access need a record view.
-    const Forms call{iCall, iCall, nullptr};
+    const Forms call{iCall, iCall};
     row(Opcode::call, call, call, call);
     const Forms move{mov};
     row(Opcode::mov, move, move, move);
