@@ -6,7 +6,17 @@
 
 namespace Db::Vm {
 
-Evaluator::Evaluator() : m_stack{}, m_registers{} {}
+Evaluator::Evaluator()
+{
+    // Unrolled stores: an evaluator is made for every evaluation, and the
+    // string instruction a plain clear compiles to costs several times more.
+#pragma GCC unroll 64
+    for (std::uint64_t& slot : m_stack)
+        slot = 0;
+#pragma GCC unroll 32
+    for (std::uint64_t& value : m_registers)
+        value = 0;
+}
 
 void Evaluator::execute(const Word* begin, const Word* end)
 {

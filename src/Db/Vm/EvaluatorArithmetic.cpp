@@ -12,18 +12,28 @@ namespace {
 
 // The target type of a cast word; any other than i, u and f throws from the
 // named handler.
-std::uint16_t castTarget(Word word, const char* handler)
+[[noreturn, gnu::noinline]] void badCast(const char* handler)
+{
+    LANG_THROW(handler, Lang::Exception("Bad Type Cast Instruction"));
+}
+
+[[noreturn, gnu::noinline]] void divideByZero(const char* handler)
+{
+    LANG_THROW(handler, Lang::Exception("Divide by zero"));
+}
+
+inline std::uint16_t castTarget(Word word, const char* handler)
 {
     const std::uint16_t target = word.operand16();
-    if (target > typeF)
-        LANG_THROW(handler, Lang::Exception("Bad Type Cast Instruction"));
+    if (target > typeF) [[unlikely]]
+        badCast(handler);
     return target;
 }
 
-void checkDivisor(std::uint64_t divisor, const char* handler)
+inline void checkDivisor(std::uint64_t divisor, const char* handler)
 {
-    if (divisor == 0)
-        LANG_THROW(handler, Lang::Exception("Divide by zero"));
+    if (divisor == 0) [[unlikely]]
+        divideByZero(handler);
 }
 
 // NaN and values out of the signed range give 0x8000000000000000, also when

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -55,13 +56,7 @@ struct Word {
     }
 
     // A whole-word value: a 64-bit immediate or a switch case value.
-    static constexpr Word ofBits(std::uint64_t value)
-    {
-        Word word{};
-        for (int i = 0; i < 8; ++i)
-            word.bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-        return word;
-    }
+    static constexpr Word ofBits(std::uint64_t value) { return std::bit_cast<Word>(value); }
 
     constexpr std::uint8_t opcode() const { return bytes[0]; }
     constexpr std::uint8_t operandType() const { return bytes[1] & 0x0F; }
@@ -83,13 +78,7 @@ struct Word {
     constexpr std::int16_t offset16() const { return static_cast<std::int16_t>(operand16()); }
 
     // The whole word as one 64-bit value.
-    constexpr std::uint64_t bits() const
-    {
-        std::uint64_t value = 0;
-        for (int i = 7; i >= 0; --i)
-            value = (value << 8) | bytes[i];
-        return value;
-    }
+    constexpr std::uint64_t bits() const { return std::bit_cast<std::uint64_t>(*this); }
 
     // The word's dispatch cell, opcode x 12 + operand type x 4 + form, or
     // cellCount when the word lies outside the tables: an opcode above 31, an
@@ -119,5 +108,7 @@ static_assert(sizeof(Word) == 8);
 static_assert(alignof(Word) == 1);
 static_assert(std::is_trivially_copyable_v<Word>);
 static_assert(std::is_standard_layout_v<Word>);
+// Whole-word values are the host's own 64-bit values.
+static_assert(std::endian::native == std::endian::little);
 
 } // namespace Db::Vm

@@ -1,0 +1,244 @@
+// Measures the byte-code evaluator against muparser on formulas over three
+// double variables a, b and c, and prints for each formula the time of one
+// evaluation in both, their ratio and whether the evaluator is within twice
+// muparser's time. A miss is reported, not failed; a disagreement between
+// the two results fails.
+//
+// Usage: formula_bench [evaluations per run]
+
+#include "Db/Vm/Evaluator.h"
+#include "Db/Vm/Opcode.h"
+#include "Db/Vm/Word.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Db::Vm::Opcode;
+using Db::Vm::Word;
+using Words = std::vector<Word>;
+
+Words operator+(Words left, const Words& right)
+{
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+std::uint8_t code(Opcode opcode) { return static_cast<std::uint8_t>(opcode); }
+
+std::uint16_t length(const Words& words) { return static_cast<std::uint16_t>(words.size()); }
+
+// The words of formula pieces, laid out as the formula compiler lays them out.
+namespace Emit {
+
+Words load(std::uint8_t reg) { return {Word::instruction(code(Opcode::cast), 0x22, Db::Vm::typeF, std::uint32_t{reg} << 24)}; }
+
+// An operation in the stack form, by default on doubles.
+Words op(Opcode opcode, std::uint8_t type = Db::Vm::typeF) { return {Word::instruction(code(opcode), type)}; }
+
+// An operation on doubles with a single-precision immediate.
+Words opImm(Opcode opcode, float immediate)
+{
+    return {Word::instruction(code(opcode), 0x10 | Db::Vm::typeF, 0, std::bit_cast<std::uint32_t>(immediate))};
+}
+
+Words call(std::uint32_t function) { return {Word::instruction(code(Opcode::call), Db::Vm::typeF, 0, function)}; }
+
+Words toDouble(std::uint8_t from) { return {Word::instruction(code(Opcode::cast), from, Db::Vm::typeF)}; }
+
+// left && right, or left || right, on truth values of type i.
+Words logical(Opcode opcode, const Words& left, const Words& right)
+{
+    const Words block = right + op(opcode, Db::Vm::typeI);
+    const std::uint32_t flags = opcode == Opcode::logicalAnd ? 3 : 2; // keep; jump on zero, on non-zero
+    return left + Words{Word::instruction(code(Opcode::jump), 0x00, length(block), flags)} + block;
+}
+
+Words ifThenElse(const Words& condition, const Words& then, const Words& otherwise)
+{
+    const Words elseBlock = otherwise + Words{Word::instruction(code(Opcode::jump), 0x10, length(then))};
+    return condition + Words{Word::instruction(code(Opcode::jump), 0x00, length(elseBlock), 0)} + elseBlock + then;
+}
+
+} // namespace Emit
+
+struct Values {
+    double a, b, c;
+};
+
+// A formula's words: the output type tag, a prologue that moves each variable
+// from a 64-bit constant into its register, then the body.
+class Program {
+public:
+    explicit Program(const Words& body)
+    {
+        m_words.push_back(Word::instruction(0, Db::Vm::typeF));
+        for (std::uint8_t reg = 0; reg < 3; ++reg) {
+            m_words.push_back(Word::instruction(code(Opcode::cast), 0x30 | Db::Vm::typeF, Db::Vm::typeF));
+            m_constants[reg] = m_words.size();
+            m_words.push_back(Word::ofBits(0));
+            m_words.push_back(Word::instruction(code(Opcode::mov), Db::Vm::typeF, 0, reg));
+        }
+        m_words.insert(m_words.end(), body.begin(), body.end());
+    }
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Writes the values into the prologue's constants and runs the words on
+    // an evaluator made for this one evaluation.
+    double evaluate(const Values& values)
+    {
+        m_words[m_constants[0]] = Word::ofBits(std::bit_cast<std::uint64_t>(values.a));
+        m_words[m_constants[1]] = Word::ofBits(std::bit_cast<std::uint64_t>(values.b));
+        m_words[m_constants[2]] = Word::ofBits(std::bit_cast<std::uint64_t>(values.c));
+        Db::Vm::Evaluator evaluator;
+        evaluator.execute(m_words.data(), m_words.data() + m_words.size());
+        return evaluator.topSlot().asDouble();
+    }
+
+private:
+    Words m_words;               // tag, prologue, body
+    std::size_t m_constants[3]; // positions of the variables' constant words
+};
+
+// muparser over bound variables, set up once.
+class Reference {
+public:
+    explicit Reference(const std::string& text)
+    {
+        m_parser.DefineVar("a", &m_values.a);
+        m_parser.DefineVar("b", &m_values.b);
+        m_parser.DefineVar("c", &m_values.c);
+        m_parser.SetExpr(text);
+    }
+
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    double evaluate(const Values& values)
+    {
+        m_values = values;
+        return m_parser.Eval();
+    }
+
+private:
+    Values m_values{}; // the variables the parser reads
+    mu::Parser m_parser; // the parsed expression
+};
+
+struct Formula {
+    const char* text;      // the formula, as printed
+    const char* reference; // the same in muparser's syntax
+    Words body;            // the evaluator's words after the prologue
+};
+
+std::vector<Formula> formulas()
+{
+    using namespace Emit;
+    const Words a = load(0), b = load(1), c = load(2);
+    const auto positive = [](const Words& x) { return x + opImm(Opcode::greater, 0.0f); };
+    return {
+        {"(a + b) * 3 - c / 2", "(a + b) * 3 - c / 2",
+         a + b + op(Opcode::add) + opImm(Opcode::multiply, 3.0f) + c + opImm(Opcode::divide, 2.0f) +
+             op(Opcode::subtract)},
+        {"a < b ? (b < c ? b : c) : a", "a < b ? (b < c ? b : c) : a",
+         ifThenElse(a + b + op(Opcode::less), ifThenElse(b + c + op(Opcode::less), b, c), a)},
+        {"sqrt(a * a + b * b)", "sqrt(a * a + b * b)",
+         a + a + op(Opcode::multiply) + b + b + op(Opcode::multiply) + op(Opcode::add) + call(2)},
+        {"min(a, b) + max(b, c)", "min(a, b) + max(b, c)", a + b + call(3) + b + c + call(4) + op(Opcode::add)},
+        {"(a > 0 && b > 0) || c > 0", "(a > 0 && b > 0) || c > 0",
+         logical(Opcode::logicalOr, logical(Opcode::logicalAnd, positive(a), positive(b)), positive(c)) +
+             toDouble(Db::Vm::typeI)},
+    };
+}
+
+std::vector<Values> valueSets(std::size_t count)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-10.0, 10.0);
+    std::vector<Values> sets{{0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}, {3.0, 2.0, 1.0}, {-1.0, -2.0, -3.0}, {2.0, -1.0, 0.0}};
+    while (sets.size() < count)
+        sets.push_back({value(random), value(random), value(random)});
+    return sets;
+}
+
+bool agree(double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) && std::isnan(y);
+    return std::fabs(x - y) <= 1e-12 * std::max({1.0, std::fabs(x), std::fabs(y)});
+}
+
+// The best time of one evaluation over several runs, in nanoseconds; the
+// results of every evaluation are added to sum.
+template <class Evaluate>
+double bestNanoseconds(Evaluate evaluate, const std::vector<Values>& sets, std::size_t count, double& sum)
+{
+    constexpr int runs = 7;
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < runs; ++run) {
+        double results = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < count; ++i)
+            results += evaluate(sets[i % sets.size()]);
+        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / static_cast<double>(count));
+        sum += results;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
+    if (count == 0) {
+        std::fprintf(stderr, "usage: formula_bench [evaluations per run]\n");
+        return 2;
+    }
+    const std::vector<Values> sets = valueSets(4096);
+    bool failed = false;
+    std::printf("%-30s %10s %13s %7s  %s\n", "formula", "vm ns", "muparser ns", "ratio", "within 2x");
+    for (const Formula& formula : formulas()) {
+        Program program(formula.body);
+        try {
+            Reference reference(formula.reference);
+            for (std::size_t i = 0; i < 16; ++i) {
+                const double ours = program.evaluate(sets[i]);
+                const double theirs = reference.evaluate(sets[i]);
+                if (!agree(ours, theirs)) {
+                    std::printf("%-30s disagree at a=%g b=%g c=%g: vm %.17g, muparser %.17g\n", formula.text,
+                                sets[i].a, sets[i].b, sets[i].c, ours, theirs);
+                    failed = true;
+                }
+            }
+            double ourSum = 0.0;
+            double theirSum = 0.0;
+            const double ours =
+                bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, ourSum);
+            const double theirs =
+                bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, theirSum);
+            const double ratio = ours / theirs;
+            std::printf("%-30s %10.1f %13.1f %7.2f  %-9s (sums %.6g, %.6g)\n", formula.text, ours, theirs, ratio,
+                        ratio <= 2.0 ? "yes" : "no", ourSum, theirSum);
+        } catch (const mu::Parser::exception_type& e) {
+            std::printf("%-30s muparser: %s\n", formula.text, e.GetMsg().c_str());
+            failed = true;
+        }
+    }
+    return failed ? 1 : 0;
+}
