@@ -43,7 +43,10 @@ std::uint16_t length(const Words& words) { return static_cast<std::uint16_t>(wor
 // The words of formula pieces, laid out as the formula compiler lays them out.
 namespace Emit {
 
-Words load(std::uint8_t reg) { return {Word::instruction(code(Opcode::cast), 0x22, Db::Vm::typeF, std::uint32_t{reg} << 24)}; }
+Words load(std::uint8_t reg)
+{
+    return {Word::instruction(code(Opcode::cast), 0x22, Db::Vm::typeF, std::uint32_t{reg} << 24)};
+}
 
 // An operation in the stack form, by default on doubles.
 Words op(Opcode opcode, std::uint8_t type = Db::Vm::typeF) { return {Word::instruction(code(opcode), type)}; }

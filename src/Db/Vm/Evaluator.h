@@ -40,8 +40,9 @@ public:
 
     // Runs the words from begin up to, not including, end; the result is what
     // is left on the stack. REQUIRES: [begin, end) is a range of words (both
-    // may be null). The current and end positions are saved and put back, so
-    // a handler may run a nested range on the same evaluator.
+    // may be null). The current and end positions are saved and put back on
+    // return, so a handler may run a nested range on the same evaluator; after
+    // a throw the evaluator is only fit to be destroyed.
     void execute(const Word* begin, const Word* end);
 
     // The index of the top slot, -1 when the stack is empty.

@@ -17,8 +17,6 @@ namespace {
 constexpr std::uint8_t jumpWhenZero = 0x01;
 constexpr std::uint8_t keepCondition = 0x02;
 
-constexpr std::uint32_t maxArguments = 2; // the most a built-in function takes
-
 } // namespace
 
 // Offsets count in words from the word after the jump.
@@ -65,8 +63,8 @@ void Evaluator::iCall(Evaluator& e, Word w)
     const std::int32_t first = e.m_top - count + 1;
     if (first < 0)
         LANG_THROW("Db::Vm::Evaluator::iCall", Lang::Exception("Not enough arguments to " + id.toString()));
-    double arguments[maxArguments] = {};
-    for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(maxArguments); ++i)
+    double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};
+    for (std::int32_t i = 0; i < count; ++i)
         arguments[i] = realOf(e.m_stack[first + i]);
     FunctionIdEnumerationTraits::call(id, arguments);
     e.m_top = first;

@@ -21,6 +21,16 @@ constexpr FunctionIdEnumerationTraits::FunctionInfo functions[FunctionIdEnumerat
     {9, "asin", typeF, 1, oneDouble},  {10, "acos", typeF, 1, oneDouble}, {11, "atan", typeF, 1, oneDouble},
 };
 
+constexpr bool argumentCountsFit()
+{
+    for (const auto& function : functions) {
+        if (function.argumentCount > FunctionIdEnumerationTraits::maxArgumentCount)
+            return false;
+    }
+    return true;
+}
+static_assert(argumentCountsFit());
+
 } // namespace
 
 const FunctionIdEnumerationTraits::FunctionInfo* FunctionIdEnumerationTraits::table() { return functions; }

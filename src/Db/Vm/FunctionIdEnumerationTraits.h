@@ -21,6 +21,9 @@ struct FunctionIdEnumerationTraits {
     // Number of entries.
     static constexpr std::uint32_t count = 12;
 
+    // The most arguments a function takes.
+    static constexpr std::uint32_t maxArgumentCount = 2;
+
     // The entries, count of them.
     static const FunctionInfo* table();
 

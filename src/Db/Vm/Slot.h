@@ -16,10 +16,6 @@ struct Slot {
     constexpr std::uint64_t asUint64() const { return bits; }
     constexpr double asDouble() const { return std::bit_cast<double>(bits); }
 
-    static constexpr Slot ofInt64(std::int64_t value) { return {static_cast<std::uint64_t>(value)}; }
-    static constexpr Slot ofUint64(std::uint64_t value) { return {value}; }
-    static constexpr Slot ofDouble(double value) { return {std::bit_cast<std::uint64_t>(value)}; }
-
     friend constexpr bool operator==(Slot, Slot) = default;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Byte code for tests (bring operator+ in with a using-declaration), assembled from words written the way the instruction
+// Byte code for tests, assembled from words written the way the instruction
 // tables read: (opcode, byte 1, 16-bit operand, 32-bit operand), extension
-// words by their value.
+// words by their value. Code is a vector of words, so its operator+ is found
+// through a using-declaration.
 
 #include "Db/Vm/Word.h"
 
