@@ -516,16 +516,21 @@ TEST(Evaluator, RandomWordsReturnOrThrowTheSystemsException)
     for (int runIndex = 0; runIndex < 20000; ++runIndex) {
         Code code(1 + below(24));
         for (Db::Vm::Word& w : code) {
-            if (below(8) == 0) {
+            if (below(32) == 0) {
                 w = Db::Vm::Word::ofBits((std::uint64_t{random()} << 32) | random());
                 continue;
             }
             // Mostly words near the valid ones, so that runs go deep.
-            const auto opcode = static_cast<std::uint8_t>(below(34));
-            const auto control = static_cast<std::uint8_t>(formBits[below(4)] | below(below(16) == 0 ? 16 : 3));
-            const auto operand16 = static_cast<std::uint16_t>(below(4) == 0 ? random() : below(5));
-            const std::uint32_t operand32 = below(2) == 0 ? random() : below(40);
-            w = Db::Vm::Word::instruction(opcode, control, operand16, operand32);
+            const std::uint32_t pick = below(20);
+            const std::uint8_t form = pick < 10 ? 0 : pick < 15 ? 2 : pick < 19 ? 3 : 1;
+            auto opcode = static_cast<std::uint8_t>(below(32) == 0 ? below(256) : below(32));
+            if (opcode >= 27 && opcode <= 29 && below(4) != 0)
+                opcode = 5;
+            const auto type = static_cast<std::uint8_t>(below(32) == 0 ? below(16) : below(3));
+            const auto operand16 = static_cast<std::uint16_t>(below(8) == 0 ? random() : below(4));
+            const std::uint32_t operand32 = below(4) == 0 ? random() : below(33);
+            w = Db::Vm::Word::instruction(opcode, static_cast<std::uint8_t>(formBits[form] | type), operand16,
+                                          operand32);
         }
         // A few values first, so that operations have operands.
         const Code values = pushI(3) + pushF(2.0) + constI(-1);
