@@ -25,7 +25,18 @@ template <std::size_t N>
 class Varchar<N, Platform::Utf8> {
 public:
     // All N bytes zero: the empty value.
-    Varchar() noexcept { clear(); }
+    constexpr Varchar() noexcept : m_bytes{} {}
+
+    // A constant text: the literal's bytes as they are (built-in texts are
+    // ASCII, whose UTF-8 is the same bytes), the rest of the field zero. A
+    // literal longer than the field does not compile.
+    template <std::size_t M>
+        requires(M >= 1 && M - 1 <= N)
+    constexpr Varchar(const char (&text)[M]) noexcept : m_bytes{}
+    {
+        for (std::size_t i = 0; i + 1 < M; ++i)
+            m_bytes[i] = text[i];
+    }
 
     // Fills all N bytes with zero.
     void clear() noexcept { Platform::Utf8::fill(m_bytes, N, 0); }

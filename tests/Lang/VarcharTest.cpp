@@ -152,3 +152,18 @@ TEST(Varchar, CompareByUnsignedBytesThenLength)
     full.assign(std::string(300, 'x').c_str());
     EXPECT_EQ(full.compare(fieldOf<256>("x")), 255);
 }
+
+TEST(Varchar, ConstantTextIsTheLiteralWithAZeroTail)
+{
+    constexpr Field<8> empty;
+    constexpr Field<8> text("abc");
+    constexpr Field<4> exact("abcd");
+    EXPECT_EQ(bytesOf(empty), std::string(8, '\0'));
+    EXPECT_EQ(bytesOf(text), std::string("abc\0\0\0\0\0", 8));
+    EXPECT_EQ(bytesOf(exact), "abcd");
+    EXPECT_EQ(exact.length(), 4u);
+
+    // A literal that does not fit is refused at compile time.
+    static_assert(std::is_constructible_v<Field<4>, const char(&)[5]>);
+    static_assert(!std::is_constructible_v<Field<4>, const char(&)[6]>);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Db/RecordText.h"
+#include "Lang/TypeName.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Db {
+
+// The row of one field printer in __tblFieldPrinters. 260 bytes, little-endian:
+//
+//   byte 0  id    the printer id; its table reads it as unsigned, 0xFFFFFFFF for none
+//   byte 4  name  256 bytes of UTF-8
+#pragma pack(push, 4)
+struct FieldPrinterRecord {
+    std::int32_t id;  // printer id
+    NameText name;    // printer name
+};
+#pragma pack(pop)
+
+static_assert(sizeof(FieldPrinterRecord) == 260);
+static_assert(offsetof(FieldPrinterRecord, id) == 0);
+static_assert(offsetof(FieldPrinterRecord, name) == 4);
+
+LANG_TYPE_NAME(FieldPrinterRecord, "struct Db::FieldPrinterRecord")
+
+} // namespace Db

@@ -1,0 +1,160 @@
+#pragma once
+
+// The six system enumerations. Their names and values are stored in every
+// database as enumeration-value rows, so none may change. Where two names
+// share a value the sharing is part of the stored vocabulary; bits without a
+// name stay unnamed here.
+
+#include <cstdint>
+
+namespace Db {
+
+// The kind of a type (typeClass of TypeRecord).
+enum TypeClass : std::int32_t {
+    TYPE_CLASS_INVALID = -1,
+    TYPE_CLASS_BOOL = 0,
+    TYPE_CLASS_INT = 1,
+    TYPE_CLASS_CHAR = 2,
+    TYPE_CLASS_FLOAT = 3,
+    TYPE_CLASS_ENUM = 4,
+    TYPE_CLASS_BITMASK = 5,
+    TYPE_CLASS_BLOB = 6,
+    TYPE_CLASS_TIME = 7,
+    TYPE_CLASS_STRING = 8,
+    TYPE_CLASS_STRUCT = 9,
+    TYPE_CLASS_TYPEDEF = 10,
+    TYPE_CLASS_UNION = 11,
+    TYPE_CLASS_IP_ADDRESS = 12,
+    TYPE_CLASS_MAC_ADDRESS = 13,
+};
+
+// The key ordering of an index (comparison of IndexRecord).
+enum ComparisonType : std::int32_t {
+    INVALID_COMPARISON_TYPE = -1,
+    STRING8_COMPARE = 0,
+    UNSIGNED_COMPARE = 1,
+    SIGNED_COMPARE = 2,
+    UINT8_COMPARE = 3,
+    UINT16_COMPARE = 4,
+    UINT32_COMPARE = 5,
+    UINT64_COMPARE = 6,
+    INT8_COMPARE = 7,
+    INT16_COMPARE = 8,
+    INT32_COMPARE = 9,
+    INT64_COMPARE = 10,
+};
+
+// Display format flags. Alignment (bits 0-1), point style (bits 5-6) and base
+// (bits 8-10) are small fields whose zero value has a name of its own.
+enum FormatFlags : std::int64_t {
+    FORMAT_ALIGN_RIGHT = 0,
+    FORMAT_ALIGN_LEFT = 1,
+    FORMAT_ALIGN_CENTER = 2,
+    FORMAT_SHOW_LEADING_0 = 0x4,
+    FORMAT_SHOW_BASE = 0x8,
+    FORMAT_SHOW_POS = 0x10,
+    FORMAT_POINT_DEFAULT = 0,
+    FORMAT_POINT_FIXED = 0x20,
+    FORMAT_POINT_SCIENTIFIC = 0x40,
+    FORMAT_BASE_DEC = 0,
+    FORMAT_BASE_BIN = 0x100,
+    FORMAT_BASE_OCT = 0x200,
+    FORMAT_BASE_HEX = 0x400,
+    FORMAT_SHOW_RAW_VALUE = 0x1000,
+    FORMAT_STRICT = 0x2000,
+    FORMAT_HIDE_HEADER = 0x8000000,
+    FORMAT_HIDE_BRACKET = 0x10000000,
+    FORMAT_INLINE = 0x20000000,
+    FORMAT_SHOW_INDEX = 0x40000000,
+    FORMAT_TABLE = 0x80000000,
+};
+
+// Field flags (flags of FieldRecord). Bits 48 to 51 carry two names each: a
+// length bound and a count bound share them. Bits 22-25, 28, 32-35 and 54-58
+// have no name; bit 28 is nevertheless read by the field's offset rules.
+enum FieldFlags : std::int64_t {
+    FIELD_KEY_PRIMARY = 0x1,
+    FIELD_KEY_UNIQUE = 0x2,
+    FIELD_KEY_SECONDARY = 0x4,
+    FIELD_KEY_FOREIGN = 0x8,
+    FIELD_ALLOW_NULL = 0x10,
+    FIELD_OFFSET_FIXED = 0x20,
+    FIELD_OFFSET_FIELD = 0x40,
+    FIELD_OFFSET_FORMULA = 0x80,
+    FIELD_OFFSET_REVERSE = 0x100,
+    FIELD_LENGTH_FIELD = 0x200,
+    FIELD_LENGTH_FORMULA = 0x400,
+    FIELD_LENGTH_INFERRED = 0x800,
+    FIELD_LENGTH_PADDING = 0x1000,
+    FIELD_LENGTH_UNIT_BYTES = 0x2000,
+    FIELD_LENGTH_UNIT_CHARS = 0x4000,
+    FIELD_COUNT_FIELD = 0x8000,
+    FIELD_COUNT_FORMULA = 0x10000,
+    FIELD_COUNT_INFERRED = 0x20000,
+    FIELD_COUNT_UNTIL = 0x40000,
+    FIELD_PACK_HI_LO = 0x80000,
+    FIELD_ENDIAN_BIG = 0x100000,
+    FIELD_ARRAY_OVERLAY_ELEMENTS = 0x200000,
+    FIELD_DESCRIMINATOR_FORMULA = 0x4000000,
+    FIELD_DESCRIMINATOR_TABLE = 0x8000000,
+    FIELD_INTERNAL = 0x20000000,
+    FIELD_HIDDEN = 0x40000000,
+    FIELD_SYNTHETIC = 0x80000000,
+    FIELD_VALIDATION_FIELD = 0x1000000000,
+    FIELD_VALIDATION_FORMULA = 0x2000000000,
+    FIELD_VISIBLE_FIELD = 0x4000000000,
+    FIELD_VISIBLE_FORMULA = 0x8000000000,
+    FIELD_MIN_OFFSET_FIXED = 0x10000000000,
+    FIELD_MIN_OFFSET_FIELD = 0x20000000000,
+    FIELD_MIN_OFFSET_FORMULA = 0x40000000000,
+    FIELD_MAX_OFFSET_FIXED = 0x80000000000,
+    FIELD_MAX_OFFSET_FIELD = 0x100000000000,
+    FIELD_MAX_OFFSET_FORMULA = 0x200000000000,
+    FIELD_MIN_LENGTH_FIXED = 0x400000000000,
+    FIELD_MIN_LENGTH_FIELD = 0x800000000000,
+    FIELD_MIN_LENGTH_FORMULA = 0x1000000000000,
+    FIELD_MAX_LENGTH_FIXED = 0x2000000000000,
+    FIELD_MAX_LENGTH_FIELD = 0x4000000000000,
+    FIELD_MAX_LENGTH_FORMULA = 0x8000000000000,
+    FIELD_MIN_COUNT_FIXED = FIELD_MIN_LENGTH_FORMULA,
+    FIELD_MIN_COUNT_FIELD = FIELD_MAX_LENGTH_FIXED,
+    FIELD_MIN_COUNT_FORMULA = FIELD_MAX_LENGTH_FIELD,
+    FIELD_MAX_COUNT_FIXED = FIELD_MAX_LENGTH_FORMULA,
+    FIELD_MAX_COUNT_FIELD = 0x10000000000000,
+    FIELD_MAX_COUNT_FORMULA = 0x20000000000000,
+    FIELD_TTI_FIXED = 0x800000000000000,
+    FIELD_TTI_FRAME_NUMBER = 0x1000000000000000,
+    FIELD_TTI_SUBFRAME_NUMBER = 0x2000000000000000,
+    FIELD_TTI_FORMULA = 0x4000000000000000,
+    // Bit 63: the sign bit of the stored signed value.
+    FIELD_TTI_REF_END = static_cast<std::int64_t>(0x8000000000000000u),
+};
+
+// Type flags (flags of TypeRecord). The byte order is a one-bit field, so
+// TYPE_ENDIAN_BIG and its mask are the same bit.
+enum TypeFlags : std::int64_t {
+    TYPE_ENDIAN_LITTLE = 0,
+    TYPE_ENDIAN_BIG = 0x1,
+    TYPE_ENDIAN_MASK = 0x1,
+    TYPE_SIGNED = 0x2,
+    TYPE_NOAUTOINC = 0x4,
+    TYPE_LENGTH_FIXED = 0x8,
+    TYPE_LENGTH_FIELD = 0x10,
+    TYPE_LENGTH_FORMULA = 0x20,
+    TYPE_LENGTH_INFERRED = 0x40,
+    TYPE_LENGTH_UNIT_BYTES = 0x80,
+    TYPE_LENGTH_UNIT_CHARS = 0x100,
+    TYPE_COUNT_FIELD = 0x200,
+    TYPE_COUNT_FORMULA = 0x400,
+    TYPE_COUNT_INFERRED = 0x800,
+    TYPE_INTERNAL = 0x1000,
+    TYPE_C_UNION = 0x2000,
+};
+
+// Enumeration-value flags (flags of EnumValueRecord).
+enum EnumValueFlags : std::int64_t {
+    ENUM_VALUE_INTERNAL = 0x1,
+    ENUM_VALUE_INVALID = 0x2,
+};
+
+} // namespace Db
