@@ -1,0 +1,149 @@
+#include "System/Io/BlockFile.h"
+
+#include "Lang/Exception.h"
+#include "Lang/NullPointerException.h"
+#include "Lang/Throw.h"
+#include "Lang/Trace.h"
+#include "Rc/Heap.h"
+#include "System/Io/CacheBlock.h"
+#include "System/Io/File.h"
+
+#include <algorithm>
+#include <new>
+
+namespace System::Io {
+
+namespace {
+
+std::string member(const char* name)
+{
+    return Lang::memberName<BlockFile>(name);
+}
+
+} // namespace
+
+BlockFile::BlockFile(const Path& path, int disposition, int access, int share)
+    : m_path(path), m_disposition(disposition), m_access(access), m_share(share)
+{
+    openFile();
+}
+
+BlockFile::BlockFile() : BlockFile(Path(), 4, 3, 0) {}
+
+BlockFile::~BlockFile() = default;
+
+void BlockFile::openFile()
+{
+    if (m_pFile && m_pFile->isOpen())
+        return;
+    Rc::Pointer<File> file;
+    try {
+        file = Rc::Heap<File>::create();
+    } catch (const std::bad_alloc&) {
+        LANG_THROW(member("openFile"), Lang::Exception("Failed to allocate Win32::File"));
+    }
+    std::uint32_t blocks = 0;
+    if (m_path.str().empty()) {
+        file->openTemp();
+    } else {
+        file->open(m_path, m_disposition, m_access, m_share);
+        // A partial block at the end is ignored; a file larger than this
+        // system writes is held at the cap so that the counters never wrap.
+        blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(file->size() / m_blockSize, maxBlockCount));
+    }
+    const auto guard = m_mutex.scopedLock();
+    m_nextBlockId = blocks;
+    m_fileBlockCount = blocks;
+    m_pFile = file;
+}
+
+const Path& BlockFile::getFileName() const
+{
+    if (!m_pFile)
+        LANG_THROW(member("getFileName"), Lang::NullPointerException("File pointer is NULL"));
+    return m_path;
+}
+
+BlockFile::Run BlockFile::allocate(std::uint32_t count)
+{
+    const auto guard = m_mutex.scopedLock();
+    if (std::uint64_t{m_nextBlockId} + count > maxBlockCount)
+        return {noBlock, noBlock};
+    const std::uint32_t first = m_nextBlockId;
+    m_nextBlockId += count;
+    return {first, m_nextBlockId};
+}
+
+void BlockFile::free(std::uint32_t firstId, std::uint32_t count)
+{
+    const auto guard = m_mutex.scopedLock();
+    if (firstId >= m_nextBlockId)
+        return;
+    if (std::uint64_t{firstId} + count == m_nextBlockId)
+        m_nextBlockId = firstId;
+}
+
+void BlockFile::loadBlock(CacheBlock& page)
+{
+    const auto guard = m_mutex.scopedLock();
+    if (static_cast<std::uint32_t>(page.getId()) >= m_fileBlockCount)
+        return;
+    if (!m_pFile || !m_pFile->isOpen()) {
+        Lang::trace(LANG_HERE(member("loadBlock")), "Failed to load block: File not open\n");
+        return;
+    }
+    page.read(m_pFile);
+}
+
+bool BlockFile::writeBlock(CacheBlock& page)
+{
+    const auto guard = m_mutex.scopedLock();
+    if (page.getId() == -1) {
+        page.markClean();
+        return true;
+    }
+    if (!m_pFile || !m_pFile->isOpen())
+        return false;
+    if (isReadOnly()) {
+        page.markClean();
+        return true;
+    }
+    page.write(m_pFile);
+    const std::uint64_t end = std::uint64_t{static_cast<std::uint32_t>(page.getId())} + page.getBlocksPerPage();
+    m_fileBlockCount = static_cast<std::uint32_t>(std::max<std::uint64_t>(m_fileBlockCount, end));
+    return true;
+}
+
+void BlockFile::flush()
+{
+    const auto guard = m_mutex.scopedLock();
+    if (m_pFile && m_pFile->isOpen())
+        m_pFile->flush();
+}
+
+void BlockFile::close()
+{
+    const auto guard = m_mutex.scopedLock();
+    if (m_pFile && m_pFile->isOpen())
+        m_pFile->close();
+}
+
+bool BlockFile::isOpen() const
+{
+    const auto guard = m_mutex.scopedLock();
+    return m_pFile && m_pFile->isOpen();
+}
+
+std::uint32_t BlockFile::getFileBlockCount() const
+{
+    const auto guard = m_mutex.scopedLock();
+    return m_fileBlockCount;
+}
+
+std::uint32_t BlockFile::getNextBlockId() const
+{
+    const auto guard = m_mutex.scopedLock();
+    return m_nextBlockId;
+}
+
+} // namespace System::Io

@@ -1,0 +1,136 @@
+#include "System/Io/CacheBlock.h"
+
+#include "Lang/ErrnoException.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "System/Io/File.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace System::Io {
+
+namespace {
+
+std::string member(const char* name)
+{
+    return Lang::memberName<CacheBlock>(name);
+}
+
+} // namespace
+
+CacheBlock::CacheBlock(std::uint32_t blockSize, std::uint32_t blocksPerPage)
+    : m_blockSize(blockSize), m_blocksPerPage(blocksPerPage)
+{
+}
+
+CacheBlock::~CacheBlock() = default;
+
+std::int32_t CacheBlock::lock()
+{
+    const auto guard = m_mutex.scopedLock();
+    return ++m_lockCount;
+}
+
+std::int32_t CacheBlock::unlock()
+{
+    std::int32_t count;
+    bool destroy;
+    {
+        const auto guard = m_mutex.scopedLock();
+        count = --m_lockCount;
+        destroy = count == 0 && m_orphaned;
+    }
+    if (destroy)
+        delete this;
+    return count;
+}
+
+void CacheBlock::setId(std::int32_t id)
+{
+    if (id == m_id)
+        return;
+    if (isLocked())
+        LANG_THROW(member("setId"), Lang::Exception("setId() failed for locked block"));
+    if (m_dirty)
+        LANG_THROW(member("setId"), Lang::Exception("setId() failed for dirty block"));
+    allocate();
+    std::memset(m_pData.get(), 0, size());
+    m_id = id;
+}
+
+void CacheBlock::allocate()
+{
+    if (m_pData)
+        return;
+    errno = 0;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(size()));
+    if (bytes == nullptr) {
+        const int error = errno != 0 ? errno : ENOMEM;
+        LANG_THROW(member("allocate"), Lang::ErrnoException("Failed to allocate file cache block", error));
+    }
+    m_pData.reset(bytes);
+}
+
+unsigned char* CacheBlock::ptr() noexcept
+{
+    if (m_id == -1)
+        return nullptr;
+    m_dirty = true;
+    return m_pData.get();
+}
+
+const unsigned char* CacheBlock::constPtr() const noexcept
+{
+    return m_id == -1 ? nullptr : m_pData.get();
+}
+
+void CacheBlock::discard()
+{
+    const auto guard = m_mutex.scopedLock();
+    m_id = -1;
+    m_dirty = false;
+}
+
+bool CacheBlock::orphanIfLocked()
+{
+    const auto guard = m_mutex.scopedLock();
+    if (m_lockCount <= 0)
+        return false;
+    m_orphaned = true;
+    return true;
+}
+
+void CacheBlock::seekTo(File& file, const char* name) const
+{
+    const auto offset = static_cast<std::int64_t>(std::uint64_t{static_cast<std::uint32_t>(m_id)} * m_blockSize);
+    if (file.seek(offset, 0) != offset)
+        LANG_THROW(member(name), Lang::Exception("Seek failed"));
+}
+
+void CacheBlock::write(const Rc::Pointer<File>& file)
+{
+    const auto guard = m_mutex.scopedLock();
+    if (m_id == -1)
+        return;
+    seekTo(*file, "write");
+    if (file->write(m_pData.get(), size()) != size())
+        LANG_THROW(member("write"), Lang::Exception("CacheBlock partial write"));
+    m_dirty = false;
+}
+
+void CacheBlock::read(const Rc::Pointer<File>& file)
+{
+    const auto guard = m_mutex.scopedLock();
+    if (m_dirty)
+        LANG_THROW(member("read"), Lang::Exception("Attempting to overwrite a dirty CacheBlock"));
+    if (isLocked())
+        LANG_THROW(member("read"), Lang::Exception("Attempting to overwrite a locked CacheBlock"));
+    if (m_id == -1)
+        LANG_THROW(member("read"), Lang::Exception("CacheBlock ID not set before read"));
+    seekTo(*file, "read");
+    if (file->read(m_pData.get(), size()) != size())
+        LANG_THROW(member("read"), Lang::Exception("CacheBlock partial read"));
+}
+
+} // namespace System::Io

@@ -1,0 +1,107 @@
+#pragma once
+
+// One page: a run of consecutive blocks of a block file held in memory, with
+// a pin count and a dirty mark. Pages live in a block cache, or stand alone
+// (the database header page, the values of globals), read and written through
+// BlockFile::loadBlock and BlockFile::writeBlock.
+
+#include "Lang/TypeName.h"
+#include "Rc/Pointer.h"
+#include "System/Mutex.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace System::Io {
+
+class File;
+
+class CacheBlock {
+public:
+    // A page of blocksPerPage blocks of blockSize bytes: no id, no buffer,
+    // unpinned, clean, not orphaned.
+    CacheBlock(std::uint32_t blockSize, std::uint32_t blocksPerPage);
+    ~CacheBlock();
+    CacheBlock(const CacheBlock&) = delete;
+    CacheBlock& operator=(const CacheBlock&) = delete;
+
+    // Pins the page; returns the new pin count.
+    std::int32_t lock();
+    // Unpins the page; returns the new pin count. An orphaned page whose
+    // count reaches 0 is destroyed: the caller must not touch it afterwards.
+    // REQUIRES: an orphaned page was allocated with new.
+    std::int32_t unlock();
+
+    // The first block's id; -1 while the page has none.
+    std::int32_t getId() const noexcept { return m_id; }
+    std::int32_t lockCount() const noexcept { return m_lockCount; }
+    bool isLocked() const noexcept { return m_lockCount > 0; }
+    bool isDirty() const noexcept { return m_dirty; }
+    bool isOrphaned() const noexcept { return m_orphaned; }
+    std::uint32_t getBlockSize() const noexcept { return m_blockSize; }
+    std::uint32_t getBlocksPerPage() const noexcept { return m_blocksPerPage; }
+    // Bytes of the page: block size times blocks per page.
+    std::uint32_t size() const noexcept { return m_blockSize * m_blocksPerPage; }
+
+    // Binds the page to id. The same id changes nothing. Otherwise throws
+    // Lang::Exception "setId() failed for locked block" while pinned, then
+    // "setId() failed for dirty block" while dirty, then allocates the buffer
+    // (Lang::ErrnoException "Failed to allocate file cache block") and fills
+    // it with zeros, so that no bytes of another page or of the heap reach
+    // the file.
+    void setId(std::int32_t id);
+
+    // Allocates the buffer when there is none; its bytes are unspecified.
+    // Throws Lang::ErrnoException "Failed to allocate file cache block".
+    void allocate();
+
+    // The bytes of the page, null while it has no id. ptr marks the page
+    // dirty even when nothing is then changed; constPtr leaves the mark.
+    unsigned char* ptr() noexcept;
+    const unsigned char* constPtr() const noexcept;
+
+    // Clears the dirty mark without writing (a read-only file, a page
+    // without id).
+    void markClean() noexcept { m_dirty = false; }
+
+    // Unbinds the page, pinned or not: id -1 and clean, the buffer kept for
+    // the next binding. Changes made since the last write are dropped.
+    void discard();
+
+    // Marks a pinned page orphaned (its cache is gone: the last unlock
+    // destroys it) and answers true; answers false for an unpinned page.
+    bool orphanIfLocked();
+
+    // Writes the buffer at byte id × block size of file and clears the dirty
+    // mark; a page without id writes nothing. Throws Lang::Exception "Seek
+    // failed" when the seek lands elsewhere, "CacheBlock partial write".
+    void write(const Rc::Pointer<File>& file);
+
+    // Fills the buffer from byte id × block size of file. Throws, in order:
+    // "Attempting to overwrite a dirty CacheBlock", "Attempting to overwrite a
+    // locked CacheBlock", "CacheBlock ID not set before read", "Seek failed",
+    // "CacheBlock partial read".
+    void read(const Rc::Pointer<File>& file);
+
+private:
+    struct FreeBytes {
+        void operator()(unsigned char* bytes) const noexcept { std::free(bytes); }
+    };
+
+    // Seeks file to the page's first byte ("Seek failed").
+    void seekTo(File& file, const char* member) const;
+
+    mutable System::Mutex m_mutex;                     // guards the pin count and the transfers
+    std::int32_t m_lockCount = 0;                      // pins; above 0 is locked
+    std::int32_t m_id = -1;                            // first block's id, -1 for none
+    std::uint32_t m_blockSize;                         // bytes per block
+    std::uint32_t m_blocksPerPage;                     // blocks per page
+    std::unique_ptr<unsigned char, FreeBytes> m_pData; // size() bytes once bound; null before
+    bool m_dirty = false;                              // the buffer differs from the file
+    bool m_orphaned = false;                           // the cache is gone; the last unlock deletes
+};
+
+LANG_TYPE_NAME(CacheBlock, "class System::Io::CacheBlock")
+
+} // namespace System::Io
