@@ -1,5 +1,6 @@
 #include "Variant/AtomCast.h"
 
+#include "Lang/FloatNarrowing.h"
 #include "Lang/NumberParser.h"
 #include "Lang/Truncation.h"
 #include "Variant/AtomCastEntry.h"
@@ -31,8 +32,10 @@ template <class Target, class Unit>
 Target parsedNumber(const Unit* text)
 {
     const NumberReading<Unit> reading = parseNumberText(text);
-    if constexpr (std::is_floating_point_v<Target>)
-        return static_cast<Target>(reading.toDouble());
+    if constexpr (std::is_same_v<Target, float>)
+        return narrowToFloat(reading.toDouble());
+    else if constexpr (std::is_floating_point_v<Target>)
+        return reading.toDouble();
     else if constexpr (std::is_signed_v<Target>)
         return castNumber<Target>(reading.toInt64());
     else

@@ -3,6 +3,7 @@
 // Conversion of the number one numeric atom kind stands for into the number
 // type of another, defined for every input.
 
+#include "Lang/FloatNarrowing.h"
 #include "Lang/Truncation.h"
 #include "Variant/AtomType.h"
 
@@ -22,7 +23,7 @@ namespace Lang {
 //   before the low bits are taken, except that a value in [2^63, 2^64)
 //   converts exactly to uint64_t;
 // - To float or double: the nearest value (integers as the signed or unsigned
-//   numbers they are).
+//   numbers they are); a double beyond float's range gives an infinity.
 template <class To, class From>
 constexpr To castNumber(From from) noexcept
 {
@@ -33,6 +34,8 @@ constexpr To castNumber(From from) noexcept
 
     if constexpr (std::is_same_v<To, bool>) {
         return value != 0;
+    } else if constexpr (std::is_same_v<Target, float> && std::is_same_v<Source, double>) {
+        return narrowToFloat(value);
     } else if constexpr (std::is_floating_point_v<Target>) {
         return static_cast<To>(value);
     } else if constexpr (std::is_integral_v<Source>) {
