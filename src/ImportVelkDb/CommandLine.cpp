@@ -1,7 +1,7 @@
 #include "ImportVelkDb/CommandLine.h"
 
 #include "ImportVelkDb/ParseNumber.h"
-#include "Platform/HostFileName.h"
+#include "System/HostPath.h"
 
 #include <array>
 
@@ -103,7 +103,7 @@ const std::vector<std::uint32_t>& CommandLine::identifiers(std::int32_t index) c
 System::Path CommandLine::readPath(std::int32_t index) const
 {
     const std::vector<std::string> given = values(optionWord(index));
-    return given.empty() ? System::Path() : Platform::systemPath(given.front());
+    return given.empty() ? System::Path() : System::systemPath(given.front());
 }
 
 void CommandLine::readIdentifiers(std::int32_t index, std::vector<std::uint32_t>& ids, bool pairs)

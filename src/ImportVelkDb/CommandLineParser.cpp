@@ -1,6 +1,6 @@
 #include "ImportVelkDb/CommandLineParser.h"
 
-#include "Platform/HostFileName.h"
+#include "System/HostPath.h"
 #include "System/Path.h"
 
 namespace ImportVelkDb {
@@ -27,7 +27,7 @@ bool CommandLineParser::parse(std::ostream& stream, int argc, const char* const*
 {
     m_programName.clear();
     if (argc > 0)
-        m_programName = Platform::systemPath(argv[0]).getFileName().toString();
+        m_programName = System::systemPath(argv[0]).getFileName().toString();
 
     std::string current;
     bool lastWasOption = false;

@@ -1,6 +1,6 @@
 #include "ImportVelkDb/Defaults.h"
 
-#include "Platform/HostFileName.h"
+#include "System/HostPath.h"
 
 // Absolute host texts baked in by the build.
 #ifndef IVDB_DEFAULT_LEGACY_DIRECTORY
@@ -14,13 +14,13 @@ namespace ImportVelkDb {
 
 const System::Path& defaultLegacyDirectory()
 {
-    static const System::Path path = Platform::systemPath(IVDB_DEFAULT_LEGACY_DIRECTORY);
+    static const System::Path path = System::systemPath(IVDB_DEFAULT_LEGACY_DIRECTORY);
     return path;
 }
 
 const System::Path& defaultOutputFile()
 {
-    static const System::Path path = Platform::systemPath(IVDB_DEFAULT_OUTPUT_FILE);
+    static const System::Path path = System::systemPath(IVDB_DEFAULT_OUTPUT_FILE);
     return path;
 }
 

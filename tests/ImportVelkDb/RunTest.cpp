@@ -2,7 +2,7 @@
 #include "ImportVelkDb/Run.h"
 
 #include "FakeImporter.h"
-#include "Platform/HostFileName.h"
+#include "System/HostPath.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +70,8 @@ RunOutcome run(const std::vector<std::string>& arguments, const FakeScript& scri
 std::string expand(std::string text)
 {
     const std::pair<std::string, std::string> names[] = {
-        {"<dir>", Platform::hostFileName(ImportVelkDb::defaultLegacyDirectory())},
-        {"<out>", Platform::hostFileName(ImportVelkDb::defaultOutputFile())},
+        {"<dir>", System::hostFileName(ImportVelkDb::defaultLegacyDirectory())},
+        {"<out>", System::hostFileName(ImportVelkDb::defaultOutputFile())},
         {"[dir]", ImportVelkDb::defaultLegacyDirectory().toString()},
         {"[out]", ImportVelkDb::defaultOutputFile().toString()},
     };
@@ -297,9 +297,9 @@ TEST(Run, PathsThatAreNoHostNamesFailTheRun)
         std::string errors;
     } cases[] = {
         {{"-velb", "caf\xE9", "-log", "5"},
-         "Exception: Host file name is not valid UTF-8\n   src/Platform/HostFileName.cpp(#) : Platform::systemPath\n"},
+         "Exception: Host file name is not valid UTF-8\n   src/Platform/HostFileName.cpp(#) : Platform::hostNameText\n"},
         {{"-velb", "a", "-diag", "\xFF"},
-         "Exception: Host file name is not valid UTF-8\n   src/Platform/HostFileName.cpp(#) : Platform::systemPath\n"},
+         "Exception: Host file name is not valid UTF-8\n   src/Platform/HostFileName.cpp(#) : Platform::hostNameText\n"},
     };
     for (const auto& c : cases) {
         const RunOutcome outcome = run(c.arguments, FakeScript{});
@@ -312,8 +312,8 @@ TEST(Run, PathsThatAreNoHostNamesFailTheRun)
 
 TEST(Run, DefaultsAreAbsoluteHostNames)
 {
-    const std::string directory = Platform::hostFileName(ImportVelkDb::defaultLegacyDirectory());
-    const std::string output = Platform::hostFileName(ImportVelkDb::defaultOutputFile());
+    const std::string directory = System::hostFileName(ImportVelkDb::defaultLegacyDirectory());
+    const std::string output = System::hostFileName(ImportVelkDb::defaultOutputFile());
     EXPECT_EQ(directory.front(), '/');
     EXPECT_NE(directory.find("/samples/legacy"), std::string::npos) << directory;
     EXPECT_EQ(output.front(), '/');
