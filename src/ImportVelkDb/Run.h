@@ -27,8 +27,9 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order; otherwise
 // everything is converted. An importer holding a database is finished, and
 // the text ends "Done." (0) or "Failed." (1): failed when an item, the
-// conversion or the finishing pass failed. An exception after step one is
-// reported to standard error and ends the run "Failed.".
+// conversion or the finishing pass failed. Any exception once the argument
+// count is accepted is reported to standard error, as UTF-8, and ends the
+// run "Failed." with 1.
 int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,
               const ImporterFactory& makeImporter);
 
