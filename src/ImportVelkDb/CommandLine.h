@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ImportVelkDb/CommandLineParser.h"
+#include "System/Path.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ImportVelkDb {
+
+// The converter's command line: the legacy directory, the output file and
+// the identifiers of the items to import, selected by kind.
+class CommandLine : public CommandLineParser {
+public:
+    // The options by index, the order of registration. The last one is a
+    // name only: "-nv" is never registered, so its values are ignored.
+    enum OptionIndex : std::int32_t {
+        VelbOption = 0,          // "-velb": the legacy directory
+        DiagOption = 1,          // "-diag": the output file
+        LogOption = 2,           // "-log": log item codes
+        EventOption = 3,         // "-event": event ids
+        RequestOption = 4,       // "-req": request command codes
+        ResponseOption = 5,      // "-rsp": response command codes
+        SubsysRequestOption = 6, // "-sreq": subsystem/command pairs
+        SubsysResponseOption = 7, // "-srsp": subsystem/command pairs
+        NvOption = 8,            // "-nv"
+    };
+
+    CommandLine() = default;
+
+    // Registers the options, parses the arguments (writing the usage text
+    // to runText when they are refused) and reads the values: a path option's
+    // one value as a host file name, identifiers as parseNumber reads them
+    // cut to 32 bits, and "subsystem/command" pairs as subsystem << 16 |
+    // command, 16 bits each (a value without "/" gives both halves). Gives
+    // false when the parser refuses the arguments. Throws what reading a
+    // path throws.
+    bool parse(std::ostream& runText, int argc, const char* const* argv);
+
+    // "-velb" and so on by option index; "invalid" outside 0 to 8.
+    static std::string optionWord(std::int32_t index);
+    // "VelkDb" and so on by option index; "invalid" outside 0 to 8.
+    static std::string idKindName(std::int32_t index);
+    static void printOption(std::int32_t index, std::ostream& stream);
+    static void printIdKind(std::int32_t index, std::ostream& stream);
+
+    // The legacy directory; empty when "-velb" gave none.
+    const System::Path& databasePath() const noexcept { return m_databasePath; }
+    void setDatabasePath(const System::Path& path) { m_databasePath = path; }
+    // The output file; empty when "-diag" gave none.
+    const System::Path& outputPath() const noexcept { return m_outputPath; }
+
+    // The identifiers of an option from LogOption to SubsysResponseOption,
+    // in command-line order; empty for any other index.
+    const std::vector<std::uint32_t>& identifiers(std::int32_t index) const;
+
+    // Bit n set: option n (2 to 7) received at least one value.
+    std::uint8_t optionsGiven() const noexcept { return m_optionsGiven; }
+
+private:
+    // The value of a path option as a path; empty when it has none.
+    System::Path readPath(std::int32_t index) const;
+    // Appends every value of an identifier option to ids.
+    void readIdentifiers(std::int32_t index, std::vector<std::uint32_t>& ids, bool pairs);
+
+    System::Path m_databasePath;                    // "-velb"
+    System::Path m_outputPath;                      // "-diag"
+    std::vector<std::uint32_t> m_logIds;            // "-log"
+    std::vector<std::uint32_t> m_eventIds;          // "-event"
+    std::vector<std::uint32_t> m_responseIds;       // "-rsp"
+    std::vector<std::uint32_t> m_requestIds;        // "-req"
+    std::vector<std::uint32_t> m_subsysResponseIds; // "-srsp"
+    std::vector<std::uint32_t> m_subsysRequestIds;  // "-sreq"
+    std::uint8_t m_optionsGiven = 0;                // bit n: option n had a value
+};
+
+} // namespace ImportVelkDb

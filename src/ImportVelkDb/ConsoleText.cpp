@@ -1,0 +1,17 @@
+#include "ImportVelkDb/ConsoleText.h"
+
+#include "Lang/Platform/Recode.h"
+#include "Lang/Platform/Utf8.h"
+#include "Lang/Platform/Windows1252.h"
+
+namespace ImportVelkDb {
+
+std::string consoleText(const Lang::String& narrow)
+{
+    std::string text;
+    text.reserve(narrow.size());
+    return Lang::Platform::appendRecoded<Lang::Platform::Utf8, Lang::Platform::Windows1252>(
+        narrow.data(), narrow.data() + narrow.size(), text);
+}
+
+} // namespace ImportVelkDb

@@ -1,0 +1,179 @@
+#include "ImportVelkDb/Run.h"
+
+#include "ImportVelkDb/BuiltinEvents.h"
+#include "ImportVelkDb/ConsoleText.h"
+#include "ImportVelkDb/Defaults.h"
+#include "Lang/Exception.h"
+#include "Lang/Platform/Windows1252.h"
+#include "Xtl/BasicOstringStream.h"
+#include "Xtl/FormatSpec.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <iostream>
+
+namespace ImportVelkDb {
+namespace {
+
+// The legacy entity kinds the identifier options import.
+enum EntityKind : std::uint32_t {
+    RequestKind = 0,
+    ResponseKind = 1,
+    SubsysRequestKind = 2,
+    SubsysResponseKind = 3,
+    EventKind = 4,
+    LogItemKind = 5,
+};
+
+// An identifier option and the kind of item it selects, in run order.
+struct SelectingOption {
+    std::int32_t index; // the option index
+    std::uint32_t kind; // the entity kind of its items
+};
+
+constexpr std::array<SelectingOption, 6> selectingOptions{{
+    {CommandLine::LogOption, LogItemKind},
+    {CommandLine::EventOption, EventKind},
+    {CommandLine::RequestOption, RequestKind},
+    {CommandLine::ResponseOption, ResponseKind},
+    {CommandLine::SubsysRequestOption, SubsysRequestKind},
+    {CommandLine::SubsysResponseOption, SubsysResponseKind},
+}};
+
+// Request and response command codes end below this in their low 8 bits.
+constexpr std::uint32_t commandCodeLimit = 156;
+
+const char* const waitLine = "Please wait .........";
+
+// A path as the run text shows it: with this host's separator.
+Lang::String shownPath(const System::Path& path)
+{
+    Lang::String text = path.toString();
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+bool isInvalid(std::uint32_t kind, std::uint32_t id)
+{
+    switch (kind) {
+    case RequestKind:
+    case ResponseKind:
+        return (id & 0xFF) >= commandCodeLimit;
+    case EventKind:
+        return !isKnownEvent(id & 0xFFFF);
+    default:
+        return false;
+    }
+}
+
+// The item as the run text names it: "LogId = 0x1098", "SubsysReqCmdId = 18/3".
+Lang::String itemText(std::int32_t optionIndex, std::uint32_t kind, std::uint32_t id)
+{
+    Xtl::BasicOstringStream<Lang::Platform::Windows1252> text(std::ios_base::binary);
+    text << CommandLine::idKindName(optionIndex) << " = ";
+    switch (kind) {
+    case LogItemKind:
+        // Two digits for each byte the code needs, at least two bytes.
+        Xtl::FormatSpec<char>::hex(16, true, true).writeNumber(text, id);
+        break;
+    case SubsysRequestKind:
+    case SubsysResponseKind:
+        text << (id >> 16) << "/" << (id & 0xFFFF);
+        break;
+    default:
+        text << id;
+        break;
+    }
+    return text.str();
+}
+
+void reportException(const Lang::String& message, const Lang::String* location)
+{
+    std::cerr << "Exception: " << consoleText(message) << "\n";
+    if (location)
+        std::cerr << "   " << consoleText(*location) << "\n";
+}
+
+} // namespace
+
+int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::vector<std::uint32_t>& identifiers,
+                      std::uint32_t entityKind, const System::Path& legacyDirectory, const System::Path& outputFile,
+                      Xtl::BasicOstream<char>& runText)
+{
+    int result = 0;
+    for (const std::uint32_t id : identifiers) {
+        if (isInvalid(entityKind, id)) {
+            runText << CommandLine::idKindName(optionIndex) << " = " << id << " is invalid\n";
+            continue;
+        }
+        runText << "\nImporting " << itemText(optionIndex, entityKind, id) << "\n"
+                << "from VELB = " << shownPath(legacyDirectory) << " to " << shownPath(outputFile) << "\n"
+                << waitLine << "\n";
+        if (importer.importVelbSingleEntity(outputFile, legacyDirectory, entityKind, id) != 0)
+            result = 1;
+    }
+    return result;
+}
+
+int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,
+              const ImporterFactory& makeImporter)
+{
+    if (argc != 5) {
+        runText << "\nimportVelkDb.exe -velb PathOfYourDatabaseToBeConverted -diag NameOfOutputFile.db\n";
+        return 1;
+    }
+
+    std::unique_ptr<IImporter> importer;
+    int result = 0;
+    try {
+        if (!options.parse(runText, argc, argv))
+            return 1;
+        importer = makeImporter();
+
+        if (options.databasePath().str().empty())
+            options.setDatabasePath(defaultLegacyDirectory());
+        const System::Path& legacyDirectory = options.databasePath();
+        const System::Path outputFile = options.outputPath().str().empty() ? defaultOutputFile() : options.outputPath();
+
+        if ((options.optionsGiven() & 0xFC) != 0) {
+            for (const SelectingOption& option : selectingOptions) {
+                if ((options.optionsGiven() & 1u << option.index) == 0)
+                    continue;
+                result |= importSelectedIds(*importer, option.index, options.identifiers(option.index), option.kind,
+                                            legacyDirectory, outputFile, runText);
+            }
+        } else {
+            runText << "\nImporting VELB at " << shownPath(legacyDirectory) << " => " << shownPath(outputFile) << "\n"
+                    << waitLine << "\n";
+            result = importer->importAll(legacyDirectory, outputFile) != 0 ? 1 : 0;
+        }
+
+        if (importer->hasDiagDatabase() && !importer->finish())
+            result = 1;
+    } catch (const Lang::Exception& e) {
+        reportException(e.what(), &e.location());
+        result = 1;
+    } catch (const std::exception& e) {
+        reportException(e.what(), nullptr);
+        result = 1;
+    } catch (...) {
+        reportException("unknown exception", nullptr);
+        result = 1;
+    }
+
+    runText << "\n" << (result != 0 ? "Failed." : "Done.") << "\n";
+    importer.reset();
+    return result;
+}
+
+int runProgram(int argc, const char* const* argv, const ImporterFactory& makeImporter, std::ostream& console)
+{
+    CommandLine options;
+    Xtl::BasicOstringStream<Lang::Platform::Windows1252> runText(std::ios_base::binary);
+    const int result = runImport(options, runText, argc, argv, makeImporter);
+    console << consoleText(runText.str());
+    return result;
+}
+
+} // namespace ImportVelkDb

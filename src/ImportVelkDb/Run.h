@@ -1,0 +1,48 @@
+#pragma once
+
+// The converter's run: read the command line, convert everything or the
+// selected items, and tell what was done in a run text that the console
+// shows when the run ends, after whatever the conversion wrote directly.
+
+#include "ImportVelkDb/CommandLine.h"
+#include "ImportVelkDb/IImporter.h"
+#include "System/Path.h"
+#include "Xtl/BasicOstream.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace ImportVelkDb {
+
+// Makes the importer of one run, holding no diagnostic database yet.
+using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
+
+// One run over argc and argv, written into runText. Exactly four arguments
+// after the program name, else the usage line and 1. The importer is made
+// only once the arguments are accepted. A path option left empty takes its
+// default. With any identifier given, the identifiers of "-log", "-event",
+// "-req", "-rsp", "-sreq" and "-srsp" are imported in that order; otherwise
+// everything is converted. An importer holding a database is finished, and
+// the text ends "Done." (0) or "Failed." (1): failed when an item, the
+// conversion or the finishing pass failed. Any exception once the argument
+// count is accepted is reported to standard error, as UTF-8, and ends the
+// run "Failed." with 1.
+int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,
+              const ImporterFactory& makeImporter);
+
+// Imports the identifiers of one option as items of the entity kind, in
+// order, telling each in runText. Requests and responses whose low 8 bits
+// are 156 or more, and events whose low 16 bits are no known event, are
+// told as invalid and skipped. Gives 1 when any import failed, else 0.
+int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::vector<std::uint32_t>& identifiers,
+                      std::uint32_t entityKind, const System::Path& legacyDirectory, const System::Path& outputFile,
+                      Xtl::BasicOstream<char>& runText);
+
+// The program: runImport into a run text that is then written to console
+// as UTF-8, as it stands. Gives runImport's result.
+int runProgram(int argc, const char* const* argv, const ImporterFactory& makeImporter, std::ostream& console);
+
+} // namespace ImportVelkDb
