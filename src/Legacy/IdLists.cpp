@@ -58,3 +58,27 @@ std::size_t splitIdSet(const char* delimiters, char* text, IdSet& out, bool clea
     }
     return dropped;
 }
+
+void joinIdSet(const IdSet& ids, const char* separator, Lang::String& out)
+{
+    out.clear();
+    char number[numberBufferSize];
+    for (std::int32_t id : ids) {
+        if (!out.empty())
+            out += separator;
+        formatInt(id, number);
+        out += number;
+    }
+}
+
+void joinIdVector(const IdList& ids, const char* separator, Lang::String& out)
+{
+    out.clear();
+    char number[numberBufferSize];
+    for (auto it = ids.begin(); it != ids.end(); ++it) {
+        if (it != ids.begin())
+            out += separator;
+        formatUInt(*it, number);
+        out += number;
+    }
+}

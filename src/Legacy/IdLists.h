@@ -2,6 +2,8 @@
 
 // Lists of ids inside one legacy field: "3,5,7", quoted or not.
 
+#include "Lang/Strings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -18,3 +20,9 @@ using IdList = std::vector<std::uint32_t>; // unsigned ids in the order given
 // not read is dropped. Returns how many tokens were dropped.
 std::size_t splitIdList(const char* delimiters, char* text, IdList& out, bool clearFirst);
 std::size_t splitIdSet(const char* delimiters, char* text, IdSet& out, bool clearFirst);
+
+// The ids of a set in ascending order ("%d"), or of a list in its order
+// ("%u"), with separator between two ids and nowhere else, into out; an
+// empty one gives the empty text.
+void joinIdSet(const IdSet& ids, const char* separator, Lang::String& out);
+void joinIdVector(const IdList& ids, const char* separator, Lang::String& out);
