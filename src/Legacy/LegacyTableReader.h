@@ -33,8 +33,9 @@ const char* shownName(const char* displayName);
 // lines are skipped and not counted, so the first non-empty line is line 0;
 // a line holding a zero byte fails. A key already in the table gets the
 // "Duplicate key" warning and the later row replaces it, unless
-// keepDuplicates, which adds it after the rows of the same key. A line that
-// reads with notes gets their warnings; the row stands as read.
+// keepDuplicates, which adds it after the rows of the same key (REQUIRES:
+// keepDuplicates only with a multimap). A line that reads with notes gets
+// their warnings; the row stands as read.
 template <class Row, class Table, class Parse>
 bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const char* displayName,
                      cDB2StatusLog* sink, Parse parse)

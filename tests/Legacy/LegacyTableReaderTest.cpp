@@ -35,11 +35,11 @@ CategoryReading readCategories(const LegacyLines& lines, CategoryTable table = {
 TEST(LegacyTableReaderTest, TheLaterOfTwoEqualKeysWinsWithAWarning)
 {
     const CategoryReading read =
-        readCategories({"1^\"A\"^-1^-1", "2^\"B\"^-1^-1", "3^\"C\"^-1^1", "1^\"D\"^5^-1"});
+        readCategories({"1^\"A\"^-1^-1", "2^\"B\"^-1^-1", "3^\"C\"^-1^1", "1^\"D\xE9\"^5^-1"});
     EXPECT_TRUE(read.result);
-    EXPECT_EQ(read.messages, (Messages{{1, "DB [Log Category] Duplicate key, line 3 (1^\"D\"^5^-1)"}}));
+    EXPECT_EQ(read.messages, (Messages{{1, "DB [Log Category] Duplicate key, line 3 (1^\"D\xE9\"^5^-1)"}}));
     ASSERT_EQ(read.table.size(), 3u);
-    EXPECT_EQ(read.table.at(1).name, "D");
+    EXPECT_EQ(read.table.at(1).name, "D\xE9"); // texts are kept as read
     EXPECT_EQ(read.table.at(1).descriptionId, 5);
 }
 
