@@ -63,7 +63,108 @@ bool takeSign(const Unit*& p) noexcept
     return false;
 }
 
+// The digits of a runtime integer conversion: their magnitude, saturated at
+// the 64-bit maximum with overflow set, the sign before them and the end.
+struct MagnitudeRead {
+    std::uint64_t magnitude; // saturated at the 64-bit maximum
+    bool overflow;           // the digits went beyond 64 bits
+    bool negative;           // a minus came before them
+    const char* end;         // text when no digit was read
+};
+
+int digitOf(char c) noexcept
+{
+    const int code = static_cast<unsigned char>(c);
+    if (code >= '0' && code <= '9')
+        return code - '0';
+    if (code >= 'a' && code <= 'z')
+        return code - 'a' + 10;
+    if (code >= 'A' && code <= 'Z')
+        return code - 'A' + 10;
+    return 36;
+}
+
+MagnitudeRead readMagnitude(const char* text, int base) noexcept
+{
+    MagnitudeRead read{0, false, false, text};
+    if (base != 0 && (base < 2 || base > 36))
+        return read;
+    const char* p = skipSpace(text);
+    read.negative = takeSign(p);
+    if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digitOf(p[2]) < 16) {
+        p += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = p[0] == '0' ? 8 : 10;
+    }
+    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    const char* first = p;
+    for (; digitOf(*p) < base; ++p) {
+        const auto digit = static_cast<std::uint64_t>(digitOf(*p));
+        const auto b = static_cast<std::uint64_t>(base);
+        if (read.magnitude > (limit - digit) / b) {
+            read.overflow = true;
+            read.magnitude = limit;
+        } else if (!read.overflow) {
+            read.magnitude = read.magnitude * b + digit;
+        }
+    }
+    if (p == first) {
+        read.negative = false;
+        return read;
+    }
+    read.end = p;
+    return read;
+}
+
+template <typename T>
+LimitedRead<T> readUnsigned(const char* text, int base) noexcept
+{
+    const MagnitudeRead read = readMagnitude(text, base);
+    constexpr std::uint64_t max = std::numeric_limits<T>::max();
+    if (read.overflow || read.magnitude > max)
+        return {static_cast<T>(max), read.end, true};
+    const T magnitude = static_cast<T>(read.magnitude);
+    return {read.negative ? static_cast<T>(0 - magnitude) : magnitude, read.end, false};
+}
+
+template <typename T>
+LimitedRead<T> readSigned(const char* text, int base) noexcept
+{
+    const MagnitudeRead read = readMagnitude(text, base);
+    constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (read.negative) {
+        if (read.overflow || read.magnitude > max + 1)
+            return {std::numeric_limits<T>::min(), read.end, true};
+        // -(max + 1) is the minimum itself; computed in unsigned, no overflow.
+        return {static_cast<T>(0 - read.magnitude), read.end, false};
+    }
+    if (read.overflow || read.magnitude > max)
+        return {std::numeric_limits<T>::max(), read.end, true};
+    return {static_cast<T>(read.magnitude), read.end, false};
+}
+
 } // namespace
+
+LimitedRead<std::uint32_t> readUnsigned32(const char* text, int base)
+{
+    return readUnsigned<std::uint32_t>(text, base);
+}
+
+LimitedRead<std::int32_t> readSigned32(const char* text, int base)
+{
+    return readSigned<std::int32_t>(text, base);
+}
+
+LimitedRead<std::uint64_t> readUnsigned64(const char* text, int base)
+{
+    return readUnsigned<std::uint64_t>(text, base);
+}
+
+LimitedRead<std::int64_t> readSigned64(const char* text, int base)
+{
+    return readSigned<std::int64_t>(text, base);
+}
 
 template <typename Unit>
 IntegerScan scanInteger64(const Unit* text)

@@ -72,4 +72,26 @@ NumberRead<double, Unit> readDecimalDouble(const Unit* text);
 template <typename Unit>
 NumberRead<std::int32_t, Unit> readBase2Long(const Unit* text);
 
+// The runtime's narrow integer conversions at the widths the system had (its
+// long is 32 bits): white space, one optional sign, then digits of the base.
+// Base 16 or 0 skips a "0x" or "0X" prefix that a hexadecimal digit follows
+// (otherwise the "0" alone is the number); base 0 then reads hexadecimal
+// after the prefix, octal after a leading 0 and decimal otherwise. Bases 2 to
+// 36 and 0 are known; any other reads nothing.
+// REQUIRES: text is not null.
+// No digit: value 0, end = text, outOfRange false. The unsigned forms negate
+// a value read after a minus modulo 2 to the 32nd (64th); a magnitude above
+// their maximum gives the maximum and outOfRange, after a minus too. The
+// signed forms give their minimum or maximum and outOfRange outside their range.
+template <typename T>
+struct LimitedRead {
+    T value;         // the value read, saturated when outOfRange
+    const char* end; // the first character not read
+    bool outOfRange; // the number did not fit T
+};
+LimitedRead<std::uint32_t> readUnsigned32(const char* text, int base);
+LimitedRead<std::int32_t> readSigned32(const char* text, int base);
+LimitedRead<std::uint64_t> readUnsigned64(const char* text, int base);
+LimitedRead<std::int64_t> readSigned64(const char* text, int base);
+
 } // namespace Platform

@@ -162,3 +162,66 @@ TEST(NumberReaders, NonAsciiUnitsAreNoDigitsNorSpace)
 }
 
 } // namespace
+
+namespace {
+
+// One text through the four runtime conversions of the system's widths.
+TEST(RuntimeConversionsTest, ReadAtTheSystemsWidthsWithItsPrefixSignAndRangeRules)
+{
+    struct Case {
+        const char* text;
+        int base;
+        std::uint32_t u32;
+        bool u32OutOfRange;
+        std::int32_t s32;
+        bool s32OutOfRange;
+        std::uint64_t u64;
+        std::int64_t s64;
+        std::size_t consumed; // the same for all four
+    };
+    const Case cases[] = {
+        {"42", 10, 42, false, 42, false, 42, 42, 2},
+        {" \t+7z", 10, 7, false, 7, false, 7, 7, 4},
+        {"4294967295", 10, 4294967295u, false, INT32_MAX, true, 4294967295u, 4294967295, 10},
+        {"4294967296", 10, UINT32_MAX, true, INT32_MAX, true, 4294967296u, 4294967296, 10},
+        {"-1", 10, 4294967295u, false, -1, false, UINT64_MAX, -1, 2},
+        {"-4294967296", 10, UINT32_MAX, true, INT32_MIN, true, 18446744069414584320u, -4294967296, 11},
+        {"2147483648", 10, 2147483648u, false, INT32_MAX, true, 2147483648u, 2147483648, 10},
+        {"-2147483648", 10, 2147483648u, false, INT32_MIN, false, 18446744071562067968u, -2147483648LL, 11},
+        {"18446744073709551616", 10, UINT32_MAX, true, INT32_MAX, true, UINT64_MAX, INT64_MAX, 20},
+        {"-9223372036854775809", 10, UINT32_MAX, true, INT32_MIN, true, 9223372036854775807u, INT64_MIN, 20},
+        {"0x1F", 16, 31, false, 31, false, 31, 31, 4},
+        {"1f", 16, 31, false, 31, false, 31, 31, 2},
+        {"0x", 16, 0, false, 0, false, 0, 0, 1},
+        {"0xg", 0, 0, false, 0, false, 0, 0, 1},
+        {"0x1F", 10, 0, false, 0, false, 0, 0, 1},
+        {"-0x10", 0, 4294967280u, false, -16, false, 18446744073709551600u, -16, 5},
+        {"010", 0, 8, false, 8, false, 8, 8, 3},
+        {"08", 0, 0, false, 0, false, 0, 0, 1},
+        {"12", 0, 12, false, 12, false, 12, 12, 2},
+        {"", 10, 0, false, 0, false, 0, 0, 0},
+        {"  -", 10, 0, false, 0, false, 0, 0, 0},
+        {"+-1", 10, 0, false, 0, false, 0, 0, 0},
+        {"x", 0, 0, false, 0, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto u32 = Platform::readUnsigned32(c.text, c.base);
+        const auto s32 = Platform::readSigned32(c.text, c.base);
+        const auto u64 = Platform::readUnsigned64(c.text, c.base);
+        const auto s64 = Platform::readSigned64(c.text, c.base);
+        EXPECT_EQ(u32.value, c.u32) << c.text;
+        EXPECT_EQ(u32.outOfRange, c.u32OutOfRange) << c.text;
+        EXPECT_EQ(s32.value, c.s32) << c.text;
+        EXPECT_EQ(s32.outOfRange, c.s32OutOfRange) << c.text;
+        EXPECT_EQ(u64.value, c.u64) << c.text;
+        EXPECT_EQ(s64.value, c.s64) << c.text;
+        for (const char* end : {u32.end, s32.end, u64.end, s64.end})
+            EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.consumed) << c.text;
+    }
+    EXPECT_TRUE(Platform::readUnsigned64("18446744073709551616", 10).outOfRange);
+    EXPECT_FALSE(Platform::readUnsigned64("18446744073709551615", 10).outOfRange);
+    EXPECT_TRUE(Platform::readSigned64("9223372036854775808", 10).outOfRange);
+    EXPECT_FALSE(Platform::readSigned64("-9223372036854775808", 10).outOfRange);
+}
+
+} // namespace

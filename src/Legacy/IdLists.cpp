@@ -1,0 +1,84 @@
+#include "Legacy/IdLists.h"
+
+#include "Legacy/StrictNumbers.h"
+#include "Legacy/Tokens.h"
+
+#include <cstring>
+
+namespace {
+
+// The tokens of a list text without its quotes; false for no text at all.
+bool listTokens(const char* delimiters, char* text, std::vector<char*>& tokens)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    if (*text == '"')
+        ++text;
+    const std::size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '"')
+        text[length - 1] = '\0';
+    splitTokens(delimiters, text, tokens);
+    return true;
+}
+
+} // namespace
+
+std::size_t splitIdList(const char* delimiters, char* text, IdList& out, bool clearFirst)
+{
+    std::vector<char*> tokens;
+    if (!listTokens(delimiters, text, tokens))
+        return 0;
+    if (clearFirst)
+        out.clear();
+    std::size_t dropped = 0;
+    for (const char* token : tokens) {
+        std::uint32_t id = 0;
+        if (parseUInt32Auto(token, id))
+            out.push_back(id);
+        else
+            ++dropped;
+    }
+    return dropped;
+}
+
+std::size_t splitIdSet(const char* delimiters, char* text, IdSet& out, bool clearFirst)
+{
+    std::vector<char*> tokens;
+    if (!listTokens(delimiters, text, tokens))
+        return 0;
+    if (clearFirst)
+        out.clear();
+    std::size_t dropped = 0;
+    for (const char* token : tokens) {
+        std::int32_t id = 0;
+        if (parseInt32Auto(token, id))
+            out.insert(id);
+        else
+            ++dropped;
+    }
+    return dropped;
+}
+
+void joinIdSet(const IdSet& ids, const char* separator, Lang::String& out)
+{
+    out.clear();
+    char number[numberBufferSize];
+    for (std::int32_t id : ids) {
+        if (!out.empty())
+            out += separator;
+        formatInt(id, number);
+        out += number;
+    }
+}
+
+void joinIdVector(const IdList& ids, const char* separator, Lang::String& out)
+{
+    out.clear();
+    char number[numberBufferSize];
+    for (auto it = ids.begin(); it != ids.end(); ++it) {
+        if (it != ids.begin())
+            out += separator;
+        formatUInt(*it, number);
+        out += number;
+    }
+}

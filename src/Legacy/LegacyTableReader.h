@@ -1,0 +1,79 @@
+#pragma once
+
+// The one reader behind every legacy file: a file becomes rows of one kind in
+// a table, with a message for each line that does not plainly read.
+
+#include "Legacy/LineNotes.h"
+#include "Legacy/cDB2StatusLog.h"
+#include "Legacy/cDB2TextFile.h"
+
+#include <functional>
+
+namespace LegacyReading {
+
+// The messages of a reading, each naming the table's display name; a null
+// sink drops them.
+void reportInvalidFileName(cDB2StatusLog* sink, const char* displayName);
+void reportParsingError(cDB2StatusLog* sink, const char* displayName, std::uint32_t line, const Lang::String& text);
+void reportDuplicateKey(cDB2StatusLog* sink, const char* displayName, std::uint32_t line, const Lang::String& text);
+void reportNotes(cDB2StatusLog* sink, const char* displayName, std::uint32_t line, const Lang::String& text,
+                 const LineNotes& notes);
+
+// "?" for a null or empty display name.
+const char* shownName(const char* displayName);
+
+} // namespace LegacyReading
+
+// Reads the file at path into table, a map (or, for Diag rows, a multimap)
+// from Row::key() to Row. parse(row, line, notes) reads one line into a
+// default row. Returns false for a null or empty path (with the "Invalid file
+// name" error), for a file that cannot be read (no message, table unchanged;
+// an empty file reads and has no lines) and when any line fails (the
+// "Parsing error" error; the line is dropped and reading goes on). Empty
+// lines are skipped and not counted, so the first non-empty line is line 0;
+// a line holding a zero byte fails. A key already in the table gets the
+// "Duplicate key" warning and the later row replaces it, unless
+// keepDuplicates, which adds it after the rows of the same key (REQUIRES:
+// keepDuplicates only with a multimap). A line that reads with notes gets
+// their warnings; the row stands as read.
+template <class Row, class Table, class Parse>
+bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const char* displayName,
+                     cDB2StatusLog* sink, Parse parse)
+{
+    using namespace LegacyReading;
+    const char* name = shownName(displayName);
+    if (path == nullptr || *path == '\0') {
+        reportInvalidFileName(sink, name);
+        return false;
+    }
+    cDB2TextFile file(path);
+    if (!file.isOpen())
+        return false;
+
+    bool result = true;
+    std::uint32_t number = 0;
+    Lang::String line;
+    while (file.readLine(line)) {
+        if (line.empty())
+            continue;
+        Row row;
+        LineNotes notes;
+        const bool parsed = line.find('\0') == Lang::String::npos && std::invoke(parse, row, line, notes);
+        if (!parsed) {
+            reportParsingError(sink, name, number, line);
+            result = false;
+        } else {
+            reportNotes(sink, name, number, line, notes);
+            auto key = row.key();
+            auto found = table.find(key);
+            if (found == table.end() || keepDuplicates) {
+                table.emplace(std::move(key), std::move(row));
+            } else {
+                reportDuplicateKey(sink, name, number, line);
+                found->second = std::move(row);
+            }
+        }
+        ++number;
+    }
+    return result;
+}

@@ -1,0 +1,111 @@
+#include "Legacy/LineFields.h"
+
+#include "Legacy/LegacyFiles.h"
+#include "Legacy/Tokens.h"
+#include "Platform/NumberReaders.h"
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Whether an empty field, at the start of the line or between two
+// separators, stands before one of the first columns and a field after it,
+// which then moved one column left. One at the end moves nothing.
+bool hasShiftingEmptyField(const Lang::String& line, std::size_t columns)
+{
+    const char separator = fieldSeparator[0];
+    bool emptySeen = false;
+    std::size_t index = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = line.find(separator, start);
+        const std::size_t size = (end == Lang::String::npos ? line.size() : end) - start;
+        if (size == 0 && index < columns)
+            emptySeen = true;
+        else if (size > 0 && emptySeen)
+            return true;
+        if (end == Lang::String::npos)
+            return false;
+        start = end + 1;
+        ++index;
+    }
+}
+
+template <typename T>
+bool isClean(const Platform::LimitedRead<T>& read, const char* text)
+{
+    if (read.outOfRange || read.end == text)
+        return false;
+    for (const char* p = read.end; *p != '\0'; ++p)
+        if (!isSpace(*p))
+            return false;
+    return true;
+}
+
+} // namespace
+
+LineFields::LineFields(const Lang::String& line, std::size_t columns, LineNotes& notes)
+    : m_copy(line), m_notes(notes)
+{
+    splitTokens(fieldSeparator, m_copy.data(), m_fields);
+    if (hasShiftingEmptyField(line, columns))
+        m_notes.emptyField = true;
+}
+
+std::uint32_t LineFields::readUnsigned(std::size_t column)
+{
+    const auto read = Platform::readUnsigned32(m_fields[column], 10);
+    if (!isClean(read, m_fields[column]))
+        noteInvalidNumber();
+    return read.value;
+}
+
+std::int32_t LineFields::readSigned(std::size_t column)
+{
+    const auto read = Platform::readSigned32(m_fields[column], 10);
+    if (!isClean(read, m_fields[column]))
+        noteInvalidNumber();
+    return read.value;
+}
+
+std::uint32_t LineFields::readUnsignedAnyBase(std::size_t column)
+{
+    const auto read = Platform::readUnsigned32(m_fields[column], 0);
+    if (!isClean(read, m_fields[column]))
+        noteInvalidNumber();
+    return read.value;
+}
+
+bool LineFields::readFlag(std::size_t column)
+{
+    return readUnsigned(column) != 0;
+}
+
+std::int32_t LineFields::readSignedOrQuoted(std::size_t column, std::int32_t fallback)
+{
+    if (m_fields[column][0] == '"')
+        return fallback;
+    return readSigned(column);
+}
+
+RowText LineFields::readText(std::size_t column)
+{
+    return unquoteText(m_fields[column]);
+}
+
+void LineFields::readIdSet(std::size_t column, IdSet& out)
+{
+    out.clear();
+    if (splitIdSet(listSeparator, m_fields[column], out, true) > 0)
+        noteInvalidNumber();
+}
+
+void LineFields::readIdList(std::size_t column, IdList& out)
+{
+    out.clear();
+    if (splitIdList(listSeparator, m_fields[column], out, true) > 0)
+        noteInvalidNumber();
+}
