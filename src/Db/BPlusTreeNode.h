@@ -37,6 +37,8 @@ class BPlusTreeConstNode {
 public:
     static constexpr std::int32_t leaf = 0;
     static constexpr std::int32_t interior = 1;
+    // No node: the root's parent, the ends of the leaf chain.
+    static constexpr std::int32_t noNode = -1;
     static constexpr std::uint32_t kindOffset = 0;
     static constexpr std::uint32_t parentOffset = 4;
     static constexpr std::uint32_t previousOffset = 8;
@@ -143,21 +145,28 @@ public:
 
     // Moves count records, keys or children from slot from to slot to within
     // this node (the ranges may overlap).
-    void moveRecords(const BPlusTreeShape& shape, std::uint32_t to, std::uint32_t from, std::uint32_t count) const noexcept
+    void moveRecords(const BPlusTreeShape& shape, std::uint32_t to, std::uint32_t from,
+                     std::uint32_t count) const noexcept
     {
         std::memmove(record(shape, to), record(shape, from), std::size_t{count} * shape.recordSize);
     }
-    void moveKeys(const BPlusTreeShape& shape, std::uint32_t to, std::uint32_t from, std::uint32_t count) const noexcept
+    void moveKeys(const BPlusTreeShape& shape, std::uint32_t to, std::uint32_t from,
+                  std::uint32_t count) const noexcept
     {
         std::memmove(key(shape, to), key(shape, from), std::size_t{count} * shape.keySize);
     }
-    void moveChildren(const BPlusTreeShape& shape, std::uint32_t to, std::uint32_t from, std::uint32_t count) const noexcept
+    void moveChildren(const BPlusTreeShape& shape, std::uint32_t to, std::uint32_t from,
+                      std::uint32_t count) const noexcept
     {
-        std::memmove(m_writable + childOffset(shape, to), m_writable + childOffset(shape, from), std::size_t{count} * 4);
+        std::memmove(m_writable + childOffset(shape, to), m_writable + childOffset(shape, from),
+                     std::size_t{count} * 4);
     }
 
 private:
-    void setWord(std::uint32_t offset, std::uint32_t value) const noexcept { std::memcpy(m_writable + offset, &value, 4); }
+    void setWord(std::uint32_t offset, std::uint32_t value) const noexcept
+    {
+        std::memcpy(m_writable + offset, &value, 4);
+    }
 
     unsigned char* m_writable; // the page; null for a page without id
 };

@@ -1,6 +1,7 @@
 #include "Db/BPlusTree.h"
 
 #include "Lang/Exception.h"
+#include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 #include "System/Io/BlockFile.h"
 #include "System/Io/CacheBlock.h"
@@ -512,6 +513,14 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
 INSTANTIATE_TEST_SUITE_P(UniqueAndMulti, BPlusTreeModelTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Multi" : "Unique"; });
 
+TEST_F(BPlusTreeTest, ANodeThatTheBlockFileRefusesIsANullPage)
+{
+    file->allocate(BlockFile::maxBlockCount);
+    EXPECT_EQ(thrown<Lang::NullPointerException>([&] { newTree(small, false); }),
+              Testing::Thrown("NULL class System::Io::CacheBlock * pointer",
+                              "System::Io::CacheBlockPtr<class Db::BPlusTree::Node>::ptr"));
+}
+
 TEST_F(BPlusTreeTest, AStoredTreeReopensFromItsIds)
 {
     std::vector<Entry> expected;
@@ -564,19 +573,21 @@ TEST_F(BPlusTreeTest, CorruptStoredTreesAreRefused)
         insert(tree, 100);
     };
     const auto childrenAt = BPlusTree::ConstNode::childOffset({40, 52, 10}, 0);
+    const auto node = [](std::uint32_t id) { return "Corrupt B+tree node " + std::to_string(id); };
     struct Case {
         const char* what;
         std::uint32_t page, offset, value, height;
+        std::string message;
     };
     const Case cases[] = {
-        {"leaf count above the maximum", right, 16, 9, 1},
-        {"wrong kind", left, 0, 7, 1},
-        {"root child past the end", root, childrenAt + 4, 100000, 1},
-        {"interior child count", root, childrenAt - 4, 5, 1},
-        {"stored height too small", root, 0, 1, 0},
-        {"stored height too large", root, 0, 1, 2},
-        {"stored height beyond any tree", root, 0, 1, 40},
-        {"broken leaf chain", right, 8, right, 1},
+        {"leaf count above the maximum", right, 16, 9, 1, node(right)},
+        {"wrong kind", left, 0, 7, 1, node(left)},
+        {"root child past the end", root, childrenAt + 4, 100000, 1, "Page 100000 lies past the end of the block file"},
+        {"interior child count", root, childrenAt - 4, 5, 1, node(root)},
+        {"stored height too small", root, 0, 1, 0, node(root)},
+        {"stored height too large", root, 0, 1, 2, node(right)},
+        {"stored height beyond any tree", root, 0, 1, 40, "Corrupt B+tree height 40"},
+        {"broken leaf chain", right, 8, right, 1, node(right)},
     };
     for (const Case& c : cases) {
         const auto before = [&] {
@@ -586,7 +597,7 @@ TEST_F(BPlusTreeTest, CorruptStoredTreesAreRefused)
             return wordAt(page.constPtr(), c.offset);
         }();
         patch(c.page, c.offset, c.value, 512);
-        EXPECT_NE(thrown<Lang::Exception>([&] { reopen(c.height); }).first, "<nothing thrown>") << c.what;
+        EXPECT_EQ(thrown<Lang::Exception>([&] { reopen(c.height); }).first, c.message) << c.what;
         patch(c.page, c.offset, before, 512);
     }
     reopen(1); // the mended tree opens again
