@@ -106,7 +106,11 @@ void BPlusTree::rebalanceLeaf(NodePtr leafNode)
 
 void BPlusTree::rebalanceInterior(NodePtr node)
 {
-    for (;;) {
+    // Each round climbs one level; more rounds than levels means the parent
+    // links of a damaged file run in a circle.
+    for (std::uint32_t level = 0;; ++level) {
+        if (level > m_height)
+            corrupt(node.getId(), "rebalanceInterior");
         const Node view = node.ptr();
         if (node.getId() == m_root.getId()) {
             if (view.keyCount() > 0)
