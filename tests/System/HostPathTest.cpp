@@ -31,7 +31,8 @@ TEST(HostPath, RefusesDriveAndNetworkRoots)
             ADD_FAILURE();
         } catch (const System::Path::Exception& e) {
             const std::string what = e.what();
-            EXPECT_EQ(what.substr(0, what.find(": in path string ")), "Drive and network roots do not exist on this host");
+            EXPECT_EQ(what.substr(0, what.find(": in path string ")),
+                      "Drive and network roots do not exist on this host");
         }
     }
 }

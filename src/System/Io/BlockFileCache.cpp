@@ -37,7 +37,11 @@ BlockFileCache::BlockFileCache(std::uint32_t pageBytes, std::uint32_t bucketCoun
         LANG_THROW(member("BlockFileCache"), Lang::Exception("Cache bucket count must be a power of two"));
     m_pBlockFile = blockFileOrDefault(std::move(blockFile));
     const std::uint32_t blockSize = m_pBlockFile->getBlockSize();
-    m_blocksPerPage = static_cast<std::uint32_t>((std::uint64_t{pageBytes} + blockSize - 1) / blockSize);
+    const std::uint64_t blocks = (std::uint64_t{pageBytes} + blockSize - 1) / blockSize;
+    if (blocks * blockSize > 0xFFFFFFFF)
+        LANG_THROW(member("BlockFileCache"),
+                   Lang::Exception("Cache page length " + std::to_string(pageBytes) + " is too large"));
+    m_blocksPerPage = static_cast<std::uint32_t>(blocks);
     m_buckets.resize(bucketCount);
 }
 

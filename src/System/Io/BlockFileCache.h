@@ -28,7 +28,8 @@ public:
     // Pages of pageBytes bytes (rounded up to whole blocks) in bucketCount
     // buckets over blockFile; a null block file is replaced by a new
     // temporary one (BlockFile's default). Throws Lang::Exception for a page
-    // length of 0 and for a bucket count that is not a power of two.
+    // length of 0 or of 4 GiB and more once rounded up, and for a bucket
+    // count that is not a power of two.
     BlockFileCache(std::uint32_t pageBytes, std::uint32_t bucketCount, Rc::Pointer<BlockFile> blockFile = nullptr);
 
     // Writes back every dirty page (refused writes ignored), destroys the

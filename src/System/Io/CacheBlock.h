@@ -21,6 +21,7 @@ class CacheBlock {
 public:
     // A page of blocksPerPage blocks of blockSize bytes: no id, no buffer,
     // unpinned, clean, not orphaned.
+    // REQUIRES: blockSize × blocksPerPage is below 4 GiB.
     CacheBlock(std::uint32_t blockSize, std::uint32_t blocksPerPage);
     ~CacheBlock();
     CacheBlock(const CacheBlock&) = delete;

@@ -106,6 +106,10 @@ TEST_F(BlockFileCacheTest, RefusesParametersThatBreakTheBucketIndex)
                   "Cache bucket count must be a power of two")
             << buckets;
     EXPECT_EQ(thrown<Lang::Exception>([&] { BlockFileCache(0, 8, file); }).first, "Cache page length must not be 0");
+    // A page of 4 GiB would wrap its 32-bit length.
+    EXPECT_EQ(thrown<Lang::Exception>([&] { BlockFileCache(0xFFFFFE01, 8, file); }).first,
+              "Cache page length 4294966785 is too large");
+    EXPECT_EQ(BlockFileCache(0xFFFFFE00, 8, file).getBlocksPerPage(), 8388607u);
     EXPECT_EQ(BlockFileCache(512, 1, file).getBucketCount(), 1u);
 }
 

@@ -1,0 +1,323 @@
+#include "Db/BPlusTree.h"
+
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "System/Io/CacheBlock.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Db {
+
+namespace {
+
+std::string member(const char* name)
+{
+    return Lang::memberName<BPlusTree>(name);
+}
+
+std::uint32_t idOf(const BPlusTree::NodePtr& node)
+{
+    return static_cast<std::uint32_t>(node.getId());
+}
+
+} // namespace
+
+BPlusTree::BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize,
+                     std::uint32_t keyOffset, Rc::Pointer<System::Io::BlockFile> blockFile, Compare compare,
+                     bool bMulti)
+    : m_compare(compare), m_blockSize(blockSize), m_recordSize(recordSize), m_keyOffset(keyOffset),
+      m_keySize(keySize), m_bMulti(bMulti)
+{
+    initialize();
+    m_pCache = std::make_unique<System::Io::BlockFileCache>(blockSize, 8, std::move(blockFile));
+    startEmpty();
+}
+
+BPlusTree::BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize,
+                     std::uint32_t keyOffset, std::uint32_t nRecords, std::uint32_t height, std::uint32_t rootId,
+                     std::uint32_t leftId, std::uint32_t rightId, bool bMulti, Compare compare,
+                     Rc::Pointer<System::Io::BlockFile> blockFile)
+    : m_compare(compare), m_blockSize(blockSize), m_recordSize(recordSize), m_keyOffset(keyOffset),
+      m_keySize(keySize), m_nRecords(nRecords), m_height(height), m_bMulti(bMulti)
+{
+    initialize();
+    m_pCache = std::make_unique<System::Io::BlockFileCache>(blockSize, 8, std::move(blockFile));
+    if (nRecords == 0) {
+        m_height = 0;
+        startEmpty();
+        return;
+    }
+    if (height > maxHeight)
+        LANG_THROW(member("BPlusTree"), Lang::Exception("Corrupt B+tree height " + std::to_string(height)));
+    m_root = getNode(rootId);
+    m_left = getNode(leftId);
+    m_right = getNode(rightId);
+    const ConstNode root = m_root.constPtr();
+    if (root.isLeaf() != (height == 0) || root.parent() != ConstNode::noNode)
+        corrupt(rootId, "BPlusTree");
+    if (!m_left.constPtr().isLeaf() || m_left.constPtr().previous() != ConstNode::noNode)
+        corrupt(leftId, "BPlusTree");
+    if (!m_right.constPtr().isLeaf() || m_right.constPtr().next() != ConstNode::noNode)
+        corrupt(rightId, "BPlusTree");
+}
+
+BPlusTree::~BPlusTree()
+{
+    try {
+        if (m_pCache)
+            m_pCache->flush();
+    } catch (...) {
+    }
+    m_pCache.reset(); // pinned pages become orphans
+    m_root.reset();
+    m_left.reset();
+    m_right.reset();
+}
+
+void BPlusTree::initialize()
+{
+    // In 64 bits, so that no size wraps; a node smaller than its header gets
+    // limits of 0. A minimum of 1 key would leave a split's right node with
+    // no key, so it is refused too.
+    const std::uint64_t usable = m_blockSize >= 20 ? m_blockSize - 20 : 0;
+    const std::uint64_t minKeys = usable / (2 * (std::uint64_t{m_keySize} + 4));
+    const std::uint64_t maxKeys = 2 * minKeys;
+    if (minKeys < 2 || maxKeys * (std::uint64_t{m_keySize} + 4) >= m_blockSize)
+        LANG_THROW(member("initialize"),
+                   Lang::Exception("Invalid interior node parameters: interior cannot store max keys"));
+    const std::uint64_t minRecords = m_recordSize == 0 ? 0 : usable / (2 * std::uint64_t{m_recordSize});
+    const std::uint64_t maxRecords = 2 * minRecords;
+    if (maxRecords == 0 || maxRecords * m_recordSize >= m_blockSize ||
+        std::uint64_t{m_keyOffset} + m_keySize > m_recordSize)
+        LANG_THROW(member("initialize"),
+                   Lang::Exception("Invalid leaf node parameters: leaf cannot store max records"));
+    m_minKeys = static_cast<std::uint32_t>(minKeys);
+    m_maxKeys = static_cast<std::uint32_t>(maxKeys);
+    m_minRecords = static_cast<std::uint32_t>(minRecords);
+    m_maxRecords = static_cast<std::uint32_t>(maxRecords);
+    m_childOffset = m_maxKeys * m_keySize + 4;
+    m_shape = {m_keySize, m_recordSize, m_maxKeys};
+}
+
+void BPlusTree::startEmpty()
+{
+    m_root = createNode(ConstNode::leaf);
+    m_left = m_root;
+    m_right = m_root;
+}
+
+void BPlusTree::corrupt(std::int64_t id, const char* function) const
+{
+    LANG_THROW(member(function), Lang::Exception("Corrupt B+tree node " + std::to_string(id)));
+}
+
+const unsigned char* BPlusTree::keyOf(const unsigned char* record) const
+{
+    return record + m_keyOffset;
+}
+
+bool BPlusTree::compareKeys(const unsigned char* a, const unsigned char* b) const
+{
+    return m_compare(a, b, m_keySize);
+}
+
+BPlusTree::NodePtr BPlusTree::getNode(std::uint32_t id) const
+{
+    NodePtr node(m_pCache->getBlock(id));
+    const ConstNode view = node.constPtr();
+    bool valid;
+    switch (view.kind()) {
+    case ConstNode::leaf: valid = view.count() <= m_maxRecords; break;
+    case ConstNode::interior:
+        valid = view.keyCount() <= m_maxKeys && view.childCount(m_shape) == view.keyCount() + 1;
+        break;
+    default: valid = false; break;
+    }
+    if (!valid)
+        corrupt(id, "getNode");
+    return node;
+}
+
+BPlusTree::NodePtr BPlusTree::getChild(const NodePtr& node, std::uint32_t slot) const
+{
+    const ConstNode view = node.constPtr();
+    if (view.isLeaf() || slot >= view.childCount(m_shape))
+        corrupt(node.getId(), "getChild");
+    return getNode(view.child(m_shape, slot));
+}
+
+BPlusTree::NodePtr BPlusTree::createNode(std::int32_t kind)
+{
+    if (!m_pCache)
+        LANG_THROW(member("createNode"), Lang::Exception("BlockFileCache pointer is NULL"));
+    NodePtr node(m_pCache->newBlock());
+    const Node view = node.ptr();
+    view.setKind(kind);
+    view.setParent(ConstNode::noNode);
+    if (kind == ConstNode::leaf) {
+        view.setPrevious(ConstNode::noNode);
+        view.setNext(ConstNode::noNode);
+        view.setCount(0);
+    } else {
+        view.setKeyCount(0);
+        view.setChildCount(m_shape, 0);
+    }
+    return node;
+}
+
+void BPlusTree::freeNode(NodePtr& node)
+{
+    const std::uint32_t id = idOf(node);
+    node.reset();
+    m_pCache->freeBlock(id);
+}
+
+bool BPlusTree::flush()
+{
+    return m_pCache->flush();
+}
+
+std::uint32_t BPlusTree::placeOf(const unsigned char* key, const ConstNode& node) const
+{
+    const bool leaf = node.isLeaf();
+    std::uint32_t low = 0;
+    std::uint32_t high = leaf ? node.count() : node.keyCount();
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        const unsigned char* element = leaf ? keyOf(node.record(m_shape, middle)) : node.key(m_shape, middle);
+        const bool after = m_bMulti ? !compareKeys(key, element) : compareKeys(element, key);
+        if (after)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::pair<BPlusTree::Iterator, bool> BPlusTree::insert(const unsigned char* record, bool probeOnly)
+{
+    const unsigned char* const key = keyOf(record);
+    NodePtr node = m_root;
+    NodePtr parent;
+    std::uint32_t slot = 0; // node's slot in parent
+    std::uint32_t depth = 0;
+    while (!node.constPtr().isLeaf()) {
+        if (depth >= m_height)
+            corrupt(node.getId(), "insert");
+        std::uint32_t i = placeOf(key, node.constPtr());
+        if (node.constPtr().keyCount() == m_maxKeys) {
+            if (node.getId() == m_root.getId())
+                ++depth; // a new root comes above
+            NodePtr right = split(node, parent, slot);
+            if (i > m_minKeys) {
+                node = right;
+                i -= m_minKeys + 1;
+            }
+        }
+        parent = node;
+        slot = i;
+        node = getChild(parent, i);
+        ++depth;
+    }
+    if (depth != m_height)
+        corrupt(node.getId(), "insert");
+
+    std::uint32_t pos = placeOf(key, node.constPtr());
+    if (node.constPtr().count() == m_maxRecords) {
+        NodePtr right = split(node, parent, slot);
+        if (pos >= m_minRecords) {
+            node = right;
+            pos -= m_minRecords;
+        }
+    }
+    const ConstNode leaf = node.constPtr();
+    if (!m_bMulti && pos < leaf.count() && !compareKeys(key, keyOf(leaf.record(m_shape, pos))))
+        return {Iterator(this, node, pos), false};
+    const std::pair<Iterator, bool> place{Iterator(this, node, pos), true};
+    if (probeOnly)
+        return place;
+    return insertAt(place, record);
+}
+
+std::pair<BPlusTree::Iterator, bool> BPlusTree::insertAt(const std::pair<Iterator, bool>& probe,
+                                                         const unsigned char* record)
+{
+    if (!probe.second)
+        return probe;
+    const Node leaf = probe.first.m_node.ptr();
+    const std::uint32_t pos = probe.first.m_position;
+    const std::uint32_t count = leaf.count();
+    if (count >= m_maxRecords || pos > count)
+        corrupt(probe.first.getLeafId(), "insertAt");
+    leaf.moveRecords(m_shape, pos + 1, pos, count - pos);
+    std::memcpy(leaf.record(m_shape, pos), record, m_recordSize);
+    leaf.setCount(count + 1);
+    ++m_nRecords;
+    return probe;
+}
+
+BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_t slotInParent)
+{
+    const Node left = node.ptr();
+    NodePtr rightNode = createNode(left.kind());
+    const Node right = rightNode.ptr();
+    right.setParent(left.parent());
+    std::vector<unsigned char> separator(m_keySize);
+
+    if (left.isLeaf()) {
+        const std::uint32_t r = m_minRecords;
+        std::memcpy(separator.data(), keyOf(left.record(m_shape, r - 1)), m_keySize);
+        right.setNext(left.next());
+        if (left.next() != ConstNode::noNode)
+            getNode(static_cast<std::uint32_t>(left.next())).ptr().setPrevious(rightNode.getId());
+        right.setPrevious(node.getId());
+        left.setNext(rightNode.getId());
+        std::memcpy(right.record(m_shape, 0), left.record(m_shape, r), std::size_t{r} * m_recordSize);
+        right.setCount(r);
+        left.setCount(r);
+        if (m_right.getId() == node.getId())
+            m_right = rightNode;
+    } else {
+        const std::uint32_t m = m_minKeys;
+        std::memcpy(separator.data(), left.key(m_shape, m), m_keySize);
+        std::memcpy(right.key(m_shape, 0), left.key(m_shape, m + 1), std::size_t{m - 1} * m_keySize);
+        for (std::uint32_t c = 0; c < m; ++c)
+            right.setChild(m_shape, c, left.child(m_shape, m + 1 + c));
+        right.setKeyCount(m - 1);
+        right.setChildCount(m_shape, m);
+        left.setKeyCount(m);
+        left.setChildCount(m_shape, m + 1);
+        for (std::uint32_t c = 0; c < m; ++c)
+            getNode(right.child(m_shape, c)).ptr().setParent(rightNode.getId());
+    }
+
+    if (node.getId() == m_root.getId()) {
+        NodePtr rootNode = createNode(ConstNode::interior);
+        const Node root = rootNode.ptr();
+        std::memcpy(root.key(m_shape, 0), separator.data(), m_keySize);
+        root.setChild(m_shape, 0, idOf(node));
+        root.setChild(m_shape, 1, idOf(rightNode));
+        root.setKeyCount(1);
+        root.setChildCount(m_shape, 2);
+        left.setParent(rootNode.getId());
+        right.setParent(rootNode.getId());
+        m_root = rootNode;
+        ++m_height;
+    } else {
+        const Node above = parent.ptr();
+        const std::uint32_t keys = above.keyCount();
+        if (keys >= m_maxKeys || slotInParent > keys)
+            corrupt(parent.getId(), "split");
+        above.moveKeys(m_shape, slotInParent + 1, slotInParent, keys - slotInParent);
+        std::memcpy(above.key(m_shape, slotInParent), separator.data(), m_keySize);
+        above.moveChildren(m_shape, slotInParent + 2, slotInParent + 1, keys - slotInParent);
+        above.setChild(m_shape, slotInParent + 1, idOf(rightNode));
+        above.setKeyCount(keys + 1);
+        above.setChildCount(m_shape, keys + 2);
+    }
+    return rightNode;
+}
+
+} // namespace Db

@@ -1,0 +1,215 @@
+#pragma once
+
+// Fixed-size records kept in key order in the node pages of a block file
+// (layout in Db/BPlusTreeNode.h), reached through a block cache of the
+// tree's own. The key lies inside each record. A unique tree refuses a second
+// record with an equal key; a multi tree keeps equal keys in arrival order.
+// The tree knows records, keys and a comparison, nothing of what they mean.
+//
+// Insertion splits every full node on its one way down; erasure borrows from
+// a sibling or merges with one. Inserting or erasing moves records: iterators
+// taken before it are stale.
+
+#include "Db/BPlusTreeNode.h"
+#include "Lang/TypeName.h"
+#include "Rc/Pointer.h"
+#include "System/Io/BlockFile.h"
+#include "System/Io/BlockFileCache.h"
+#include "System/Io/CacheBlockPtr.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace Db {
+
+class BPlusTree {
+public:
+    using Node = BPlusTreeNode;
+    using ConstNode = BPlusTreeConstNode;
+    using NodePtr = System::Io::CacheBlockPtr<Node>;
+    // True when key a orders before key b; both are size bytes.
+    using Compare = bool (*)(const unsigned char* a, const unsigned char* b, std::uint32_t size);
+
+    // Tallest tree a stored height may claim: at a fan-out of 2 or more no
+    // tree of 32-bit counts is taller.
+    static constexpr std::uint32_t maxHeight = 32;
+
+    class Iterator;
+
+    // A position: a pinned leaf and a slot in it. The empty position (no
+    // tree, no leaf, slot 0) is what lookups without a tree give.
+    class const_Iterator {
+    public:
+        const_Iterator() = default;
+
+        // Next slot; at a leaf's end the next leaf's slot 0; the end stays.
+        const_Iterator& operator++();
+        // Previous slot; at slot 0 the previous leaf's last; the first stays.
+        const_Iterator& operator--();
+        // n increments for n > 0, -n decrements for n < 0.
+        void advance(std::int64_t n);
+
+        // The same leaf id and the same slot.
+        friend bool operator==(const const_Iterator& a, const const_Iterator& b) noexcept
+        {
+            return a.getLeafId() == b.getLeafId() && a.m_position == b.m_position;
+        }
+
+        // The leaf's id (-1 for the empty position) and the slot.
+        std::int32_t getLeafId() const noexcept { return m_node.getId(); }
+        std::uint32_t getPosition() const noexcept { return m_position; }
+        // The record bytes at the slot; null for the empty position.
+        // REQUIRES: the slot holds a record (not the end).
+        const unsigned char* record() const;
+        const BPlusTree* tree() const noexcept { return m_tree; }
+
+    protected:
+        friend class BPlusTree;
+        const_Iterator(const BPlusTree* tree, NodePtr node, std::uint32_t position)
+            : m_tree(tree), m_node(std::move(node)), m_position(position)
+        {
+        }
+
+        const BPlusTree* m_tree = nullptr; // the tree; null for the empty position
+        NodePtr m_node;                    // the pinned leaf
+        std::uint32_t m_position = 0;      // the slot in the leaf
+    };
+
+    class Iterator : public const_Iterator {
+    public:
+        Iterator() = default;
+        Iterator& operator++()
+        {
+            const_Iterator::operator++();
+            return *this;
+        }
+        Iterator& operator--()
+        {
+            const_Iterator::operator--();
+            return *this;
+        }
+
+    private:
+        friend class BPlusTree;
+        using const_Iterator::const_Iterator;
+    };
+
+    // A new tree: one empty leaf that is root, first and last leaf, in nodes
+    // of blockSize bytes over blockFile (a temporary file when null). Throws
+    // what initialize throws.
+    BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize, std::uint32_t keyOffset,
+              Rc::Pointer<System::Io::BlockFile> blockFile, Compare compare, bool bMulti);
+
+    // A stored tree, as its index row holds it; with nRecords 0 a new empty
+    // leaf replaces the stored pages. Throws what initialize throws, and
+    // Lang::Exception for stored values that no tree has ("Corrupt B+tree
+    // ...").
+    BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize, std::uint32_t keyOffset,
+              std::uint32_t nRecords, std::uint32_t height, std::uint32_t rootId, std::uint32_t leftId,
+              std::uint32_t rightId, bool bMulti, Compare compare, Rc::Pointer<System::Io::BlockFile> blockFile);
+
+    // Flushes and destroys the cache (swallowing their exceptions), then
+    // unpins the root and both end leaves.
+    virtual ~BPlusTree();
+
+    BPlusTree(const BPlusTree&) = delete;
+    BPlusTree& operator=(const BPlusTree&) = delete;
+
+    // The key of a record: the bytes at the key offset.
+    virtual const unsigned char* keyOf(const unsigned char* record) const;
+    // True when key a orders before key b.
+    virtual bool compareKeys(const unsigned char* a, const unsigned char* b) const;
+
+    // Stores a copy of record (recordSize bytes). A unique tree holding the
+    // key returns (iterator at the stored record, false); a probe returns
+    // (iterator at the place, true) and stores nothing. Splits made on the
+    // way stay either way.
+    std::pair<Iterator, bool> insert(const unsigned char* record, bool probeOnly = false);
+
+    // Completes a probe: stores record at the probed place when its flag is
+    // true and returns the probe; a false flag changes nothing.
+    // REQUIRES: nothing changed the tree since the probe.
+    std::pair<Iterator, bool> insertAt(const std::pair<Iterator, bool>& probe, const unsigned char* record);
+
+    // Removes the record at position; the end changes nothing.
+    void erase(const Iterator& position);
+
+    Iterator begin();
+    Iterator end();
+    const_Iterator begin() const;
+    const_Iterator end() const;
+
+    // Pinned nodes. getNode and getChild check what they read: a kind other
+    // than leaf and interior, or a count above the limits, throws
+    // Lang::Exception "Corrupt B+tree node <id>".
+    NodePtr getNode(std::uint32_t id) const;
+    NodePtr getChild(const NodePtr& node, std::uint32_t slot) const;
+    // A new node of kind (ConstNode::leaf or interior), pinned, its header
+    // written. Throws "BlockFileCache pointer is NULL" without a cache, and
+    // Lang::NullPointerException when the block file refuses the page.
+    NodePtr createNode(std::int32_t kind);
+    // Unpins node and frees its page; every other holder of it sees null.
+    void freeNode(NodePtr& node);
+
+    // Writes back the tree's modified pages; false when the file refuses.
+    bool flush();
+
+    const BPlusTreeShape& shape() const noexcept { return m_shape; }
+    std::uint32_t getBlockSize() const noexcept { return m_blockSize; }
+    std::uint32_t getRecordSize() const noexcept { return m_recordSize; }
+    std::uint32_t getKeyOffset() const noexcept { return m_keyOffset; }
+    std::uint32_t getKeySize() const noexcept { return m_keySize; }
+    std::uint32_t getMinKeys() const noexcept { return m_minKeys; }
+    std::uint32_t getMaxKeys() const noexcept { return m_maxKeys; }
+    std::uint32_t getMinRecords() const noexcept { return m_minRecords; }
+    std::uint32_t getMaxRecords() const noexcept { return m_maxRecords; }
+    std::uint32_t getChildOffset() const noexcept { return m_childOffset; }
+    std::uint32_t getRecordCount() const noexcept { return m_nRecords; }
+    std::uint32_t getHeight() const noexcept { return m_height; }
+    std::int32_t getRootId() const noexcept { return m_root.getId(); }
+    std::int32_t getLeftId() const noexcept { return m_left.getId(); }
+    std::int32_t getRightId() const noexcept { return m_right.getId(); }
+    bool isMulti() const noexcept { return m_bMulti; }
+
+private:
+    // Computes the limits; throws when a node cannot hold them.
+    void initialize();
+    // Makes one empty leaf the root, first and last leaf.
+    void startEmpty();
+    // The slot where key goes among a node's keys or a leaf's records: the
+    // lower bound in a unique tree, the upper bound in a multi tree.
+    std::uint32_t placeOf(const unsigned char* key, const ConstNode& node) const;
+    // Splits a full node; returns the new right node.
+    NodePtr split(NodePtr& node, NodePtr& parent, std::uint32_t slotInParent);
+    void rebalanceLeaf(NodePtr leaf);
+    void rebalanceInterior(NodePtr node);
+    // The node's slot among its parent's children; parent's child count when
+    // it is not there.
+    std::uint32_t slotInParent(const NodePtr& parent, std::int32_t id) const;
+    [[noreturn]] void corrupt(std::int64_t id, const char* function) const;
+
+    Compare m_compare;                                  // true when a orders before b
+    std::uint32_t m_blockSize;                          // node size in bytes
+    std::uint32_t m_recordSize;                         // bytes per record
+    std::uint32_t m_keyOffset;                          // the key's offset in a record
+    std::uint32_t m_keySize;                            // bytes per key
+    std::uint32_t m_minKeys = 0;                        // minInteriorKeys
+    std::uint32_t m_maxKeys = 0;                        // maxInteriorKeys
+    std::uint32_t m_minRecords = 0;                     // minLeafRecords
+    std::uint32_t m_maxRecords = 0;                     // maxLeafRecords
+    std::uint32_t m_childOffset = 0;                    // the child count's offset, counted from byte 8
+    BPlusTreeShape m_shape{};                           // where keys, children and records lie
+    std::unique_ptr<System::Io::BlockFileCache> m_pCache; // the tree's own pages
+    std::uint32_t m_nRecords = 0;                       // records in the tree
+    std::uint32_t m_height = 0;                         // interior levels; 0 while the root is a leaf
+    NodePtr m_root;                                     // pinned for the tree's life
+    NodePtr m_left;                                     // the first leaf, pinned
+    NodePtr m_right;                                    // the last leaf, pinned
+    bool m_bMulti;                                      // equal keys allowed
+};
+
+LANG_TYPE_NAME(BPlusTree, "class Db::BPlusTree")
+LANG_TYPE_NAME(BPlusTreeNode, "class Db::BPlusTree::Node")
+
+} // namespace Db
