@@ -119,7 +119,8 @@ RecordList::Location RecordList::append(const void* record, std::uint32_t bits)
     NodePtr target = m_tail;
     bool linkNew = !target;
     if (!linkNew) {
-        const std::uint32_t used = Private::checkedUsed(target.constPtr(), idOf(target), m_payloadBytes, member("append"));
+        const std::uint32_t used =
+            Private::checkedUsed(target.constPtr(), idOf(target), m_payloadBytes, member("append"));
         linkNew = m_payloadBytes - used < size;
     }
     if (linkNew) {

@@ -79,6 +79,7 @@ public:
             std::uint32_t m_size;         // bytes of the page
         };
 
+        // A handle: its own constness does not reach the page's bytes.
         Node(unsigned char* bytes, std::uint32_t size) noexcept : m_bytes(bytes), m_size(size) {}
 
         ConstView view() const noexcept { return ConstView(m_bytes, m_size); }
@@ -91,7 +92,10 @@ public:
         unsigned char* payload(std::uint32_t at) const noexcept { return m_bytes + headerBytes + at; }
 
     private:
-        void setWord(std::uint32_t at, std::uint32_t value) const noexcept { std::memcpy(m_bytes + at, &value, sizeof value); }
+        void setWord(std::uint32_t at, std::uint32_t value) const noexcept
+        {
+            std::memcpy(m_bytes + at, &value, sizeof value);
+        }
 
         unsigned char* m_bytes; // the page's bytes, or null
         std::uint32_t m_size;   // bytes of the page

@@ -71,15 +71,16 @@ std::uint32_t RecordList::const_Iterator::pageLimit() const
 
 void RecordList::const_Iterator::moveTo(std::uint32_t id, bool forward, std::uint32_t& visits)
 {
+    const std::string function = member(forward ? "advance" : "retreat");
     const std::uint32_t from = idOf(m_node);
     // A cycle of links would otherwise never end.
     if (++visits > pageLimit())
-        Private::throwCorruptNode(from, member(forward ? "advance" : "retreat"));
+        Private::throwCorruptNode(from, function);
     NodePtr node(m_pCache->getBlock(id));
     const Node::ConstView view = node.constPtr();
-    Private::checkedUsed(view, id, m_pCache->getPageBytes() - Node::headerBytes, member(forward ? "advance" : "retreat"));
+    Private::checkedUsed(view, id, m_pCache->getPageBytes() - Node::headerBytes, function);
     if ((forward ? view.previous() : view.next()) != from)
-        Private::throwCorruptNode(id, member(forward ? "advance" : "retreat"));
+        Private::throwCorruptNode(id, function);
     m_node = std::move(node);
 }
 

@@ -501,11 +501,12 @@ TEST_F(RecordListTest, IteratorsOutliveTheList)
 
 namespace {
 
-// One stored value bent per case, in a list of ten small records over three
-// nodes (n0: 0-3, n1: 4-7, n2: 8-9).
+// One stored value bent per case, in a list of fourteen small records over
+// four nodes (n0: 0-3, n1: 4-7, n2: 8-11, n3: 12-13).
 struct Corruption {
     const char* what;
     std::function<void(const std::vector<unsigned char*>& nodes, const std::vector<std::uint32_t>& ids)> bend;
+    std::string message;       // what the walk throws
     bool throughMakeIterator;  // entered at the second node's first record
 };
 
@@ -514,22 +515,31 @@ void setWord(unsigned char* node, std::uint32_t at, std::uint32_t value)
     std::memcpy(node + at, &value, sizeof value);
 }
 
+std::string corrupt(std::uint32_t node)
+{
+    return "Corrupt record list node " + std::to_string(node);
+}
+
 } // namespace
 
 TEST_F(RecordListTest, BentNodesThrowCleanly)
 {
     constexpr std::uint32_t payload = 12;
+    // The nodes are the file's blocks 0 to 3.
     const Corruption cases[] = {
-        {"used beyond the payload", [](auto& n, auto&) { setWord(n[1], 8, 117); }, false},
-        {"size word 0", [](auto& n, auto&) { setWord(n[0], payload + 24, 0); }, false},
-        {"size word above the record length + 8", [](auto& n, auto&) { setWord(n[1], payload + 0, 25); }, false},
-        {"used bytes cutting an entry", [](auto& n, auto&) { setWord(n[2], 8, 40); }, false},
-        {"broken trailer", [](auto& n, auto&) { setWord(n[1], payload + 24 + 20, 5); }, false},
-        {"next node does not link back", [](auto& n, auto& id) { setWord(n[0], 4, id[2]); }, false},
-        {"previous node does not link forward", [](auto& n, auto& id) { setWord(n[2], 0, id[0]); }, false},
-        {"link past the end of the file", [](auto& n, auto&) { setWord(n[1], 4, 100000); }, false},
-        {"head has a previous node", [](auto& n, auto& id) { setWord(n[0], 0, id[2]); }, false},
-        {"tail has a next node", [](auto& n, auto& id) { setWord(n[2], 4, id[0]); }, false},
+        {"used beyond the payload", [](auto& n, auto&) { setWord(n[1], 8, 117); }, corrupt(1), false},
+        {"size word 0", [](auto& n, auto&) { setWord(n[0], payload + 24, 0); }, corrupt(0), false},
+        {"size word above the record length + 8", [](auto& n, auto&) { setWord(n[1], payload + 0, 25); },
+         corrupt(1), false},
+        {"used bytes cutting an entry", [](auto& n, auto&) { setWord(n[3], 8, 40); }, corrupt(3), false},
+        {"broken trailer", [](auto& n, auto&) { setWord(n[1], payload + 24 + 20, 5); }, corrupt(1), false},
+        {"next node does not link back", [](auto& n, auto& id) { setWord(n[0], 4, id[2]); }, corrupt(2), false},
+        {"previous node does not link forward", [](auto& n, auto& id) { setWord(n[2], 0, id[0]); }, corrupt(2),
+         false},
+        {"link past the end of the file", [](auto& n, auto&) { setWord(n[1], 4, 100000); },
+         "Page 100000 lies past the end of the block file", false},
+        {"head has a previous node", [](auto& n, auto& id) { setWord(n[0], 0, id[2]); }, corrupt(0), false},
+        {"tail has a next node", [](auto& n, auto& id) { setWord(n[3], 4, id[0]); }, corrupt(3), false},
         {"two deleted nodes linking to each other",
          [](auto& n, auto& id) {
              for (unsigned char* node : {n[1], n[2]})
@@ -538,7 +548,7 @@ TEST_F(RecordListTest, BentNodesThrowCleanly)
              setWord(n[1], 0, id[2]);
              setWord(n[2], 4, id[1]);
          },
-         true},
+         corrupt(2), true},  // the step that would enter a sixth node
     };
 
     for (const Corruption& c : cases) {
@@ -548,34 +558,40 @@ TEST_F(RecordListTest, BentNodesThrowCleanly)
         std::vector<Location> locations;
         Db::TableRecord table;
         {
-            Rc::Pointer<RecordList> list = filled(10, locations);
+            Rc::Pointer<RecordList> list = filled(14, locations);
             ASSERT_TRUE(list->flush());
             table = saved(*list);
         }
-        const std::vector<std::uint32_t> ids = {locations[0].nodeId, locations[4].nodeId, locations[8].nodeId};
+        const std::vector<std::uint32_t> ids = {locations[0].nodeId, locations[4].nodeId, locations[8].nodeId,
+                                                locations[12].nodeId};
+        ASSERT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 2, 3}));
         {
             System::Io::BlockFileCache cache(128, 8, file);
             std::vector<unsigned char*> nodes;
-            for (std::uint32_t id : ids) {
-                System::Io::CacheBlock* page = cache.getBlock(id);
-                nodes.push_back(page->ptr());
-            }
+            for (std::uint32_t id : ids)
+                nodes.push_back(cache.getBlock(id)->ptr());
             c.bend(nodes, ids);
             ASSERT_TRUE(cache.flush());
         }
-        EXPECT_THROW(
-            {
-                Rc::Pointer<RecordList> list = open(table);
-                if (c.throughMakeIterator) {
-                    list->makeIterator(Location{0, ids[1], 4});
-                } else {
-                    forwards(*list);
-                    backwards(*list);
-                    for (const Location& location : locations)
-                        list->makeIterator(location).getEntryLength();
-                }
-            },
-            Lang::Exception);
+        const Thrown walked = thrown<Lang::Exception>([&] {
+            Rc::Pointer<RecordList> list = open(table);
+            if (c.throughMakeIterator) {
+                list->makeIterator(Location{0, ids[1], 4});
+            } else {
+                forwards(*list);
+                backwards(*list);
+                for (const Location& location : locations)
+                    list->makeIterator(location).getEntryLength();
+            }
+        });
+        EXPECT_EQ(walked.first, c.message);
         file = nullptr;
     }
+}
+
+TEST(RecordListTypes, Names)
+{
+    EXPECT_EQ(Lang::typeName<RecordList>(), "class Db::RecordList");
+    EXPECT_EQ(Lang::typeName<Location>(), "struct Db::RecordList::Location");
+    EXPECT_EQ(Lang::typeName<RecordList::NodePtr>(), "class System::Io::CacheBlockPtr<class Db::RecordList::Node>");
 }
