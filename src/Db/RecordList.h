@@ -124,8 +124,8 @@ public:
     public:
         // At offset (s + 4) in node; steps once when the offset lies at or
         // past the node's used bytes or on a deleted record. recordBytes
-        // bounds the entries it accepts. An empty node is the end of a list
-        // without nodes. Throws Lang::OutOfRangeException "m_offset" for an
+        // bounds the entries it accepts. Without a node it is the end of a
+        // list without nodes. Throws Lang::OutOfRangeException "m_offset" for an
         // offset below 4 that lies inside the used bytes, and
         // "Corrupt record list node <id>" for a bent entry or link.
         const_Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes);
@@ -134,9 +134,12 @@ public:
         const_Iterator(const const_Iterator&) = default;
         const_Iterator& operator=(const const_Iterator&) = default;
 
-        // n steps to the next live record; stays at the end.
+        // n steps to the next live record; stays at the end. Each step
+        // checks the entries and links it meets and enters at most as many
+        // nodes as the block file has pages ("Corrupt record list node <id>").
         void advance(std::uint32_t n);
         // n steps to the previous live record; stays on the first one.
+        // Checks as advance.
         void retreat(std::uint32_t n);
 
         // The current record's bytes, read-only; the node stays clean. Throws
@@ -178,6 +181,7 @@ public:
         // Moves to the node linked from the current one, checking that it
         // links back. visits counts the nodes one step has entered.
         void moveTo(std::uint32_t id, bool forward, std::uint32_t& visits);
+        // The pages the block file holds: no walk of one step enters more.
         std::uint32_t pageLimit() const;
     };
 
