@@ -1,5 +1,6 @@
 #include "Db/Catalogue.h"
 
+#include "Db/CatalogueRows.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
 
@@ -69,89 +70,16 @@ constexpr std::int32_t nameBits = 2048;
 constexpr std::int32_t descriptionBits = 512;
 constexpr std::int32_t unitNameBits = 256;
 
+// A built-in type: in the system category, described by the description
+// row of its own id.
 constexpr TypeRecord type(std::int32_t id, NameText name, std::int32_t typeClass, std::int32_t length,
                           std::int32_t listId, std::int64_t flags, std::uint16_t packing)
 {
-    return TypeRecord{
-        .id = id,
-        .parentTypeId = noId,
-        .typeClass = typeClass,
-        .name = name,
-        .length = length,
-        .listId = listId,
-        .descId = id,
-        .categoryId = systemCategory,
-        .flags = flags,
-        .count = 1,
-        .minCount = 1,
-        .maxCount = 1,
-        .ptr = 0,
-        .packing = packing,
-        .formatId = noId,
-        .extractorId = noUnsignedId,
-        .printFormatId = -1,
-        .printArgId = 0,
-    };
+    return CatalogueRows::type(id, name, typeClass, length, listId, flags, packing, id, systemCategory);
 }
 
-// A field row; byte is the member's byte offset, stored in bits. length is 0
-// (the type's length) except for texts.
-constexpr FieldRecord field(std::int32_t id, std::int32_t parentId, std::uint32_t position, NameText name,
-                            std::int32_t typeId, std::int32_t byte, std::int32_t length, std::uint32_t count,
-                            std::int64_t keys, std::int32_t tableRef)
-{
-    return FieldRecord{
-        .id = id,
-        .parentId = parentId,
-        .name = name,
-        .typeId = typeId,
-        .position = position,
-        .offset = byte * 8,
-        .length = length,
-        .count = count,
-        .validCount = noId,
-        .validValue = noId,
-        .descId = noId,
-        .flags = keys,
-        .ptr = 0,
-        .tableRef = tableRef,
-        .fieldRef = noId,
-        .unitId = noId,
-        .formatId = noId,
-        .descriminator = 0,
-        .condition = 0,
-        .extractorId = noUnsignedId,
-        .printerId = noUnsignedId,
-        .spare = 0,
-        .reserved = {0, 0},
-        .validation = 0,
-        .invalidValueTag = noId,
-        .visibility = 0,
-        .minOffset = 0,
-        .maxOffset = 0,
-        .minLength = 0,
-        .maxLength = 0,
-        .minCount = 0,
-        .maxCount = 0,
-        .tti = 0,
-        .ttiFrame = noId,
-        .ttiSubframe = noId,
-        .maxTtiFrame = 0,
-        .maxTtiSubframe = 0,
-    };
-}
-
-constexpr EnumValueRecord enumValue(std::int32_t id, std::int32_t parentId, NameText name, std::int64_t value)
-{
-    return EnumValueRecord{
-        .id = id,
-        .parentId = parentId,
-        .name = name,
-        .value = value,
-        .descId = noId,
-        .flags = 0,
-    };
-}
+using CatalogueRows::enumValue;
+using CatalogueRows::field;
 
 constexpr DescriptionRecord description(std::int32_t typeId, DescriptionText text)
 {
