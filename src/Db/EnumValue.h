@@ -38,6 +38,7 @@ public:
     // The owner bound by setType.
     Type* getType() const noexcept { return m_type; }
 
+    // The stored row; enum values carry no modified mark.
     const EnumValueRecord& getRecord() const noexcept { return m_record; }
     EnumValueRecord& editRecord() noexcept { return m_record; }
 

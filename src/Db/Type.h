@@ -187,6 +187,7 @@ private:
     Rc::Pointer<Field> m_lengthField;              // the member giving the length
     Rc::Pointer<Formula> m_lengthFormula;          // the formula giving the length
     System::Mutex m_mutex;                         // held while a list is started or emptied
+    bool m_aligning = false;                       // getAlignment is walking the members
 };
 
 LANG_TYPE_NAME(Type, "class Db::Type")

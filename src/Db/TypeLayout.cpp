@@ -70,12 +70,8 @@ std::int32_t Type::getStorageType() const
 
 std::uint16_t Type::getAlignment()
 {
-    switch (m_record.typeClass) {
-    case TYPE_CLASS_STRING:
+    if (m_record.typeClass == TYPE_CLASS_STRING)
         return getCharType() == 9 ? 8 : getCharType() == 10 ? 16 : 32;
-    default:
-        break;
-    }
     if (m_record.ptr != 0)
         return static_cast<std::uint16_t>(getPointerWidth());
     if (isEnumeration()) {
@@ -86,11 +82,20 @@ std::uint16_t Type::getAlignment()
         if (m_record.packing == 1)
             return 1;
         const Mem::SharedPointer<FieldList> list = getFieldList();
-        if (list.get() == nullptr)
+        // A type that contains itself (stored rows may say so) is met again
+        // through its members: it adds nothing there.
+        if (list.get() == nullptr || m_aligning)
             return 1;
+        m_aligning = true;
         std::uint16_t largest = 1;
-        for (const Rc::Pointer<Field>& field : list->entries())
-            largest = std::max(largest, field->getAlignment());
+        try {
+            for (const Rc::Pointer<Field>& field : list->entries())
+                largest = std::max(largest, field->getAlignment());
+        } catch (...) {
+            m_aligning = false;
+            throw;
+        }
+        m_aligning = false;
         return largest;
     }
     return m_record.length == -1 ? 1 : static_cast<std::uint16_t>(m_record.length);

@@ -112,6 +112,13 @@ TEST(TypeLayout, RecursionByValueHasNoLengthThroughAPointerItIsLaidOut)
     EXPECT_TRUE(byValue->isRecursive());
     EXPECT_EQ(byValue->getRecord().length, -1);
 
+    // Read from a row with a length of its own, such a type still measures:
+    // the walk over the members stops where it meets the type again.
+    byValue->editRecord().packing = 32;
+    byValue->editRecord().length = 20;
+    EXPECT_EQ(byValue->getAlignment(), 8);
+    EXPECT_EQ(byValue->getLengthInBits(), 24);
+
     const Rc::Pointer<Db::Type> linked = schema.type(Db::TYPE_CLASS_STRUCT, "Link");
     linked->addField(schema.field("value", Builtin::Uint8));
     const Rc::Pointer<Db::Field> next = schema.field("next", linked);
