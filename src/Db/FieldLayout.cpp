@@ -21,6 +21,14 @@ std::int32_t narrow(std::int64_t bits)
     return static_cast<std::int32_t>(bits);
 }
 
+// The product of three stored values, wrapped the same way (three 32-bit
+// factors may pass 64 bits).
+std::int32_t product(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b) *
+                                     static_cast<std::uint64_t>(c));
+}
+
 } // namespace
 
 std::int32_t Field::getFixedOffset() const noexcept
@@ -86,7 +94,7 @@ std::int32_t Field::getFixedLength(std::int32_t* elementCount) const
     }
     if (!isPointer()) {
         if (hasFixedLength())
-            return narrow(unit * m_record.length * n);
+            return product(unit, m_record.length, n);
         if (isLengthFromType())
             return typeLength == -1 ? -1 : narrow(std::int64_t{typeLength} * n);
         return -1;

@@ -111,8 +111,10 @@ std::int32_t Type::getLengthInBits()
     if (m_record.ptr < 0)
         return getPointerWidth();
     if ((m_record.flags & TYPE_LENGTH_FIXED) != 0) {
-        const std::int64_t unit = (m_record.flags & TYPE_LENGTH_UNIT_BYTES) != 0 ? 8 : 1;
-        return static_cast<std::int32_t>(m_record.length * count * unit);
+        // Three 32-bit factors may pass 64 bits: wrapped like the stored word.
+        const std::uint64_t unit = (m_record.flags & TYPE_LENGTH_UNIT_BYTES) != 0 ? 8 : 1;
+        return static_cast<std::int32_t>(static_cast<std::uint64_t>(std::int64_t{m_record.length}) *
+                                         static_cast<std::uint64_t>(count) * unit);
     }
     if ((m_record.flags & (TYPE_LENGTH_FIELD | TYPE_LENGTH_FORMULA | TYPE_LENGTH_INFERRED)) != 0 ||
         m_record.length == -1)

@@ -135,6 +135,8 @@ TEST(Field, FixedLengthAndElements)
         {"no type", -1, 5, 7, 0, 0, 0, 0, 5, 7},
         {"synthetic", Builtin::Uint8, 1, 0, Db::FIELD_SYNTHETIC, 0, 0, 0, 1, 0},
         {"pointer", Builtin::Uint8, 3, 0, 0, 1, 0, 32, 1, 32},
+        {"wrapping product", Builtin::Char16Array, 0x7FFFFFFF, 0x7FFFFFFF, Db::FIELD_LENGTH_UNIT_CHARS, 0, 0, 16,
+         0x7FFFFFFF, -16},
         {"padding to 64", Builtin::Blob, 1, 4, Db::FIELD_LENGTH_PADDING | Db::FIELD_LENGTH_UNIT_BYTES, 0, 40, 24, 1,
          -1},
         {"padding at 64", Builtin::Blob, 1, 4, Db::FIELD_LENGTH_PADDING | Db::FIELD_LENGTH_UNIT_BYTES, 0, 64, 0, 1, -1},

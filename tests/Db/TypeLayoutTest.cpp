@@ -264,6 +264,7 @@ TEST(TypeStorage, LengthInBits)
         {12, Db::TYPE_LENGTH_INFERRED, 8, 1, -1},
         {-1, 0, 8, 1, -1},
         {12, Db::TYPE_LENGTH_FIXED, 8, 2, 24},   // fixed: not rounded
+        {0x7FFFFFFF, Db::TYPE_LENGTH_FIXED | Db::TYPE_LENGTH_UNIT_BYTES, 8, 0x7FFFFFFF, 8}, // wraps like the word
     };
     for (const Case& c : cases) {
         const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_INT, "I", c.packing);
