@@ -333,7 +333,6 @@ TEST(Field, DescriminatorSourcesOnlyForUnionFields)
     const Rc::Pointer<Db::Formula> formula = Rc::Heap<Db::Formula>::create(nullptr);
 
     const Rc::Pointer<Db::Field> plain = schema.field("p", Builtin::Uint8);
-    const Rc::Pointer<Db::Type> loaded = Rc::Heap<Db::Type>::create(plain->getType()->getRecord(), nullptr);
     const Rc::Pointer<Db::Field> unmarked = Rc::Heap<Db::Field>::create(plain->getRecord(), nullptr);
     unmarked->setDescriminatorField(source);
     unmarked->setDescriminatorFormula(formula);
