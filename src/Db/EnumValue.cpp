@@ -1,0 +1,34 @@
+#include "Db/EnumValue.h"
+
+#include "Db/Database.h"
+#include "Db/Ids.h"
+#include "Db/Type.h"
+#include "Rc/Heap.h"
+
+namespace Db {
+
+EnumValue::EnumValue(const Rc::Pointer<Database>& database)
+    : m_database(database.get()),
+      m_record{.id = noId, .parentId = noId, .name = {}, .value = 0, .descId = noId, .flags = 0}
+{
+}
+
+EnumValue::~EnumValue() = default;
+
+Rc::Pointer<EnumValue> EnumValue::create(std::int64_t value, const NameText& name,
+                                         const Rc::Pointer<Database>& database)
+{
+    Rc::Pointer<EnumValue> created = Rc::Heap<EnumValue>::create(database);
+    created->m_record.value = value;
+    created->m_record.name = name;
+    return created;
+}
+
+void EnumValue::setType(Type* type) noexcept
+{
+    m_type = type;
+    if (type != nullptr)
+        m_record.parentId = type->getId();
+}
+
+} // namespace Db

@@ -1,0 +1,56 @@
+#pragma once
+
+// One named value of an enumeration or bitmask type: a row of
+// __tblEnumValues in memory.
+
+#include "Db/EnumValueRecord.h"
+#include "Db/RecordText.h"
+#include "Lang/TypeName.h"
+#include "Rc/IRefCount.h"
+#include "Rc/Pointer.h"
+
+#include <cstdint>
+
+namespace Db {
+
+class Database;
+class Type;
+
+class EnumValue : public Rc::IRefCount {
+public:
+    // A new value of the database (null allowed): no ids, value 0, no name.
+    explicit EnumValue(const Rc::Pointer<Database>& database);
+
+    EnumValue(const EnumValue&) = delete;
+    EnumValue& operator=(const EnumValue&) = delete;
+
+    // A new value with that number and name.
+    static Rc::Pointer<EnumValue> create(std::int64_t value, const NameText& name,
+                                         const Rc::Pointer<Database>& database = nullptr);
+
+    // Binds the value to a database; no count is taken.
+    void setDatabase(Database* database) noexcept { m_database = database; }
+    Database* getDatabase() const noexcept { return m_database; }
+
+    // Binds the value to its owner (null unbinds); a type's id becomes
+    // parentId. No count is taken.
+    void setType(Type* type) noexcept;
+    // The owner bound by setType.
+    Type* getType() const noexcept { return m_type; }
+
+    // The stored row; enum values carry no modified mark.
+    const EnumValueRecord& getRecord() const noexcept { return m_record; }
+    EnumValueRecord& editRecord() noexcept { return m_record; }
+
+protected:
+    ~EnumValue();
+
+private:
+    Database* m_database;     // not counted; null allowed
+    Type* m_type = nullptr;   // the owner, not counted
+    EnumValueRecord m_record; // the stored row
+};
+
+LANG_TYPE_NAME(EnumValue, "class Db::EnumValue")
+
+} // namespace Db

@@ -1,0 +1,56 @@
+#pragma once
+
+// A formula in memory: its id, its byte code and copies of the records that
+// hold it in __tblFormulas.
+
+#include "Db/FormulaRecord.h"
+#include "Db/Vm/Word.h"
+#include "Lang/TypeName.h"
+#include "Mem/CheckedPointer.h"
+#include "Rc/IRefCount.h"
+#include "Rc/Pointer.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Db {
+
+class Database;
+
+class Formula : public Rc::IRefCount {
+public:
+    using Instructions = std::vector<Vm::Word>;
+
+    // An empty formula of the database: no id, no records, no words, not
+    // modified.
+    explicit Formula(const Rc::Pointer<Database>& database);
+
+    Formula(const Formula&) = delete;
+    Formula& operator=(const Formula&) = delete;
+
+    // The formula id; no id until the first commit gives one.
+    std::int32_t getId() const noexcept { return m_id; }
+
+    // The byte code, word 0 first.
+    const Instructions& getInstructions() const noexcept { return m_instructions; }
+
+protected:
+    ~Formula();
+
+private:
+    // Orders records by their own id.
+    struct ById {
+        bool operator()(const FormulaRecord& a, const FormulaRecord& b) const noexcept { return a.id < b.id; }
+    };
+
+    Mem::CheckedPointer<Database> m_database;    // not counted
+    std::int32_t m_id;                           // formula id, or no id
+    std::set<FormulaRecord, ById> m_records;     // the stored chunks, as last loaded or committed
+    Instructions m_instructions;                 // byte code
+    bool m_modified = false;                     // words replaced since the last load or commit
+};
+
+LANG_TYPE_NAME(Formula, "class Db::Formula")
+
+} // namespace Db

@@ -1,0 +1,407 @@
+#include "Db/Type.h"
+
+#include "Db/Database.h"
+#include "Db/Field.h"
+#include "Db/Formula.h"
+#include "Db/Ids.h"
+#include "Db/SystemEnumerations.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Mem/CheckedPointer.h"
+
+#include <cstring>
+#include <string>
+
+namespace Db {
+
+namespace {
+
+constexpr std::int64_t lengthSources = TYPE_LENGTH_FIXED | TYPE_LENGTH_FIELD | TYPE_LENGTH_FORMULA | TYPE_LENGTH_INFERRED;
+
+TypeRecord newTypeRecord()
+{
+    TypeRecord record{};
+    record.id = noId;
+    record.parentTypeId = noId;
+    record.typeClass = TYPE_CLASS_INVALID;
+    record.listId = noId;
+    record.descId = noId;
+    record.categoryId = 3;
+    record.count = 1;
+    record.minCount = 1;
+    record.maxCount = 1;
+    record.packing = 1;
+    record.formatId = noId;
+    record.extractorId = noUnsignedId;
+    record.printFormatId = noId;
+    record.printArgId = noId;
+    return record;
+}
+
+bool sameName(const NameText& a, const NameText& b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(NameText)) == 0;
+}
+
+std::string text(const NameText& name)
+{
+    return std::string(name.data(), name.length());
+}
+
+// The same member: the same object, or equal ids when both have one.
+bool sameField(const Field& a, const Field& b)
+{
+    return &a == &b || (a.getId() != noId && a.getId() == b.getId());
+}
+
+} // namespace
+
+Type::Type(const Rc::Pointer<Database>& database) : m_database(database.get()), m_record(newTypeRecord()) {}
+
+Type::Type(const TypeRecord& record, const Rc::Pointer<Database>& database)
+    : m_database(database.get()), m_record(record)
+{
+}
+
+Type::~Type()
+{
+    // Fields and values may outlive their owner; none may reach it afterwards.
+    // No counted pointer to this type may be made here.
+    if (FieldList* list = m_fieldList.get()) {
+        for (const Rc::Pointer<Field>& field : list->entries())
+            if (field)
+                field->detachFrom(this);
+    }
+    for (auto& entry : m_conditions)
+        if (entry.second)
+            entry.second->detachFrom(this);
+    if (EnumValueList* values = m_enumValues.get()) {
+        for (const Rc::Pointer<EnumValue>& value : values->entries())
+            if (value && value->getType() == this)
+                value->setType(nullptr);
+    }
+}
+
+void Type::onCreate() {}
+
+void Type::onFinalRelease() {}
+
+TypeRecord& Type::editRecord() noexcept
+{
+    m_modified = true;
+    return m_record;
+}
+
+void Type::setId(std::int32_t id)
+{
+    m_modified = true;
+    m_record.id = id;
+}
+
+void Type::setName(const NameText& name)
+{
+    m_modified = true;
+    m_record.name = name;
+}
+
+void Type::setKind(std::int32_t typeClass)
+{
+    if (typeClass == m_record.typeClass)
+        return;
+    m_modified = true;
+    m_record.typeClass = typeClass;
+    if (typeClass == TYPE_CLASS_ENUM)
+        setLength(64);
+}
+
+void Type::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
+{
+    m_modified = true;
+    const std::uint64_t value = (std::uint64_t{valueHigh} << 32) | valueLow;
+    const std::uint64_t mask = (std::uint64_t{maskHigh} << 32) | maskLow;
+    const std::uint64_t flags = static_cast<std::uint64_t>(m_record.flags);
+    m_record.flags = static_cast<std::int64_t>((flags & ~mask) | (value & mask));
+}
+
+void Type::setReferencedType(std::int32_t typeId)
+{
+    const std::int32_t kind = m_record.typeClass;
+    if (kind != TYPE_CLASS_ENUM && kind != TYPE_CLASS_STRUCT && kind != TYPE_CLASS_UNION)
+        return;
+    m_modified = true;
+    m_record.parentTypeId = typeId;
+}
+
+void Type::setDefaultField(std::int32_t fieldId)
+{
+    if (m_record.typeClass != TYPE_CLASS_UNION || m_record.listId == fieldId)
+        return;
+    m_modified = true;
+    m_record.listId = fieldId;
+}
+
+std::int32_t Type::getDefaultField() const noexcept
+{
+    return m_record.typeClass == TYPE_CLASS_UNION ? m_record.listId : noId;
+}
+
+std::int32_t Type::getCharType() const noexcept
+{
+    return m_record.typeClass == TYPE_CLASS_STRING ? m_record.listId : noId;
+}
+
+bool Type::isSigned() const noexcept { return (m_record.flags & TYPE_SIGNED) != 0; }
+
+bool Type::isLengthInferred() const noexcept { return (m_record.flags & TYPE_LENGTH_INFERRED) != 0; }
+
+bool Type::isCUnion() const noexcept
+{
+    return m_record.typeClass == TYPE_CLASS_UNION && (m_record.flags & TYPE_C_UNION) != 0;
+}
+
+void Type::setLength(std::int32_t bits)
+{
+    m_modified = true;
+    m_record.length = bits;
+    if (bits == -1) {
+        m_record.flags &= ~TYPE_LENGTH_FIXED;
+        calculateLength();
+    } else {
+        m_record.flags = (m_record.flags & ~lengthSources) | TYPE_LENGTH_FIXED;
+    }
+}
+
+void Type::setComputedLength(std::int32_t bits)
+{
+    if ((m_record.flags & lengthSources) != 0 || m_record.length == bits)
+        return;
+    m_record.length = bits;
+    m_modified = true;
+}
+
+void Type::setLengthField(const Rc::Pointer<Field>& field)
+{
+    m_modified = true;
+    m_lengthField = field;
+    m_record.flags &= ~lengthSources;
+    if (field) {
+        m_record.flags |= TYPE_LENGTH_FIELD;
+        m_record.length = field->getId();
+    } else {
+        calculateLength();
+    }
+}
+
+Rc::Pointer<Field> Type::getLengthField()
+{
+    if (!m_lengthField && (m_record.flags & TYPE_LENGTH_FIELD) != 0)
+        m_lengthField = findFieldById(m_record.length);
+    return m_lengthField;
+}
+
+void Type::setLengthFormula(const Rc::Pointer<Formula>& formula)
+{
+    m_modified = true;
+    m_lengthFormula = formula;
+    m_record.flags &= ~lengthSources;
+    if (formula) {
+        m_record.flags |= TYPE_LENGTH_FORMULA;
+        m_record.length = formula->getId();
+    } else {
+        calculateLength();
+    }
+}
+
+Rc::Pointer<Formula> Type::getLengthFormula() const
+{
+    return m_lengthFormula;
+}
+
+bool Type::isAggregate() const noexcept
+{
+    return m_record.typeClass == TYPE_CLASS_STRUCT || m_record.typeClass == TYPE_CLASS_UNION;
+}
+
+bool Type::isEnumeration() const noexcept
+{
+    return m_record.typeClass == TYPE_CLASS_ENUM || m_record.typeClass == TYPE_CLASS_BITMASK;
+}
+
+Mem::SharedPointer<FieldList> Type::getFieldList()
+{
+    if (!isAggregate())
+        return {};
+    const auto guard = m_mutex.scopedLock();
+    if (m_fieldList.get() == nullptr)
+        m_fieldList = Mem::SharedPointer<FieldList>(new FieldList);
+    return m_fieldList;
+}
+
+Type::FieldIterator Type::fieldsBegin()
+{
+    return getFieldList()->entries().begin();
+}
+
+Type::FieldIterator Type::fieldsEnd()
+{
+    return getFieldList()->entries().end();
+}
+
+void Type::addField(const Rc::Pointer<Field>& field)
+{
+    if (!field || !isAggregate())
+        return;
+    m_modified = true;
+    field->setDatabase(m_database);
+    field->setParentType(this);
+    field->invalidate();
+    getFieldList()->append(field);
+    if (m_record.typeClass == TYPE_CLASS_UNION) {
+        FieldRecord& record = field->editRecord();
+        record.offset = 0;
+        record.flags = (record.flags & ~(FIELD_OFFSET_FIELD | FIELD_OFFSET_FORMULA | FIELD_OFFSET_REVERSE)) |
+                       FIELD_OFFSET_FIXED;
+        insertCondition(field);
+    }
+    calculateLength();
+}
+
+Rc::Pointer<Field> Type::findFieldById(std::int32_t id)
+{
+    const Mem::SharedPointer<FieldList> list = getFieldList();
+    if (list.get() == nullptr)
+        return nullptr;
+    for (const Rc::Pointer<Field>& field : list->entries())
+        if (field && field->getId() == id)
+            return field;
+    return nullptr;
+}
+
+Rc::Pointer<Field> Type::findFieldByName(const NameText& name)
+{
+    const Mem::SharedPointer<FieldList> list = getFieldList();
+    if (list.get() == nullptr)
+        return nullptr;
+    for (const Rc::Pointer<Field>& field : list->entries())
+        if (field && sameName(field->getName(), name))
+            return field;
+    return nullptr;
+}
+
+Rc::Pointer<Field> Type::getFieldAt(std::size_t index)
+{
+    const Mem::SharedPointer<FieldList> list = getFieldList();
+    if (list.get() == nullptr || index >= list->entries().size())
+        return nullptr;
+    return list->entries()[index];
+}
+
+void Type::clearFieldList()
+{
+    const auto guard = m_mutex.scopedLock();
+    // Taken out first: a member's release may run code that asks this type.
+    FieldList::Entries dropped;
+    if (FieldList* list = m_fieldList.get()) {
+        dropped = list->entries();
+        list->clear();
+    }
+    std::unordered_map<std::int32_t, Rc::Pointer<Field>> conditions;
+    conditions.swap(m_conditions);
+    for (const Rc::Pointer<Field>& field : dropped)
+        if (field)
+            field->detachFrom(this);
+    for (auto& entry : conditions)
+        if (entry.second)
+            entry.second->detachFrom(this);
+}
+
+void Type::insertCondition(const Rc::Pointer<Field>& field)
+{
+    if (m_record.typeClass != TYPE_CLASS_UNION || !field)
+        return;
+    if (m_record.listId != noId && field->getId() == m_record.listId)
+        return;
+    const std::int32_t condition = field->getCondition();
+    const auto found = m_conditions.find(condition);
+    if (found == m_conditions.end()) {
+        m_conditions.emplace(condition, field);
+        return;
+    }
+    if (sameField(*found->second, *field))
+        return;
+    LANG_THROW("Db::Type::insertCondition",
+               Lang::Exception("Duplicate condition (" + std::to_string(condition) + ") in field \"" +
+                               text(field->getName()) + "\" in union \"" + text(m_record.name) + "\""));
+}
+
+void Type::rekeyCondition(const Rc::Pointer<Field>& field, std::int32_t oldCondition)
+{
+    if (!field)
+        return;
+    const auto found = m_conditions.find(oldCondition);
+    if (found != m_conditions.end() && sameField(*found->second, *field))
+        m_conditions.erase(found);
+    insertCondition(field);
+}
+
+Rc::Pointer<Field> Type::getUnionMember(std::int32_t value)
+{
+    if (m_record.typeClass != TYPE_CLASS_UNION || getFieldList().get() == nullptr)
+        return nullptr;
+    const auto found = m_conditions.find(value);
+    if (found != m_conditions.end())
+        return found->second;
+    if (m_record.listId != noId)
+        return findFieldById(m_record.listId);
+    return nullptr;
+}
+
+Mem::SharedPointer<EnumValueList> Type::getEnumValueList()
+{
+    if (!isEnumeration())
+        return {};
+    const auto guard = m_mutex.scopedLock();
+    if (m_enumValues.get() == nullptr)
+        m_enumValues = Mem::SharedPointer<EnumValueList>(new EnumValueList);
+    return m_enumValues;
+}
+
+void Type::addEnumValue(const Rc::Pointer<EnumValue>& value)
+{
+    if (!value || !isEnumeration())
+        return;
+    m_modified = true;
+    value->setDatabase(m_database);
+    getEnumValueList()->append(value);
+}
+
+Rc::Pointer<EnumValue> Type::findEnumValueByName(const NameText& name)
+{
+    const Mem::SharedPointer<EnumValueList> values = getEnumValueList();
+    if (values.get() == nullptr)
+        return nullptr;
+    for (const Rc::Pointer<EnumValue>& value : values->entries())
+        if (value && sameName(value->getRecord().name, name))
+            return value;
+    return nullptr;
+}
+
+void Type::invalidate()
+{
+    if (m_modified)
+        return;
+    m_modified = true;
+    if (!isAggregate())
+        return;
+    // A copy: invalidating a member may reach this type's list again.
+    const FieldList::Entries members = getFieldList()->entries();
+    for (const Rc::Pointer<Field>& field : members)
+        field->invalidate();
+}
+
+std::int32_t Type::getPointerWidth() const
+{
+    return Mem::CheckedPointer<Database>(m_database)->getPointerWidth();
+}
+
+} // namespace Db

@@ -1,0 +1,195 @@
+#pragma once
+
+// The description of a value layout: one row of __tblTypes in memory. A type
+// is a scalar, an enumeration or bitmask with its values, a string, a blob, a
+// structure of member fields, or a union of member fields chosen by a
+// condition. It answers the length, alignment and storage-type questions that
+// tables and the record view ask, and lays out its members.
+//
+// A structure or union starts an empty field list on first use, an
+// enumeration or bitmask an empty value list. A type and its members hold
+// each other (the type counts its fields, each field points back without a
+// count): whoever drops a type with members calls clearFieldList first.
+
+#include "Db/EnumValueList.h"
+#include "Db/FieldList.h"
+#include "Db/RecordText.h"
+#include "Db/TypeRecord.h"
+#include "Lang/TypeName.h"
+#include "Mem/SharedPointer.h"
+#include "Rc/IRefCountEx.h"
+#include "Rc/Pointer.h"
+#include "System/Mutex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Db {
+
+class Database;
+class Field;
+class Formula;
+
+class Type : public Rc::IRefCountEx {
+public:
+    using FieldIterator = FieldList::Entries::const_iterator;
+
+    // A new type of the database (null allowed): class -1, category 3,
+    // counts 1, packing 1, no ids, length 0; not marked modified.
+    explicit Type(const Rc::Pointer<Database>& database);
+
+    // A stored row of the database, copied whole; not marked modified.
+    Type(const TypeRecord& record, const Rc::Pointer<Database>& database);
+
+    Type(const Type&) = delete;
+    Type& operator=(const Type&) = delete;
+
+    void onCreate() override;
+    void onFinalRelease() override;
+
+    Database* getDatabase() const noexcept { return m_database; }
+
+    // The stored row. editRecord is the way to write a member directly; it
+    // marks the type modified.
+    const TypeRecord& getRecord() const noexcept { return m_record; }
+    TypeRecord& editRecord() noexcept;
+
+    bool isModified() const noexcept { return m_modified; }
+    std::int32_t getId() const noexcept { return m_record.id; }
+    const NameText& getName() const noexcept { return m_record.name; }
+    std::int32_t getKind() const noexcept { return m_record.typeClass; }
+
+    // Every setter marks the type modified unless it says otherwise.
+    void setId(std::int32_t id);
+    void setName(const NameText& name);
+
+    // Nothing when equal. TYPE_CLASS_ENUM also fixes the length at 64 bits.
+    void setKind(std::int32_t typeClass);
+
+    // In each 32-bit half of flags, the bits of the mask take the value's.
+    void setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh);
+
+    // For enumerations, structures and unions only: parentTypeId := typeId.
+    void setReferencedType(std::int32_t typeId);
+
+    // For a union only: its default member; marks modified only on a change.
+    void setDefaultField(std::int32_t fieldId);
+    // A union's default member, else no id.
+    std::int32_t getDefaultField() const noexcept;
+    // A string's character type, else no id.
+    std::int32_t getCharType() const noexcept;
+
+    bool isSigned() const noexcept;
+    bool isLengthInferred() const noexcept;
+    bool isCUnion() const noexcept;
+
+    // length := bits. -1 clears TYPE_LENGTH_FIXED and lays the type out
+    // again; any other value replaces the length sources by TYPE_LENGTH_FIXED.
+    void setLength(std::int32_t bits);
+
+    // Keeps field and clears the length sources; a field sets
+    // TYPE_LENGTH_FIELD and length := its id, null lays the type out again.
+    void setLengthField(const Rc::Pointer<Field>& field);
+    // The kept field, else with TYPE_LENGTH_FIELD the member whose id is
+    // length, which is then kept; null when there is none.
+    Rc::Pointer<Field> getLengthField();
+
+    // As setLengthField, with TYPE_LENGTH_FORMULA and the formula's id.
+    void setLengthFormula(const Rc::Pointer<Formula>& formula);
+    // The kept formula.
+    Rc::Pointer<Formula> getLengthFormula() const;
+
+    // Layout (TypeLayout.cpp). All lengths count bits; -1 stands for a length
+    // the data decide. A pointer needs the database's pointer width: without
+    // a database it throws Lang::NullPointerException.
+    //
+    // The built-in storage type 0 to 15 of a value; 15 also for none.
+    std::int32_t getStorageType() const;
+    // The alignment of a value; 1 for no alignment.
+    std::uint16_t getAlignment();
+    // The length of a whole value (count elements).
+    std::int32_t getLengthInBits();
+    // Lays out a structure or union: member offsets and, unless a length
+    // source is set, length (marking modified when it changes). Nothing for
+    // other classes. Throws Lang::NullPointerException at a gap in the list.
+    void calculateLength();
+    // The type contains itself other than through a pointer.
+    bool isRecursive();
+
+    // The member list of a structure or union, null for other classes.
+    Mem::SharedPointer<FieldList> getFieldList();
+    // The entries of the member list; Lang::NullPointerException for a type
+    // without one.
+    FieldIterator fieldsBegin();
+    FieldIterator fieldsEnd();
+
+    // Appends field as the last member of a structure or union (nothing for
+    // null or another class): binds it to the database and to this type,
+    // marks both modified, fixes a union member at offset 0 and enters its
+    // condition, then lays the type out again.
+    void addField(const Rc::Pointer<Field>& field);
+
+    // The first member with that id or that name (all 256 bytes compared);
+    // the entry at index (null at a gap or past the end). Null for a type
+    // without members.
+    Rc::Pointer<Field> findFieldById(std::int32_t id);
+    Rc::Pointer<Field> findFieldByName(const NameText& name);
+    Rc::Pointer<Field> getFieldAt(std::size_t index);
+
+    // Empties the member list and the condition map (the list object stays)
+    // and unbinds the members it drops from this type.
+    void clearFieldList();
+
+    // Union conditions. insertCondition enters field under its condition
+    // (nothing for another class, for null and for the default member);
+    // entering the member already there is no error, another member under a
+    // taken condition throws Lang::Exception `Duplicate condition (3) in
+    // field "b" in union "U"` and enters nothing.
+    void insertCondition(const Rc::Pointer<Field>& field);
+    // Moves field from oldCondition to its present condition.
+    void rekeyCondition(const Rc::Pointer<Field>& field, std::int32_t oldCondition);
+    // The member chosen by value, else the default member, else null.
+    Rc::Pointer<Field> getUnionMember(std::int32_t value);
+
+    // The value list of an enumeration or bitmask, null for other classes.
+    Mem::SharedPointer<EnumValueList> getEnumValueList();
+    // Appends value to an enumeration or bitmask (nothing for null or another
+    // class), binding it to the database; marks modified.
+    void addEnumValue(const Rc::Pointer<EnumValue>& value);
+    // The first value of that name (all 256 bytes compared), else null.
+    Rc::Pointer<EnumValue> findEnumValueByName(const NameText& name);
+
+    // Marks the type modified and, once per type, every member and every type
+    // that embeds it or that it embeds other than through a pointer.
+    void invalidate();
+
+protected:
+    ~Type();
+
+private:
+    // Does the type enter a path of enclosing types, or is it on it?
+    bool isContainedIn(std::vector<const Type*>& path);
+    // length := bits unless a length source is set; modified on a change.
+    void setComputedLength(std::int32_t bits);
+    // The pointer width of the database; Lang::NullPointerException without.
+    std::int32_t getPointerWidth() const;
+    bool isAggregate() const noexcept;
+    bool isEnumeration() const noexcept;
+
+    Database* m_database;                          // not counted; null allowed
+    TypeRecord m_record;                           // the stored row
+    Mem::SharedPointer<FieldList> m_fieldList;     // members; absent until first used
+    std::unordered_map<std::int32_t, Rc::Pointer<Field>> m_conditions; // union members by condition
+    Mem::SharedPointer<EnumValueList> m_enumValues; // values; absent until first used
+    bool m_modified = false;                       // changed since the last commit
+    Rc::Pointer<Field> m_lengthField;              // the member giving the length
+    Rc::Pointer<Formula> m_lengthFormula;          // the formula giving the length
+    System::Mutex m_mutex;                         // held while a list is started or emptied
+    bool m_aligning = false;                       // getAlignment is walking the members
+};
+
+LANG_TYPE_NAME(Type, "class Db::Type")
+
+} // namespace Db
