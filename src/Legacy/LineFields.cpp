@@ -109,3 +109,9 @@ void LineFields::readIdList(std::size_t column, IdList& out)
     if (splitIdList(listSeparator, m_fields[column], out, true) > 0)
         noteInvalidNumber();
 }
+
+void LineFields::appendIdList(std::size_t column, IdList& out)
+{
+    if (splitIdList(listSeparator, m_fields[column], out, false) > 0)
+        noteInvalidNumber();
+}

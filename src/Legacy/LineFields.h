@@ -37,6 +37,8 @@ public:
     // Through splitIdSet or splitIdList at ",", emptying out first.
     void readIdSet(std::size_t column, IdSet& out);
     void readIdList(std::size_t column, IdList& out);
+    // Through splitIdList at ",", after what out holds.
+    void appendIdList(std::size_t column, IdList& out);
 
     // Notes a value that the line did not plainly hold.
     void noteInvalidNumber() { m_notes.invalidNumber = true; }
