@@ -4,6 +4,7 @@
 #include "Legacy/cDB2StatusLog.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 // The in-memory legacy database: one ordered table per legacy file, the name
@@ -19,6 +20,11 @@ public:
     cTempDB(const cTempDB&) = delete;
     cTempDB& operator=(const cTempDB&) = delete;
 
+    // Loads the database of directory: loadTextFiles, then what readies the
+    // model for the importer. True when everything read and checked clean;
+    // the model is usable either way.
+    virtual bool load(const char* directory, bool withDescriptions);
+
     // Empties every table, the name indexes and the specifier maps, and sets
     // the path to "".
     virtual void clear();
@@ -31,6 +37,56 @@ public:
     // empty: the value in "0x%X" with hex, else in "%d" with
     // numberWhenUnnamed, else "Unknown [%u/0x%X]" of the enum id and value.
     Lang::String enumValueText(std::uint32_t enumId, std::int32_t value, bool numberWhenUnnamed, bool hex) const;
+
+    // Clears the model, keeps directory (as given) in m_path and runs every
+    // loader below in turn, loadDescriptions only withDescriptions. Returns
+    // the AND of them all; each runs whatever the others gave.
+    virtual bool loadTextFiles(const char* directory, bool withDescriptions);
+
+    // The loaders. Each reads its files from the folder resolveDirectory
+    // gives, adding to what the model holds, and runs its checks; it returns
+    // the AND of every reader and check, all of which run. A missing file
+    // fails its reader without a message. A directory resolveDirectory
+    // refuses reads no file: "DB [%s] Invalid directory (%s)" (error, the
+    // display name of the loader's first file, the directory as given).
+    //
+    // Diag and subsystem requests and responses with their categories.
+    bool loadDiagRequests(const char* directory);
+    bool loadEvents(const char* directory);        // then checkDuplicateEventNames
+    bool loadLogItems(const char* directory);
+    bool loadMessageLevels(const char* directory);
+    bool loadOtaTypes(const char* directory);
+    bool loadNvItems(const char* directory);
+    bool loadDisplays(const char* directory);
+    bool loadEnums(const char* directory);         // then validateEnums
+    // Fields, fragments, entities (equal keys kept) and both format
+    // specifier files; then checkDiagNames.
+    bool loadStructsAndDiags(const char* directory);
+    // Description.txt, then checkDescriptionIds on every table that refers
+    // to descriptions, display categories excepted.
+    bool loadDescriptions(const char* directory);
+
+    // Rebuilds m_eventIdsByName from the valid events in id order; a later
+    // name equal without regard to case gets "DB [Event ID] Duplicate event
+    // (by name) detected '%s'" (error) and is not indexed.
+    bool checkDuplicateEventNames();
+
+    // Rebuilds m_enumsByName from the entries in key order, one enum at a
+    // time, under its Enum.txt name: entries without their enum get "DB
+    // [Enum] Missing enum ID detected %u"; a name already indexed (with
+    // case) gets "DB [Enum] Duplicate enum (by name) detected '%s'"; both
+    // errors, neither indexed. Enums without entries are left out.
+    bool validateEnums();
+
+    // Rebuilds m_diagByName from the valid entities in key order; a later
+    // name equal without regard to case gets "DB [Diag] Duplicate DIAG
+    // entity (by name) detected '%s'" (error) and is not indexed.
+    bool checkDiagNames();
+
+    // The folder the files of path are read from: path itself when it names
+    // an existing directory, "." for a null or empty path, and nothing for
+    // any other path.
+    static std::optional<Lang::String> resolveDirectory(const char* path);
 
     cDB2StatusLog* m_pLog;                            // where problems are reported
     DiagTable m_diagRows;                             // Diag.txt
