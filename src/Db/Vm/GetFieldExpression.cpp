@@ -1,0 +1,61 @@
+#include "Db/Vm/GetFieldExpression.h"
+
+#include "Db/Vm/Opcode.h"
+
+#include <ostream>
+#include <string>
+
+namespace Db::Vm {
+
+namespace {
+
+constexpr std::uint16_t objectFlag = 1;
+constexpr std::uint16_t indexFlag = 2;
+constexpr std::uint16_t isObjectFlag = 4;
+
+// When the object is itself a field read, it is told that it serves as one.
+void markObject(const ExpressionPointer& object)
+{
+    if (auto* field = dynamic_cast<GetFieldExpression*>(object.get()))
+        field->markAsObject();
+}
+
+} // namespace
+
+GetFieldExpression::GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
+                                       const ExpressionPointer& object, const ExpressionPointer& index)
+    : m_word(Word::instruction(static_cast<std::uint8_t>(Opcode::getField), defaultType,
+                               static_cast<std::uint16_t>((object ? objectFlag : 0) | (index ? indexFlag : 0)),
+                               static_cast<std::uint32_t>(fieldId))),
+      m_database(database), m_object(object), m_index(index)
+{
+    markObject(m_object);
+}
+
+void GetFieldExpression::setIndex(const ExpressionPointer& index)
+{
+    m_index = index;
+    const std::uint16_t flags = m_word.operand16();
+    m_word.setU16(1, static_cast<std::uint16_t>(index ? flags | indexFlag : flags & ~indexFlag));
+}
+
+void GetFieldExpression::markAsObject() { m_word.setU16(1, m_word.operand16() | isObjectFlag); }
+
+std::uint8_t GetFieldExpression::getType() const { return m_word.operandType(); }
+
+std::int32_t GetFieldExpression::precedence() const { return 0; }
+
+std::ostream& GetFieldExpression::print(std::ostream& stream) const
+{
+    if (m_object)
+        m_object->print(stream);
+    if (fieldId() == parentId)
+        stream << ".^";
+    else
+        stream << ".{id:" << std::to_string(fieldId()) << "}";
+    if (m_index)
+        m_index->print(stream << "[") << "]";
+    return stream;
+}
+
+} // namespace Db::Vm
