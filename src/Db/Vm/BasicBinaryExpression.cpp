@@ -1,5 +1,7 @@
 #include "Db/Vm/BasicBinaryExpression.h"
 
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
 #include "Db/Vm/Opcode.h"
@@ -126,6 +128,73 @@ std::ostream& BasicBinaryExpression::print(std::ostream& stream) const
     if (m_right.get() == nullptr)
         return printConstant(stream, m_word, m_immediate);
     return printOperand(stream, m_right, precedence());
+}
+
+bool BasicBinaryExpression::isShortCircuit() const
+{
+    return m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd) ||
+           m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalOr);
+}
+
+void BasicBinaryExpression::collectDependencies(DependencyMap& parent)
+{
+    m_left->collectDependencies(m_dependencies);
+    if (m_right) {
+        if (isShortCircuit()) {
+            // The right operand may not run.
+            DependencyMap right;
+            m_right->collectDependencies(right);
+            m_dependencies.mergeConditional(right);
+        } else {
+            m_right->collectDependencies(m_dependencies);
+        }
+    }
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    if (!isShortCircuit()) {
+        m_dependencies.exportShared(shared);
+        m_left = m_left->rewrite(registers, shared);
+        if (m_right)
+            m_right = m_right->rewrite(registers, shared);
+        return result;
+    }
+    // The left operand is rewritten twice, the second time on what the first
+    // gave, with every register planned so far taken as not yet filled.
+    DependencyMap enclosing = shared;
+    m_dependencies.exportShared(enclosing);
+    RegisterMap copy = registers;
+    m_left = m_left->rewrite(copy, enclosing);
+    copy.deactivateAll();
+    registers = copy;
+    m_left = m_left->rewrite(registers, enclosing);
+    if (m_right) {
+        m_dependencies.exportShared(shared);
+        m_right = m_right->rewrite(registers, shared);
+        registers.activateAll();
+    }
+    return result;
+}
+
+void BasicBinaryExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    m_left->compile(words, registers);
+    std::vector<Word> own;
+    if (m_right)
+        m_right->compile(own, registers);
+    own.push_back(m_word);
+    if (!m_right && (m_word.bytes[1] & registerBit) != 0)
+        own.push_back(Word::ofBits(m_immediate));
+    if (isShortCircuit()) {
+        // Keep the left value and skip the right operand when it decides:
+        // zero for "&&", not zero for "||".
+        const bool isAnd = m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd);
+        words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
+    }
+    words.insert(words.end(), own.begin(), own.end());
 }
 
 } // namespace Db::Vm

@@ -34,6 +34,10 @@ public:
     std::ostream& print(std::ostream& stream) const override;
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const Word& word() const { return m_word; }
     std::uint64_t immediate() const { return m_immediate; }
     const ExpressionPointer& left() const { return m_left; }
@@ -51,6 +55,9 @@ protected:
     BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, double value);
 
 private:
+    // "&&" and "||".
+    bool isShortCircuit() const;
+
     // Sets the word of an immediate form.
     void setImmediate(std::uint8_t opcode, std::uint8_t control, std::uint32_t value32, std::uint64_t value64);
 

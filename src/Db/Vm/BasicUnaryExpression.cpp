@@ -1,5 +1,6 @@
 #include "Db/Vm/BasicUnaryExpression.h"
 
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
 #include "Db/Vm/Opcode.h"
@@ -68,6 +69,33 @@ std::ostream& BasicUnaryExpression::print(std::ostream& stream) const
     if (m_operand->precedence() >= precedence())
         return m_operand->print(stream << "(") << ")";
     return m_operand->print(stream);
+}
+
+void BasicUnaryExpression::collectDependencies(DependencyMap& parent)
+{
+    if (!m_operand)
+        return;
+    m_operand->collectDependencies(m_dependencies);
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer BasicUnaryExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    if (m_operand) {
+        m_dependencies.exportShared(shared);
+        m_operand = m_operand->rewrite(registers, shared);
+    }
+    return result;
+}
+
+void BasicUnaryExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (m_operand)
+        m_operand->compile(words, registers);
+    words.push_back(m_word);
+    if (!m_operand && (m_word.bytes[1] & registerBit) != 0)
+        words.push_back(Word::ofBits(m_immediate));
 }
 
 } // namespace Db::Vm

@@ -22,6 +22,10 @@ public:
     std::ostream& print(std::ostream& stream) const override;
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const Word& word() const { return m_word; }
     std::uint64_t immediate() const { return m_immediate; }
     const ExpressionPointer& operand() const { return m_operand; }

@@ -1,5 +1,6 @@
 #include "Db/Vm/CallExpression.h"
 
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
 #include "Lang/Exception.h"
@@ -56,6 +57,31 @@ std::ostream& CallExpression::print(std::ostream& stream) const
         separator = ", ";
     }
     return stream << ")";
+}
+
+void CallExpression::collectDependencies(DependencyMap& parent)
+{
+    for (const ExpressionPointer& argument : m_arguments)
+        argument->collectDependencies(m_dependencies);
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer CallExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    for (ExpressionPointer& argument : m_arguments) {
+        m_dependencies.exportShared(shared);
+        argument = argument->rewrite(registers, shared);
+    }
+    return result;
+}
+
+void CallExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    m_word.bytes[1] = static_cast<std::uint8_t>((m_word.bytes[1] & 0xF0) | getType());
+    for (const ExpressionPointer& argument : m_arguments)
+        argument->compile(words, registers);
+    words.push_back(m_word);
 }
 
 } // namespace Db::Vm

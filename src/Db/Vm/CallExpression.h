@@ -32,6 +32,10 @@ public:
     // 0.
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const Word& word() const { return m_word; }
     const std::vector<ExpressionPointer>& arguments() const { return m_arguments; }
 

@@ -1,5 +1,7 @@
 #include "Db/Vm/CastExpression.h"
 
+#include "Db/Vm/RegisterMap.h"
+#include "Rc/Heap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
 #include "Db/Vm/OperandTypeName.h"
@@ -104,6 +106,46 @@ std::ostream& CastExpression::print(std::ostream& stream) const
         return m_operand->print(stream) << ")";
     }
     return m_operand->print(stream);
+}
+
+ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const DependencyMap& shared,
+                                               const std::string& text)
+{
+    const std::int32_t reg = registers.allocate(text);
+    const ExpressionPointer held = shared.heldExpression(text);
+    return Rc::Heap<CastExpression>::create(RegisterLoad{}, static_cast<std::uint8_t>(reg), held->getType(), text);
+}
+
+void CastExpression::collectDependencies(DependencyMap& parent)
+{
+    if (!isCast())
+        return;
+    m_operand->collectDependencies(m_dependencies);
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer CastExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    if (isCast()) {
+        m_dependencies.exportShared(shared);
+        m_operand = m_operand->rewrite(registers, shared);
+    }
+    return result;
+}
+
+void CastExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (!isCast()) {
+        words.push_back(m_word);
+        if (m_word.form() == formImm64)
+            words.push_back(Word::ofBits(m_immediate));
+        return;
+    }
+    m_operand->compile(words, registers);
+    m_word.bytes[1] = m_operand->getType();
+    if (m_word.operandType() != getType())
+        words.push_back(m_word);
 }
 
 } // namespace Db::Vm

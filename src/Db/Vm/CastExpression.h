@@ -49,6 +49,15 @@ public:
     // operand's, since a widening cast prints as its operand alone.
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
+    // A load of the register that holds the read text, of the type of the
+    // node shared holds for it; the register is allocated when new.
+    static ExpressionPointer registerLoad(RegisterMap& registers, const DependencyMap& shared,
+                                          const std::string& text);
+
     const Word& word() const { return m_word; }
     std::uint64_t immediate() const { return m_immediate; }
     const ExpressionPointer& operand() const { return m_operand; }

@@ -1,5 +1,7 @@
 #include "Db/Vm/GetAttributeExpression.h"
 
+#include "Db/Vm/CastExpression.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/AttributeId.h"
 #include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/Opcode.h"
@@ -41,6 +43,23 @@ std::ostream& GetAttributeExpression::print(std::ostream& stream) const
     if ((stream.flags() & std::ios_base::showpoint) != 0)
         stream << " (" << std::to_string(m_word.operand32()) << ")";
     return stream;
+}
+
+void GetAttributeExpression::collectDependencies(DependencyMap& parent) { parent.countUse(text(), this); }
+
+ExpressionPointer GetAttributeExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    const std::string key = text();
+    if (shared.isShared(key))
+        return CastExpression::registerLoad(registers, shared, key);
+    return ExpressionPointer(this);
+}
+
+void GetAttributeExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (m_object)
+        m_object->compile(words, registers);
+    words.push_back(m_word);
 }
 
 } // namespace Db::Vm

@@ -25,6 +25,10 @@ public:
     // 0.
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const Word& word() const { return m_word; }
     const ExpressionPointer& object() const { return m_object; }
 

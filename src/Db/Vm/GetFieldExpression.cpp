@@ -1,5 +1,7 @@
 #include "Db/Vm/GetFieldExpression.h"
 
+#include "Db/Vm/CastExpression.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/Opcode.h"
 
 #include <ostream>
@@ -56,6 +58,37 @@ std::ostream& GetFieldExpression::print(std::ostream& stream) const
     if (m_index)
         m_index->print(stream << "[") << "]";
     return stream;
+}
+
+void GetFieldExpression::collectDependencies(DependencyMap& parent)
+{
+    if (m_index) {
+        m_index->collectDependencies(m_dependencies);
+        m_dependencies.mergeInto(parent);
+    }
+    parent.countUse(text(), this);
+}
+
+ExpressionPointer GetFieldExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    const std::string key = text();
+    ExpressionPointer result = planMoves(registers);
+    if (m_index) {
+        m_dependencies.exportShared(shared);
+        m_index = m_index->rewrite(registers, shared);
+    }
+    if (shared.isShared(key))
+        return CastExpression::registerLoad(registers, shared, key);
+    return result;
+}
+
+void GetFieldExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (m_index)
+        m_index->compile(words, registers);
+    if (m_object)
+        m_object->compile(words, registers);
+    words.push_back(m_word);
 }
 
 } // namespace Db::Vm

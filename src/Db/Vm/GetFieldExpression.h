@@ -42,6 +42,10 @@ public:
     // 0.
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const Word& word() const { return m_word; }
     std::int32_t fieldId() const { return static_cast<std::int32_t>(m_word.operand32()); }
     const Db::Database* database() const { return m_database; }

@@ -22,4 +22,10 @@ std::ostream& GetGlobalExpression::print(std::ostream& stream) const
     return stream << "{id:" << std::to_string(static_cast<std::int32_t>(m_word.operand32())) << "}";
 }
 
+void GetGlobalExpression::collectDependencies(DependencyMap&) {}
+
+ExpressionPointer GetGlobalExpression::rewrite(RegisterMap&, DependencyMap) { return ExpressionPointer(this); }
+
+void GetGlobalExpression::compile(std::vector<Word>& words, RegisterMap&) { words.push_back(m_word); }
+
 } // namespace Db::Vm

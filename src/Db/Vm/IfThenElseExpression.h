@@ -21,6 +21,10 @@ public:
     // 12.
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const ExpressionPointer& condition() const { return m_condition; }
     const ExpressionPointer& thenBranch() const { return m_then; }
     const ExpressionPointer& elseBranch() const { return m_else; }
@@ -30,6 +34,9 @@ private:
     ExpressionPointer m_then;      // the value when the condition is not zero
     ExpressionPointer m_else;      // the value when it is zero
     std::uint8_t m_type;           // the branches' common type
+    DependencyMap m_thenDependencies; // the reads of the then branch
+    DependencyMap m_elseDependencies; // the reads of the else branch
+    DependencyMap m_allDependencies;  // the node's own map once counted
 };
 
 LANG_TYPE_NAME(IfThenElseExpression, "class Db::Vm::IfThenElseExpression")

@@ -3,6 +3,7 @@
 #include "Db/Vm/Expression.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 
 namespace Db::Vm {
@@ -39,6 +40,10 @@ public:
     // 12.
     std::int32_t precedence() const override;
 
+    void compile(std::vector<Word>& words, RegisterMap& registers) override;
+    void collectDependencies(DependencyMap& parent) override;
+    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+
     const ExpressionPointer& selector() const { return m_selector; }
     const ExpressionPointer& defaultBranch() const { return m_default; }
     const Cases& cases() const { return m_cases; }
@@ -52,6 +57,7 @@ private:
     ExpressionPointer m_default;  // the value when no case matches; may be null
     Cases m_cases;                // case value to branch, ascending as unsigned numbers
     std::uint8_t m_type = 0;      // the branches' common type
+    std::deque<DependencyMap> m_branchDependencies; // the reads of each case, then of the default
 };
 
 LANG_TYPE_NAME(SwitchExpression, "class Db::Vm::SwitchExpression")
