@@ -2,7 +2,11 @@
 
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Field.h"
+#include "Db/Type.h"
 #include "Db/Vm/Opcode.h"
+#include "Lang/NullPointerException.h"
+#include "Lang/Throw.h"
 
 #include <ostream>
 #include <string>
@@ -22,6 +26,16 @@ void markObject(const ExpressionPointer& object)
         field->markAsObject();
 }
 
+// The field's id; refused before anything is built, so that the object is
+// left unmarked.
+std::int32_t idOf(const Db::Field& field)
+{
+    if (field.getId() == GetFieldExpression::parentId)
+        LANG_THROW(Lang::memberName<GetFieldExpression>("GetFieldExpression"),
+                   Lang::NullPointerException(std::string("Field ID is NULL")));
+    return field.getId();
+}
+
 } // namespace
 
 GetFieldExpression::GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
@@ -32,6 +46,29 @@ GetFieldExpression::GetFieldExpression(const Db::Database* database, std::int32_
       m_database(database), m_object(object), m_index(index)
 {
     markObject(m_object);
+}
+
+GetFieldExpression::GetFieldExpression(const Rc::Pointer<Db::Field>& field, const ExpressionPointer& object,
+                                       const ExpressionPointer& index)
+    : GetFieldExpression(field->getDatabase(), idOf(*field), valueType(field->getStorageType(), typeI), object, index)
+{
+}
+
+GetFieldExpression::GetFieldExpression(const Db::Database* database, std::uint8_t defaultType,
+                                       const ExpressionPointer& object)
+    : GetFieldExpression(database, parentId, defaultType, object, nullptr)
+{
+}
+
+std::uint8_t GetFieldExpression::valueType(std::int32_t storageType, std::uint8_t defaultType)
+{
+    if ((storageType >= 0 && storageType <= 4) || storageType == 9)
+        return typeI;
+    if ((storageType >= 5 && storageType <= 8) || storageType == 10)
+        return typeU;
+    if (storageType == 11 || storageType == 12)
+        return typeF;
+    return defaultType;
 }
 
 void GetFieldExpression::setIndex(const ExpressionPointer& index)

@@ -2,11 +2,13 @@
 
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/Word.h"
+#include "Rc/Pointer.h"
 
 #include <cstdint>
 
 namespace Db {
 class Database;
+class Field;
 }
 
 namespace Db::Vm {
@@ -27,6 +29,24 @@ public:
     // be null. database is not kept alive and must outlive the node's use.
     GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
                        const ExpressionPointer& object, const ExpressionPointer& index);
+
+    // A read of field, of its database, of the type its storage type gives
+    // (i for a storage type without an operand type). A field without an id
+    // throws Lang::NullPointerException "Field ID is NULL": the read would
+    // otherwise name the parent record.
+    explicit GetFieldExpression(const Rc::Pointer<Db::Field>& field, const ExpressionPointer& object = nullptr,
+                                const ExpressionPointer& index = nullptr);
+
+    // A read of the parent record of the current record, or of the record
+    // object reads, of type defaultType.
+    GetFieldExpression(const Db::Database* database, std::uint8_t defaultType,
+                       const ExpressionPointer& object = nullptr);
+
+    // The operand type of a field's value by its storage type code: i for
+    // Bool, the signed integers and Char8 (0-4, 9), u for the unsigned
+    // integers and Char16 (5-8, 10), f for Float32 and Float64 (11, 12);
+    // otherwise defaultType.
+    static std::uint8_t valueType(std::int32_t storageType, std::uint8_t defaultType);
 
     // Replaces the index (null: none) and sets or clears flag 2 to match.
     void setIndex(const ExpressionPointer& index);

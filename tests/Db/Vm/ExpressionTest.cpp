@@ -1,3 +1,5 @@
+#include "Db/Field.h"
+#include "Db/Schema.h"
 #include "Db/Vm/AndLExpression.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"
@@ -432,4 +434,52 @@ TEST(Expression, RefusedArgumentLeavesTheCallAsItWas)
     EXPECT_THROW(call->appendArgument(constI(2)), Lang::Exception);
     EXPECT_EQ(call->arguments().size(), 1u);
     EXPECT_EQ(text(call), "sqrt(16)");
+}
+
+namespace {
+
+struct FieldTypeCase {
+    std::int32_t builtinType;
+    std::uint8_t type;
+};
+
+} // namespace
+
+TEST(Expression, FieldReadsTakeTheTypeOfTheFieldsStorage)
+{
+    Testing::Schema schema;
+    const FieldTypeCase cases[] = {
+        {Testing::Builtin::Int32, typeI},   {Testing::Builtin::Uint16, typeU}, {Testing::Builtin::Float32, typeF},
+        {Testing::Builtin::Char8, typeI},   {10, typeU} /* Char16 */,       {Testing::Builtin::Char8Array, typeI},
+        {Testing::Builtin::Bool, typeI},    {Testing::Builtin::Uint32, typeU},
+    };
+    std::int32_t id = 100;
+    for (const FieldTypeCase& c : cases) {
+        const Rc::Pointer<Db::Field> member = schema.field("f", c.builtinType);
+        member->editRecord().id = ++id;
+        const auto read = Rc::Heap<GetFieldExpression>::create(member);
+        EXPECT_EQ(read->getType(), c.type) << c.builtinType;
+        EXPECT_EQ(read->fieldId(), id);
+        EXPECT_EQ(text(read), ".{id:" + std::to_string(id) + "}");
+    }
+
+    const Rc::Pointer<Db::Field> member = schema.field("f", Testing::Builtin::Float32);
+    member->editRecord().id = 12;
+    const ExpressionPointer object = field(7);
+    EXPECT_EQ(hex(wordsOf(Rc::Heap<GetFieldExpression>::create(member, object))), "1B 02 01 00 0C 00 00 00");
+    EXPECT_EQ(hex(wordsOf(object)), "1B 00 04 00 07 00 00 00");
+
+    EXPECT_EQ(Testing::thrown<Lang::NullPointerException>(
+                  [&] { Rc::Heap<GetFieldExpression>::create(schema.field("g", Testing::Builtin::Int32)); }),
+              Testing::Thrown("Field ID is NULL", "Db::Vm::GetFieldExpression::GetFieldExpression"));
+}
+
+TEST(Expression, ParentReadsTakeTheirDefaultType)
+{
+    const auto parent = Rc::Heap<GetFieldExpression>::create(nullptr, typeU);
+    EXPECT_EQ(parent->getType(), typeU);
+    EXPECT_EQ(text(parent), ".^");
+    const auto ofObject = Rc::Heap<GetFieldExpression>::create(nullptr, typeF, field(7));
+    EXPECT_EQ(hex({ofObject->word()}), "1B 02 01 00 00 00 00 80");
+    EXPECT_EQ(text(ofObject), ".{id:7}.^");
 }
