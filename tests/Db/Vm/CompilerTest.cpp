@@ -7,6 +7,7 @@
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/GetAttributeExpression.h"
+#include "Db/Vm/GetGlobalExpression.h"
 #include "Db/Vm/IfThenElseExpression.h"
 #include "Db/Vm/OrLExpression.h"
 #include "Db/Vm/SwitchExpression.h"
@@ -124,6 +125,11 @@ const WordsCase wordsCases[] = {
      },
      std::string("1C 00 00 00 02 00 00 00, 1F 00 00 00 00 00 00 00, ") + load0 + ", " + load0 +
          ", 05 00 00 00 00 00 00 00"},
+    {"callArgumentsShareARead", [] { return make<CallExpression>(FunctionId(1), field(1), field(1)); },
+     std::string("1B 00 00 00 01 00 00 00, 1F 00 00 00 00 00 00 00, ") + load0 + ", 01 00 02 00 00 00 00 00, " +
+         load0 + ", 01 00 02 00 00 00 00 00, 1E 12 00 00 01 00 00 00"},
+    {"globalsAreNotHoisted", [] { return sum(make<GetGlobalExpression>(nullptr, 5), make<GetGlobalExpression>(nullptr, 5)); },
+     "1D 00 00 00 05 00 00 00, 1D 00 00 00 05 00 00 00, 05 00 00 00 00 00 00 00"},
     {"switchWithOnlyDefault", [] { return make<SwitchExpression>(field(1), constI(7)); },
      "1B 00 00 00 01 00 00 00, 1A 00 00 00 00 00 00 00, 01 10 00 00 07 00 00 00"},
 
