@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Lang/TypeName.h"
+
 #include <cstdint>
+#include <string>
 
 namespace Db::Vm {
 
@@ -16,6 +19,11 @@ struct FunctionIdEnumerationTraits {
         std::uint8_t resultType;          // operand type of the result
         std::uint32_t argumentCount;      // number of arguments
         const std::uint8_t* argumentTypes; // argumentCount operand types
+
+        friend std::string typeNameOf(Lang::TypeTag<FunctionInfo>)
+        {
+            return "struct Db::Vm::FunctionIdEnumerationTraits::FunctionInfo";
+        }
     };
 
     // Number of entries.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Db/Vm/BooleanExpression.h"
+
+namespace Db::Vm {
+
+// "&&": the right operand runs only when the left one is not zero.
+class AndLExpression : public BooleanExpression<23> {
+public:
+    using BooleanExpression<23>::BooleanExpression;
+};
+
+LANG_TYPE_NAME(AndLExpression, "class Db::Vm::AndLExpression")
+
+} // namespace Db::Vm

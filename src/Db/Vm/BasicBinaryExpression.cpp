@@ -1,0 +1,200 @@
+#include "Db/Vm/BasicBinaryExpression.h"
+
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/ConstantPrinter.h"
+#include "Db/Vm/Immediates.h"
+#include "Db/Vm/Opcode.h"
+#include "Db/Vm/Promotion.h"
+
+#include <bit>
+#include <ios>
+#include <ostream>
+
+namespace Db::Vm {
+
+namespace {
+
+constexpr std::uint8_t wideBits = immediateBit | registerBit;
+
+std::uint32_t singleBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Sets a stream's number format for the span of one binary node and puts the
+// earlier one back when the node is done.
+class NumberFormatScope {
+public:
+    NumberFormatScope(std::ostream& stream, bool bitwise)
+        : m_stream(stream), m_flags(stream.flags()), m_width(stream.width()), m_precision(stream.precision()),
+          m_fill(stream.fill())
+    {
+        stream.flags(bitwise ? std::ios_base::hex | std::ios_base::showbase | std::ios_base::uppercase
+                             : std::ios_base::fmtflags{});
+        stream.width(0);
+        stream.precision(6);
+        stream.fill(' ');
+    }
+    NumberFormatScope(const NumberFormatScope&) = delete;
+    NumberFormatScope& operator=(const NumberFormatScope&) = delete;
+    ~NumberFormatScope()
+    {
+        m_stream.flags(m_flags);
+        m_stream.width(m_width);
+        m_stream.precision(m_precision);
+        m_stream.fill(m_fill);
+    }
+
+private:
+    std::ostream& m_stream;           // the stream whose format is borrowed
+    std::ios_base::fmtflags m_flags;  // the earlier flags
+    std::streamsize m_width;          // the earlier width
+    std::streamsize m_precision;      // the earlier precision
+    char m_fill;                      // the earlier fill
+};
+
+std::ostream& printOperand(std::ostream& stream, const ExpressionPointer& operand, std::int32_t precedence)
+{
+    if (operand->precedence() >= precedence)
+        return operand->print(stream << "(") << ")";
+    return operand->print(stream);
+}
+
+} // namespace
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left,
+                                             const ExpressionPointer& right)
+    : m_left(left), m_right(right)
+{
+    m_word = Word::instruction(opcode, promote(m_left, m_right));
+}
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, std::int32_t value)
+    : m_left(left)
+{
+    const std::uint8_t type = m_left->getType();
+    setImmediate(opcode, static_cast<std::uint8_t>(immediateBit + type),
+                 type == typeF ? singleBits(static_cast<float>(value)) : static_cast<std::uint32_t>(value), 0);
+}
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, std::uint32_t value)
+    : m_left(left)
+{
+    const bool real = m_left->getType() == typeF;
+    setImmediate(opcode, immediateBit + (real ? typeF : typeU), real ? singleBits(static_cast<float>(value)) : value,
+                 0);
+}
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, float value)
+    : m_left(castTo(left, typeF))
+{
+    setImmediate(opcode, immediateBit + typeF, singleBits(value), 0);
+}
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, std::int64_t value)
+    : m_left(left)
+{
+    const std::uint8_t type = m_left->getType();
+    setImmediate(opcode, static_cast<std::uint8_t>(wideBits + type), 0,
+                 type == typeF ? bitsOf(static_cast<double>(value)) : static_cast<std::uint64_t>(value));
+}
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, std::uint64_t value)
+    : m_left(left)
+{
+    const bool real = m_left->getType() == typeF;
+    setImmediate(opcode, wideBits + (real ? typeF : typeU), 0, real ? bitsOf(static_cast<double>(value)) : value);
+}
+
+BasicBinaryExpression::BasicBinaryExpression(std::uint8_t opcode, const ExpressionPointer& left, double value)
+    : m_left(castTo(left, typeF))
+{
+    setImmediate(opcode, wideBits + typeF, 0, bitsOf(value));
+}
+
+void BasicBinaryExpression::setImmediate(std::uint8_t opcode, std::uint8_t control, std::uint32_t value32,
+                                         std::uint64_t value64)
+{
+    m_word = Word::instruction(opcode, control, 0, value32);
+    m_immediate = value64;
+}
+
+std::uint8_t BasicBinaryExpression::getType() const { return m_word.operandType(); }
+
+std::int32_t BasicBinaryExpression::precedence() const { return precedenceOf(m_word.opcode()); }
+
+std::ostream& BasicBinaryExpression::print(std::ostream& stream) const
+{
+    const NumberFormatScope format(stream, isBitwiseOpcode(m_word.opcode()));
+    printOperand(stream, m_left, precedence()) << " " << opcodeName(m_word.opcode()) << " ";
+    if (m_right.get() == nullptr)
+        return printConstant(stream, m_word, m_immediate);
+    return printOperand(stream, m_right, precedence());
+}
+
+bool BasicBinaryExpression::isShortCircuit() const
+{
+    return m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd) ||
+           m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalOr);
+}
+
+void BasicBinaryExpression::collectDependencies(DependencyMap& parent)
+{
+    m_left->collectDependencies(m_dependencies);
+    if (m_right) {
+        if (isShortCircuit()) {
+            // The right operand may not run.
+            DependencyMap right;
+            m_right->collectDependencies(right);
+            m_dependencies.mergeConditional(right);
+        } else {
+            m_right->collectDependencies(m_dependencies);
+        }
+    }
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    if (!isShortCircuit()) {
+        m_dependencies.exportShared(shared);
+        m_left = m_left->rewrite(registers, shared);
+        if (m_right)
+            m_right = m_right->rewrite(registers, shared);
+        return result;
+    }
+    // The left operand is rewritten twice, the second time on what the first
+    // gave, with every register planned so far taken as not yet filled.
+    DependencyMap enclosing = shared;
+    m_dependencies.exportShared(enclosing);
+    RegisterMap copy = registers;
+    m_left = m_left->rewrite(copy, enclosing);
+    copy.deactivateAll();
+    registers = copy;
+    m_left = m_left->rewrite(registers, enclosing);
+    if (m_right) {
+        m_dependencies.exportShared(shared);
+        m_right = m_right->rewrite(registers, shared);
+        registers.activateAll();
+    }
+    return result;
+}
+
+void BasicBinaryExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    m_left->compile(words, registers);
+    std::vector<Word> own;
+    if (m_right)
+        m_right->compile(own, registers);
+    own.push_back(m_word);
+    if (!m_right && (m_word.bytes[1] & registerBit) != 0)
+        own.push_back(Word::ofBits(m_immediate));
+    if (isShortCircuit()) {
+        // Keep the left value and skip the right operand when it decides:
+        // zero for "&&", not zero for "||".
+        const bool isAnd = m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd);
+        words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
+    }
+    words.insert(words.end(), own.begin(), own.end());
+}
+
+} // namespace Db::Vm

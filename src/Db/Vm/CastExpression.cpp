@@ -1,0 +1,151 @@
+#include "Db/Vm/CastExpression.h"
+
+#include "Db/Vm/RegisterMap.h"
+#include "Rc/Heap.h"
+#include "Db/Vm/ConstantPrinter.h"
+#include "Db/Vm/Immediates.h"
+#include "Db/Vm/OperandTypeName.h"
+#include "Db/Vm/Opcode.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Lang/Truncation.h"
+
+#include <bit>
+#include <ostream>
+
+namespace Db::Vm {
+
+namespace {
+
+constexpr std::uint8_t castOpcode = static_cast<std::uint8_t>(Opcode::cast);
+
+std::uint8_t checkedType(std::uint8_t type)
+{
+    if (type > typeF)
+        LANG_THROW(Lang::memberName<CastExpression>("CastExpression"), Lang::Exception("Bad Type Cast Instruction"));
+    return type;
+}
+
+std::uint32_t singleBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+} // namespace
+
+CastExpression::CastExpression(std::uint8_t type, bool wide, std::uint32_t value32, std::uint64_t value64)
+    : m_word(Word::instruction(castOpcode, static_cast<std::uint8_t>((wide ? 0x30 : immediateBit) + checkedType(type)),
+                               type, wide ? 0 : value32)),
+      m_immediate(wide ? value64 : 0)
+{
+}
+
+CastExpression::CastExpression(std::int32_t value, std::uint8_t type)
+    : CastExpression(type, false,
+                     type == typeF ? singleBits(static_cast<float>(value)) : static_cast<std::uint32_t>(value), 0)
+{
+}
+
+CastExpression::CastExpression(std::uint32_t value, std::uint8_t type)
+    : CastExpression(type, false, type == typeF ? singleBits(static_cast<float>(value)) : value, 0)
+{
+}
+
+CastExpression::CastExpression(float value, std::uint8_t type)
+    : CastExpression(type, false,
+                     type == typeF   ? singleBits(value)
+                     : type == typeU ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(Lang::truncateToInt64(value)))
+                                     : static_cast<std::uint32_t>(Lang::truncateToInt32(value)),
+                     0)
+{
+}
+
+CastExpression::CastExpression(std::int64_t value, std::uint8_t type)
+    : CastExpression(type, true, 0, type == typeF ? bitsOf(static_cast<double>(value)) : static_cast<std::uint64_t>(value))
+{
+}
+
+CastExpression::CastExpression(std::uint64_t value, std::uint8_t type)
+    : CastExpression(type, true, 0, type == typeF ? bitsOf(static_cast<double>(value)) : value)
+{
+}
+
+CastExpression::CastExpression(double value, std::uint8_t type)
+    : CastExpression(type, true, 0,
+                     type == typeF ? bitsOf(value) : static_cast<std::uint64_t>(Lang::truncateToInt64(value)))
+{
+}
+
+CastExpression::CastExpression(const ExpressionPointer& operand, std::uint8_t type)
+    : m_word(Word::instruction(castOpcode, operand->getType(), checkedType(type))), m_operand(operand)
+{
+}
+
+CastExpression::CastExpression(RegisterLoad, std::uint8_t reg, std::uint8_t type, std::string text)
+    : m_word(Word::instruction(castOpcode, static_cast<std::uint8_t>(registerBit + checkedType(type)), type,
+                               std::uint32_t{reg} << 24)),
+      m_text(std::move(text))
+{
+}
+
+std::uint8_t CastExpression::getType() const { return static_cast<std::uint8_t>(m_word.operand16()); }
+
+std::int32_t CastExpression::precedence() const
+{
+    if (!isCast() || m_word.operandType() > getType())
+        return 0;
+    return m_operand->precedence();
+}
+
+std::ostream& CastExpression::print(std::ostream& stream) const
+{
+    if (m_word.form() == formRegister)
+        return stream << m_text;
+    if (!isCast())
+        return printConstant(stream, m_word, m_immediate);
+    if (m_word.operandType() > getType()) {
+        stream << "(";
+        printOperandTypeName(stream, getType()) << ")(";
+        return m_operand->print(stream) << ")";
+    }
+    return m_operand->print(stream);
+}
+
+ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const DependencyMap& shared,
+                                               const std::string& text)
+{
+    const std::int32_t reg = registers.allocate(text);
+    const ExpressionPointer held = shared.heldExpression(text);
+    return Rc::Heap<CastExpression>::create(RegisterLoad{}, static_cast<std::uint8_t>(reg), held->getType(), text);
+}
+
+void CastExpression::collectDependencies(DependencyMap& parent)
+{
+    if (!isCast())
+        return;
+    m_operand->collectDependencies(m_dependencies);
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer CastExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    if (isCast()) {
+        m_dependencies.exportShared(shared);
+        m_operand = m_operand->rewrite(registers, shared);
+    }
+    return result;
+}
+
+void CastExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (!isCast()) {
+        words.push_back(m_word);
+        if (m_word.form() == formImm64)
+            words.push_back(Word::ofBits(m_immediate));
+        return;
+    }
+    m_operand->compile(words, registers);
+    m_word.bytes[1] = m_operand->getType();
+    if (m_word.operandType() != getType())
+        words.push_back(m_word);
+}
+
+} // namespace Db::Vm

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Db/Vm/Word.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Db::Vm {
+
+// Reads of byte code as the compiler emits it: instructions, each followed by
+// its 64-bit immediate or, for a switch, its case values.
+
+// The registers the code loads (register loads, byte 7).
+std::set<int> loadedRegisters(const std::vector<Word>& code);
+
+// The most values the stack holds on any path through the code, which starts
+// on an empty stack; the code's jumps go forward.
+std::int32_t maxStackDepth(const std::vector<Word>& code);
+
+} // namespace Db::Vm

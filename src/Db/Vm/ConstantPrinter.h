@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Db/Vm/Word.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace Db::Vm {
+
+// Writes the constant held by word (a constant's or an immediate form's
+// word) and, for a 64-bit immediate, by immediate; returns stream. The low
+// four bits of byte 1 say how to read it:
+//   i  a 32-bit immediate as a signed 32-bit number, a 64-bit one as a signed
+//      64-bit number followed by "I64";
+//   u  likewise unsigned, the 64-bit one followed by "UI64";
+//   f  the single-precision immediate widened, or the double: general
+//      notation with 15 significant digits and the point always shown, zeros
+//      at the end of the fraction dropped down to one ("2.0", "1.0e+20"),
+//      "inf", "-inf" or "NaN" for the values that are not finite, and "f"
+//      after a single-precision immediate.
+// Integers use the stream's current number format; doubles do not. Every
+// different value prints as a different text.
+std::ostream& printConstant(std::ostream& stream, Word word, std::uint64_t immediate);
+
+} // namespace Db::Vm

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Db/Vm/DependencyMap.h"
+#include "Db/Vm/MoveList.h"
+#include "Db/Vm/Word.h"
+#include "Lang/TypeName.h"
+#include "Rc/IRefCount.h"
+#include "Rc/Pointer.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Db::Vm {
+
+class RegisterMap;
+
+// A node of a formula expression tree. Nodes are counted objects made through
+// Rc::Heap<T>::create and held by Rc::Pointer; a node holds a reference on
+// each of its operands, and trees may share nodes, so a node never assumes it
+// has a single parent.
+//
+// Each node yields a value of one operand type (typeI < typeU < typeF, Word.h)
+// and prints itself as formula text. The text is also the key by which the
+// compiler recognises reads a formula makes more than once, so equal texts
+// must mean equal values.
+//
+// The compiler (Db::Vm::Compiler) drives the last four operations: it counts
+// the reads of the tree, rewrites shared reads into register loads with the
+// moves that fill the registers, and emits the words. They change the tree.
+class Expression : public Rc::IRefCount {
+public:
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+
+    // The operand type of the node's value.
+    virtual std::uint8_t getType() const = 0;
+
+    // Appends the node's byte code to words: operands first, then the node's
+    // own word. registers names the registers of the moves.
+    virtual void compile(std::vector<Word>& words, RegisterMap& registers) = 0;
+
+    // Writes the node as formula text; returns stream. A null operand met on
+    // the way throws Rc::Pointer's Lang::NullPointerException.
+    virtual std::ostream& print(std::ostream& stream) const = 0;
+
+    // How tightly the node binds when printed as an operand; smaller binds
+    // tighter.
+    virtual std::int32_t precedence() const = 0;
+
+    // Counts the reads of the subtree into the node's own map and merges that
+    // into parent.
+    virtual void collectDependencies(DependencyMap& parent) = 0;
+
+    // Rewrites the subtree for the reads shared in the enclosing scopes
+    // (shared); returns the node that takes this node's place.
+    virtual Rc::Pointer<Expression> rewrite(RegisterMap& registers, DependencyMap shared) = 0;
+
+    // Plans a move for every read that is shared in this node's subtree and
+    // not planned by an enclosing node: gives it a register and adds it to the
+    // node's moves. True when a move was added. The map is not used.
+    virtual bool exportDependencies(RegisterMap& registers, DependencyMap shared);
+
+    // The moves to run before the node.
+    const MoveList& moves() const { return m_moves; }
+
+    // The reads counted in the subtree.
+    const DependencyMap& dependencies() const { return m_dependencies; }
+
+protected:
+    Expression() = default;
+    ~Expression() = default;
+
+    // The node's text, as print writes it into a stream of its own.
+    std::string text() const;
+
+    // The start of most nodes' rewrite: this node, or a move node over it when
+    // exportDependencies planned moves.
+    Rc::Pointer<Expression> planMoves(RegisterMap& registers);
+
+    MoveList m_moves;             // registers to fill before this node runs
+    DependencyMap m_dependencies; // the reads of the subtree
+};
+
+LANG_TYPE_NAME(Expression, "class Db::Vm::Expression")
+
+using ExpressionPointer = Rc::Pointer<Expression>;
+
+} // namespace Db::Vm

@@ -1,0 +1,65 @@
+#include "Db/Vm/GetAttributeExpression.h"
+
+#include "Db/Vm/CastExpression.h"
+#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/AttributeId.h"
+#include "Db/Vm/GetFieldExpression.h"
+#include "Db/Vm/Opcode.h"
+
+#include <ostream>
+#include <string>
+
+namespace Db::Vm {
+
+namespace {
+
+// The object, after it was told that it serves as one.
+ExpressionPointer markedObject(const ExpressionPointer& object)
+{
+    if (!object)
+        return object;
+    const Rc::Pointer<GetFieldExpression> field(dynamic_cast<GetFieldExpression*>(object.get()));
+    field->markAsObject();
+    return object;
+}
+
+} // namespace
+
+GetAttributeExpression::GetAttributeExpression(std::uint16_t attributeId, const ExpressionPointer& object)
+    : m_word(Word::instruction(static_cast<std::uint8_t>(Opcode::getAttribute), typeI, object ? 1 : 0, attributeId)),
+      m_object(markedObject(object))
+{
+}
+
+std::uint8_t GetAttributeExpression::getType() const { return typeI; }
+
+std::int32_t GetAttributeExpression::precedence() const { return 0; }
+
+std::ostream& GetAttributeExpression::print(std::ostream& stream) const
+{
+    if (m_object)
+        m_object->print(stream);
+    stream << ".@" << AttributeId(m_word.operand32()).name();
+    if ((stream.flags() & std::ios_base::showpoint) != 0)
+        stream << " (" << std::to_string(m_word.operand32()) << ")";
+    return stream;
+}
+
+void GetAttributeExpression::collectDependencies(DependencyMap& parent) { parent.countUse(text(), this); }
+
+ExpressionPointer GetAttributeExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    const std::string key = text();
+    if (shared.isShared(key))
+        return CastExpression::registerLoad(registers, shared, key);
+    return ExpressionPointer(this);
+}
+
+void GetAttributeExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (m_object)
+        m_object->compile(words, registers);
+    words.push_back(m_word);
+}
+
+} // namespace Db::Vm

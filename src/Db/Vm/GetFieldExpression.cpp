@@ -1,0 +1,131 @@
+#include "Db/Vm/GetFieldExpression.h"
+
+#include "Db/Vm/CastExpression.h"
+#include "Db/Vm/RegisterMap.h"
+#include "Db/Field.h"
+#include "Db/Type.h"
+#include "Db/Vm/Opcode.h"
+#include "Lang/NullPointerException.h"
+#include "Lang/Throw.h"
+
+#include <ostream>
+#include <string>
+
+namespace Db::Vm {
+
+namespace {
+
+constexpr std::uint16_t objectFlag = 1;
+constexpr std::uint16_t indexFlag = 2;
+constexpr std::uint16_t isObjectFlag = 4;
+
+// When the object is itself a field read, it is told that it serves as one.
+void markObject(const ExpressionPointer& object)
+{
+    if (auto* field = dynamic_cast<GetFieldExpression*>(object.get()))
+        field->markAsObject();
+}
+
+// The field's id; refused before anything is built, so that the object is
+// left unmarked.
+std::int32_t idOf(const Db::Field& field)
+{
+    if (field.getId() == GetFieldExpression::parentId)
+        LANG_THROW(Lang::memberName<GetFieldExpression>("GetFieldExpression"),
+                   Lang::NullPointerException(std::string("Field ID is NULL")));
+    return field.getId();
+}
+
+} // namespace
+
+GetFieldExpression::GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
+                                       const ExpressionPointer& object, const ExpressionPointer& index)
+    : m_word(Word::instruction(static_cast<std::uint8_t>(Opcode::getField), defaultType,
+                               static_cast<std::uint16_t>((object ? objectFlag : 0) | (index ? indexFlag : 0)),
+                               static_cast<std::uint32_t>(fieldId))),
+      m_database(database), m_object(object), m_index(index)
+{
+    markObject(m_object);
+}
+
+GetFieldExpression::GetFieldExpression(const Rc::Pointer<Db::Field>& field, const ExpressionPointer& object,
+                                       const ExpressionPointer& index)
+    : GetFieldExpression(field->getDatabase(), idOf(*field), valueType(field->getStorageType(), typeI), object, index)
+{
+}
+
+GetFieldExpression::GetFieldExpression(const Db::Database* database, std::uint8_t defaultType,
+                                       const ExpressionPointer& object)
+    : GetFieldExpression(database, parentId, defaultType, object, nullptr)
+{
+}
+
+std::uint8_t GetFieldExpression::valueType(std::int32_t storageType, std::uint8_t defaultType)
+{
+    if ((storageType >= 0 && storageType <= 4) || storageType == 9)
+        return typeI;
+    if ((storageType >= 5 && storageType <= 8) || storageType == 10)
+        return typeU;
+    if (storageType == 11 || storageType == 12)
+        return typeF;
+    return defaultType;
+}
+
+void GetFieldExpression::setIndex(const ExpressionPointer& index)
+{
+    m_index = index;
+    const std::uint16_t flags = m_word.operand16();
+    m_word.setU16(1, static_cast<std::uint16_t>(index ? flags | indexFlag : flags & ~indexFlag));
+}
+
+void GetFieldExpression::markAsObject() { m_word.setU16(1, m_word.operand16() | isObjectFlag); }
+
+std::uint8_t GetFieldExpression::getType() const { return m_word.operandType(); }
+
+std::int32_t GetFieldExpression::precedence() const { return 0; }
+
+std::ostream& GetFieldExpression::print(std::ostream& stream) const
+{
+    if (m_object)
+        m_object->print(stream);
+    if (fieldId() == parentId)
+        stream << ".^";
+    else
+        stream << ".{id:" << std::to_string(fieldId()) << "}";
+    if (m_index)
+        m_index->print(stream << "[") << "]";
+    return stream;
+}
+
+void GetFieldExpression::collectDependencies(DependencyMap& parent)
+{
+    if (m_index) {
+        m_index->collectDependencies(m_dependencies);
+        m_dependencies.mergeInto(parent);
+    }
+    parent.countUse(text(), this);
+}
+
+ExpressionPointer GetFieldExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    const std::string key = text();
+    ExpressionPointer result = planMoves(registers);
+    if (m_index) {
+        m_dependencies.exportShared(shared);
+        m_index = m_index->rewrite(registers, shared);
+    }
+    if (shared.isShared(key))
+        return CastExpression::registerLoad(registers, shared, key);
+    return result;
+}
+
+void GetFieldExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (m_index)
+        m_index->compile(words, registers);
+    if (m_object)
+        m_object->compile(words, registers);
+    words.push_back(m_word);
+}
+
+} // namespace Db::Vm

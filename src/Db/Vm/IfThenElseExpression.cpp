@@ -1,0 +1,88 @@
+#include "Db/Vm/IfThenElseExpression.h"
+
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/Promotion.h"
+
+#include "Db/Vm/Word.h"
+
+#include <ostream>
+
+namespace Db::Vm {
+
+IfThenElseExpression::IfThenElseExpression(const ExpressionPointer& condition, const ExpressionPointer& thenBranch,
+                                           const ExpressionPointer& elseBranch)
+    : m_condition(condition), m_then(thenBranch), m_else(elseBranch), m_type(promote(m_then, m_else))
+{
+}
+
+std::uint8_t IfThenElseExpression::getType() const { return m_type; }
+
+std::int32_t IfThenElseExpression::precedence() const { return 12; }
+
+std::ostream& IfThenElseExpression::print(std::ostream& stream) const
+{
+    m_condition->print(stream) << " ? ";
+    m_then->print(stream) << " : ";
+    return m_else->print(stream);
+}
+
+void IfThenElseExpression::collectDependencies(DependencyMap& parent)
+{
+    if (!m_condition)
+        return;
+    if (m_else) {
+        m_else->collectDependencies(m_elseDependencies);
+        m_dependencies.mergeBranch(m_elseDependencies, 1);
+    }
+    if (m_then) {
+        m_then->collectDependencies(m_thenDependencies);
+        m_dependencies.mergeBranch(m_thenDependencies, 2);
+    }
+    m_condition->collectDependencies(m_dependencies);
+    m_allDependencies = m_dependencies;
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer IfThenElseExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    DependencyMap enclosing;
+    if (m_condition) {
+        enclosing = shared;
+        m_allDependencies.exportShared(enclosing);
+        m_condition = m_condition->rewrite(registers, enclosing);
+    }
+    // A branch may fill no register that the other branch or the code after
+    // the choice relies on.
+    if (m_else) {
+        DependencyMap branch = enclosing;
+        m_elseDependencies.exportShared(branch);
+        RegisterMap copy = registers;
+        m_else = m_else->rewrite(copy, branch);
+        copy.deactivateAll();
+        registers = copy;
+    }
+    if (m_then) {
+        DependencyMap branch = enclosing;
+        m_thenDependencies.exportShared(branch);
+        m_then = m_then->rewrite(registers, branch);
+        registers.activateAll();
+    }
+    return result;
+}
+
+void IfThenElseExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    m_condition->compile(words, registers);
+    std::vector<Word> thenCode;
+    m_then->compile(thenCode, registers);
+    std::vector<Word> elseCode;
+    m_else->compile(elseCode, registers);
+    elseCode.push_back(Compiler::jumpWord(immediateBit, thenCode.size()));
+    words.push_back(Compiler::jumpWord(0, elseCode.size()));
+    words.insert(words.end(), elseCode.begin(), elseCode.end());
+    words.insert(words.end(), thenCode.begin(), thenCode.end());
+}
+
+} // namespace Db::Vm

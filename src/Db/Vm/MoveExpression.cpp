@@ -1,0 +1,60 @@
+#include "Db/Vm/MoveExpression.h"
+
+#include "Db/Vm/CompiledCode.h"
+#include "Db/Vm/Opcode.h"
+#include "Db/Vm/RegisterMap.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Db::Vm {
+
+MoveExpression::MoveExpression(const ExpressionPointer& body) : m_body(body) { m_body->getType(); }
+
+std::uint8_t MoveExpression::getType() const { return m_body->getType(); }
+
+std::ostream& MoveExpression::print(std::ostream& stream) const { return m_body->print(stream); }
+
+std::int32_t MoveExpression::precedence() const { return m_body->precedence(); }
+
+void MoveExpression::collectDependencies(DependencyMap& parent) { m_body->collectDependencies(parent); }
+
+ExpressionPointer MoveExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    return m_body->rewrite(registers, std::move(shared));
+}
+
+void MoveExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    // One shared read can index another, so its code loads the other's
+    // register; that move has to run first.
+    struct Move {
+        std::int32_t reg;        // the register it fills
+        std::vector<Word> code;  // the read and its mov
+        std::set<int> loads;     // the registers its code loads
+    };
+    std::vector<Move> pending;
+    for (const auto& [text, node] : m_body->moves()) {
+        Move move{registers.registerOf(text), {}, {}};
+        node->compile(move.code, registers);
+        move.loads = loadedRegisters(move.code);
+        move.code.push_back(Word::instruction(static_cast<std::uint8_t>(Opcode::mov), node->getType(), 0,
+                                              static_cast<std::uint8_t>(move.reg)));
+        pending.push_back(std::move(move));
+    }
+    while (!pending.empty()) {
+        auto ready = std::find_if(pending.begin(), pending.end(), [&](const Move& move) {
+            return std::none_of(pending.begin(), pending.end(), [&](const Move& other) {
+                return &other != &move && move.loads.count(other.reg) != 0;
+            });
+        });
+        // Reads cannot depend on each other in a circle; take the first if so.
+        if (ready == pending.end())
+            ready = pending.begin();
+        words.insert(words.end(), ready->code.begin(), ready->code.end());
+        pending.erase(ready);
+    }
+    m_body->compile(words, registers);
+}
+
+} // namespace Db::Vm

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Db/Vm/BooleanExpression.h"
+
+namespace Db::Vm {
+
+// "||": the right operand runs only when the left one is zero.
+class OrLExpression : public BooleanExpression<24> {
+public:
+    using BooleanExpression<24>::BooleanExpression;
+};
+
+LANG_TYPE_NAME(OrLExpression, "class Db::Vm::OrLExpression")
+
+} // namespace Db::Vm

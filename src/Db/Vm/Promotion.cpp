@@ -1,0 +1,24 @@
+#include "Db/Vm/Promotion.h"
+
+#include "Db/Vm/CastExpression.h"
+#include "Rc/Heap.h"
+
+namespace Db::Vm {
+
+ExpressionPointer castTo(const ExpressionPointer& operand, std::uint8_t type)
+{
+    if (operand->getType() == type)
+        return operand;
+    return Rc::Heap<CastExpression>::create(operand, type);
+}
+
+std::uint8_t promote(ExpressionPointer& first, ExpressionPointer& second)
+{
+    if (first->getType() < second->getType())
+        first = castTo(first, second->getType());
+    if (second->getType() < first->getType())
+        second = castTo(second, first->getType());
+    return first->getType();
+}
+
+} // namespace Db::Vm

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Db/Vm/Expression.h"
+
+#include <cstdint>
+
+namespace Db::Vm {
+
+// operand when it already has type, otherwise a new cast of it to type. The
+// operand itself is never changed: it may have other parents.
+ExpressionPointer castTo(const ExpressionPointer& operand, std::uint8_t type);
+
+// Brings two operands to their common type, the wider of the two (i < u < f),
+// by replacing the narrower one with a cast; returns that type. Both must be
+// set.
+std::uint8_t promote(ExpressionPointer& first, ExpressionPointer& second);
+
+} // namespace Db::Vm

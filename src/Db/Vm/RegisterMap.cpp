@@ -1,0 +1,39 @@
+#include "Db/Vm/RegisterMap.h"
+
+namespace Db::Vm {
+
+bool RegisterMap::contains(const std::string& text) const { return find(text) != end(); }
+
+bool RegisterMap::isActive(const std::string& text) const
+{
+    const auto at = find(text);
+    return at != end() && at->second.active != 0;
+}
+
+std::int32_t RegisterMap::allocate(const std::string& text)
+{
+    const auto [at, inserted] = emplace(text, RegisterInfo{});
+    if (inserted)
+        at->second = {static_cast<std::int32_t>(size() - 1), 1};
+    return at->second.number;
+}
+
+std::int32_t RegisterMap::registerOf(const std::string& text) const
+{
+    const auto at = find(text);
+    return at != end() ? at->second.number : -1;
+}
+
+void RegisterMap::deactivateAll()
+{
+    for (auto& entry : *this)
+        entry.second.active = 0;
+}
+
+void RegisterMap::activateAll()
+{
+    for (auto& entry : *this)
+        entry.second.active = 1;
+}
+
+} // namespace Db::Vm

@@ -1,0 +1,149 @@
+#include "Db/Vm/SwitchExpression.h"
+
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/Opcode.h"
+#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/Promotion.h"
+#include "Db/Vm/Word.h"
+#include "Lang/Exception.h"
+#include "Lang/NullPointerException.h"
+#include "Lang/Throw.h"
+
+#include <ostream>
+#include <string>
+
+namespace Db::Vm {
+
+SwitchExpression::SwitchExpression(const ExpressionPointer& selector, const ExpressionPointer& defaultBranch)
+{
+    setSelector(selector);
+    setDefault(defaultBranch);
+}
+
+void SwitchExpression::setSelector(const ExpressionPointer& selector)
+{
+    if (selector.get() != nullptr && selector->getType() == typeF)
+        m_selector = castTo(selector, typeU);
+    else
+        m_selector = selector;
+}
+
+void SwitchExpression::setDefault(const ExpressionPointer& defaultBranch)
+{
+    m_default = defaultBranch.get() != nullptr ? unify(defaultBranch) : defaultBranch;
+}
+
+void SwitchExpression::addCase(std::uint64_t value, const ExpressionPointer& branch)
+{
+    if (branch.get() == nullptr)
+        LANG_THROW(Lang::memberName<SwitchExpression>("addCase"),
+                   Lang::NullPointerException(std::string("Switch case expression is NULL")));
+    const ExpressionPointer unified = unify(branch);
+    if (!m_cases.emplace(value, unified).second)
+        LANG_THROW(Lang::memberName<SwitchExpression>("addCase"),
+                   Lang::Exception("Failed to add case to switch statment"));
+}
+
+ExpressionPointer SwitchExpression::unify(const ExpressionPointer& branch)
+{
+    const std::uint8_t type = branch->getType();
+    if (type < m_type)
+        return castTo(branch, m_type);
+    if (type > m_type) {
+        m_type = type;
+        for (auto& entry : m_cases)
+            entry.second = castTo(entry.second, m_type);
+        if (m_default.get() != nullptr)
+            m_default = castTo(m_default, m_type);
+    }
+    return branch;
+}
+
+std::uint8_t SwitchExpression::getType() const { return m_type; }
+
+std::int32_t SwitchExpression::precedence() const { return 12; }
+
+std::ostream& SwitchExpression::print(std::ostream& stream) const
+{
+    m_selector->print(stream << "switch( ") << ") {";
+    for (const auto& [value, branch] : m_cases)
+        branch->print(stream << " case " << std::to_string(value) << ": ") << ";";
+    if (m_default.get() != nullptr)
+        m_default->print(stream << " default: ") << ";";
+    return stream << " }";
+}
+
+void SwitchExpression::collectDependencies(DependencyMap& parent)
+{
+    if (!m_selector)
+        return;
+    const auto collect = [this](const ExpressionPointer& branch) {
+        DependencyMap reads;
+        branch->collectDependencies(reads);
+        m_branchDependencies.push_back(reads);
+        m_dependencies.mergeBranch(reads, static_cast<std::int32_t>(m_branchDependencies.size()));
+    };
+    for (const auto& entry : m_cases)
+        collect(entry.second);
+    if (m_default)
+        collect(m_default);
+    m_selector->collectDependencies(m_dependencies);
+    m_dependencies.mergeInto(parent);
+}
+
+ExpressionPointer SwitchExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+{
+    ExpressionPointer result = planMoves(registers);
+    DependencyMap enclosing;
+    if (m_selector) {
+        enclosing = shared;
+        m_dependencies.exportShared(enclosing);
+        m_selector = m_selector->rewrite(registers, enclosing);
+    }
+    // The default is compiled as it was built.
+    for (auto& entry : m_cases) {
+        DependencyMap branch = enclosing;
+        if (!m_branchDependencies.empty()) {
+            m_branchDependencies.front().exportShared(branch);
+            m_branchDependencies.pop_front();
+        }
+        RegisterMap copy = registers;
+        entry.second = entry.second->rewrite(copy, branch);
+        copy.deactivateAll();
+        registers = copy;
+    }
+    registers.activateAll();
+    return result;
+}
+
+void SwitchExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    if (m_cases.size() > 0xFFFF)
+        LANG_THROW(Lang::memberName<SwitchExpression>("compile"), Lang::Exception("Too many switch cases"));
+    const std::size_t count = m_cases.size();
+    m_selector->compile(words, registers);
+    words.push_back(Word::instruction(static_cast<std::uint8_t>(Opcode::switchCase), 0,
+                                      static_cast<std::uint16_t>(count)));
+    // The branches' code: the default first, where a selector that matches no
+    // case lands, and every branch ends with a jump to the end.
+    std::vector<Word> branches;
+    if (m_default)
+        m_default->compile(branches, registers);
+    std::vector<std::size_t> placeholders;
+    std::vector<Word> jumps;
+    std::size_t k = 0;
+    for (const auto& [value, branch] : m_cases) {
+        placeholders.push_back(branches.size());
+        branches.push_back(Compiler::jumpWord(immediateBit, 0));
+        words.push_back(Word::ofBits(value));
+        jumps.push_back(Compiler::jumpWord(immediateBit, branches.size() + count - k - 1));
+        branch->compile(branches, registers);
+        ++k;
+    }
+    for (const std::size_t at : placeholders)
+        branches[at] = Compiler::jumpWord(immediateBit, branches.size() - at - 1);
+    words.insert(words.end(), jumps.begin(), jumps.end());
+    words.insert(words.end(), branches.begin(), branches.end());
+}
+
+} // namespace Db::Vm
