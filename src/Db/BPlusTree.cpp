@@ -181,13 +181,18 @@ bool BPlusTree::flush()
 
 std::uint32_t BPlusTree::placeOf(const unsigned char* key, const ConstNode& node) const
 {
+    return boundOf(key, node, m_bMulti);
+}
+
+std::uint32_t BPlusTree::boundOf(const unsigned char* key, const ConstNode& node, bool upper) const
+{
     const bool leaf = node.isLeaf();
     std::uint32_t low = 0;
     std::uint32_t high = leaf ? node.count() : node.keyCount();
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
         const unsigned char* element = leaf ? keyOf(node.record(m_shape, middle)) : node.key(m_shape, middle);
-        const bool after = m_bMulti ? !compareKeys(key, element) : compareKeys(element, key);
+        const bool after = upper ? !compareKeys(key, element) : compareKeys(element, key);
         if (after)
             low = middle + 1;
         else

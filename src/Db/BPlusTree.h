@@ -135,6 +135,14 @@ public:
     // Removes the record at position; the end changes nothing.
     void erase(const Iterator& position);
 
+    // The first record whose key does not order before key (lowerBound) or
+    // that orders after key (upperBound); the end when there is none. Both
+    // descend by that bound through the interior keys and go on into the
+    // following leaves while a leaf's bound is its end, as it can be after
+    // erasures have left stale separators.
+    Iterator lowerBound(const unsigned char* key);
+    Iterator upperBound(const unsigned char* key);
+
     Iterator begin();
     Iterator end();
     const_Iterator begin() const;
@@ -180,6 +188,9 @@ private:
     // The slot where key goes among a node's keys or a leaf's records: the
     // lower bound in a unique tree, the upper bound in a multi tree.
     std::uint32_t placeOf(const unsigned char* key, const ConstNode& node) const;
+    // The lower (upper) bound of key among a node's keys or a leaf's records.
+    std::uint32_t boundOf(const unsigned char* key, const ConstNode& node, bool upper) const;
+    Iterator bound(const unsigned char* key, bool upper);
     // Splits a full node; returns the new right node.
     NodePtr split(NodePtr& node, NodePtr& parent, std::uint32_t slotInParent);
     void rebalanceLeaf(NodePtr leaf);

@@ -1,11 +1,16 @@
 #include "Db/Database.h"
 
+#include "Db/Catalogue.h"
+#include "Db/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
+#include "Rc/Heap.h"
+
+#include <utility>
 
 namespace Db {
 
-Database::Database(std::uint32_t pageSize) : m_pageSize(pageSize)
+Database::Database(std::uint32_t pageSize) : m_pageSize(pageSize), m_defaultExtension(defaultExtension)
 {
     if (pageSize < headerBytes)
         LANG_THROW("Db::Database::Database", Lang::Exception("Database block size specified too small"));
@@ -13,8 +18,94 @@ Database::Database(std::uint32_t pageSize) : m_pageSize(pageSize)
 
 Database::~Database() = default;
 
-void Database::onCreate() {}
+void Database::onCreate()
+{
+    registerBuiltinRecords();
+}
 
-void Database::onFinalRelease() {}
+void Database::onFinalRelease()
+{
+    detachOpenTables();
+    closeBlockFiles();
+}
+
+void Database::registerBuiltinRecords()
+{
+    const auto add = [this](std::int32_t tableId, const auto& records) {
+        m_builtinRecords[tableId].push_back({records, sizeof records});
+    };
+    add(3, builtinTypeRecords);
+    add(5, builtinEnumValueRecords);
+    add(4, builtinFieldRecords);
+    add(11, builtinUnitRecords);
+    add(6, builtinDescriptionRecords);
+    add(7, builtinCategoryRecords);
+}
+
+void Database::openBlockFiles(const System::Path& path, std::uint32_t disposition, std::uint32_t access,
+                              std::uint32_t share)
+{
+    const auto make = [&](const System::Path& at) {
+        return Rc::Heap<System::Io::BlockFile>::create(at, static_cast<int>(disposition), static_cast<int>(access),
+                                                       static_cast<int>(share));
+    };
+    Rc::Pointer<System::Io::BlockFile> main = make(path);
+    Rc::Pointer<System::Io::BlockFile> companion = main;
+    // A temporary file keeps its index pages: a file named after the bare
+    // extension would outlive it, and disposition 2 would wipe a stranger.
+    if (!path.str().empty()) {
+        System::Path companionPath = path;
+        companionPath.setExtension(System::Path(m_defaultExtension));
+        if (System::Path::compare(path, companionPath) != 0)
+            companion = make(companionPath);
+    }
+    m_pBlockFile = std::move(main);
+    m_pCompanionBlockFile = std::move(companion);
+}
+
+void Database::closeBlockFiles()
+{
+    if (m_pBlockFile)
+        m_pBlockFile->close();
+    if (m_pCompanionBlockFile && m_pCompanionBlockFile.get() != m_pBlockFile.get())
+        m_pCompanionBlockFile->close();
+    m_pBlockFile.reset();
+    m_pCompanionBlockFile.reset();
+}
+
+System::Path Database::getPath() const
+{
+    return m_pBlockFile ? m_pBlockFile->getFileName() : System::Path();
+}
+
+bool Database::registerOpenTable(Table* table)
+{
+    if (table == nullptr)
+        return false;
+    return m_openTables.emplace(table->getId(), table).second;
+}
+
+bool Database::releaseTable(Table* table)
+{
+    if (table == nullptr)
+        return true;
+    const auto entry = m_openTables.find(table->getId());
+    if (entry != m_openTables.end() && entry->second == table)
+        m_openTables.erase(entry);
+    return true;
+}
+
+Rc::Pointer<Table> Database::findOpenTable(std::int32_t tableId) const
+{
+    const auto entry = m_openTables.find(tableId);
+    return entry != m_openTables.end() ? Rc::Pointer<Table>(entry->second) : Rc::Pointer<Table>();
+}
+
+void Database::detachOpenTables()
+{
+    for (const auto& [id, table] : m_openTables)
+        table->clearDatabase();
+    m_openTables.clear();
+}
 
 } // namespace Db
