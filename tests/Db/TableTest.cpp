@@ -380,7 +380,9 @@ TEST_F(TableTest, RowObjectsAreReusedUntilSomebodyHoldsThem)
         ASSERT_TRUE(insert({i, 0, i * 10}));
     Db::Table::RecordWalk it = m_table->begin();
     Db::Record* first = it.operator->();
+    const std::uint8_t* bits = first->getBuffer().data();
     EXPECT_EQ(it.operator->(), first);
+    EXPECT_EQ(first->getBuffer().data(), bits);
     ++it;
     EXPECT_EQ(it.operator->(), first);
     EXPECT_EQ(rowOf(*first).id, 2);
@@ -462,6 +464,44 @@ TEST_F(TableTest, VariableLengthTypeFailsAtEveryDereference)
                                "Db::TableIteratorTraits<class Db::Record>::recreate"}));
     ++it;
     EXPECT_EQ(it, m_table->end());
+}
+
+TEST_F(TableTest, RowTraitsHandOutTheObjectsInUse)
+{
+    using TableTraits = Db::TableIteratorTraits<Db::Table>;
+    Db::TableRecord row = m_table->getTableRecord();
+    const auto bytes = [](const auto& record) { return reinterpret_cast<const unsigned char*>(&record); };
+    EXPECT_EQ(TableTraits::recreate(m_table, bytes(row), sizeof row), m_table);
+    const Rc::Pointer<Db::Table> other = newTable(107);
+    row.id = 107;
+    EXPECT_EQ(TableTraits::attach(m_table, bytes(row), sizeof row), other);
+    row.id = 300;
+    const Rc::Pointer<Db::Table> made = TableTraits::recreate(m_table, bytes(row), sizeof row);
+    EXPECT_NE(made, m_table);
+    EXPECT_EQ(made->getId(), 300);
+    EXPECT_EQ(thrown<Lang::Exception>([&] { TableTraits::recreate(m_table, bytes(row), sizeof row - 1); }),
+              (Testing::Thrown{"Record type is longer than the stored record",
+                               "Db::TableIteratorTraits<class Db::Table>::recreate"}));
+
+    using IndexTraits = Db::TableIteratorTraits<Db::Index>;
+    const Rc::Pointer<Db::Index> parent = m_table->getIndex(parentField);
+    Db::IndexRecord indexRow = parent->saveTreeState();
+    indexRow.id = 55;
+    const Rc::Pointer<Db::Index> blank = Rc::Heap<Db::Index>::create(m_database.get());
+    EXPECT_EQ(IndexTraits::recreate(blank, bytes(indexRow), sizeof indexRow), parent);
+    indexRow.tableId = 301;
+    const Rc::Pointer<Db::Index> fresh = IndexTraits::recreate(blank, bytes(indexRow), sizeof indexRow);
+    EXPECT_NE(fresh, parent);
+    EXPECT_EQ(fresh->getId(), 55);
+    EXPECT_EQ(IndexTraits::recreate(fresh, bytes(indexRow), sizeof indexRow), fresh);
+
+    // A record type longer than the stored record is never read past its end.
+    const Rc::Pointer<Db::Record> record = Rc::Heap<Db::Record>::create(m_type);
+    const Row stored{1, 2, 3};
+    EXPECT_EQ(thrown<Lang::Exception>(
+                  [&] { Db::TableIteratorTraits<Db::Record>::attach(record, bytes(stored), sizeof stored - 1); }),
+              (Testing::Thrown{"Record type is longer than the stored record",
+                               "Db::TableIteratorTraits<class Db::Record>::attach"}));
 }
 
 TEST(Record, RecordsOverOneBufferShareTheirBits)
