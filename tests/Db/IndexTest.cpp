@@ -272,22 +272,34 @@ TEST_F(IndexTest, RowWithoutEntriesGivesEmptyPositionsUntilTheFirstInsert)
     EXPECT_EQ(locationAt(index->find(keyOf(key))), locationOf(1));
 }
 
-// Erasing runs of keys leaves separators that no key equals; every bound
-// must still land on the right entry.
+// A leaf above its minimum that loses its last key keeps no rebalancing:
+// the separator above it names a key that is gone, and a bound of a key
+// between the two lies at the leaf's end. Every bound must still land on the
+// right entry.
 TEST_F(IndexTest, FindsKeysAfterErasuresLeaveStaleSeparators)
 {
     const Rc::Pointer<Index> index = makeIndex(rowOf(512, false));
     std::map<std::int32_t, std::uint32_t> expected;
-    for (std::int32_t key = 0; key < 600; ++key) {
-        const std::int32_t stored = key * 2;
-        ASSERT_TRUE(index->insert(recordOf(stored).bytes, locationOf(static_cast<std::uint32_t>(key))).second);
-        expected[stored] = static_cast<std::uint32_t>(key);
+    const auto add = [&](std::int32_t key) {
+        ASSERT_TRUE(index->insert(recordOf(key).bytes, locationOf(static_cast<std::uint32_t>(key))).second);
+        expected[key] = static_cast<std::uint32_t>(key);
+    };
+    // Ascending keys leave every leaf at its minimum; the odd keys fill them.
+    for (std::int32_t key = 0; key < 1200; key += 4)
+        add(key);
+    for (std::int32_t key = 2; key < 1200; key += 4)
+        add(key);
+    // The last key of every leaf but the rightmost, found by leaf ids.
+    std::vector<std::int32_t> lastKeys;
+    for (Index::Iterator it = index->begin(), next = it; it != index->end(); it = next) {
+        ++next;
+        if (next != index->end() && next.getLeafId() != it.getLeafId())
+            lastKeys.push_back(keyAt(it));
     }
-    for (std::int32_t key = 0; key < 600; ++key) {
-        if (key % 7 < 4 || (key > 200 && key < 260)) {
-            ASSERT_TRUE(index->erase(recordOf(key * 2).bytes, locationOf(static_cast<std::uint32_t>(key))));
-            expected.erase(key * 2);
-        }
+    ASSERT_GT(lastKeys.size(), 4u);
+    for (const std::int32_t key : lastKeys) {
+        ASSERT_TRUE(index->erase(recordOf(key).bytes, locationOf(static_cast<std::uint32_t>(key))));
+        expected.erase(key);
     }
     EXPECT_EQ(index->saveTreeState().nRecords, expected.size());
     for (std::int32_t probe = -1; probe <= 1200; ++probe) {
@@ -308,6 +320,12 @@ TEST_F(IndexTest, FindsKeysAfterErasuresLeaveStaleSeparators)
             ASSERT_NE(upper, index->end());
             EXPECT_EQ(keyAt(upper), after->first);
         }
+        const auto [lower, last] = index->equalRange(keyOf(probe));
+        EXPECT_EQ(last, upper);
+        if (stored != expected.end())
+            EXPECT_EQ(lower, found);
+        else
+            EXPECT_EQ(lower, upper);
     }
 }
 
