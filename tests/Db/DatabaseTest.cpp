@@ -209,3 +209,15 @@ TEST(Table, TablesOutliveTheirDatabase)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Database, TypeNames)
+{
+    EXPECT_EQ(Lang::typeName<Db::Database>(), "class Db::Database");
+    EXPECT_EQ(Lang::typeName<Db::Table>(), "class Db::Table");
+    EXPECT_EQ(Lang::typeName<Db::Index>(), "class Db::Index");
+    EXPECT_EQ(Lang::typeName<Db::Index::Entry>(), "struct Db::Index::Entry");
+}
+
+} // namespace
