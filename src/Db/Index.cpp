@@ -71,7 +71,7 @@ void Index::assembleEntry(unsigned char* buffer, std::size_t length, const Locat
     head.location = location;
     Lang::buffer_store(buffer, length, head);
     if (length - keyPosition < keyBytes)
-        LANG_THROW("Lang::buffer_store",
+        LANG_THROW("Db::Index::assembleEntry",
                    Lang::InsufficientBufferException(Lang::BufferCastDetail::insufficientBytes(
                        length, Lang::typeName<Entry>(), std::size_t{keyPosition} + keyBytes)));
     std::memcpy(buffer + keyPosition, key, keyBytes);

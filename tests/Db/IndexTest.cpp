@@ -142,7 +142,7 @@ TEST_F(IndexTest, EntryBuffersHoldSixteenBytesAtLeast)
     EXPECT_EQ(thrown<Lang::InsufficientBufferException>(
                   [&] { Index::assembleEntry(buffer, 19, locationOf(1), key, 8); }),
               (Testing::Thrown{"Insufficient bytes (19) for cast to struct Db::Index::Entry (20)",
-                               "Lang::buffer_store"}));
+                               "Db::Index::assembleEntry"}));
     Index::assembleEntry(buffer, 20, locationOf(1), key, 8);
     const unsigned char expected[20] = {0, 0, 0, 0, 1, 0, 0, 0, 16, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(std::memcmp(buffer, expected, 20), 0);
