@@ -90,8 +90,12 @@ bool Database::releaseTable(Table* table)
     if (table == nullptr)
         return true;
     const auto entry = m_openTables.find(table->getId());
-    if (entry != m_openTables.end() && entry->second == table)
+    if (entry != m_openTables.end() && entry->second == table) {
+        // The entry goes even when the commit throws.
         m_openTables.erase(entry);
+        if (isOpen())
+            table->commit();
+    }
     return true;
 }
 

@@ -69,8 +69,9 @@ public:
     // whose entry stays.
     bool registerOpenTable(Table* table);
 
-    // Removes table's entry when the entry is this very table. Always true;
-    // a null table changes nothing.
+    // Removes table's entry when the entry is this very table, and commits
+    // the table while the main block file is held. Always true; a null
+    // table changes nothing.
     bool releaseTable(Table* table);
 
     // The open table with that id, counted; null when there is none.

@@ -78,6 +78,15 @@ public:
     static void assembleEntry(unsigned char* buffer, std::size_t length, const Location& location,
                               const unsigned char* key, std::uint32_t keyBytes);
 
+    // The row's ids: its own (no id until first committed), the key
+    // field's, and the key's storage type.
+    std::int32_t getId() const noexcept { return m_record.id; }
+    std::int32_t getKeyFieldId() const noexcept { return m_record.keyFieldId; }
+    std::int32_t getKeyTypeId() const noexcept { return m_record.keyTypeId; }
+    // The owning database; null for none.
+    Database* getDatabase() const noexcept { return m_pDatabase.get(); }
+    // True when a key may be stored once only.
+    bool isUnique() const noexcept { return m_record.bMulti == 0; }
     // The indexed table's record size in bits.
     std::uint32_t getRecordSize() const noexcept { return m_record.recordSize; }
     // The key's width in bits.

@@ -159,6 +159,10 @@ public:
         // {0, node id or 0xFFFFFFFF, offset}.
         Location getLocation() const;
 
+        // True when the position stands at a record, false at the end.
+        // Throws "Corrupt record list node <id>" for a bent node.
+        bool atRecord() const;
+
         // Both without node or on the same node id, over the same cache, at
         // the same offset.
         bool equals(const const_Iterator& other) const;

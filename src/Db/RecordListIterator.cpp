@@ -206,6 +206,11 @@ RecordList::Location RecordList::const_Iterator::getLocation() const
     return Location{0, idOf(m_node), m_offset};
 }
 
+bool RecordList::const_Iterator::atRecord() const
+{
+    return m_node && m_offset < checkedUsed(member("atRecord"));
+}
+
 bool RecordList::const_Iterator::equals(const const_Iterator& other) const
 {
     if (m_pCache.get() != other.m_pCache.get() || m_offset != other.m_offset)

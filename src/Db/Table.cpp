@@ -1,7 +1,20 @@
 #include "Db/Table.h"
 
 #include "Db/Database.h"
+#include "Db/Field.h"
+#include "Db/FieldList.h"
 #include "Db/Ids.h"
+#include "Db/Index.h"
+#include "Db/IndexRecord.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Rc/Heap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace Db {
 
@@ -23,7 +36,77 @@ TableRecord newTableRecord(const Database* database, std::int32_t id, const Name
     return record;
 }
 
+bool isKeyField(const Field& field)
+{
+    const std::int64_t flags = field.getRecord().flags;
+    const std::int64_t primaryUnique = FIELD_KEY_PRIMARY | FIELD_KEY_UNIQUE;
+    return (flags & primaryUnique) == primaryUnique || (flags & FIELD_KEY_SECONDARY) != 0;
+}
+
+bool isPrimaryField(const Field& field)
+{
+    const std::int64_t primaryUnique = FIELD_KEY_PRIMARY | FIELD_KEY_UNIQUE;
+    return (field.getRecord().flags & primaryUnique) == primaryUnique;
+}
+
+// The type's members that get an index, in field order.
+std::vector<Rc::Pointer<Field>> keyFieldsOf(Type& type)
+{
+    std::vector<Rc::Pointer<Field>> keys;
+    const Mem::SharedPointer<FieldList> fields = type.getFieldList();
+    if (fields.get() == nullptr)
+        return keys;
+    for (const Rc::Pointer<Field>& field : fields->entries())
+        if (field && isKeyField(*field))
+            keys.push_back(field);
+    return keys;
+}
+
+// key's bytes in a zero-filled buffer of the index's key length, cut when
+// longer, so that no comparison reads past a short value.
+std::vector<unsigned char> keyBytesOf(const Lang::Atom& value, const Index& index)
+{
+    std::vector<unsigned char> key((std::uint64_t{index.getKeyBits()} + 7) / 8, 0);
+    const auto put = [&key](const void* bytes, std::size_t length) {
+        std::memcpy(key.data(), bytes, std::min(length, key.size()));
+    };
+    switch (index.getKeyTypeId()) {
+    case Lang::Atom::String8: {
+        const Lang::String text = value.toString8();
+        put(text.c_str(), text.size() + 1);
+        break;
+    }
+    case Lang::Atom::StringUtf16: {
+        const Lang::StringUtf16 text = value.toStringUtf16();
+        put(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        break;
+    }
+    case Lang::Atom::Blob: {
+        const Bit::Buffer bits = value.toBuffer();
+        const std::size_t length = std::min<std::size_t>(bits.length() / 8, key.size());
+        for (std::size_t i = 0; i < length; ++i) {
+            std::uint8_t byte = 0;
+            bits.getUint8(byte, static_cast<std::uint32_t>(i * 8), 8, 0);
+            key[i] = byte;
+        }
+        break;
+    }
+    default: {
+        const std::uint64_t payload =
+            value.convert(static_cast<std::uint32_t>(index.getKeyTypeId())).payloadAs<std::uint64_t>();
+        put(&payload, sizeof payload);
+        break;
+    }
+    }
+    return key;
+}
+
 } // namespace
+
+RecordList::Iterator makeTableIterator(const Rc::Pointer<Table>& table, const RecordList::Location& location)
+{
+    return table->makeIterator(location);
+}
 
 Table::Table(Database* database) : Table(database, noId, NameText()) {}
 
@@ -36,6 +119,10 @@ Table::Table(const TableRecord& record, Database* database) : m_pDatabase(databa
 
 Table::~Table()
 {
+    m_indexes.clear();
+    m_pType.reset();
+    m_pPrimaryIndex.reset();
+    m_pRecordList.reset();
     m_pDatabase = nullptr;
 }
 
@@ -43,6 +130,7 @@ void Table::onCreate()
 {
     if (m_record.id != noId && m_pDatabase.get() != nullptr)
         m_pDatabase->registerOpenTable(this);
+    m_bDirty = false;
 }
 
 void Table::onFinalRelease()
@@ -57,6 +145,321 @@ void Table::onFinalRelease()
 Rc::Pointer<Database> Table::getDatabase() const
 {
     return Rc::Pointer<Database>(m_pDatabase.get());
+}
+
+void Table::setType(const Rc::Pointer<Type>& type)
+{
+    const char* function = "Db::Table::setType";
+    if (m_pDatabase.get() == nullptr)
+        LANG_THROW(function, Lang::Exception("pDb is NULL"));
+    if (!type)
+        LANG_THROW(function, Lang::Exception("pType is NULL"));
+
+    const std::int32_t bits = type->getLengthInBits();
+    if (bits == -1)
+        LANG_THROW(function, Lang::Exception("Table record type has no fixed length"));
+    const std::uint32_t pageSize = m_pDatabase->getPageSize();
+    const std::uint64_t recordBytes = (std::uint64_t{static_cast<std::uint32_t>(bits)} + 7) / 8;
+    if (recordBytes + RecordList::Node::entryOverhead > std::uint64_t{pageSize} - RecordList::Node::headerBytes)
+        LANG_THROW(function, Lang::Exception("Table record is too long for a page"));
+    const std::vector<Rc::Pointer<Field>> keys = keyFieldsOf(*type);
+    for (const Rc::Pointer<Field>& field : keys) {
+        const std::int64_t offset = field->getFixedOffset();
+        const std::int64_t length = field->getFixedLength();
+        if (offset < 0 || length <= 0 || offset + length > static_cast<std::uint32_t>(bits))
+            LANG_THROW(function, Lang::Exception("Key field has no fixed place in the record"));
+    }
+
+    m_bDirty = true;
+    m_pType = type;
+    m_record.typeId = type->getId();
+    m_record.blockSize = pageSize;
+    m_record.recordSize = static_cast<std::uint32_t>(bits);
+    m_record.nRecords = 0;
+    m_record.headId = noUnsignedId;
+    m_record.tailId = noUnsignedId;
+    m_record.primaryIndex = noId;
+    m_record.descId = noId;
+
+    IndexRecord row{};
+    row.id = noId;
+    row.keyFieldId = noId;
+    row.keyTypeId = 3;
+    row.tableId = m_record.id;
+    row.blockSize = pageSize;
+    row.recordSize = m_record.recordSize;
+    row.keySize = 32;
+    row.keyOffset = 0;
+    row.nRecords = 0;
+    row.height = 0;
+    row.rootId = noUnsignedId;
+    row.leftId = noUnsignedId;
+    row.rightId = noUnsignedId;
+    row.bMulti = 0;
+    row.comparison = UINT32_COMPARE;
+    for (const Rc::Pointer<Field>& field : keys) {
+        const bool unique = (field->getRecord().flags & FIELD_KEY_UNIQUE) != 0;
+        row.keyFieldId = field->getId();
+        row.keyTypeId = field->getStorageType();
+        row.keySize = static_cast<std::uint32_t>(field->getFixedLength());
+        row.keyOffset = static_cast<std::uint32_t>(field->getFixedOffset());
+        row.bMulti = unique ? 0 : 1;
+        row.comparison = field->getComparisonType();
+        const Rc::Pointer<Index> index = Rc::Heap<Index>::create(row, m_pDatabase.get());
+        attachIndex(index);
+        if (isPrimaryField(*field))
+            m_pPrimaryIndex = index;
+    }
+}
+
+Rc::Pointer<RecordList> Table::getRecordList()
+{
+    if (!m_pRecordList)
+        m_pRecordList = Rc::Heap<RecordList>::create(m_pDatabase->getBlockFile(), m_record,
+                                                     &m_pDatabase->getBuiltinRecords());
+    return m_pRecordList;
+}
+
+const TableRecord& Table::getTableRecord()
+{
+    if (m_pRecordList || (m_pDatabase.get() != nullptr && m_pDatabase->isOpen()))
+        getRecordList()->saveToTableRecord(m_record);
+    return m_record;
+}
+
+Rc::Pointer<Index> Table::getIndex(std::int32_t fieldId) const
+{
+    if (fieldId == primaryKey)
+        return m_pPrimaryIndex;
+    const auto entry = m_indexes.find(fieldId);
+    return entry != m_indexes.end() ? entry->second : nullptr;
+}
+
+std::uint32_t Table::getRecordSize() const
+{
+    return m_pPrimaryIndex ? m_pPrimaryIndex->getRecordSize() : 0;
+}
+
+bool Table::isEmpty() const
+{
+    return !m_pPrimaryIndex || m_pPrimaryIndex->isEmpty();
+}
+
+void Table::attachIndex(const Rc::Pointer<Index>& index)
+{
+    if (index)
+        m_indexes.emplace(index->getKeyFieldId(), index);
+}
+
+RecordList::Iterator Table::makeIterator(const RecordList::Location& location)
+{
+    return getRecordList()->makeIterator(location);
+}
+
+int Table::compareKeys(const Index& index, const unsigned char* a, const unsigned char* b)
+{
+    const std::uint32_t bytes = (index.getKeyBits() + 7) / 8;
+    const KeyComparator less = index.getKeyComparator();
+    const unsigned char* keyA = index.getKeyOffset(a);
+    const unsigned char* keyB = index.getKeyOffset(b);
+    if (less(keyA, keyB, bytes))
+        return -1;
+    return less(keyB, keyA, bytes) ? 1 : 0;
+}
+
+Table::WriteResult Table::writeRecord(const void* record, std::uint32_t bits)
+{
+    if (bits != getRecordSize())
+        return {BPlusTree::Iterator(), false};
+    m_bDirty = true;
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    std::vector<Index::Place> places;
+    places.reserve(m_indexes.size());
+    for (const auto& [fieldId, index] : m_indexes) {
+        Index::Place place;
+        if (!index->insertRecord(bytes, place) || !place.second)
+            return {BPlusTree::Iterator(), false};
+        places.push_back(std::move(place));
+    }
+    const RecordList::Location location = getRecordList()->append(record, bits);
+    if (location.nodeId == noUnsignedId)
+        return {BPlusTree::Iterator(), false};
+    WriteResult result{BPlusTree::Iterator(), false};
+    auto place = places.begin();
+    for (const auto& [fieldId, index] : m_indexes) {
+        Index::Place stored = index->updateRecord(*place++, bytes, location);
+        if (index == m_pPrimaryIndex)
+            result = std::move(stored);
+    }
+    return result;
+}
+
+Table::InsertResult Table::insertRecord(const void* record, std::uint32_t bits)
+{
+    if (bits != getRecordSize())
+        return {RecordIterator(), false};
+    WriteResult written = writeRecord(record, bits);
+    return {RecordIterator(newRow(), Rc::Pointer<Table>(this), written.first), written.second};
+}
+
+bool Table::rewrite(const RecordList::Location& location, const Bit::Buffer& stored, const unsigned char* record)
+{
+    // A row object of a shorter type does not cover every key.
+    if (stored.length() < getRecordSize())
+        return false;
+    const unsigned char* old = stored.data();
+    struct Change {
+        Index* index;              // an index whose key changes
+        BPlusTree::Iterator entry; // its entry of the stored key
+    };
+    std::vector<Change> changes;
+    for (const auto& [fieldId, index] : m_indexes) {
+        if (index == m_pPrimaryIndex || compareKeys(*index, old, record) == 0)
+            continue;
+        Index::Place place;
+        if (!index->contains(old, location, &place))
+            return false;
+        if (index->isUnique() && index->find(index->getKeyOffset(record)) != index->end())
+            return false;
+        changes.push_back({index.get(), std::move(place.first)});
+    }
+    m_bDirty = true;
+    for (Change& change : changes) {
+        change.index->erase(old, location, &change.entry);
+        change.index->insert(record, location);
+    }
+    getRecordList()->update(record, location);
+    return true;
+}
+
+bool Table::updateRecord(const void* record, std::uint32_t bits)
+{
+    if (!m_pPrimaryIndex)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    const BPlusTree::Iterator found = m_pPrimaryIndex->find(m_pPrimaryIndex->getKeyOffset(bytes));
+    if (found == m_pPrimaryIndex->end())
+        return false;
+    RecordIterator at(newRow(), Rc::Pointer<Table>(this), found);
+    return updateRecord(at, record, bits);
+}
+
+Table::InsertResult Table::insertOrUpdateRecord(const void* record, std::uint32_t bits)
+{
+    if (bits != getRecordSize())
+        return {indexEnd(primaryKey), false};
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    const BPlusTree::Iterator found = m_pPrimaryIndex->find(m_pPrimaryIndex->getKeyOffset(bytes));
+    if (found == m_pPrimaryIndex->end())
+        return insertRecord(record, bits);
+    RecordIterator at(newRow(), Rc::Pointer<Table>(this), found);
+    const bool updated = updateRecord(at, record, bits);
+    return {at, updated};
+}
+
+bool Table::eraseRecord(const RecordList::Location& location, const Bit::Buffer& record)
+{
+    Index* primary = m_pPrimaryIndex.operator->();
+    if (location.inMemory != 0 || record.length() < getRecordSize())
+        return false;
+    const unsigned char* bytes = record.data();
+    for (const auto& [fieldId, index] : m_indexes)
+        if (index.get() != primary && !index->contains(bytes, location))
+            return false;
+    m_bDirty = true;
+    for (const auto& [fieldId, index] : m_indexes)
+        if (index.get() != primary)
+            index->erase(bytes, location);
+    primary->erase(bytes, location);
+    getRecordList()->erase(location);
+    return true;
+}
+
+bool Table::commit()
+{
+    const bool wasDirty = m_bDirty;
+    m_bDirty = false;
+    if (!wasDirty)
+        return true;
+    if (m_pDatabase.get() == nullptr || !getRecordList()->flush()) {
+        m_bDirty = wasDirty;
+        return false;
+    }
+    for (const auto& [fieldId, index] : m_indexes)
+        index->commit();
+    // The row in the catalogue is written by the system tables; until a
+    // table reaches them it stays dirty.
+    m_bDirty = wasDirty;
+    return false;
+}
+
+Table::RecordWalk Table::begin()
+{
+    return RecordWalk(newRow(), getRecordList()->begin());
+}
+
+Table::RecordWalk Table::end()
+{
+    return RecordWalk(newRow(), getRecordList()->end());
+}
+
+Table::RecordIterator Table::indexEnd(std::int32_t fieldId)
+{
+    const Rc::Pointer<Index> index = getIndex(fieldId);
+    if (!index)
+        return RecordIterator();
+    return RecordIterator(newRow(), Rc::Pointer<Table>(this), index->end());
+}
+
+Table::RecordIterator Table::findRecordByKey(const void* key, std::int32_t fieldId)
+{
+    const Rc::Pointer<Index> index = getIndex(fieldId);
+    if (!index)
+        return RecordIterator();
+    return RecordIterator(newRow(), Rc::Pointer<Table>(this), index->find(static_cast<const unsigned char*>(key)));
+}
+
+Table::RecordIterator Table::findRecordByValue(const Lang::Atom& value, std::int32_t fieldId)
+{
+    if (!getIndex(fieldId))
+        return RecordIterator();
+    return RecordIterator(newRow(), Rc::Pointer<Table>(this), findInIndex(value, fieldId));
+}
+
+std::pair<Table::RecordIterator, Table::RecordIterator> Table::equalRangeRecords(const Lang::Atom& value,
+                                                                                 std::int32_t fieldId)
+{
+    if (!getIndex(fieldId))
+        return {RecordIterator(), RecordIterator()};
+    const auto range = equalRangeInIndex(value, fieldId);
+    const Rc::Pointer<Table> self(this);
+    return {RecordIterator(newRow(), self, range.first), RecordIterator(newRow(), self, range.second)};
+}
+
+BPlusTree::Iterator Table::findInIndex(const Lang::Atom& value, std::int32_t fieldId)
+{
+    const Rc::Pointer<Index> index = indexedField(fieldId, "Db::Table::findInIndex");
+    return index->find(keyBytesOf(value, *index).data());
+}
+
+std::pair<BPlusTree::Iterator, BPlusTree::Iterator> Table::equalRangeInIndex(const Lang::Atom& value,
+                                                                             std::int32_t fieldId)
+{
+    const Rc::Pointer<Index> index = indexedField(fieldId, "Db::Table::equalRangeInIndex");
+    return index->equalRange(keyBytesOf(value, *index).data());
+}
+
+Rc::Pointer<Record> Table::newRow() const
+{
+    return Rc::Heap<Record>::create(m_pType);
+}
+
+Rc::Pointer<Index> Table::indexedField(std::int32_t fieldId, const char* function) const
+{
+    Rc::Pointer<Index> index = getIndex(fieldId);
+    if (!index)
+        LANG_THROW(function, Lang::Exception("Field is not indexed"));
+    return index;
 }
 
 } // namespace Db

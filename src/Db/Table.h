@@ -1,18 +1,32 @@
 #pragma once
 
-// One open table of a database: its catalogue row, and its place in the
-// database's map of open tables. A table holds its database without a
-// reference; the database forgets the table in the table's final release,
-// and a database that goes first detaches its tables.
+// One open table of a database: its catalogue row, its record type, the
+// record list that holds its records and one index per key field, one of
+// them the primary index. Every record stored, changed or removed goes
+// through here, and each such write is all-or-nothing across the indexes:
+// every index is probed before anything changes.
+//
+// A table holds its database without a reference; the database forgets the
+// table in the table's final release (committing it first while the main
+// file is held), and a database that goes first detaches its tables.
 
+#include "Bit/Buffer.h"
+#include "Db/BPlusTree.h"
+#include "Db/Index.h"
+#include "Db/RecordList.h"
 #include "Db/RecordText.h"
+#include "Db/TableIterator.h"
 #include "Db/TableRecord.h"
+#include "Db/Type.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCountEx.h"
 #include "Rc/Pointer.h"
+#include "Variant/Atom.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace Db {
 
@@ -20,6 +34,15 @@ class Database;
 
 class Table : public Rc::IRefCountEx {
 public:
+    using RecordIterator = IndirectTableIterator<Record>;
+    using RecordWalk = DirectTableIterator<Record>;
+    // A position in the primary index and whether the record was stored.
+    using WriteResult = std::pair<BPlusTree::Iterator, bool>;
+    using InsertResult = std::pair<RecordIterator, bool>;
+
+    // The id that asks for the primary index.
+    static constexpr std::int32_t primaryKey = static_cast<std::int32_t>(0x80000000u);
+
     // A table of database (null allowed) with no id and an all-zero name.
     explicit Table(Database* database);
 
@@ -35,9 +58,10 @@ public:
     Table& operator=(const Table&) = delete;
 
     // Enters the database's map of open tables when the table has an id and
-    // a database.
+    // a database; the table is clean afterwards.
     void onCreate() override;
-    // Leaves the map; drops every exception.
+    // Leaves the map (committed first while the database holds its main
+    // file); drops every exception.
     void onFinalRelease() override;
 
     // The database, counted; null when there is none.
@@ -48,11 +72,129 @@ public:
     // Forgets the database, which is going away.
     void clearDatabase() noexcept { m_pDatabase = nullptr; }
 
+    // Gives a new table its type and one index per key field (primary and
+    // unique, or secondary), in field order; the indexes get their ids at
+    // commit. Throws Lang::Exception, changing nothing, for "pDb is NULL",
+    // "pType is NULL", "Table record type has no fixed length", "Table
+    // record is too long for a page" and "Key field has no fixed place in
+    // the record".
+    void setType(const Rc::Pointer<Type>& type);
+
+    // The record type; null when none is held.
+    Rc::Pointer<Type> getType() const { return m_pType; }
+
+    // Made on first use over the database's main block file (its built-in
+    // records appended to an empty system table). Throws
+    // Lang::NullPointerException without a database.
+    Rc::Pointer<RecordList> getRecordList();
+
+    // The row, with the record list's sizes, count and ends copied in.
+    const TableRecord& getTableRecord();
+
+    // primaryKey: the primary index; else the index of that key field; null
+    // when there is none.
+    Rc::Pointer<Index> getIndex(std::int32_t fieldId) const;
+
+    // The primary index's record size in bits; 0 without one.
+    std::uint32_t getRecordSize() const;
+
+    // No primary index, or one without entries.
+    bool isEmpty() const;
+
+    // Adds index under its key field, unless that field has one already; a
+    // null index is ignored.
+    void attachIndex(const Rc::Pointer<Index>& index);
+
+    // The record-list position at location.
+    RecordList::Iterator makeIterator(const RecordList::Location& location);
+
+    // -1, 0 or 1: the keys of index in the records a and b.
+    static int compareKeys(const Index& index, const unsigned char* a, const unsigned char* b);
+
+    // Stores record (bits bits) with an entry in every index, or not at all.
+    // Bits other than getRecordSize: (empty position, false), the table
+    // stays clean. A refusing index or a list that gives no location:
+    // (empty position, false). Otherwise the primary index's position.
+    WriteResult writeRecord(const void* record, std::uint32_t bits);
+    // writeRecord with a fresh row object; a wrong bit count gives an
+    // iterator without row object, table or position.
+    InsertResult insertRecord(const void* record, std::uint32_t bits);
+
+    // Rewrites the record where iterator stands, a Db::Record iterator of
+    // this table. False, with nothing changed, for bits other than the
+    // list's record bits, a record not in a page, or a changed secondary key
+    // whose old entry is missing or that a unique index already holds. The
+    // primary index never changes.
+    template <class Iterator>
+    bool updateRecord(Iterator& iterator, const void* record, std::uint32_t bits)
+    {
+        if (bits != getRecordList()->getRecordSizeInBits())
+            return false;
+        const RecordList::Location location = iterator.position();
+        if (location.inMemory != 0)
+            return false;
+        const Rc::Pointer<Record> stored = *iterator;
+        return rewrite(location, stored->getBuffer(), static_cast<const unsigned char*>(record));
+    }
+    // Rewrites the stored record with record's primary key; false when
+    // there is none.
+    bool updateRecord(const void* record, std::uint32_t bits);
+    // updateRecord when the primary key is stored, else insertRecord; bits
+    // other than getRecordSize give (indexEnd(primaryKey), false).
+    InsertResult insertOrUpdateRecord(const void* record, std::uint32_t bits);
+
+    // Removes the record at location whose current bits are record. False,
+    // with nothing changed, for a record not in a page or a missing
+    // secondary entry. Throws Lang::NullPointerException, before anything
+    // changes, without a primary index.
+    bool eraseRecord(const RecordList::Location& location, const Bit::Buffer& record);
+
+    // Writes the record list's pages and every index. A clean table gives
+    // true and writes nothing. The row in the catalogue is not reached
+    // here yet, so a dirty table stays dirty and gives false, as does a
+    // failed write or a table without database.
+    bool commit();
+
+    // Storage order, each with a fresh row object.
+    RecordWalk begin();
+    RecordWalk end();
+
+    // Index walks over the index of fieldId; without that index an iterator
+    // without row object, table or position.
+    RecordIterator indexEnd(std::int32_t fieldId);
+    // The first entry whose key equals the key bytes at key, or the index end.
+    RecordIterator findRecordByKey(const void* key, std::int32_t fieldId);
+    RecordIterator findRecordByValue(const Lang::Atom& value, std::int32_t fieldId);
+    std::pair<RecordIterator, RecordIterator> equalRangeRecords(const Lang::Atom& value, std::int32_t fieldId);
+
+    // The first entry (the range of entries) whose key equals value, read
+    // as the index's key type. Throws Lang::Exception "Field is not indexed".
+    BPlusTree::Iterator findInIndex(const Lang::Atom& value, std::int32_t fieldId);
+    std::pair<BPlusTree::Iterator, BPlusTree::Iterator> equalRangeInIndex(const Lang::Atom& value,
+                                                                          std::int32_t fieldId);
+
+    // The table has changes commit has not written.
+    bool isDirty() const noexcept { return m_bDirty; }
+
 protected:
     virtual ~Table();
 
     Mem::CheckedPointer<Database> m_pDatabase; // the owning database; not counted
     TableRecord m_record;                      // the table's catalogue row
+
+private:
+    // The checks and writes of an update at location from the stored bits.
+    bool rewrite(const RecordList::Location& location, const Bit::Buffer& stored, const unsigned char* record);
+    // A new row object of the table's type.
+    Rc::Pointer<Record> newRow() const;
+    // The index of fieldId, else throws "Field is not indexed" from function.
+    Rc::Pointer<Index> indexedField(std::int32_t fieldId, const char* function) const;
+
+    Rc::Pointer<RecordList> m_pRecordList;             // the records; made on first use
+    Rc::Pointer<Index> m_pPrimaryIndex;                // the primary index; null until attached
+    Rc::Pointer<Type> m_pType;                         // the record type; null until given
+    std::map<std::int32_t, Rc::Pointer<Index>> m_indexes; // every index by key field id, primary included
+    bool m_bDirty = false;                             // changes commit has not written
 };
 
 LANG_TYPE_NAME(Table, "class Db::Table")

@@ -1,0 +1,36 @@
+#include "Db/Record.h"
+
+#include "Db/Field.h"
+#include "Db/RecordText.h"
+#include "Db/Type.h"
+#include "Rc/Heap.h"
+
+namespace Db {
+
+namespace {
+
+Rc::Pointer<ContextFrame> topFrame(const Rc::Pointer<Type>& type, const Bit::Buffer& buffer)
+{
+    const NameText name = type ? type->getName() : NameText();
+    return Rc::Heap<ContextFrame>::create(Field::create(name, type), buffer, nullptr);
+}
+
+} // namespace
+
+Record::Record(const Rc::Pointer<Type>& type) : Record(type, Bit::Buffer()) {}
+
+Record::Record(const Rc::Pointer<Type>& type, const Bit::Buffer& buffer) : m_pFrame(topFrame(type, buffer)) {}
+
+Record::~Record() = default;
+
+Rc::Pointer<Type> Record::getType() const
+{
+    return m_pFrame->getType();
+}
+
+Bit::Buffer Record::getBuffer() const
+{
+    return m_pFrame->getBuffer();
+}
+
+} // namespace Db
