@@ -346,7 +346,7 @@ bool Table::updateRecord(const void* record, std::uint32_t bits)
 
 Table::InsertResult Table::insertOrUpdateRecord(const void* record, std::uint32_t bits)
 {
-    if (bits != getRecordSize())
+    if (bits != getRecordSize() || !m_pPrimaryIndex)
         return {indexEnd(primaryKey), false};
     const auto* bytes = static_cast<const unsigned char*>(record);
     const BPlusTree::Iterator found = m_pPrimaryIndex->find(m_pPrimaryIndex->getKeyOffset(bytes));

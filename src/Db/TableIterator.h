@@ -266,10 +266,11 @@ public:
 
     // Shares source's row object, loaded first when source stands at a
     // record, and copies its position.
-    const_DirectTableIterator(DirectTableIterator<T, Traits> source)
+    const_DirectTableIterator(DirectTableIterator<T, Traits>& source)
         : Base(source.getListIterator().atRecord() ? *source : source.getObject(), source.getListIterator())
     {
     }
+    const_DirectTableIterator(DirectTableIterator<T, Traits>&& source) : const_DirectTableIterator(source) {}
 
     friend bool operator==(const const_DirectTableIterator& a, const const_DirectTableIterator& b)
     {

@@ -407,6 +407,12 @@ TEST_F(TableTest, RowObjectsAreReusedUntilSomebodyHoldsThem)
     EXPECT_NE(record->getBuffer().data(), before.data());
     EXPECT_EQ(rowOf(*record).id, 1);
 
+    // A conversion at a record loads the source's own row object.
+    Db::Table::RecordWalk source = m_table->begin();
+    const Db::const_DirectTableIterator<Db::Record> converted = source;
+    EXPECT_EQ(converted.getObject(), source.getObject());
+    EXPECT_EQ(rowOf(source.getObject()).id, 1);
+
     // A whole walk, end included, converts to the read-only kind.
     Db::const_DirectTableIterator<Db::Record> end = m_table->end();
     std::int32_t seen = 0;
