@@ -1,4 +1,5 @@
 #include "Legacy/ItemRowWriters.h"
+#include "Legacy/PayloadRowWriters.h"
 #include "Legacy/SimpleRowWriters.h"
 
 #include "Legacy/LegacyDirectory.h"
@@ -114,6 +115,51 @@ TEST(RowWritersTest, EveryWriterWritesItsRowsInKeyOrderBetweenLineEnds)
         EXPECT_EQ(dir.read(c.file), c.bytes) << c.file;
     }
     EXPECT_TRUE(log.messages().empty());
+}
+
+TEST(RowWritersTest, PayloadWritersKeepEntitiesOfEqualKeysInTheOrderAdded)
+{
+    FieldTable fields;
+    FieldRow field;
+    field.id = 3;
+    field.name = Lang::String("Len");
+    field.sizeBits = FieldRow::unsized;
+    field.kind = 0;
+    field.type = 11;
+    fields.emplace(3, field);
+    field.id = 2;
+    field.sizeBits = 0; // breaks the size rule of its type code
+    field.type = 3;
+    fields.emplace(2, field);
+
+    StructTable fragments;
+    fragments[{7, 1}] = StructRow{7, 1, -1, 0, 3, 2, Lang::String("3"), Lang::String()};
+    fragments[{7, 0}] = StructRow{7, 0, 0, 6, 0, 0, Lang::String(), Lang::String("order")};
+
+    DiagTable entities;
+    DiagRow entity;
+    entity.type = 1;
+    entity.keyIds = {1, 20};
+    entity.name = Lang::String("Later key, added first");
+    entity.auxFlag = true;
+    entities.emplace(entity.keyIds, entity);
+    entity.keyIds = {1, 10};
+    entity.auxFlag = false;
+    for (const char* name : {"B", "A", "C"}) {
+        entity.name = Lang::String(name);
+        entities.emplace(entity.keyIds, entity);
+    }
+
+    LegacyDirectory dir;
+    RecordingLog log;
+    EXPECT_FALSE(writeFieldFile(dir.legacyFile("Field.txt").c_str(), fields, "Field", &log));
+    EXPECT_TRUE(writeStructFile(dir.legacyFile("Struct.txt").c_str(), fragments, "Struct", &log));
+    EXPECT_TRUE(writeDiagFile(dir.legacyFile("Diag.txt").c_str(), entities, "Diag", &log));
+    EXPECT_EQ(dir.read("Field.txt"), "3^\"Len\"^4294967295^0^11^0^-1^0");
+    EXPECT_EQ(dir.read("Struct.txt"), "7^0^6^0^\"order\"^0^0^\"\"\r\n7^1^0^3^\"\"^-1^2^\"3\"");
+    EXPECT_EQ(dir.read("Diag.txt"), "1^\"10\"^\"B\"^-1^-1^0\r\n1^\"10\"^\"A\"^-1^-1^0\r\n1^\"10\"^\"C\"^-1^-1^0\r\n"
+                                    "1^\"20\"^\"Later key, added first\"^-1^-1^0^-1^0^1");
+    EXPECT_EQ(log.messages(), (Messages{{2, "DB [Field] Conversion error, line 0"}}));
 }
 
 TEST(RowWritersTest, RowsThatCannotBeWrittenAreLeftOutAndCounted)
