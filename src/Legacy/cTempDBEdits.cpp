@@ -10,8 +10,8 @@ namespace {
 // The enumeration whose entries setEnum10002Entries replaces.
 constexpr std::uint32_t replacedEnumId = 10002;
 
-// The plain type codes that enumeration fields become: a 32-bit unsigned
-// value for kind 1, a 32-bit signed one for kind 2.
+// The plain type codes that stripped enumeration fields of kind 1 and of
+// kind 2 take; both hold any enumeration's width of 1 to 32 bits.
 constexpr std::uint32_t strippedKind1Type = 6;
 constexpr std::uint32_t strippedKind2Type = 5;
 
