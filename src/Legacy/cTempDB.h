@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Legacy/LegacyFiles.h"
 #include "Legacy/LegacyTables.h"
 #include "Legacy/cDB2StatusLog.h"
 
@@ -29,6 +30,21 @@ public:
     // the path to "".
     virtual void clear();
 
+    // Erases the internal entities and gives the internal fields the
+    // proprietary name, hexadecimal display and, for an enumeration field, a
+    // plain type of its width; ids, sizes, description ids and the internal
+    // marks stay, so structs still find their fields. Rebuilds m_diagByName
+    // silently. Always true; reports nothing.
+    virtual bool stripProprietary();
+
+    // Removes the entries of enum 10002 (those with a name and a description
+    // id of at least -1, up to the first such entry of a later enum) and
+    // sets, for each replacement row in id order whose copy has a text, the
+    // entry (10002, its id) to that text, without hexadecimal display or a
+    // description. The enum itself is neither made nor changed. Returns
+    // validateEnums().
+    virtual bool setEnum10002Entries(const DescriptionTable& replacement);
+
     // The text of a description into text and true; -1 gives "" and true.
     // An id below -1 or one no description has gives false and leaves text.
     bool getDescriptionText(std::int32_t id, Lang::String& text) const;
@@ -37,6 +53,30 @@ public:
     // empty: the value in "0x%X" with hex, else in "%d" with
     // numberWhenUnnamed, else "Unknown [%u/0x%X]" of the enum id and value.
     Lang::String enumValueText(std::uint32_t enumId, std::int32_t value, bool numberWhenUnnamed, bool hex) const;
+
+    // Writes every table as its file into directory, in the groups below,
+    // Description.txt only withDescriptions; no other file is written or
+    // touched. Every group runs; returns the AND of them all.
+    virtual bool saveTextFiles(const char* directory, bool withDescriptions);
+
+    // The groups of the save. Each writes its files into the folder
+    // resolveDirectory gives, every file whatever became of the others, and
+    // returns the AND of its writers. A directory resolveDirectory refuses
+    // gets no file: "DB [%s] Invalid directory (%s)" (error, the display name
+    // of the group's first file, the directory as given); it is never made.
+    //
+    // The diag and subsystem request and response files with their
+    // categories.
+    bool saveDiagAndSubsysFiles(const char* directory);
+    // A category file, then its item file; categoryFile is EventCategoryFile,
+    // LogCategoryFile, MessageCategoryFile, OtaCategoryFile, NvCategoryFile
+    // or DisplayCategoryFile.
+    template <LegacyFileIndex categoryFile>
+    bool saveCategoryAndItemFiles(const char* directory);
+    // Fields, fragments, entities and both format specifier files.
+    bool saveStructFiles(const char* directory);
+    bool saveEnumFiles(const char* directory);
+    bool saveDescriptionFile(const char* directory);
 
     // Clears the model, keeps directory (as given) in m_path and runs every
     // loader below in turn, loadDescriptions only withDescriptions. Returns
@@ -88,6 +128,12 @@ public:
     // any other path.
     static std::optional<Lang::String> resolveDirectory(const char* path);
 
+    // The folder of a loader's or a save group's files with its trailing
+    // "\", or nothing, with the "Invalid directory" error under the display
+    // name of firstFile, when resolveDirectory refuses directory.
+    static std::optional<Lang::String> folderFor(const char* directory, LegacyFileIndex firstFile,
+                                                 cDB2StatusLog* sink);
+
     cDB2StatusLog* m_pLog;                            // where problems are reported
     DiagTable m_diagRows;                             // Diag.txt
     DiagNameIndex m_diagByName;                       // entity names, rebuilt by their check
@@ -125,4 +171,9 @@ public:
     OperationSpecifierMap m_operationSpecifiers;      // specifier kind 7 of each fragment
     SpecifierFieldPairMap m_specifierFieldPairs;      // specifier kind 6 of each fragment
     Lang::String m_path;                              // the directory of the last load
+
+private:
+    // Rebuilds m_diagByName as checkDiagNames describes; each name left out
+    // is reported to sink unless it is null. False when a name was left out.
+    bool indexDiagNames(cDB2StatusLog* sink);
 };

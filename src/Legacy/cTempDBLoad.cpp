@@ -18,22 +18,6 @@
 
 namespace {
 
-// The folder of a loader's files with its trailing "\", or nothing, with
-// the report, when the directory is refused.
-std::optional<Lang::String> folderFor(const char* directory, LegacyFileIndex firstFile, cDB2StatusLog* sink)
-{
-    std::optional<Lang::String> folder = cTempDB::resolveDirectory(directory);
-    if (!folder) {
-        reportLegacy(sink,
-                     Xtl::format("DB [%s] Invalid directory (%s)", legacyDisplayNames[firstFile],
-                                 directory == nullptr ? "" : directory),
-                     LegacyLevel::error);
-        return std::nullopt;
-    }
-    *folder += "\\";
-    return folder;
-}
-
 // Reads one file of folder into table under the file's display name.
 template <class Table, class Reader>
 bool readInto(const Lang::String& folder, LegacyFileIndex file, Table& table, Reader reader, cDB2StatusLog* sink,
@@ -69,6 +53,20 @@ std::optional<Lang::String> cTempDB::resolveDirectory(const char* path)
     if (!Platform::queryFileStatus(hostName).directory)
         return std::nullopt;
     return Lang::String(path);
+}
+
+std::optional<Lang::String> cTempDB::folderFor(const char* directory, LegacyFileIndex firstFile, cDB2StatusLog* sink)
+{
+    std::optional<Lang::String> folder = cTempDB::resolveDirectory(directory);
+    if (!folder) {
+        reportLegacy(sink,
+                     Xtl::format("DB [%s] Invalid directory (%s)", legacyDisplayNames[firstFile],
+                                 directory == nullptr ? "" : directory),
+                     LegacyLevel::error);
+        return std::nullopt;
+    }
+    *folder += "\\";
+    return folder;
 }
 
 bool cTempDB::load(const char* directory, bool withDescriptions)

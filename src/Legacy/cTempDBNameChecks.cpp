@@ -54,13 +54,18 @@ bool cTempDB::validateEnums()
 
 bool cTempDB::checkDiagNames()
 {
+    return indexDiagNames(m_pLog);
+}
+
+bool cTempDB::indexDiagNames(cDB2StatusLog* sink)
+{
     m_diagByName.clear();
     bool result = true;
     for (const auto& [keyIds, entity] : m_diagRows) {
         if (!entity.isValid())
             continue;
         if (!m_diagByName.try_emplace(*entity.name, DiagNameEntry{*entity.name, keyIds}).second) {
-            reportLegacy(m_pLog,
+            reportLegacy(sink,
                          Xtl::format("DB [%s] Duplicate DIAG entity (by name) detected '%s'",
                                      legacyDisplayNames[DiagFile], entity.name->c_str()),
                          LegacyLevel::error);

@@ -1,6 +1,7 @@
 #include "Platform/FileStatus.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,6 +41,11 @@ int removeFile(const std::string& hostName) noexcept
     if (fd >= 0)
         ::close(fd);
     return error;
+}
+
+int renameFile(const std::string& from, const std::string& to) noexcept
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace Platform

@@ -19,4 +19,9 @@ FileStatus queryFileStatus(const std::string& hostName) noexcept;
 // place, while another holds the exclusive lock that FileHandle::open takes).
 int removeFile(const std::string& hostName) noexcept;
 
+// Gives the file from the name to, in one atomic step, replacing a file that
+// to names. Both names must lie on one file system. Returns 0 on success, else
+// the host error number (EISDIR, with nothing changed, when to is a directory).
+int renameFile(const std::string& from, const std::string& to) noexcept;
+
 } // namespace Platform

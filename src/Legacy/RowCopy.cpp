@@ -1,0 +1,6 @@
+#include "Legacy/RowCopy.h"
+
+DescriptionRow cloneDescriptionRow(const DescriptionRow& source)
+{
+    return copyThroughLine(source);
+}

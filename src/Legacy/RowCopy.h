@@ -1,0 +1,37 @@
+#pragma once
+
+// Copies of legacy rows. A row is copied through its line: it is formatted
+// and a fresh row is parsed from the line, so only what the line carries
+// survives, texts are duplicated, and a source that breaks its rule (or a
+// line that does not read back) gives a row with its default values, which
+// the caller then rejects.
+
+#include "Legacy/DescriptionRow.h"
+#include "Legacy/LineNotes.h"
+
+#include <functional>
+
+// The copy of source made with format(row, line) and parse(row, line, notes);
+// a default row when either fails.
+template <class Row, class Format, class Parse>
+Row copyThroughLine(const Row& source, Format format, Parse parse)
+{
+    Lang::String line;
+    if (!std::invoke(format, source, line))
+        return Row();
+    Row copy;
+    LineNotes notes;
+    if (!std::invoke(parse, copy, line, notes))
+        return Row();
+    return copy;
+}
+
+// The copy of a row of a kind with its own toLine and parse.
+template <class Row>
+Row copyThroughLine(const Row& source)
+{
+    return copyThroughLine(source, &Row::toLine, &Row::parse);
+}
+
+// A description through its line: the id, "^" and the text in double quotes.
+DescriptionRow cloneDescriptionRow(const DescriptionRow& source);
