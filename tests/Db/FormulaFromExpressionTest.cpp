@@ -94,7 +94,9 @@ TEST_F(FormulaFromExpressionTest, JoinOfTwoDecodedFormulas)
     const auto first = [] {
         return make<BooleanExpression<19>>(make<BinaryExpression<5>>(field(1), field(1)), std::int32_t{2});
     };
-    const auto second = [] { return make<BooleanExpression<20>>(field(2, typeF), make<BinaryExpression<7>>(field(2, typeF), constI(3))); };
+    const auto second = [] {
+        return make<BooleanExpression<20>>(field(2, typeF), make<BinaryExpression<7>>(field(2, typeF), constI(3)));
+    };
     const Rc::Pointer<Db::Formula> one = Db::Formula::fromExpression(database, first());
     const Rc::Pointer<Db::Formula> two = Db::Formula::fromExpression(database, second());
 

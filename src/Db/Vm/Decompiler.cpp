@@ -17,6 +17,7 @@
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -62,24 +63,20 @@ void Decompiler::execute(const Word* begin, const Word* end)
     m_end = savedEnd;
 }
 
-ExpressionPointer Decompiler::pop()
+Decompiler::Entry Decompiler::take()
 {
     if (m_stack.empty())
-        return nullptr;
-    ExpressionPointer entry = std::move(m_stack.back());
+        return {};
+    Entry entry = std::move(m_stack.back());
     m_stack.pop_back();
     return entry;
 }
 
-ExpressionPointer Decompiler::top() const { return m_stack.empty() ? nullptr : m_stack.back(); }
+ExpressionPointer Decompiler::pop() { return take().node; }
+
+ExpressionPointer Decompiler::top() const { return m_stack.empty() ? nullptr : m_stack.back().node; }
 
 void Decompiler::invalid() { LANG_THROW("Db::Vm::Decompiler::invalid", Lang::Exception("Invalid Instruction")); }
-
-template <class Node, class... Args>
-void Decompiler::pushNew(Args&&... args)
-{
-    m_stack.push_back(Rc::Heap<Node>::create(std::forward<Args>(args)...));
-}
 
 template <class V>
 V Decompiler::immediate32(Word w)
@@ -104,81 +101,84 @@ const Word* Decompiler::forward(const Word* from, std::int32_t offset) const
     return from + offset;
 }
 
-ExpressionPointer Decompiler::block(const Word* begin, const Word* end)
+Decompiler::Entry Decompiler::block(const Word* begin, const Word* end)
 {
     if (m_blockDepth >= maxBlockDepth)
         invalid();
     ++m_blockDepth;
     execute(begin, end);
     --m_blockDepth;
-    return pop();
+    return take();
 }
 
 void Decompiler::skip(Decompiler&, Word) {}
 
-void Decompiler::pushNull(Decompiler& d, Word) { d.m_stack.push_back(nullptr); }
+void Decompiler::pushNull(Decompiler& d, Word) { d.m_stack.push_back({}); }
 
-void Decompiler::mov(Decompiler& d, Word w) { d.m_registers[w.bytes[4]] = d.pop(); }
+void Decompiler::mov(Decompiler& d, Word w) { d.m_registers[w.bytes[4]] = d.take(); }
 
 void Decompiler::loadRegister(Decompiler& d, Word w) { d.m_stack.push_back(d.m_registers[w.bytes[7]]); }
 
 void Decompiler::cast(Decompiler& d, Word w)
 {
-    const ExpressionPointer operand = d.pop();
-    d.pushNew<CastExpression>(operand, lowByte(w.operand16()));
+    const Entry operand = d.take();
+    d.pushNew<CastExpression>(operand.depth, operand.node, lowByte(w.operand16()));
 }
 
 template <class V>
 void Decompiler::castImm(Decompiler& d, Word w)
 {
-    d.pushNew<CastExpression>(immediate32<V>(w), lowByte(w.operand16()));
+    d.pushNew<CastExpression>(0, immediate32<V>(w), lowByte(w.operand16()));
 }
 
 template <class V>
 void Decompiler::castImm64(Decompiler& d, Word w)
 {
-    d.pushNew<CastExpression>(d.immediate64<V>(), lowByte(w.operand16()));
+    const V value = d.immediate64<V>();
+    d.pushNew<CastExpression>(0, value, lowByte(w.operand16()));
 }
 
 template <class Node>
 void Decompiler::unary(Decompiler& d, Word)
 {
-    const ExpressionPointer operand = d.pop();
-    d.pushNew<Node>(operand);
+    const Entry operand = d.take();
+    d.pushNew<Node>(operand.depth, operand.node);
 }
 
 template <class Node, class V>
 void Decompiler::unaryImm(Decompiler& d, Word w)
 {
-    d.pushNew<Node>(immediate32<V>(w));
+    d.pushNew<Node>(0, immediate32<V>(w));
 }
 
 template <class Node, class V>
 void Decompiler::unaryImm64(Decompiler& d, Word)
 {
-    d.pushNew<Node>(d.immediate64<V>());
+    const V value = d.immediate64<V>();
+    d.pushNew<Node>(0, value);
 }
 
 template <class Node>
 void Decompiler::binary(Decompiler& d, Word)
 {
-    const ExpressionPointer right = d.pop();
-    const ExpressionPointer left = d.pop();
-    d.pushNew<Node>(left, right);
+    const Entry right = d.take();
+    const Entry left = d.take();
+    d.pushNew<Node>(std::max(left.depth, right.depth), left.node, right.node);
 }
 
 template <class Node, class V>
 void Decompiler::binaryImm(Decompiler& d, Word w)
 {
-    const ExpressionPointer left = d.pop();
-    d.pushNew<Node>(left, immediate32<V>(w));
+    const Entry left = d.take();
+    d.pushNew<Node>(left.depth, left.node, immediate32<V>(w));
 }
 
 template <class Node, class V>
 void Decompiler::binaryImm64(Decompiler& d, Word)
 {
-    const ExpressionPointer left = d.pop();
-    d.pushNew<Node>(left, d.immediate64<V>());
+    const Entry left = d.take();
+    const V value = d.immediate64<V>();
+    d.pushNew<Node>(left.depth, left.node, value);
 }
 
 // The index was pushed before the object, so the object comes off first.
@@ -186,20 +186,21 @@ template <std::uint8_t Type>
 void Decompiler::getField(Decompiler& d, Word w)
 {
     const std::uint8_t flags = lowByte(w.operand16());
-    const ExpressionPointer object = (flags & objectFlag) != 0 ? d.pop() : nullptr;
-    const ExpressionPointer index = (flags & indexFlag) != 0 ? d.pop() : nullptr;
-    d.pushNew<GetFieldExpression>(d.m_database.get(), static_cast<std::int32_t>(w.operand32()), Type, object, index);
+    const Entry object = (flags & objectFlag) != 0 ? d.take() : Entry{};
+    const Entry index = (flags & indexFlag) != 0 ? d.take() : Entry{};
+    d.pushNew<GetFieldExpression>(std::max(object.depth, index.depth), d.m_database.get(),
+                                  static_cast<std::int32_t>(w.operand32()), Type, object.node, index.node);
 }
 
 void Decompiler::getAttribute(Decompiler& d, Word w)
 {
-    const ExpressionPointer object = (lowByte(w.operand16()) & objectFlag) != 0 ? d.pop() : nullptr;
-    d.pushNew<GetAttributeExpression>(static_cast<std::uint16_t>(w.operand32()), object);
+    const Entry object = (lowByte(w.operand16()) & objectFlag) != 0 ? d.take() : Entry{};
+    d.pushNew<GetAttributeExpression>(object.depth, static_cast<std::uint16_t>(w.operand32()), object.node);
 }
 
 void Decompiler::getGlobal(Decompiler& d, Word w)
 {
-    d.pushNew<GetGlobalExpression>(d.m_database.get(), static_cast<std::int32_t>(w.operand32()));
+    d.pushNew<GetGlobalExpression>(0, d.m_database.get(), static_cast<std::int32_t>(w.operand32()));
 }
 
 // The arguments were pushed first to last, so the last comes off first.
@@ -209,13 +210,18 @@ void Decompiler::call(Decompiler& d, Word w)
     const FunctionId::Info* const info = FunctionId::getInfo(id);
     if (info == nullptr)
         LANG_THROW("Db::Vm::Decompiler::call", Lang::NullPointerException("Function " + id.toString() + " not found"));
+    std::vector<Entry> arguments(info->argumentCount);
+    std::int32_t below = 0;
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
+        *argument = d.take();
+        below = std::max(below, argument->depth);
+    }
+    if (below >= maxTreeDepth)
+        invalid();
     const Rc::Pointer<CallExpression> node = Rc::Heap<CallExpression>::create(id);
-    std::vector<ExpressionPointer> arguments(info->argumentCount);
-    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
-        *argument = d.pop();
-    for (const ExpressionPointer& argument : arguments)
-        node->appendArgument(argument);
-    d.m_stack.push_back(node);
+    for (const Entry& argument : arguments)
+        node->appendArgument(argument.node);
+    d.m_stack.push_back({node, below + 1});
 }
 
 constexpr std::array<Decompiler::Handler, cellCount> Decompiler::makeHandlers()

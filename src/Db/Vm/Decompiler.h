@@ -4,6 +4,7 @@
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
+#include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -27,7 +29,8 @@ namespace Db::Vm {
 // stack or the function table. Malformed words throw Lang::Exception
 // "Invalid Instruction" (an opcode above 31, a type above 2, bits 6-7 of byte
 // 1 set, a 64-bit immediate or a jump, block or switch table outside the run
-// or out of order, blocks nested deeper than maxBlockDepth), "Unexpected JMP
+// or out of order, blocks nested deeper than maxBlockDepth, a node deeper
+// than maxTreeDepth), "Unexpected JMP
 // instruction" (a conditional jump that frames nothing the compiler writes)
 // or Lang::NullPointerException "Function invalid not found" (a call outside
 // the function table). Words in cells that rebuild nothing are passed over.
@@ -38,6 +41,10 @@ class Decompiler {
 public:
     // Conditionals and switches nest at most this deep.
     static constexpr std::int32_t maxBlockDepth = 1000;
+    // Rebuilt trees are at most this many nodes deep: freeing a tree recurses
+    // through its depth, and a run of crafted words could go far deeper than
+    // the machine stack.
+    static constexpr std::int32_t maxTreeDepth = 10000;
 
     // A decoder whose field and global nodes name the fields and globals of
     // database, which may be null. The stack and the registers start empty.
@@ -72,15 +79,25 @@ private:
     // position already points past it.
     using Handler = void (*)(Decompiler&, Word);
 
+    // A stack entry or register: a node and its depth.
+    struct Entry {
+        ExpressionPointer node; // may be null, the empty expression
+        std::int32_t depth = 0; // nodes on the longest path down; 0 for the empty expression
+    };
+
     // Indexed by Word::cell().
     static const std::array<Handler, cellCount> handlers;
     static constexpr std::array<Handler, cellCount> makeHandlers();
 
     [[noreturn]] static void invalid();
 
-    // Pushes a new node of class Node built from args.
+    // Removes and returns the top entry; an empty entry on an empty stack.
+    Entry take();
+
+    // Pushes a new node of class Node built from args, above operands of
+    // depth below; "Invalid Instruction" when it would be too deep.
     template <class Node, class... Args>
-    void pushNew(Args&&... args);
+    void pushNew(std::int32_t below, Args&&... args);
 
     // The 32-bit operand read as V (int32_t, uint32_t or float).
     template <class V>
@@ -93,8 +110,8 @@ private:
     // is negative or the position lies past the run's end.
     const Word* forward(const Word* from, std::int32_t offset) const;
 
-    // Decodes [begin, end) one block deeper and pops its result.
-    ExpressionPointer block(const Word* begin, const Word* end);
+    // Decodes [begin, end) one block deeper and takes its result.
+    Entry block(const Word* begin, const Word* end);
 
     // The handlers; Node is the class a word rebuilds, V the C++ type an
     // immediate is read as.
@@ -130,10 +147,18 @@ private:
     Rc::Pointer<Database> m_database;                     // names fields and globals; may be null
     const Word* m_position = nullptr;                     // the next word to decode
     const Word* m_end = nullptr;                          // the end of the current run
-    std::deque<ExpressionPointer> m_stack;                // the rebuilt nodes; entries may be null
-    std::map<std::uint8_t, ExpressionPointer> m_registers; // register number to the node stored
+    std::deque<Entry> m_stack;                            // the rebuilt nodes
+    std::map<std::uint8_t, Entry> m_registers;            // register number to the node stored
     std::int32_t m_blockDepth = 0;                        // blocks being decoded around the current one
 };
+
+template <class Node, class... Args>
+void Decompiler::pushNew(std::int32_t below, Args&&... args)
+{
+    if (below >= maxTreeDepth)
+        invalid();
+    m_stack.push_back({Rc::Heap<Node>::create(std::forward<Args>(args)...), below + 1});
+}
 
 LANG_TYPE_NAME(Decompiler, "class Db::Vm::Decompiler")
 

@@ -9,6 +9,8 @@
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
+#include <algorithm>
+
 namespace Db::Vm {
 
 namespace {
@@ -39,12 +41,13 @@ void Decompiler::jmp(Decompiler& d, Word w)
     if (isShortCircuit(last))
         return;
     if (isUnconditionalJump(last)) {
-        const ExpressionPointer condition = d.pop();
-        const ExpressionPointer elseBranch = d.block(after, target - 1);
+        const Entry condition = d.take();
+        const Entry elseBranch = d.block(after, target - 1);
         const Word* const end = d.forward(target, last.offset16());
-        const ExpressionPointer thenBranch = d.block(target, end);
+        const Entry thenBranch = d.block(target, end);
         d.m_position = end;
-        d.m_stack.push_back(Rc::Heap<IfThenElseExpression>::create(condition, thenBranch, elseBranch));
+        d.pushNew<IfThenElseExpression>(std::max({condition.depth, thenBranch.depth, elseBranch.depth}),
+                                        condition.node, thenBranch.node, elseBranch.node);
         return;
     }
     // An operator with a 64-bit immediate ends with its extension word.
@@ -62,12 +65,13 @@ void Decompiler::switchOp(Decompiler& d, Word w)
 {
     const std::int32_t count = w.operand16();
     const Word* const values = d.m_position;
-    const ExpressionPointer selector = d.pop();
+    const Entry selector = d.take();
     if (count == 0) {
         // Nothing marks the end of a lone default: it runs to the end.
-        const ExpressionPointer defaultBranch = d.block(values, d.m_end);
+        const Entry defaultBranch = d.block(values, d.m_end);
         d.m_position = d.m_end;
-        d.m_stack.push_back(Rc::Heap<SwitchExpression>::create(selector, defaultBranch));
+        d.pushNew<SwitchExpression>(std::max(selector.depth, defaultBranch.depth), selector.node,
+                                    defaultBranch.node);
         return;
     }
     if (2 * count > d.m_end - values)
@@ -80,17 +84,22 @@ void Decompiler::switchOp(Decompiler& d, Word w)
         invalid();
     const Word* const end = d.forward(defaultEnd + 1, defaultEnd->offset16());
 
-    const ExpressionPointer defaultBranch = defaultCode != defaultEnd ? d.block(defaultCode, defaultEnd) : nullptr;
-    const Rc::Pointer<SwitchExpression> node = Rc::Heap<SwitchExpression>::create(selector, defaultBranch);
+    const Entry defaultBranch = defaultCode != defaultEnd ? d.block(defaultCode, defaultEnd) : Entry{};
+    const Rc::Pointer<SwitchExpression> node = Rc::Heap<SwitchExpression>::create(selector.node, defaultBranch.node);
+    std::int32_t below = std::max(selector.depth, defaultBranch.depth);
     for (std::int32_t k = 0; k < count; ++k) {
         const Word* const begin = caseCode(k);
         const Word* const caseEnd = k + 1 < count ? caseCode(k + 1) - 1 : end;
         if (caseEnd < begin)
             invalid();
-        node->addCase(values[k].bits(), d.block(begin, caseEnd));
+        const Entry branch = d.block(begin, caseEnd);
+        below = std::max(below, branch.depth);
+        node->addCase(values[k].bits(), branch.node);
     }
+    if (below >= maxTreeDepth)
+        invalid();
     d.m_position = end;
-    d.m_stack.push_back(node);
+    d.m_stack.push_back({node, below + 1});
 }
 
 } // namespace Db::Vm

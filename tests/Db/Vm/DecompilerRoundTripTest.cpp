@@ -139,7 +139,8 @@ const RoundTripCase roundTripCases[] = {
      }},
     {"mixedTypes", [] { return make<BooleanExpression<22>>(field(1, typeU), sum(field(2), field(3, typeF))); }},
     {"fieldOfObject", [] { return field(3, typeI, field(1), field(2)); }},
-    {"globalAndParent", [] { return sum(make<GetGlobalExpression>(nullptr, 4), field(GetFieldExpression::parentId)); }},
+    {"globalAndParent",
+     [] { return sum(make<GetGlobalExpression>(nullptr, 4), field(GetFieldExpression::parentId)); }},
 };
 
 class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};

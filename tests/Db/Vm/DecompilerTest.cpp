@@ -204,6 +204,14 @@ Code twoCases(std::int16_t firstJump)
            jumpOver(0) + jumpOver(1) + constant(10) + constant(20);
 }
 
+// A constant under count negations: a chain count + 1 nodes deep.
+Code negations(int count)
+{
+    Code words = constant(1);
+    words.insert(words.end(), static_cast<std::size_t>(count), word(2, 0)[0]);
+    return words;
+}
+
 Code nestedSwitches(int depth)
 {
     Code words;
@@ -231,6 +239,8 @@ const RefusedCase refusedCases[] = {
                              constant(10), invalid},
     {"switchCasesOutOfOrder", twoCases(2), invalid},
     {"blocksTooDeep", nestedSwitches(Decompiler::maxBlockDepth + 1), invalid},
+    {"treeTooDeep", negations(Decompiler::maxTreeDepth), invalid},
+    {"treeTooDeepThroughRegister", negations(Decompiler::maxTreeDepth - 1) + store(0) + load(0) + word(2, 0), invalid},
     {"callOutsideTable", constant(1) + word(30, 0x12, 0, 12), {"Function invalid not found",
                                                                "Db::Vm::Decompiler::call"}},
     {"popOfEmptyStack", constant(1) + plus, nullNode},
@@ -262,13 +272,16 @@ TEST_P(RefusedTest, Throws)
 INSTANTIATE_TEST_SUITE_P(Words, RefusedTest, testing::ValuesIn(refusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
-TEST(DecompilerTest, BlocksNestToTheLimit)
+TEST(DecompilerTest, NestingGoesToTheLimits)
 {
-    EXPECT_EQ(decoded(nestedSwitches(3)), "switch( 0) { default: switch( 1) { default: switch( 2) { default: 7; }; }; }");
-    const Code words = nestedSwitches(Decompiler::maxBlockDepth);
-    Decompiler decompiler(nullptr);
-    decompiler.execute(words.data(), words.data() + words.size());
-    EXPECT_EQ(decompiler.size(), 1u);
+    EXPECT_EQ(decoded(nestedSwitches(3)),
+              "switch( 0) { default: switch( 1) { default: switch( 2) { default: 7; }; }; }");
+    EXPECT_EQ(decoded(negations(2)), "- (- 1)");
+    for (const Code& words : {nestedSwitches(Decompiler::maxBlockDepth), negations(Decompiler::maxTreeDepth - 1)}) {
+        Decompiler decompiler(nullptr);
+        decompiler.execute(words.data(), words.data() + words.size());
+        EXPECT_EQ(decompiler.size(), 1u);
+    }
 }
 
 // Which cells rebuild something, by opcode: the types and the forms.
