@@ -30,10 +30,9 @@ namespace Db::Vm {
 // "Invalid Instruction" (an opcode above 31, a type above 2, bits 6-7 of byte
 // 1 set, a 64-bit immediate or a jump, block or switch table outside the run
 // or out of order, blocks nested deeper than maxBlockDepth, a node deeper
-// than maxTreeDepth), "Unexpected JMP
-// instruction" (a conditional jump that frames nothing the compiler writes)
-// or Lang::NullPointerException "Function invalid not found" (a call outside
-// the function table). Words in cells that rebuild nothing are passed over.
+// than maxTreeDepth), "Unexpected JMP instruction" (a conditional jump that
+// frames nothing the compiler writes) or Lang::NullPointerException
+// "Function invalid not found" (a call outside the function table). Words in cells that rebuild nothing are passed over.
 // The node constructors' own exceptions pass through; a node built over the
 // empty expression (a pop of an empty stack, a register never stored, a nop
 // word inside an expression) throws Rc::Pointer's Lang::NullPointerException.

@@ -157,7 +157,9 @@ TEST_P(RoundTripTest, DecodedTreePrintsAndCompilesTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, RoundTripTest, testing::ValuesIn(roundTripCases),
-                         [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 Slot valueOf(const std::vector<Word>& words)
 {
