@@ -4,6 +4,7 @@
 // hold it in __tblFormulas.
 
 #include "Db/FormulaRecord.h"
+#include "Db/Vm/Expression.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
@@ -28,6 +29,23 @@ public:
 
     Formula(const Formula&) = delete;
     Formula& operator=(const Formula&) = delete;
+
+    // A new formula of database (no id) holding the compiled words of
+    // expression, modified, its output type tag set by decompile. The
+    // compiler's and the decompiler's exceptions pass through; a null
+    // expression throws the compiler's Lang::NullPointerException.
+    static Rc::Pointer<Formula> fromExpression(const Rc::Pointer<Database>& database,
+                                               const Vm::ExpressionPointer& expression);
+
+    // Sets the output type tag, word 0: eight zero bytes whose operand type
+    // is the type of the expression the words rebuild (decoded over the
+    // formula's database), or i when they rebuild nothing. The tag replaces a
+    // word 0 whose opcode is 0 and is put in front of any other; an empty
+    // formula gets the tag alone. A null expression on top (words that only
+    // push the empty expression, a lone tag among them) throws Rc::Pointer's
+    // Lang::NullPointerException; the decompiler's exceptions pass through.
+    // The words are unchanged after a throw.
+    void decompile();
 
     // The formula id; no id until the first commit gives one.
     std::int32_t getId() const noexcept { return m_id; }

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Db/Database.h"
+#include "Db/Vm/Expression.h"
+#include "Db/Vm/Word.h"
+#include "Lang/TypeName.h"
+#include "Rc/Heap.h"
+#include "Rc/Pointer.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+
+namespace Db::Vm {
+
+// Rebuilds expression trees from byte code: the compiler's inverse. It runs
+// the words symbolically, on a stack of nodes in place of values, so that a
+// stored formula can be asked for its type, printed, joined with another one
+// and compiled again. Nothing is evaluated and no record is read.
+//
+// Every word pattern the compiler emits rebuilds an equivalent node. A read
+// the compiler kept in a register comes back as one node object at each of
+// its uses, so rebuilt trees share nodes.
+//
+// Words come from files, so the decoder never reads outside the run, its
+// stack or the function table. Malformed words throw Lang::Exception
+// "Invalid Instruction" (an opcode above 31, a type above 2, bits 6-7 of byte
+// 1 set, a 64-bit immediate or a jump, block or switch table outside the run
+// or out of order, blocks nested deeper than maxBlockDepth, a node deeper
+// than maxTreeDepth), "Unexpected JMP instruction" (a conditional jump that
+// frames nothing the compiler writes) or Lang::NullPointerException
+// "Function invalid not found" (a call outside the function table). Words in cells that rebuild nothing are passed over.
+// The node constructors' own exceptions pass through; a node built over the
+// empty expression (a pop of an empty stack, a register never stored, a nop
+// word inside an expression) throws Rc::Pointer's Lang::NullPointerException.
+class Decompiler {
+public:
+    // Conditionals and switches nest at most this deep.
+    static constexpr std::int32_t maxBlockDepth = 1000;
+    // Rebuilt trees are at most this many nodes deep: freeing a tree recurses
+    // through its depth, and a run of crafted words could go far deeper than
+    // the machine stack.
+    static constexpr std::int32_t maxTreeDepth = 10000;
+
+    // A decoder whose field and global nodes name the fields and globals of
+    // database, which may be null. The stack and the registers start empty.
+    explicit Decompiler(const Rc::Pointer<Database>& database);
+
+    Decompiler(const Decompiler&) = delete;
+    Decompiler& operator=(const Decompiler&) = delete;
+
+    ~Decompiler();
+
+    // Decodes the words from begin up to, not including, end, leaving what
+    // they compute on the stack. REQUIRES: [begin, end) is a range of words
+    // (both may be null). The current and end positions are saved and put
+    // back on return, so a handler may decode a nested block and the object
+    // may decode one formula after another; the stack and the registers carry
+    // over from one run to the next. After a throw the object is only fit to
+    // be destroyed.
+    void execute(const Word* begin, const Word* end);
+
+    // Removes the top entry and returns it, possibly null (the empty
+    // expression); an empty stack also gives the empty expression.
+    ExpressionPointer pop();
+
+    // The top entry, possibly null; the empty expression on an empty stack.
+    ExpressionPointer top() const;
+
+    // The number of entries.
+    std::size_t size() const { return m_stack.size(); }
+
+private:
+    // Receives the decoder and a copy of the word being decoded; the current
+    // position already points past it.
+    using Handler = void (*)(Decompiler&, Word);
+
+    // A stack entry or register: a node and its depth.
+    struct Entry {
+        ExpressionPointer node; // may be null, the empty expression
+        std::int32_t depth = 0; // nodes on the longest path down; 0 for the empty expression
+    };
+
+    // Indexed by Word::cell().
+    static const std::array<Handler, cellCount> handlers;
+    static constexpr std::array<Handler, cellCount> makeHandlers();
+
+    [[noreturn]] static void invalid();
+
+    // Removes and returns the top entry; an empty entry on an empty stack.
+    Entry take();
+
+    // Pushes a new node of class Node built from args, above operands of
+    // depth below; "Invalid Instruction" when it would be too deep.
+    template <class Node, class... Args>
+    void pushNew(std::int32_t below, Args&&... args);
+
+    // The 32-bit operand read as V (int32_t, uint32_t or float).
+    template <class V>
+    static V immediate32(Word w);
+    // The next word, consumed, read as V (int64_t, uint64_t or double).
+    template <class V>
+    V immediate64();
+
+    // The position offset words after from; "Invalid Instruction" when offset
+    // is negative or the position lies past the run's end.
+    const Word* forward(const Word* from, std::int32_t offset) const;
+
+    // Decodes [begin, end) one block deeper and takes its result.
+    Entry block(const Word* begin, const Word* end);
+
+    // The handlers; Node is the class a word rebuilds, V the C++ type an
+    // immediate is read as.
+    static void skip(Decompiler& d, Word w);
+    static void pushNull(Decompiler& d, Word w);
+    static void mov(Decompiler& d, Word w);
+    static void loadRegister(Decompiler& d, Word w);
+    static void cast(Decompiler& d, Word w);
+    template <class V>
+    static void castImm(Decompiler& d, Word w);
+    template <class V>
+    static void castImm64(Decompiler& d, Word w);
+    template <class Node>
+    static void unary(Decompiler& d, Word w);
+    template <class Node, class V>
+    static void unaryImm(Decompiler& d, Word w);
+    template <class Node, class V>
+    static void unaryImm64(Decompiler& d, Word w);
+    template <class Node>
+    static void binary(Decompiler& d, Word w);
+    template <class Node, class V>
+    static void binaryImm(Decompiler& d, Word w);
+    template <class Node, class V>
+    static void binaryImm64(Decompiler& d, Word w);
+    static void jmp(Decompiler& d, Word w);
+    static void switchOp(Decompiler& d, Word w);
+    template <std::uint8_t Type>
+    static void getField(Decompiler& d, Word w);
+    static void getAttribute(Decompiler& d, Word w);
+    static void getGlobal(Decompiler& d, Word w);
+    static void call(Decompiler& d, Word w);
+
+    Rc::Pointer<Database> m_database;                     // names fields and globals; may be null
+    const Word* m_position = nullptr;                     // the next word to decode
+    const Word* m_end = nullptr;                          // the end of the current run
+    std::deque<Entry> m_stack;                            // the rebuilt nodes
+    std::map<std::uint8_t, Entry> m_registers;            // register number to the node stored
+    std::int32_t m_blockDepth = 0;                        // blocks being decoded around the current one
+};
+
+template <class Node, class... Args>
+void Decompiler::pushNew(std::int32_t below, Args&&... args)
+{
+    if (below >= maxTreeDepth)
+        invalid();
+    m_stack.push_back({Rc::Heap<Node>::create(std::forward<Args>(args)...), below + 1});
+}
+
+LANG_TYPE_NAME(Decompiler, "class Db::Vm::Decompiler")
+
+} // namespace Db::Vm
