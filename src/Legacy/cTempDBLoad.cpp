@@ -73,7 +73,8 @@ std::optional<Lang::String> cTempDB::resolveDirectory(const char* path)
 
 bool cTempDB::load(const char* directory, bool withDescriptions)
 {
-    return loadTextFiles(directory, withDescriptions);
+    const bool result = loadTextFiles(directory, withDescriptions);
+    return resolveStructSpecifiers() && result;
 }
 
 bool cTempDB::loadTextFiles(const char* directory, bool withDescriptions)
@@ -179,6 +180,7 @@ bool cTempDB::loadStructsAndDiags(const char* directory)
     result = readInto(*folder, FormatSpecifierFile, m_formatSpecifiers, readFormatSpecifierFile, m_pLog) && result;
     result =
         readInto(*folder, FormatSpecifierExFile, m_extFormatSpecifiers, readFormatSpecifierExFile, m_pLog) && result;
+    result = checkEntities() && result;
     return checkDiagNames() && result;
 }
 
