@@ -5,6 +5,7 @@
 #include "Legacy/cDB2StatusLog.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -100,7 +101,7 @@ public:
     bool loadDisplays(const char* directory);
     bool loadEnums(const char* directory);         // then validateEnums
     // Fields, fragments, entities (equal keys kept) and both format
-    // specifier files; then checkDiagNames.
+    // specifier files; then checkEntities and checkDiagNames.
     bool loadStructsAndDiags(const char* directory);
     // Description.txt, then checkDescriptionIds on every table that refers
     // to descriptions, display categories excepted.
@@ -122,6 +123,41 @@ public:
     // name equal without regard to case gets "DB [Diag] Duplicate DIAG
     // entity (by name) detected '%s'" (error) and is not indexed.
     bool checkDiagNames();
+
+    // The entity checks, each entity in key order: a struct that
+    // validateStruct refuses gets "DB [Struct] Invalid struct %s, ID %d", a
+    // format specifier id neither table holds "DB [Struct] Invalid format
+    // specifier %s, ID %d\n" or "DB [Struct] Invalid ex format specifier %s,
+    // ID %d\n" (errors, the entity named by describeEntity), and the id
+    // becomes -1. An entity reports the walk's messages of its struct
+    // however many entities share it.
+    bool checkEntities();
+
+    // Whether the struct structId and everything it nests is sound for a
+    // walk that has met seenFields and is depth levels deep (0 outermost,
+    // 31 deepest). Errors under "Struct" name what breaks it; fields the walk
+    // meets join seenFields, and a specifier may name only fields met before
+    // it. An enumeration field without its enum is a warning under "Field".
+    bool validateStruct(std::uint32_t structId, std::set<std::uint32_t>& seenFields, std::uint32_t depth);
+
+    // The checks of one fragment, reporting under "Struct" with the
+    // fragment's own struct id. checkStructFields adds a known field to
+    // seenFields; the specifier checks need the fields they name there.
+    bool checkStructFields(std::uint32_t structId, std::uint32_t fieldId, std::set<std::uint32_t>& seenFields);
+    bool checkOptionalSpecifiers(const StructRow& fragment, const std::set<std::uint32_t>& seenFields);
+    bool checkArraySpecifiers(const StructRow& fragment, const std::set<std::uint32_t>& seenFields);
+    bool checkArrayAndModifierSpecifiers(const StructRow& fragment, const std::set<std::uint32_t>& seenFields);
+
+    // Rebuilds m_conditionSpecifiers, m_operationSpecifiers and
+    // m_specifierFieldPairs from the valid fragments whose texts read.
+    // Reports nothing and returns true.
+    bool resolveStructSpecifiers();
+
+    // How messages name an entity: "[Kind, (ids)] Name" withKind, else
+    // "[ids] Name", the ids being the key ids after the first ("0x%X" for
+    // the first of a log item's) and Name that of the first entity with
+    // keyIds named name without regard to case. Empty when there is none.
+    Lang::String describeEntity(const RowText& name, const IdList& keyIds, bool withKind) const;
 
     // The folder the files of path are read from: path itself when it names
     // an existing directory, "." for a null or empty path, and nothing for
@@ -176,4 +212,14 @@ private:
     // Rebuilds m_diagByName as checkDiagNames describes; each name left out
     // is reported to sink unless it is null. False when a name was left out.
     bool indexDiagNames(cDB2StatusLog* sink);
+
+    // Struct id to the greatest depth at which its walk passed, within one
+    // walk from validateStruct.
+    using PassedDepths = std::map<std::uint32_t, std::uint32_t>;
+
+    // validateStruct's walk, which does not walk again a struct that passed
+    // at depth or deeper: with fewer fields seen and less room below, it
+    // would pass again and add no field.
+    bool walkStruct(std::uint32_t structId, std::set<std::uint32_t>& seenFields, std::uint32_t depth,
+                    PassedDepths& passed);
 };

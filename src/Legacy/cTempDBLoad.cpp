@@ -71,7 +71,8 @@ std::optional<Lang::String> cTempDB::folderFor(const char* directory, LegacyFile
 
 bool cTempDB::load(const char* directory, bool withDescriptions)
 {
-    return loadTextFiles(directory, withDescriptions);
+    const bool result = loadTextFiles(directory, withDescriptions);
+    return resolveStructSpecifiers() && result;
 }
 
 bool cTempDB::loadTextFiles(const char* directory, bool withDescriptions)
@@ -177,6 +178,7 @@ bool cTempDB::loadStructsAndDiags(const char* directory)
     result = readInto(*folder, FormatSpecifierFile, m_formatSpecifiers, readFormatSpecifierFile, m_pLog) && result;
     result =
         readInto(*folder, FormatSpecifierExFile, m_extFormatSpecifiers, readFormatSpecifierExFile, m_pLog) && result;
+    result = checkEntities() && result;
     return checkDiagNames() && result;
 }
 
