@@ -6,6 +6,7 @@
 // The 64-bit members of packed rows may lie at 4-byte addresses; they are
 // compared as copies (std::int64_t{...}), never through a reference.
 
+#include "Db/EnumValueRecord.h"
 #include "Db/FieldRecord.h"
 #include "Db/TypeRecord.h"
 
@@ -34,6 +35,20 @@ bool zeroTail(const Text& text)
         if (text.data()[i] != '\0')
             return false;
     return true;
+}
+
+// An enumeration-value row with its id, enumeration, name and value, and
+// neither description nor flags.
+inline void expectEnumValueRow(const Db::EnumValueRecord& row, std::int32_t id, std::int32_t parentId,
+                               const std::string& name, std::int64_t value)
+{
+    EXPECT_EQ(row.id, id);
+    EXPECT_EQ(row.parentId, parentId);
+    EXPECT_EQ(textOf(row.name), name);
+    EXPECT_TRUE(zeroTail(row.name));
+    EXPECT_EQ(std::int64_t{row.value}, value);
+    EXPECT_EQ(row.descId, none);
+    EXPECT_EQ(std::int64_t{row.flags}, 0);
 }
 
 // What every built-in type row holds, whoever adds it.

@@ -199,13 +199,7 @@ TEST(Catalogue, EnumValueRowsByNameAndValue)
         const Case& c = cases[i];
         const Db::EnumValueRecord& row = Db::builtinEnumValueRecords[i];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(row.id, c.id);
-        EXPECT_EQ(row.parentId, c.parentId);
-        EXPECT_EQ(textOf(row.name), c.name);
-        EXPECT_TRUE(zeroTail(row.name));
-        EXPECT_EQ(std::int64_t{row.value}, c.value);
-        EXPECT_EQ(row.descId, none);
-        EXPECT_EQ(std::int64_t{row.flags}, 0);
+        Testing::expectEnumValueRow(row, c.id, c.parentId, c.name, c.value);
     }
 }
 

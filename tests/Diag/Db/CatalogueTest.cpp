@@ -111,13 +111,7 @@ TEST(DiagCatalogue, EnumValueRows)
         const Case& c = cases[i];
         const Db::EnumValueRecord& row = Diag::Db::catalogueEnumValueRecords[i];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(row.id, static_cast<std::int32_t>(1000001 + i));
-        EXPECT_EQ(row.parentId, c.parentId);
-        EXPECT_EQ(textOf(row.name), c.name);
-        EXPECT_TRUE(zeroTail(row.name));
-        EXPECT_EQ(std::int64_t{row.value}, c.value);
-        EXPECT_EQ(row.descId, none);
-        EXPECT_EQ(std::int64_t{row.flags}, 0);
+        Testing::expectEnumValueRow(row, static_cast<std::int32_t>(1000001 + i), c.parentId, c.name, c.value);
     }
 }
 
