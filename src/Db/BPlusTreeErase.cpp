@@ -7,6 +7,47 @@
 
 namespace Db {
 
+namespace {
+
+using NodePtr = BPlusTree::NodePtr;
+
+// The children on either side of a node among its parent's children, null
+// at either end.
+struct Siblings {
+    NodePtr left;  // the child before
+    NodePtr right; // the child after
+
+    // True when each sibling there is a leaf (leaves) or an interior node
+    // (!leaves), as the node's own level wants.
+    bool allOfKind(bool leaves) const
+    {
+        return (!left || left.constPtr().isLeaf() == leaves) && (!right || right.constPtr().isLeaf() == leaves);
+    }
+};
+
+// The siblings of the child at slot of parent, which has children children.
+Siblings siblingsAt(const BPlusTree& tree, const NodePtr& parent, std::uint32_t slot, std::uint32_t children)
+{
+    Siblings siblings;
+    if (slot > 0)
+        siblings.left = tree.getChild(parent, slot - 1);
+    if (slot + 1 < children)
+        siblings.right = tree.getChild(parent, slot + 1);
+    return siblings;
+}
+
+// Removes child j, merged into child j - 1, and the key between them.
+void dropMergedChild(const BPlusTree::Node& parent, const BPlusTreeShape& shape, std::uint32_t j)
+{
+    const std::uint32_t keys = parent.keyCount();
+    parent.moveKeys(shape, j - 1, j, keys - j);
+    parent.moveChildren(shape, j, j + 1, keys - j);
+    parent.setKeyCount(keys - 1);
+    parent.setChildCount(shape, keys);
+}
+
+} // namespace
+
 std::uint32_t BPlusTree::slotInParent(const NodePtr& parent, std::int32_t id) const
 {
     const ConstNode view = parent.constPtr();
@@ -44,14 +85,11 @@ void BPlusTree::rebalanceLeaf(NodePtr leafNode)
     const std::uint32_t children = parent.childCount(m_shape);
     if (i >= children)
         return;
-    NodePtr leftNode;
-    NodePtr rightNode;
-    if (i > 0)
-        leftNode = getChild(parentNode, i - 1);
-    if (i + 1 < children)
-        rightNode = getChild(parentNode, i + 1);
-    if ((leftNode && !leftNode.constPtr().isLeaf()) || (rightNode && !rightNode.constPtr().isLeaf()))
+    Siblings siblings = siblingsAt(*this, parentNode, i, children);
+    if (!siblings.allOfKind(true))
         corrupt(parentNode.getId(), "rebalanceLeaf");
+    NodePtr& leftNode = siblings.left;
+    NodePtr& rightNode = siblings.right;
 
     if (rightNode && rightNode.constPtr().count() > m_minRecords) {
         const Node right = rightNode.ptr();
@@ -91,11 +129,7 @@ void BPlusTree::rebalanceLeaf(NodePtr leafNode)
     left.setNext(right.next());
     if (right.next() != ConstNode::noNode)
         getNode(static_cast<std::uint32_t>(right.next())).ptr().setPrevious(into.getId());
-    const std::uint32_t keys = parent.keyCount();
-    parent.moveKeys(m_shape, j - 1, j, keys - j);
-    parent.moveChildren(m_shape, j, j + 1, keys - j);
-    parent.setKeyCount(keys - 1);
-    parent.setChildCount(m_shape, keys);
+    dropMergedChild(parent, m_shape, j);
     leafNode.reset();
     leftNode.reset();
     rightNode.reset();
@@ -130,14 +164,11 @@ void BPlusTree::rebalanceInterior(NodePtr node)
         const std::uint32_t children = parent.childCount(m_shape);
         if (i >= children)
             return;
-        NodePtr leftNode;
-        NodePtr rightNode;
-        if (i > 0)
-            leftNode = getChild(parentNode, i - 1);
-        if (i + 1 < children)
-            rightNode = getChild(parentNode, i + 1);
-        if ((leftNode && leftNode.constPtr().isLeaf()) || (rightNode && rightNode.constPtr().isLeaf()))
+        Siblings siblings = siblingsAt(*this, parentNode, i, children);
+        if (!siblings.allOfKind(false))
             corrupt(parentNode.getId(), "rebalanceInterior");
+        NodePtr& leftNode = siblings.left;
+        NodePtr& rightNode = siblings.right;
 
         const std::uint32_t m = view.keyCount();
         if (rightNode && rightNode.constPtr().keyCount() > m_minKeys) {
@@ -196,11 +227,7 @@ void BPlusTree::rebalanceInterior(NodePtr node)
         left.setChildCount(m_shape, leftKeys + 2 + rightKeys);
         for (std::uint32_t c = 0; c <= rightKeys; ++c)
             getNode(right.child(m_shape, c)).ptr().setParent(into.getId());
-        const std::uint32_t keys = parent.keyCount();
-        parent.moveKeys(m_shape, j - 1, j, keys - j);
-        parent.moveChildren(m_shape, j, j + 1, keys - j);
-        parent.setKeyCount(keys - 1);
-        parent.setChildCount(m_shape, keys);
+        dropMergedChild(parent, m_shape, j);
         node.reset();
         leftNode.reset();
         rightNode.reset();

@@ -1,4 +1,5 @@
 #include "Db/Catalogue.h"
+#include "Db/CatalogueRowChecks.h"
 #include "Db/CategoryRecord.h"
 #include "Db/DescriptionRecord.h"
 #include "Db/EnumValueRecord.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 // Key marks as the layout tables write them.
 constexpr std::int64_t P = 0x1, U = 0x2, S = 0x4, F = 0x8, N = 0x10;
@@ -263,28 +264,6 @@ TEST(CatalogueFieldRows, EveryRowHoldsTheCommonValues)
 {
     for (const Db::FieldRecord& row : Db::builtinFieldRecords) {
         SCOPED_TRACE(row.id);
-        EXPECT_EQ(row.validCount, none);
-        EXPECT_EQ(row.validValue, none);
-        EXPECT_EQ(row.descId, none);
-        EXPECT_EQ(row.ptr, 0u);
-        EXPECT_EQ(row.fieldRef, none);
-        EXPECT_EQ(row.unitId, none);
-        EXPECT_EQ(row.formatId, none);
-        EXPECT_EQ(row.descriminator, 0);
-        EXPECT_EQ(row.condition, 0);
-        EXPECT_EQ(row.extractorId, 0xFFFFFFFFu);
-        EXPECT_EQ(row.printerId, 0xFFFFFFFFu);
-        EXPECT_EQ(row.spare, 0u);
-        EXPECT_EQ(row.reserved[0], 0u);
-        EXPECT_EQ(row.reserved[1], 0u);
-        EXPECT_EQ(row.validation, 0u);
-        EXPECT_EQ(row.invalidValueTag, none);
-        EXPECT_EQ(row.visibility, 0u);
-        EXPECT_EQ(row.minOffset | row.maxOffset | row.minLength | row.maxLength | row.minCount | row.maxCount, 0u);
-        EXPECT_EQ(row.tti, 0u);
-        EXPECT_EQ(row.ttiFrame, none);
-        EXPECT_EQ(row.ttiSubframe, none);
-        EXPECT_EQ(row.maxTtiFrame, 0);
-        EXPECT_EQ(row.maxTtiSubframe, 0u);
+        Testing::expectCommonFieldValues(row);
     }
 }

@@ -1,4 +1,5 @@
 #include "Db/Catalogue.h"
+#include "Db/CatalogueRowChecks.h"
 #include "Db/SystemEnumerations.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,9 @@
 
 namespace {
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
-
-// The 64-bit members of packed rows may lie at 4-byte addresses; they are
-// compared as copies (std::int64_t{...}), never through a reference.
-
-template <class Text>
-std::string textOf(const Text& text)
-{
-    return std::string(text.data(), text.length());
-}
-
-// Every byte after the text is zero: stored files are compared byte for byte.
-template <class Text>
-bool zeroTail(const Text& text)
-{
-    for (std::size_t i = text.length(); i < sizeof(Text); ++i)
-        if (text.data()[i] != '\0')
-            return false;
-    return true;
-}
+using Testing::none;
+using Testing::textOf;
+using Testing::zeroTail;
 
 constexpr std::int64_t bit(int n)
 {
@@ -85,17 +69,9 @@ TEST(Catalogue, TypeRows)
         EXPECT_EQ(row.packing, c.packing);
         EXPECT_EQ(row.listId, id == 13 ? 9 : id == 14 ? 10 : none);
         // The same in every row.
-        EXPECT_EQ(row.parentTypeId, none);
         EXPECT_EQ(row.descId, id);
         EXPECT_EQ(row.categoryId, 1);
-        EXPECT_EQ(row.count, 1);
-        EXPECT_EQ(row.minCount, 1);
-        EXPECT_EQ(row.maxCount, 1);
-        EXPECT_EQ(row.ptr, 0);
-        EXPECT_EQ(row.formatId, none);
-        EXPECT_EQ(row.extractorId, 0xFFFFFFFFu);
-        EXPECT_EQ(row.printFormatId, -1);
-        EXPECT_EQ(row.printArgId, 0);
+        Testing::expectCommonTypeValues(row);
     }
 }
 
@@ -223,13 +199,7 @@ TEST(Catalogue, EnumValueRowsByNameAndValue)
         const Case& c = cases[i];
         const Db::EnumValueRecord& row = Db::builtinEnumValueRecords[i];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(row.id, c.id);
-        EXPECT_EQ(row.parentId, c.parentId);
-        EXPECT_EQ(textOf(row.name), c.name);
-        EXPECT_TRUE(zeroTail(row.name));
-        EXPECT_EQ(std::int64_t{row.value}, c.value);
-        EXPECT_EQ(row.descId, none);
-        EXPECT_EQ(std::int64_t{row.flags}, 0);
+        Testing::expectEnumValueRow(row, c.id, c.parentId, c.name, c.value);
     }
 }
 

@@ -30,10 +30,12 @@ inline std::uint16_t castTarget(Word word, const char* handler)
     return target;
 }
 
-inline void checkDivisor(std::uint64_t divisor, const char* handler)
+// The divisor, once it is known not to be 0.
+inline std::uint64_t checkedDivisor(std::uint64_t divisor, const char* handler)
 {
     if (divisor == 0) [[unlikely]]
         divideByZero(handler);
+    return divisor;
 }
 
 // NaN and values out of the signed range give 0x8000000000000000, also when
@@ -193,44 +195,32 @@ void Evaluator::fMulImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), f
 
 void Evaluator::iDiv(Evaluator& e, Word)
 {
-    const std::uint64_t divisor = e.pop();
-    checkDivisor(divisor, "Db::Vm::Evaluator::iDiv");
-    e.binaryWith(divisor, signedQuotient);
+    e.binaryWith(checkedDivisor(e.pop(), "Db::Vm::Evaluator::iDiv"), signedQuotient);
 }
 
 void Evaluator::iDivImm(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = signExtended(w.operand32());
-    checkDivisor(divisor, "Db::Vm::Evaluator::iDivImm");
-    e.binaryWith(divisor, signedQuotient);
+    e.binaryWith(checkedDivisor(signExtended(w.operand32()), "Db::Vm::Evaluator::iDivImm"), signedQuotient);
 }
 
 void Evaluator::iDivImm64(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = e.extension(w);
-    checkDivisor(divisor, "Db::Vm::Evaluator::iDivImm64");
-    e.binaryWith(divisor, signedQuotient);
+    e.binaryWith(checkedDivisor(e.extension(w), "Db::Vm::Evaluator::iDivImm64"), signedQuotient);
 }
 
 void Evaluator::uDiv(Evaluator& e, Word)
 {
-    const std::uint64_t divisor = e.pop();
-    checkDivisor(divisor, "Db::Vm::Evaluator::uDiv");
-    e.binaryWith(divisor, unsignedQuotient);
+    e.binaryWith(checkedDivisor(e.pop(), "Db::Vm::Evaluator::uDiv"), unsignedQuotient);
 }
 
 void Evaluator::uDivImm(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = zeroExtended(w.operand32());
-    checkDivisor(divisor, "Db::Vm::Evaluator::uDivImm");
-    e.binaryWith(divisor, unsignedQuotient);
+    e.binaryWith(checkedDivisor(zeroExtended(w.operand32()), "Db::Vm::Evaluator::uDivImm"), unsignedQuotient);
 }
 
 void Evaluator::uDivImm64(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = e.extension(w);
-    checkDivisor(divisor, "Db::Vm::Evaluator::uDivImm64");
-    e.binaryWith(divisor, unsignedQuotient);
+    e.binaryWith(checkedDivisor(e.extension(w), "Db::Vm::Evaluator::uDivImm64"), unsignedQuotient);
 }
 
 void Evaluator::fDiv(Evaluator& e, Word) { e.binary(fDivOp); }
@@ -239,44 +229,32 @@ void Evaluator::fDivImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), f
 
 void Evaluator::iMod(Evaluator& e, Word)
 {
-    const std::uint64_t divisor = e.pop();
-    checkDivisor(divisor, "Db::Vm::Evaluator::iMod");
-    e.binaryWith(divisor, signedRemainder);
+    e.binaryWith(checkedDivisor(e.pop(), "Db::Vm::Evaluator::iMod"), signedRemainder);
 }
 
 void Evaluator::iModImm(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = signExtended(w.operand32());
-    checkDivisor(divisor, "Db::Vm::Evaluator::iModImm");
-    e.binaryWith(divisor, signedRemainder);
+    e.binaryWith(checkedDivisor(signExtended(w.operand32()), "Db::Vm::Evaluator::iModImm"), signedRemainder);
 }
 
 void Evaluator::iModImm64(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = e.extension(w);
-    checkDivisor(divisor, "Db::Vm::Evaluator::iModImm64");
-    e.binaryWith(divisor, signedRemainder);
+    e.binaryWith(checkedDivisor(e.extension(w), "Db::Vm::Evaluator::iModImm64"), signedRemainder);
 }
 
 void Evaluator::uMod(Evaluator& e, Word)
 {
-    const std::uint64_t divisor = e.pop();
-    checkDivisor(divisor, "Db::Vm::Evaluator::uMod");
-    e.binaryWith(divisor, unsignedRemainder);
+    e.binaryWith(checkedDivisor(e.pop(), "Db::Vm::Evaluator::uMod"), unsignedRemainder);
 }
 
 void Evaluator::uModImm(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = zeroExtended(w.operand32());
-    checkDivisor(divisor, "Db::Vm::Evaluator::uModImm");
-    e.binaryWith(divisor, unsignedRemainder);
+    e.binaryWith(checkedDivisor(zeroExtended(w.operand32()), "Db::Vm::Evaluator::uModImm"), unsignedRemainder);
 }
 
 void Evaluator::uModImm64(Evaluator& e, Word w)
 {
-    const std::uint64_t divisor = e.extension(w);
-    checkDivisor(divisor, "Db::Vm::Evaluator::uModImm64");
-    e.binaryWith(divisor, unsignedRemainder);
+    e.binaryWith(checkedDivisor(e.extension(w), "Db::Vm::Evaluator::uModImm64"), unsignedRemainder);
 }
 
 } // namespace Db::Vm

@@ -4,6 +4,7 @@
 #include "Diag/Db/LogInfoRecord.h"
 #include "Diag/Db/LogStateRecord.h"
 
+#include "Db/CatalogueRowChecks.h"
 #include "Lang/TypeName.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,9 @@
 
 namespace {
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
-
-// The 64-bit members of packed rows may lie at 4-byte addresses; they are
-// compared as copies (std::int64_t{...}), never through a reference.
-
-template <class Text>
-std::string textOf(const Text& text)
-{
-    return std::string(text.data(), text.length());
-}
-
-// Every byte after the text is zero: stored files are compared byte for byte.
-template <class Text>
-bool zeroTail(const Text& text)
-{
-    for (std::size_t i = text.length(); i < sizeof(Text); ++i)
-        if (text.data()[i] != '\0')
-            return false;
-    return true;
-}
+using Testing::none;
+using Testing::textOf;
+using Testing::zeroTail;
 
 } // namespace
 
@@ -71,18 +55,10 @@ TEST(DiagCatalogue, TypeRows)
         EXPECT_EQ(std::int64_t{row.flags}, c.flags);
         EXPECT_EQ(row.descId, c.descId);
         // The same in every row.
-        EXPECT_EQ(row.parentTypeId, none);
         EXPECT_EQ(row.listId, none);
         EXPECT_EQ(row.categoryId, 2);
-        EXPECT_EQ(row.count, 1);
-        EXPECT_EQ(row.minCount, 1);
-        EXPECT_EQ(row.maxCount, 1);
-        EXPECT_EQ(row.ptr, 0);
         EXPECT_EQ(row.packing, 1);
-        EXPECT_EQ(row.formatId, none);
-        EXPECT_EQ(row.extractorId, 0xFFFFFFFFu);
-        EXPECT_EQ(row.printFormatId, -1);
-        EXPECT_EQ(row.printArgId, 0);
+        Testing::expectCommonTypeValues(row);
     }
 }
 
@@ -135,13 +111,7 @@ TEST(DiagCatalogue, EnumValueRows)
         const Case& c = cases[i];
         const Db::EnumValueRecord& row = Diag::Db::catalogueEnumValueRecords[i];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(row.id, static_cast<std::int32_t>(1000001 + i));
-        EXPECT_EQ(row.parentId, c.parentId);
-        EXPECT_EQ(textOf(row.name), c.name);
-        EXPECT_TRUE(zeroTail(row.name));
-        EXPECT_EQ(std::int64_t{row.value}, c.value);
-        EXPECT_EQ(row.descId, none);
-        EXPECT_EQ(std::int64_t{row.flags}, 0);
+        Testing::expectEnumValueRow(row, static_cast<std::int32_t>(1000001 + i), c.parentId, c.name, c.value);
     }
 }
 
@@ -199,37 +169,9 @@ TEST(DiagCatalogue, FieldRows)
         EXPECT_EQ(row.length, c.length);
         EXPECT_EQ(std::int64_t{row.flags}, c.flags);
         EXPECT_EQ(row.tableRef, c.tableRef);
-        // The same in every row; descriminator and condition keep 0 where a
-        // field made at run time holds -1.
+        // The same in every row.
         EXPECT_EQ(row.count, 1u);
-        EXPECT_EQ(row.validCount, none);
-        EXPECT_EQ(row.validValue, none);
-        EXPECT_EQ(row.descId, none);
-        EXPECT_EQ(row.ptr, 0u);
-        EXPECT_EQ(row.fieldRef, none);
-        EXPECT_EQ(row.unitId, none);
-        EXPECT_EQ(row.formatId, none);
-        EXPECT_EQ(row.descriminator, 0);
-        EXPECT_EQ(row.condition, 0);
-        EXPECT_EQ(row.extractorId, 0xFFFFFFFFu);
-        EXPECT_EQ(row.printerId, 0xFFFFFFFFu);
-        EXPECT_EQ(row.spare, 0u);
-        EXPECT_EQ(row.reserved[0], 0u);
-        EXPECT_EQ(row.reserved[1], 0u);
-        EXPECT_EQ(row.validation, 0u);
-        EXPECT_EQ(row.invalidValueTag, none);
-        EXPECT_EQ(row.visibility, 0u);
-        EXPECT_EQ(row.minOffset, 0u);
-        EXPECT_EQ(row.maxOffset, 0u);
-        EXPECT_EQ(row.minLength, 0u);
-        EXPECT_EQ(row.maxLength, 0u);
-        EXPECT_EQ(row.minCount, 0u);
-        EXPECT_EQ(row.maxCount, 0u);
-        EXPECT_EQ(row.tti, 0u);
-        EXPECT_EQ(row.ttiFrame, none);
-        EXPECT_EQ(row.ttiSubframe, none);
-        EXPECT_EQ(row.maxTtiFrame, 0);
-        EXPECT_EQ(row.maxTtiSubframe, 0u);
+        Testing::expectCommonFieldValues(row);
     }
 }
 
