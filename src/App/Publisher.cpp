@@ -13,7 +13,7 @@ template <class Table>
 bool holds(const Table& table, std::type_index type, const typename Table::mapped_type& subscriber)
 {
     const auto [first, last] = table.equal_range(type);
-    return std::any_of(first, last, [&](const auto& entry) { return entry.second == subscriber; });
+    return std::any_of(first, last, [&removed = subscriber](const auto& entry) { return entry.second == removed; });
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void Publisher<BaseEvent>::applyPending()
     m_pendingSubscriptions.clear();
     for (const auto& [type, subscriber] : m_pendingRemovals) {
         const auto [first, last] = m_subscribers.equal_range(type);
-        const auto found = std::find_if(first, last, [&](const auto& entry) { return entry.second == subscriber; });
+        const auto found = std::find_if(first, last, [&removed = subscriber](const auto& entry) { return entry.second == removed; });
         if (found != last)
             m_subscribers.erase(found);
     }
