@@ -1,5 +1,6 @@
 #include "Legacy/MergeSteps.h"
 #include "Legacy/RecordingLog.h"
+#include "Legacy/SampleDatabase.h"
 #include "Legacy/cTempDB.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,34 @@ TEST(MergeDescriptionsTest, AMarkedIdWithoutAMappingStaysAndFails)
         {2, "DB Merge [Enum] Error reassigning description ID 9, new ID not found"},
     };
     EXPECT_EQ(log.messages(), expected);
+}
+
+TEST(MergeTest, IntoAnEmptyModelEveryRowKeepsItsIdAndDescriptionsCountFromZero)
+{
+    RecordingLog log;
+    cTempDB theirs;
+    theirs.m_pLog = &log;
+    theirs.load(Testing::sampleDirectory().string().c_str(), true);
+    cTempDB mine;
+    mine.m_pLog = &log;
+    log.clear();
+    EXPECT_TRUE(mine.merge(theirs, 1, 0, 1));
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(categoriesOf(mine.m_eventCategories), categoriesOf(theirs.m_eventCategories));
+    EXPECT_EQ(categoriesOf(mine.m_logCategories), categoriesOf(theirs.m_logCategories));
+    EXPECT_EQ(mine.m_events.size(), theirs.m_events.size());
+    EXPECT_EQ(mine.m_nvItems.size(), theirs.m_nvItems.size());
+    std::vector<std::string> theirTexts;
+    for (const auto& entry : theirs.m_descriptions)
+        if (isNonEmpty(entry.second.text))
+            theirTexts.push_back(*entry.second.text);
+    std::vector<std::string> myTexts;
+    std::uint32_t next = 0;
+    for (const auto& entry : mine.m_descriptions) {
+        EXPECT_EQ(entry.first, next++);
+        myTexts.push_back(*entry.second.text);
+    }
+    EXPECT_EQ(myTexts, theirTexts);
 }
 
 TEST(MergeTest, ADatabaseMergedIntoItselfChangesNothing)
