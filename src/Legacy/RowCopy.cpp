@@ -4,3 +4,8 @@ DescriptionRow cloneDescriptionRow(const DescriptionRow& source)
 {
     return copyThroughLine(source);
 }
+
+CategoryRow cloneCategoryRow(const CategoryRow& source)
+{
+    return copyThroughLine(source);
+}

@@ -6,6 +6,7 @@
 // line that does not read back) gives a row with its default values, which
 // the caller then rejects.
 
+#include "Legacy/CategoryRow.h"
 #include "Legacy/DescriptionRow.h"
 #include "Legacy/LineNotes.h"
 
@@ -35,3 +36,14 @@ Row copyThroughLine(const Row& source)
 
 // A description through its line: the id, "^" and the text in double quotes.
 DescriptionRow cloneDescriptionRow(const DescriptionRow& source);
+
+// A category of any category file through its line.
+CategoryRow cloneCategoryRow(const CategoryRow& source);
+
+// An item row of any item kind through its line; a kind whose line has no
+// description id comes out with -1.
+template <class Item>
+Item cloneItemRow(const Item& source)
+{
+    return copyThroughLine(source, &Item::toLine, &Item::parse);
+}

@@ -38,6 +38,13 @@ public:
     // silently. Always true; reports nothing.
     virtual bool stripProprietary();
 
+    // Merges other into this database: mergeEntities, mergeDefinitions and
+    // mergeDescriptions, each only when its flag is 1. The AND of the phases
+    // that ran, true when none ran. other is never changed; a database
+    // merged into itself gives false and changes nothing.
+    virtual bool merge(const cTempDB& other, std::uint8_t withEntities, std::uint8_t withDefinitions,
+                       std::uint8_t withDescriptions);
+
     // Removes the entries of enum 10002 (those with a name and a description
     // id of at least -1, up to the first such entry of a later enum) and
     // sets, for each replacement row in id order whose copy has a text, the
@@ -54,6 +61,9 @@ public:
     // empty: the value in "0x%X" with hex, else in "%d" with
     // numberWhenUnnamed, else "Unknown [%u/0x%X]" of the enum id and value.
     Lang::String enumValueText(std::uint32_t enumId, std::int32_t value, bool numberWhenUnnamed, bool hex) const;
+
+    // m_idSet becomes a copy of ids. Always true; reports nothing.
+    virtual bool assignMap(const std::set<std::uint32_t>& ids);
 
     // Writes every table as its file into directory, in the groups below,
     // Description.txt only withDescriptions; no other file is written or
@@ -106,6 +116,16 @@ public:
     // Description.txt, then checkDescriptionIds on every table that refers
     // to descriptions, display categories excepted.
     bool loadDescriptions(const char* directory);
+
+    // The phases of merge. mergeEntities merges the categories and items of
+    // every entity kind but the OTA one, running checkDuplicateEventNames
+    // after the events. mergeDescriptions copies every description with a
+    // text under a new id and re-points the marked description ids of every
+    // table that refers to descriptions. Each is false when a copy or a
+    // re-pointing failed.
+    bool mergeEntities(const cTempDB& other);
+    bool mergeDefinitions(const cTempDB& other);
+    bool mergeDescriptions(const cTempDB& other);
 
     // Rebuilds m_eventIdsByName from the valid events in id order; a later
     // name equal without regard to case gets "DB [Event ID] Duplicate event
