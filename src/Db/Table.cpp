@@ -240,6 +240,28 @@ std::uint32_t Table::getRecordSize() const
     return m_pPrimaryIndex ? m_pPrimaryIndex->getRecordSize() : 0;
 }
 
+NextIds& Table::counters(const char* function) const
+{
+    if (m_pNextIds == nullptr)
+        LANG_THROW(function, Lang::Exception("Table has no id counters"));
+    return *m_pNextIds;
+}
+
+std::int32_t Table::nextId(std::int32_t idClass)
+{
+    return counters("Db::Table::nextId").next(idClass);
+}
+
+std::int32_t Table::getNextId(std::int32_t idClass) const
+{
+    return counters("Db::Table::getNextId").get(idClass);
+}
+
+void Table::setNextId(std::int32_t idClass, std::int32_t value)
+{
+    counters("Db::Table::setNextId").set(idClass, value);
+}
+
 bool Table::isEmpty() const
 {
     return !m_pPrimaryIndex || m_pPrimaryIndex->isEmpty();

@@ -13,6 +13,7 @@
 #include "Bit/Buffer.h"
 #include "Db/BPlusTree.h"
 #include "Db/Index.h"
+#include "Db/NextIds.h"
 #include "Db/RecordList.h"
 #include "Db/RecordText.h"
 #include "Db/TableIterator.h"
@@ -176,15 +177,27 @@ public:
     // The table has changes commit has not written.
     bool isDirty() const noexcept { return m_bDirty; }
 
+    // The next-id counters of a system table; idClass 1 is the system
+    // range, 2 the application range, any other value the user range.
+    // nextId returns the counter and advances it, getNextId reads it,
+    // setNextId sets it. Each throws Lang::Exception "Table has no id
+    // counters" on a table that is not a system table.
+    std::int32_t nextId(std::int32_t idClass);
+    std::int32_t getNextId(std::int32_t idClass) const;
+    void setNextId(std::int32_t idClass, std::int32_t value);
+
 protected:
     virtual ~Table();
 
     Mem::CheckedPointer<Database> m_pDatabase; // the owning database; not counted
     TableRecord m_record;                      // the table's catalogue row
+    NextIds* m_pNextIds = nullptr;             // a system table's counters, owned by it; else null
 
 private:
     // The checks and writes of an update at location from the stored bits.
     bool rewrite(const RecordList::Location& location, const Bit::Buffer& stored, const unsigned char* record);
+    // The counters, else throws from function.
+    NextIds& counters(const char* function) const;
     // A new row object of the table's type.
     Rc::Pointer<Record> newRow() const;
     // The index of fieldId, else throws "Field is not indexed" from function.
