@@ -143,7 +143,9 @@ bool cTempDB::checkEntities()
 {
     bool result = true;
     std::map<std::uint32_t, StructOutcome> outcomes; // by struct id, walked once each
-    for (auto& [keyIds, entity] : m_diagRows) {
+    for (auto& row : m_diagRows) {
+        const auto& keyIds = row.first;
+        auto& entity = row.second;
         const auto described = [&]() { return describeEntity(entity.name, keyIds, true); };
         if (entity.structId != -1) {
             const auto structId = static_cast<std::uint32_t>(entity.structId);
