@@ -21,9 +21,10 @@ bool listTokens(const char* delimiters, char* text, std::vector<char*>& tokens)
     return true;
 }
 
-} // namespace
-
-std::size_t splitIdList(const char* delimiters, char* text, IdList& out, bool clearFirst)
+// Reads every token of a list text with parse and adds what it reads with
+// add; the count of tokens that did not read.
+template <class Id, class Container, class Parse, class Add>
+std::size_t splitIds(const char* delimiters, char* text, Container& out, bool clearFirst, Parse parse, Add add)
 {
     std::vector<char*> tokens;
     if (!listTokens(delimiters, text, tokens))
@@ -32,31 +33,29 @@ std::size_t splitIdList(const char* delimiters, char* text, IdList& out, bool cl
         out.clear();
     std::size_t dropped = 0;
     for (const char* token : tokens) {
-        std::uint32_t id = 0;
-        if (parseUInt32Auto(token, id))
-            out.push_back(id);
+        Id id = 0;
+        if (parse(token, id))
+            add(out, id);
         else
             ++dropped;
     }
     return dropped;
 }
 
+} // namespace
+
+std::size_t splitIdList(const char* delimiters, char* text, IdList& out, bool clearFirst)
+{
+    return splitIds<std::uint32_t>(
+        delimiters, text, out, clearFirst, [](const char* token, std::uint32_t& id) { return parseUInt32Auto(token, id); },
+        [](IdList& list, std::uint32_t id) { list.push_back(id); });
+}
+
 std::size_t splitIdSet(const char* delimiters, char* text, IdSet& out, bool clearFirst)
 {
-    std::vector<char*> tokens;
-    if (!listTokens(delimiters, text, tokens))
-        return 0;
-    if (clearFirst)
-        out.clear();
-    std::size_t dropped = 0;
-    for (const char* token : tokens) {
-        std::int32_t id = 0;
-        if (parseInt32Auto(token, id))
-            out.insert(id);
-        else
-            ++dropped;
-    }
-    return dropped;
+    return splitIds<std::int32_t>(
+        delimiters, text, out, clearFirst, [](const char* token, std::int32_t& id) { return parseInt32Auto(token, id); },
+        [](IdSet& set, std::int32_t id) { set.insert(id); });
 }
 
 void joinIdSet(const IdSet& ids, const char* separator, Lang::String& out)
