@@ -171,7 +171,7 @@ void Evaluator::iAddImm(Evaluator& e, Word w) { e.binaryWith(signExtended(w.oper
 void Evaluator::iAddImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), add); }
 void Evaluator::uAddImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), add); }
 void Evaluator::fAdd(Evaluator& e, Word) { e.binary(fAddOp); }
-void Evaluator::fAddImm(Evaluator& e, Word w) { e.binaryWith(bitsOf(widened(w.operand32())), fAddOp); }
+void Evaluator::fAddImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fAddOp); }
 void Evaluator::fAddImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fAddOp); }
 
 void Evaluator::iSub(Evaluator& e, Word) { e.binary(subtract); }
@@ -179,7 +179,7 @@ void Evaluator::iSubImm(Evaluator& e, Word w) { e.binaryWith(signExtended(w.oper
 void Evaluator::iSubImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), subtract); }
 void Evaluator::uSubImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), subtract); }
 void Evaluator::fSub(Evaluator& e, Word) { e.binary(fSubOp); }
-void Evaluator::fSubImm(Evaluator& e, Word w) { e.binaryWith(bitsOf(widened(w.operand32())), fSubOp); }
+void Evaluator::fSubImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fSubOp); }
 void Evaluator::fSubImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fSubOp); }
 
 void Evaluator::iMul(Evaluator& e, Word) { e.binary(multiply); }
@@ -187,7 +187,7 @@ void Evaluator::iMulImm(Evaluator& e, Word w) { e.binaryWith(signExtended(w.oper
 void Evaluator::iMulImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), multiply); }
 void Evaluator::uMulImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), multiply); }
 void Evaluator::fMul(Evaluator& e, Word) { e.binary(fMulOp); }
-void Evaluator::fMulImm(Evaluator& e, Word w) { e.binaryWith(bitsOf(widened(w.operand32())), fMulOp); }
+void Evaluator::fMulImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fMulOp); }
 void Evaluator::fMulImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fMulOp); }
 
 // Division and remainder: in the stack form the divisor is popped before it
@@ -224,7 +224,7 @@ void Evaluator::uDivImm64(Evaluator& e, Word w)
 }
 
 void Evaluator::fDiv(Evaluator& e, Word) { e.binary(fDivOp); }
-void Evaluator::fDivImm(Evaluator& e, Word w) { e.binaryWith(bitsOf(widened(w.operand32())), fDivOp); }
+void Evaluator::fDivImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fDivOp); }
 void Evaluator::fDivImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fDivOp); }
 
 void Evaluator::iMod(Evaluator& e, Word)

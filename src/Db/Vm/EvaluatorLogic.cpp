@@ -45,9 +45,6 @@ constexpr auto orL = [](std::uint64_t l, std::uint64_t r) { return truth(l != 0 
 constexpr auto realAndL = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) != 0.0 && realOf(r) != 0.0); };
 constexpr auto realOrL = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) != 0.0 || realOf(r) != 0.0); };
 
-// The f immediate as the bits of its double.
-constexpr std::uint64_t realImmediate(Word w) { return bitsOf(widened(w.operand32())); }
-
 } // namespace
 
 // ~ extends its 32-bit immediate with zeros for i too: ~-1 keeps the high 32
@@ -87,7 +84,7 @@ void Evaluator::iEqImm(Evaluator& e, Word w) { e.binaryWith(signExtended(w.opera
 void Evaluator::iEqImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), equal); }
 void Evaluator::uEqImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), equal); }
 void Evaluator::fEq(Evaluator& e, Word) { e.binary(fEqual); }
-void Evaluator::fEqImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), fEqual); }
+void Evaluator::fEqImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fEqual); }
 void Evaluator::fEqImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fEqual); }
 
 void Evaluator::iNe(Evaluator& e, Word) { e.binary(notEqual); }
@@ -95,7 +92,7 @@ void Evaluator::iNeImm(Evaluator& e, Word w) { e.binaryWith(signExtended(w.opera
 void Evaluator::iNeImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), notEqual); }
 void Evaluator::uNeImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), notEqual); }
 void Evaluator::fNe(Evaluator& e, Word) { e.binary(fNotEqual); }
-void Evaluator::fNeImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), fNotEqual); }
+void Evaluator::fNeImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fNotEqual); }
 void Evaluator::fNeImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fNotEqual); }
 
 void Evaluator::iLt(Evaluator& e, Word) { e.binary(iLess); }
@@ -105,7 +102,7 @@ void Evaluator::uLt(Evaluator& e, Word) { e.binary(uLess); }
 void Evaluator::uLtImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), uLess); }
 void Evaluator::uLtImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), uLess); }
 void Evaluator::fLt(Evaluator& e, Word) { e.binary(fLess); }
-void Evaluator::fLtImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), fLess); }
+void Evaluator::fLtImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fLess); }
 void Evaluator::fLtImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fLess); }
 
 void Evaluator::iGt(Evaluator& e, Word) { e.binary(iGreater); }
@@ -115,7 +112,7 @@ void Evaluator::uGt(Evaluator& e, Word) { e.binary(uGreater); }
 void Evaluator::uGtImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), uGreater); }
 void Evaluator::uGtImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), uGreater); }
 void Evaluator::fGt(Evaluator& e, Word) { e.binary(fGreater); }
-void Evaluator::fGtImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), fGreater); }
+void Evaluator::fGtImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fGreater); }
 void Evaluator::fGtImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fGreater); }
 
 void Evaluator::iLe(Evaluator& e, Word) { e.binary(iLessEqual); }
@@ -125,7 +122,7 @@ void Evaluator::uLe(Evaluator& e, Word) { e.binary(uLessEqual); }
 void Evaluator::uLeImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), uLessEqual); }
 void Evaluator::uLeImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), uLessEqual); }
 void Evaluator::fLe(Evaluator& e, Word) { e.binary(fLessEqual); }
-void Evaluator::fLeImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), fLessEqual); }
+void Evaluator::fLeImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fLessEqual); }
 void Evaluator::fLeImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fLessEqual); }
 
 void Evaluator::iGe(Evaluator& e, Word) { e.binary(iGreaterEqual); }
@@ -135,7 +132,7 @@ void Evaluator::uGe(Evaluator& e, Word) { e.binary(uGreaterEqual); }
 void Evaluator::uGeImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), uGreaterEqual); }
 void Evaluator::uGeImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), uGreaterEqual); }
 void Evaluator::fGe(Evaluator& e, Word) { e.binary(fGreaterEqual); }
-void Evaluator::fGeImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), fGreaterEqual); }
+void Evaluator::fGeImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), fGreaterEqual); }
 void Evaluator::fGeImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), fGreaterEqual); }
 
 // && and || in i and u test the 32-bit immediate as it stands; form 3
@@ -144,13 +141,13 @@ void Evaluator::iAndL(Evaluator& e, Word) { e.binary(andL); }
 void Evaluator::iAndLImm(Evaluator& e, Word w) { e.binaryWith(w.operand32(), andL); }
 void Evaluator::iAndLImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), andL); }
 void Evaluator::fAndL(Evaluator& e, Word) { e.binary(realAndL); }
-void Evaluator::fAndLImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), realAndL); }
+void Evaluator::fAndLImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), realAndL); }
 void Evaluator::fAndLImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), realAndL); }
 void Evaluator::iOrL(Evaluator& e, Word) { e.binary(orL); }
 void Evaluator::iOrLImm(Evaluator& e, Word w) { e.binaryWith(w.operand32(), orL); }
 void Evaluator::iOrLImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), orL); }
 void Evaluator::fOrL(Evaluator& e, Word) { e.binary(realOrL); }
-void Evaluator::fOrLImm(Evaluator& e, Word w) { e.binaryWith(realImmediate(w), realOrL); }
+void Evaluator::fOrLImm(Evaluator& e, Word w) { e.binaryWith(realImmediateBits(w.operand32()), realOrL); }
 void Evaluator::fOrLImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), realOrL); }
 
 } // namespace Db::Vm

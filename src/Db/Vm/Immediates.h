@@ -22,6 +22,10 @@ constexpr double realOf(std::uint64_t bits) { return std::bit_cast<double>(bits)
 
 constexpr std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
+// The bits of an f immediate as the stack holds it: the single-precision
+// number widened to double.
+constexpr std::uint64_t realImmediateBits(std::uint32_t immediate) { return bitsOf(widened(immediate)); }
+
 constexpr std::int64_t signedOf(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
 
 constexpr std::uint64_t truth(bool value) { return value ? 1 : 0; }
