@@ -5,6 +5,7 @@
 
 #include "Legacy/LegacyReport.h"
 #include "Legacy/LegacyTables.h"
+#include "Legacy/MergeIdMap.h"
 #include "Legacy/RowCopy.h"
 #include "Xtl/Format.h"
 
@@ -12,16 +13,18 @@
 #include <map>
 #include <vector>
 
-// Ids of the other database, mapped to those of this one.
-using MergeIdMap = std::map<std::uint32_t, std::uint32_t>;
 
 namespace DescriptionMark {
 inline constexpr std::int32_t offset = 0x0F000000; // added to a copied row's description id
 
-// Marks a description id of 0 or more; -1 and below stay.
+// Marks a description id of 0 or more; -1 and below stay. The sum is taken
+// modulo 2^32: an id too large to be marked comes out negative, which the
+// copy's own check then refuses.
 inline std::int32_t mark(std::int32_t id)
 {
-    return id >= 0 ? id + offset : id;
+    if (id < 0)
+        return id;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + static_cast<std::uint32_t>(offset));
 }
 
 inline bool isMarked(std::int32_t id)

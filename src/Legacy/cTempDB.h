@@ -27,6 +27,17 @@ public:
     // the model is usable either way.
     virtual bool load(const char* directory, bool withDescriptions);
 
+    // Loads directory with loadTextFiles, then merges every user database
+    // in it (each sub-directory whose name does not end in ".", in the byte
+    // order of their names) with all phases, descriptions only
+    // withDescriptions, and resolves the struct specifiers once at the end.
+    // Each user database is reported with "DB Found user database '%s'"
+    // (notice) and loaded by the base loadTextFiles into a temporary model
+    // that reports to m_pLog. The AND of the load, every user database's
+    // load and merge, and the resolution; a directory that cannot be listed
+    // has no user databases.
+    virtual bool loadWithUserDatabases(const char* directory, bool withDescriptions);
+
     // Empties every table, the name indexes and the specifier maps, and sets
     // the path to "".
     virtual void clear();

@@ -183,6 +183,21 @@ TEST(MergeDescriptionsTest, WithoutThePhaseTheMarksStay)
     EXPECT_TRUE(mine.m_descriptions.empty());
 }
 
+TEST(MergeDescriptionsTest, AnIdTooLargeToMarkRefusesTheCopy)
+{
+    // Loaded without descriptions, nothing checks the id; the mark must not
+    // overflow, and the copy is refused.
+    RecordingLog log;
+    cTempDB mine;
+    mine.m_pLog = &log;
+    cTempDB theirs;
+    theirs.m_events[1] = event(1, {-1}, "Huge", 0x7F000000);
+    EXPECT_FALSE(mine.merge(theirs, 1, 0, 0));
+    EXPECT_TRUE(mine.m_events.empty());
+    const std::vector<LoggedMessage> expected = {{2, "DB Merge [Event ID] Error copying item 'Huge'"}};
+    EXPECT_EQ(log.messages(), expected);
+}
+
 TEST(MergeDescriptionsTest, AMarkedIdWithoutAMappingStaysAndFails)
 {
     RecordingLog log;
