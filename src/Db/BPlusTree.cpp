@@ -76,27 +76,40 @@ BPlusTree::~BPlusTree()
     m_right.reset();
 }
 
-void BPlusTree::initialize()
+BPlusTree::Limits BPlusTree::limitsOf(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize,
+                                      std::uint32_t keyOffset) noexcept
 {
     // In 64 bits, so that no size wraps; a node smaller than its header gets
     // limits of 0. A minimum of 1 key would leave a split's right node with
     // no key, so it is refused too.
-    const std::uint64_t usable = m_blockSize >= 20 ? m_blockSize - 20 : 0;
-    const std::uint64_t minKeys = usable / (2 * (std::uint64_t{m_keySize} + 4));
+    const std::uint64_t usable = blockSize >= 20 ? blockSize - 20 : 0;
+    const std::uint64_t minKeys = usable / (2 * (std::uint64_t{keySize} + 4));
     const std::uint64_t maxKeys = 2 * minKeys;
-    if (minKeys < 2 || maxKeys * (std::uint64_t{m_keySize} + 4) >= m_blockSize)
-        LANG_THROW(member("initialize"),
-                   Lang::Exception("Invalid interior node parameters: interior cannot store max keys"));
-    const std::uint64_t minRecords = m_recordSize == 0 ? 0 : usable / (2 * std::uint64_t{m_recordSize});
+    if (minKeys < 2 || maxKeys * (std::uint64_t{keySize} + 4) >= blockSize)
+        return {0, 0, 0, 0, "Invalid interior node parameters: interior cannot store max keys"};
+    const std::uint64_t minRecords = recordSize == 0 ? 0 : usable / (2 * std::uint64_t{recordSize});
     const std::uint64_t maxRecords = 2 * minRecords;
-    if (maxRecords == 0 || maxRecords * m_recordSize >= m_blockSize ||
-        std::uint64_t{m_keyOffset} + m_keySize > m_recordSize)
-        LANG_THROW(member("initialize"),
-                   Lang::Exception("Invalid leaf node parameters: leaf cannot store max records"));
-    m_minKeys = static_cast<std::uint32_t>(minKeys);
-    m_maxKeys = static_cast<std::uint32_t>(maxKeys);
-    m_minRecords = static_cast<std::uint32_t>(minRecords);
-    m_maxRecords = static_cast<std::uint32_t>(maxRecords);
+    if (maxRecords == 0 || maxRecords * recordSize >= blockSize || std::uint64_t{keyOffset} + keySize > recordSize)
+        return {0, 0, 0, 0, "Invalid leaf node parameters: leaf cannot store max records"};
+    return {static_cast<std::uint32_t>(minKeys), static_cast<std::uint32_t>(maxKeys),
+            static_cast<std::uint32_t>(minRecords), static_cast<std::uint32_t>(maxRecords), nullptr};
+}
+
+bool BPlusTree::acceptsShape(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize,
+                             std::uint32_t keyOffset) noexcept
+{
+    return limitsOf(blockSize, recordSize, keySize, keyOffset).fault == nullptr;
+}
+
+void BPlusTree::initialize()
+{
+    const Limits limits = limitsOf(m_blockSize, m_recordSize, m_keySize, m_keyOffset);
+    if (limits.fault != nullptr)
+        LANG_THROW(member("initialize"), Lang::Exception(limits.fault));
+    m_minKeys = limits.minKeys;
+    m_maxKeys = limits.maxKeys;
+    m_minRecords = limits.minRecords;
+    m_maxRecords = limits.maxRecords;
     m_childOffset = m_maxKeys * m_keySize + 4;
     m_shape = {m_keySize, m_recordSize, m_maxKeys};
 }

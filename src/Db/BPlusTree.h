@@ -148,6 +148,12 @@ public:
     const_Iterator begin() const;
     const_Iterator end() const;
 
+    // True when nodes of blockSize bytes can hold records of recordSize
+    // bytes with keySize-byte keys at keyOffset: the sizes that the
+    // constructors accept.
+    static bool acceptsShape(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize,
+                             std::uint32_t keyOffset) noexcept;
+
     // Pinned nodes. getNode and getChild check what they read: a kind other
     // than leaf and interior, or a count above the limits, throws
     // Lang::Exception "Corrupt B+tree node <id>".
@@ -181,6 +187,18 @@ public:
     bool isMulti() const noexcept { return m_bMulti; }
 
 private:
+    // The node limits of a shape, and the text that refuses it (null when
+    // accepted).
+    struct Limits {
+        std::uint32_t minKeys;
+        std::uint32_t maxKeys;
+        std::uint32_t minRecords;
+        std::uint32_t maxRecords;
+        const char* fault;
+    };
+    static Limits limitsOf(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize,
+                           std::uint32_t keyOffset) noexcept;
+
     // Computes the limits; throws when a node cannot hold them.
     void initialize();
     // Makes one empty leaf the root, first and last leaf.

@@ -14,9 +14,6 @@ namespace Db {
 
 namespace {
 
-// Storage types run from 0 (Bool) to 15 (Blob).
-constexpr std::uint32_t lastStorageType = 15;
-
 IndexRecord emptyRow()
 {
     IndexRecord record{};

@@ -54,6 +54,7 @@ public:
     static_assert(offsetof(Entry, location) == 0);
     static_assert(offsetof(Entry, key) == 12);
     static constexpr std::uint32_t keyPosition = 12; // the key's offset in an entry
+    static constexpr std::uint32_t lastStorageType = 15; // key types are the storage types 0-15
 
     // A row object: id, keyFieldId, keyTypeId and tableId no id, the rest 0,
     // comparison 1; no tree.

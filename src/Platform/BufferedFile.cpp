@@ -101,6 +101,13 @@ int BufferedFile::flush()
     return std::fflush(m_stream) == 0 ? 0 : errno;
 }
 
+int BufferedFile::sync()
+{
+    if (std::fflush(m_stream) != 0)
+        return errno;
+    return ::fsync(::fileno(m_stream)) == 0 ? 0 : errno;
+}
+
 bool BufferedFile::atEnd() const
 {
     return std::feof(m_stream) != 0;

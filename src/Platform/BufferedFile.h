@@ -46,6 +46,9 @@ public:
     int seek(std::int64_t offset, SeekOrigin origin);
     int tell(std::int64_t& position);
     int flush();
+    // Hands the buffered data to the host and pushes it to the device: a
+    // write error the host reports late (a full disk) shows here.
+    int sync();
     bool atEnd() const;
 
     // Closes the stream and removes a temporary file; the stream is closed

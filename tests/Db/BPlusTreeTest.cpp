@@ -247,13 +247,16 @@ TEST_F(BPlusTreeTest, RefusesNodesThatCannotHoldTheirLimits)
         {{4096, 0, 4}, 0, leaf},
         {{4096, 16, 4}, 13, leaf}, // the key passes the record's end
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(thrown<Lang::Exception>([&] {
                       BPlusTree(c.sizes.blockSize, c.sizes.recordSize, c.sizes.keySize, c.keyOffset, file,
                                 &bytesBefore, false);
                   }),
                   Testing::Thrown(c.message, "Db::BPlusTree::initialize"))
             << c.sizes.keySize << " " << c.sizes.recordSize;
+        EXPECT_FALSE(BPlusTree::acceptsShape(c.sizes.blockSize, c.sizes.recordSize, c.sizes.keySize, c.keyOffset));
+    }
+    EXPECT_TRUE(BPlusTree::acceptsShape(4096, 16, 4, 12));
 }
 
 TEST_F(BPlusTreeTest, ANewTreeIsOneEmptyLeaf)

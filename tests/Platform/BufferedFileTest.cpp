@@ -108,3 +108,25 @@ TEST_F(BufferedFileTest, AClashLeavesTheExistingFileInPlace)
 }
 
 } // namespace
+
+TEST_F(BufferedFileTest, SyncWritesTheBufferAndReportsALateRefusal)
+{
+    dir.write("f", "");
+    OpenOptions o;
+    o.read = o.write = true;
+    BufferedFile file;
+    ASSERT_EQ(file.open(dir.file("f"), o), 0);
+    std::size_t count = 0;
+    ASSERT_EQ(file.write("abc", 3, count), 0);
+    EXPECT_EQ(file.sync(), 0);
+    EXPECT_EQ(dir.read("f"), "abc");
+
+    // The full device takes the bytes into the buffer and refuses them later.
+    BufferedFile full;
+    OpenOptions w;
+    w.write = true;
+    ASSERT_EQ(full.open("/dev/full", w), 0);
+    ASSERT_EQ(full.write("abc", 3, count), 0);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(full.sync(), ENOSPC);
+}

@@ -121,6 +121,13 @@ void BlockFile::flush()
         m_pFile->flush();
 }
 
+void BlockFile::sync()
+{
+    const auto guard = m_mutex.scopedLock();
+    if (m_pFile && m_pFile->isOpen())
+        m_pFile->sync();
+}
+
 void BlockFile::close()
 {
     const auto guard = m_mutex.scopedLock();
@@ -138,6 +145,12 @@ std::uint32_t BlockFile::getFileBlockCount() const
 {
     const auto guard = m_mutex.scopedLock();
     return m_fileBlockCount;
+}
+
+std::uint64_t BlockFile::getFileSize() const
+{
+    const auto guard = m_mutex.scopedLock();
+    return m_pFile && m_pFile->isOpen() ? m_pFile->size() : 0;
 }
 
 std::uint32_t BlockFile::getNextBlockId() const

@@ -75,12 +75,19 @@ public:
     void flush();
     void close();
 
+    // Flushes the file object and pushes its data to the device; nothing
+    // while closed. Throws what File::sync throws.
+    void sync();
+
     bool isOpen() const;
     bool isReadOnly() const noexcept { return m_access == 1; }
 
     std::uint32_t getBlockSize() const noexcept { return m_blockSize; }
     // Blocks known to be in the file: pages at or past it are never read.
     std::uint32_t getFileBlockCount() const;
+    // Bytes of the file on disk, partial last block included; data not yet
+    // flushed is not counted. 0 while closed. Throws what File::size throws.
+    std::uint64_t getFileSize() const;
     // The first id the next allocation hands out.
     std::uint32_t getNextBlockId() const;
 

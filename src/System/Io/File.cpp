@@ -202,6 +202,14 @@ void File::flush()
         LANG_THROW(member("flush"), Lang::Exception("fflush failed"));
 }
 
+void File::sync()
+{
+    if (!isOpen())
+        LANG_THROW(member("sync"), Lang::Exception("file is not open"));
+    if (const int error = m_file.sync())
+        LANG_THROW(member("sync"), Lang::ErrnoException("Failed to sync file", error));
+}
+
 void File::setSize(std::uint64_t) {}
 
 bool File::isOpen() const

@@ -70,6 +70,11 @@ public:
     // Hands the buffered data to the host. Throws "file is not open", "fflush failed".
     void flush() override;
 
+    // Flushes and pushes the data to the device, so that a write the host
+    // refuses only then (a full disk) is reported. Throws "file is not
+    // open", Lang::ErrnoException "Failed to sync file" with the host error.
+    virtual void sync();
+
     // Does nothing for a file.
     void setSize(std::uint64_t size) override;
 

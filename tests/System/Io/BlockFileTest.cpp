@@ -48,6 +48,7 @@ TEST_F(BlockFileTest, AnExistingFileHoldsItsWholeBlocks)
     dir.write("a.db", std::string(4100, 'x'));
     const auto file = open("a.db", 3);
     EXPECT_EQ(file->getFileBlockCount(), 8u);
+    EXPECT_EQ(file->getFileSize(), 4100u);
     EXPECT_EQ(file->getNextBlockId(), 8u);
     EXPECT_EQ(file->getBlockSize(), 512u);
     EXPECT_EQ(file->getFileName().str(), Path(dir.file("a.db")).str());
@@ -99,6 +100,18 @@ TEST_F(BlockFileTest, WritingAPagePlacesItAndCountsItsBlocks)
     EXPECT_TRUE(file->writeBlock(unbound));
 }
 
+TEST_F(BlockFileTest, SyncHandsTheWrittenPagesToTheFile)
+{
+    const auto file = open("a.db", 2);
+    file->allocate(1);
+    CacheBlock page(512, 1);
+    page.setId(0);
+    fill(page, 0x5A);
+    ASSERT_TRUE(file->writeBlock(page));
+    file->sync();
+    EXPECT_EQ(dir.read("a.db"), std::string(512, '\x5A'));
+}
+
 TEST_F(BlockFileTest, PagesAtOrPastTheFilesBlocksAreNotRead)
 {
     dir.write("a.db", std::string(1024, '\x11'));
@@ -139,6 +152,8 @@ TEST_F(BlockFileTest, AClosedFileWritesAndReadsNothing)
     file->close();
     EXPECT_FALSE(file->isOpen());
     file->flush();
+    file->sync();
+    EXPECT_EQ(file->getFileSize(), 0u);
     file->close();
     CacheBlock page(512, 1);
     page.setId(0);

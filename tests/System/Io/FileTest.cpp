@@ -190,6 +190,7 @@ TEST_F(FileTest, ClosedFilesAndBadArgumentsAreRefused)
     EXPECT_EQ(thrown<Lang::Exception>([&] { file.write(&byte, 1); }),
               Result("file is not open", "System::Io::File::write"));
     EXPECT_EQ(thrown<Lang::Exception>([&] { file.flush(); }), Result("file is not open", "System::Io::File::flush"));
+    EXPECT_EQ(thrown<Lang::Exception>([&] { file.sync(); }), Result("file is not open", "System::Io::File::sync"));
     EXPECT_EQ(thrown<Lang::Exception>([&] { file.eof(); }), Result("file is not open", "System::Io::File::eof"));
     EXPECT_EQ(thrown<Lang::Exception>([&] { file.size(); }).first,
               "Failed to get size: Not a file: in path string \"\"");
@@ -223,6 +224,16 @@ TEST_F(FileTest, StreamFailuresCarryTheHostError)
     file.open(path("f"), 3, 1, 3);
     EXPECT_EQ(thrown<Lang::ErrnoException>([&] { file.write(buffer, 4); }),
               Result(std::string("fwrite failed: ") + Lang::ErrnoException::errorText(EBADF), "System::Io::File::write"));
+}
+
+TEST_F(FileTest, SyncReportsAWriteTheDeviceRefuses)
+{
+    file.open(Path("/dev/full"), 4, 2, 3);
+    const unsigned char bytes[3] = {1, 2, 3};
+    EXPECT_EQ(file.write(bytes, 3), 3u);
+    EXPECT_EQ(thrown<Lang::ErrnoException>([&] { file.sync(); }),
+              Result(std::string("Failed to sync file: ") + Lang::ErrnoException::errorText(ENOSPC),
+                     "System::Io::File::sync"));
 }
 
 // The names of temporary files of this system in the temporary directory.

@@ -1,0 +1,27 @@
+#include "Db/OpenRules.h"
+
+#include "Text/StringBuilder.h"
+
+#include <set>
+
+namespace Db {
+
+FileLength classifyFileLength(std::uint64_t bytes, std::uint32_t headerBytes) noexcept
+{
+    if (bytes == 0)
+        return FileLength::empty;
+    return bytes < headerBytes ? FileLength::tooShort : FileLength::enough;
+}
+
+bool isWeakGuid(const System::Guid& guid)
+{
+    const Lang::String text = guid.toString();
+    return std::set<char>(text.begin(), text.end()).size() < 4;
+}
+
+Lang::String openFailure(const System::Path& path, const char* ending)
+{
+    return Text::StringBuilder("Failed to Open File: ")('"')(path)('"')(ending);
+}
+
+} // namespace Db
