@@ -1,6 +1,8 @@
 #include "Db/Table.h"
 
 #include "Db/Database.h"
+#include "Db/TableTable.h"
+#include "Db/TypeTable.h"
 #include "Db/Field.h"
 #include "Db/FieldList.h"
 #include "Db/Ids.h"
@@ -126,13 +128,6 @@ Table::~Table()
     m_pDatabase = nullptr;
 }
 
-void Table::onCreate()
-{
-    if (m_record.id != noId && m_pDatabase.get() != nullptr)
-        m_pDatabase->registerOpenTable(this);
-    m_bDirty = false;
-}
-
 void Table::onFinalRelease()
 {
     try {
@@ -172,6 +167,11 @@ void Table::setType(const Rc::Pointer<Type>& type)
 
     m_bDirty = true;
     m_pType = type;
+    if (m_record.id == noId) {
+        const Rc::Pointer<TableTable> tables = m_pDatabase->getTableTable();
+        if (tables)
+            m_record.id = tables->nextId(type->getRecord().categoryId);
+    }
     m_record.typeId = type->getId();
     m_record.blockSize = pageSize;
     m_record.recordSize = static_cast<std::uint32_t>(bits);
@@ -233,6 +233,21 @@ Rc::Pointer<Index> Table::getIndex(std::int32_t fieldId) const
         return m_pPrimaryIndex;
     const auto entry = m_indexes.find(fieldId);
     return entry != m_indexes.end() ? entry->second : nullptr;
+}
+
+Rc::Pointer<Type> Table::getType() const
+{
+    if (!m_pType && m_pDatabase.get() != nullptr) {
+        const Rc::Pointer<TypeTable> types = m_pDatabase->getTypeTable();
+        if (types)
+            m_pType = types->getType(m_record.typeId);
+    }
+    return m_pType;
+}
+
+const IndexRecord& Table::getPrimaryIndexRecord()
+{
+    return getIndex(primaryKey)->saveTreeState();
 }
 
 std::uint32_t Table::getRecordSize() const
@@ -407,12 +422,26 @@ bool Table::commit()
         m_bDirty = wasDirty;
         return false;
     }
+    bool indexesWritten = true;
     for (const auto& [fieldId, index] : m_indexes)
-        index->commit();
-    // The row in the catalogue is written by the system tables; until a
-    // table reaches them it stays dirty.
-    m_bDirty = wasDirty;
-    return false;
+        if (!index->commit())
+            indexesWritten = false;
+    const Rc::Pointer<TableTable> tables = m_pDatabase->getTableTable();
+    if (!tables) {
+        m_bDirty = wasDirty;
+        return false;
+    }
+    m_record.primaryIndex = m_pPrimaryIndex ? m_pPrimaryIndex->getId() : noId;
+    if (m_record.primaryIndex == noId) {
+        m_bDirty = wasDirty;
+        return false;
+    }
+    const TableRecord row = getTableRecord();
+    const bool written = tables->updateRecord(&row, TableTable::recordBits);
+    // A failed index write must show: the row is written, the table stays
+    // dirty.
+    m_bDirty = !indexesWritten;
+    return written && indexesWritten;
 }
 
 Table::RecordWalk Table::begin()
@@ -473,7 +502,7 @@ std::pair<BPlusTree::Iterator, BPlusTree::Iterator> Table::equalRangeInIndex(con
 
 Rc::Pointer<Record> Table::newRow() const
 {
-    return Rc::Heap<Record>::create(m_pType);
+    return Rc::Heap<Record>::create(getType());
 }
 
 Rc::Pointer<Index> Table::indexedField(std::int32_t fieldId, const char* function) const
