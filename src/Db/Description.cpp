@@ -27,7 +27,8 @@ constexpr std::size_t pieceBytes = sizeof(DescriptionText) - 1;
 void setPiece(DescriptionRecord& row, std::string_view piece)
 {
     unsigned char text[sizeof(DescriptionText)] = {};
-    std::memcpy(text, piece.data(), piece.size());
+    if (!piece.empty())
+        std::memcpy(text, piece.data(), piece.size());
     std::memcpy(reinterpret_cast<unsigned char*>(&row) + offsetof(DescriptionRecord, text), text, sizeof text);
 }
 
