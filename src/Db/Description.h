@@ -28,6 +28,12 @@ public:
     // empty text.
     explicit Description(const Rc::Pointer<Database>& database);
 
+    // The stored description id of the database, loaded.
+    Description(std::int32_t id, const Rc::Pointer<Database>& database);
+
+    // The description a stored row belongs to (its id), loaded whole.
+    Description(const DescriptionRecord& record, const Rc::Pointer<Database>& database);
+
     Description(const Description&) = delete;
     Description& operator=(const Description&) = delete;
 
@@ -53,10 +59,31 @@ public:
     // The rows as last loaded or committed.
     const Records& getRecords() const noexcept { return m_records; }
 
+    // Reads every row of the id from __tblDescriptions into the row set and
+    // makes the text their texts joined in blockId order; a text without a
+    // zero byte is taken whole. A row shorter than DescriptionRecord throws
+    // Lang::InsufficientBufferException and leaves the description as it
+    // was. Without a database, Lang::NullPointerException "Db Pointer is
+    // NULL".
+    void load();
+
+    // Writes the whole text: without id the description takes the next
+    // description id first. The text goes in pieces of at most 63 bytes,
+    // ending on character boundaries, into the rows in blockId order; rows
+    // left over get an empty text and stay, pieces left over go into new rows
+    // whose blockIds come from the table's user-range counter. An empty text
+    // takes an id and writes no row. True when every write succeeded. Without
+    // a database, Lang::NullPointerException "Db Pointer is NULL".
+    bool commit();
+
 protected:
     ~Description();
 
 private:
+    // The database, or Lang::NullPointerException "Db Pointer is NULL" from
+    // function.
+    Database& database(const char* function) const;
+
     Database* m_database;  // not counted; null allowed
     std::int32_t m_id;     // description id, or no id
     Records m_records;     // the stored rows by blockId
