@@ -1,6 +1,7 @@
 // Tables and indexes in the catalogue: their ids, their rows in __tblTables
 // and __tblIndices, and system tables opened again from their rows.
 
+#include "Db/Catalogue.h"
 #include "Db/Database.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
@@ -36,8 +37,13 @@ protected:
     {
         Rc::Pointer<Db::Type> type = m_schema.type(Db::TYPE_CLASS_STRUCT, "Row");
         type->editRecord().categoryId = category;
-        type->addField(m_schema.field("id", Testing::Builtin::Int32, 0, Db::FIELD_KEY_PRIMARY | Db::FIELD_KEY_UNIQUE));
-        type->addField(m_schema.field("parent", Testing::Builtin::Int32, 0, Db::FIELD_KEY_SECONDARY));
+        Rc::Pointer<Db::Field> id =
+            m_schema.field("id", Testing::Builtin::Int32, 0, Db::FIELD_KEY_PRIMARY | Db::FIELD_KEY_UNIQUE);
+        id->editRecord().id = 1;
+        type->addField(id);
+        Rc::Pointer<Db::Field> parent = m_schema.field("parent", Testing::Builtin::Int32, 0, Db::FIELD_KEY_SECONDARY);
+        parent->editRecord().id = 2;
+        type->addField(parent);
         return type;
     }
 
@@ -46,6 +52,15 @@ protected:
     {
         Rc::Pointer<Db::Table> table = Rc::Heap<Db::Table>::create(m_database.get());
         table->setType(type);
+        return table;
+    }
+
+    // A new table of type with its row in __tblTables, open.
+    Rc::Pointer<Db::Table> catalogued(const Rc::Pointer<Db::Type>& type)
+    {
+        Rc::Pointer<Db::Table> table = newTable(type);
+        EXPECT_TRUE(m_database->getTableTable()->insertRecord(table->getTableRecord()).second);
+        m_database->registerOpenTable(table.get());
         return table;
     }
 
@@ -73,8 +88,7 @@ TEST_F(CatalogueTablesTest, ANewTableTakesItsIdByItsTypesCategory)
 
 TEST_F(CatalogueTablesTest, CommitStoresTheIndexRowsAndTheTableRow)
 {
-    const Rc::Pointer<Db::Table> table = newTable(rowType(2));
-    ASSERT_TRUE(m_database->getTableTable()->insertRecord(table->getTableRecord()).second);
+    const Rc::Pointer<Db::Table> table = catalogued(rowType(2));
     const std::int32_t row[2] = {7, 9};
     ASSERT_TRUE(table->insertRecord(row, 64).second);
     EXPECT_TRUE(table->commit());
@@ -107,8 +121,7 @@ TEST_F(CatalogueTablesTest, ATableMadeFromItsRowArrivesWithItsIndexes)
 {
     Db::TableRecord stored{};
     {
-        const Rc::Pointer<Db::Table> table = newTable(rowType(2));
-        ASSERT_TRUE(m_database->getTableTable()->insertRecord(table->getTableRecord()).second);
+        const Rc::Pointer<Db::Table> table = catalogued(rowType(2));
         for (std::int32_t id = 1; id <= 50; ++id) {
             const std::int32_t row[2] = {id, id % 3};
             ASSERT_TRUE(table->insertRecord(row, 64).second);

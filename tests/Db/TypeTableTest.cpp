@@ -1,5 +1,6 @@
 // The type table's cache: one object per id while anybody holds it.
 
+#include "Db/Catalogue.h"
 #include "Db/Database.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"

@@ -1,6 +1,7 @@
 // The typed members of the system tables: lookups, walks and writes of
 // rows as objects.
 
+#include "Db/Catalogue.h"
 #include "Db/Database.h"
 #include "Db/Ids.h"
 #include "Db/SystemTables.h"
@@ -70,7 +71,7 @@ TEST_F(TypedLookupTest, ATableWithoutIndexesGivesEmptyIteratorsAndThrowsForEnds)
     EXPECT_FALSE(range.first.getObject());
     EXPECT_EQ(thrown<Lang::NullPointerException>([&] { bare->end(primary); }), nullIndex);
     EXPECT_EQ(thrown<Lang::NullPointerException>([&] { bare->begin(primary); }), nullIndex);
-    EXPECT_EQ(thrown<Lang::NullPointerException>([&] { bare->insertRecord(fieldRow(2000001)); }), nullIndex);
+    EXPECT_EQ(thrown<Lang::NullPointerException>([&] { bare->insertRecord(fieldRow(Db::noId)); }), nullIndex);
     EXPECT_EQ(thrown<Lang::NullPointerException>([&] { bare->getPrimaryIndexRecord(); }), nullIndex);
 }
 
