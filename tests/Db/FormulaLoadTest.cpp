@@ -111,7 +111,7 @@ TEST_F(FormulaLoadTest, StoredCountsAreBounded)
 TEST_F(FormulaLoadTest, IdWithoutRecordsGivesNoWords)
 {
     insert(rawRecord(2000001, 2000000, 3, 1));
-    const Rc::Pointer<Db::Formula> formula = m_table->getFormula(2000009);
+    const Rc::Pointer<Db::Formula> formula = Rc::Heap<Db::Formula>::create(2000009, m_database);
     EXPECT_EQ(formula->getId(), 2000009);
     EXPECT_TRUE(formula->getInstructions().empty());
     EXPECT_FALSE(formula->isModified());
