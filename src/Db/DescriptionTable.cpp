@@ -22,4 +22,9 @@ void DescriptionTable::open(Database* database, const TableRecord* tableRecord)
         m_nextDescriptionId = next;
 }
 
+Rc::Pointer<Description> DescriptionTable::getDescription(std::int32_t id)
+{
+    return Rc::Heap<Description>::create(id, getDatabase());
+}
+
 } // namespace Db

@@ -21,4 +21,9 @@ void FormulaTable::open(Database* database, const TableRecord* tableRecord)
     openGrouped(database, tableRecord, formulaIdField);
 }
 
+Rc::Pointer<Formula> FormulaTable::getFormula(std::int32_t id)
+{
+    return Rc::Heap<Formula>::create(id, getDatabase());
+}
+
 } // namespace Db

@@ -1,6 +1,7 @@
 #include "Db/Table.h"
 
 #include "Db/Database.h"
+#include "Db/Description.h"
 #include "Db/TableTable.h"
 #include "Db/TypeTable.h"
 #include "Db/Field.h"
@@ -86,6 +87,7 @@ Table::~Table()
     m_pType.reset();
     m_pPrimaryIndex.reset();
     m_pRecordList.reset();
+    m_pDescription.reset();
     m_pDatabase = nullptr;
 }
 
@@ -204,6 +206,16 @@ Rc::Pointer<Type> Table::getType() const
             m_pType = types->getType(m_record.typeId);
     }
     return m_pType;
+}
+
+Rc::Pointer<Description> Table::getDescription() const
+{
+    return m_pDescription;
+}
+
+void Table::setDescription(const Rc::Pointer<Description>& description)
+{
+    m_pDescription = description;
 }
 
 const IndexRecord& Table::getPrimaryIndexRecord()
@@ -396,6 +408,10 @@ bool Table::commit()
     if (m_record.primaryIndex == noId) {
         m_bDirty = wasDirty;
         return false;
+    }
+    if (m_pDescription) {
+        m_pDescription->commit();
+        m_record.descId = m_pDescription->getId();
     }
     const TableRecord row = getTableRecord();
     const bool written = tables->updateRecord(&row, TableTable::recordBits);

@@ -32,6 +32,7 @@
 namespace Db {
 
 class Database;
+class Description;
 
 class Table : public Rc::IRefCountEx {
 public:
@@ -209,6 +210,11 @@ public:
     std::pair<BPlusTree::Iterator, BPlusTree::Iterator> equalRangeInIndex(const Lang::Atom& value,
                                                                           std::int32_t fieldId);
 
+    // The table's description; null when it has none. A commit writes it
+    // and takes its id into descId.
+    Rc::Pointer<Description> getDescription() const;
+    void setDescription(const Rc::Pointer<Description>& description);
+
     // The table has changes commit has not written.
     bool isDirty() const noexcept { return m_bDirty; }
 
@@ -238,6 +244,7 @@ private:
     // The index of fieldId, else throws "Field is not indexed" from function.
     Rc::Pointer<Index> indexedField(std::int32_t fieldId, const char* function) const;
 
+    Rc::Pointer<Description> m_pDescription;           // the description; null when none
     Rc::Pointer<RecordList> m_pRecordList;             // the records; made on first use
     Rc::Pointer<Index> m_pPrimaryIndex;                // the primary index; null until attached
     mutable Rc::Pointer<Type> m_pType;                 // the record type; null until given or loaded

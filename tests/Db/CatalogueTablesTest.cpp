@@ -109,6 +109,62 @@ TEST_F(CatalogueTablesTest, CommitStoresTheIndexRowsAndTheTableRow)
     EXPECT_EQ(catalogued.nRecords, 1u);
 }
 
+TEST_F(CatalogueTablesTest, CommitWritesTheTablesDescription)
+{
+    const Rc::Pointer<Db::Table> table = catalogued(rowType(2));
+    Rc::Pointer<Db::Description> description;
+    Db::Description::assign(description, m_database);
+    description->setText("rows of the test");
+    table->setDescription(description);
+    ASSERT_TRUE(table->commit());
+    EXPECT_EQ(description->getId(), 2000001);
+    EXPECT_EQ(tableRow(table->getId()).descId, 2000001);
+    const Rc::Pointer<Db::DescriptionTable> descriptions = m_database->getDescriptionTable();
+    const Rc::Pointer<Db::Description> loaded = descriptions->getDescription(2000001);
+    EXPECT_EQ(loaded->getText(), "rows of the test");
+    EXPECT_NE(descriptions->getDescription(2000001).get(), loaded.get()) << "a new object every call";
+}
+
+TEST_F(CatalogueTablesTest, GroupedTablesOpenPastTheRowsOfTheirLastObject)
+{
+    const Rc::Pointer<Db::DescriptionTable> descriptions = m_database->getDescriptionTable();
+    // Description 2000005 spans blockIds 50 and 1000003; 2000002 holds 60.
+    Db::DescriptionRecord record{};
+    for (const auto& [blockId, id] : {std::pair{50, 2000005}, std::pair{1000003, 2000005}, std::pair{60, 2000002}}) {
+        record.blockId = blockId;
+        record.id = id;
+        ASSERT_TRUE(descriptions->insertRecord(record).second);
+    }
+    ASSERT_TRUE(descriptions->commit());
+    const Db::TableRecord row = tableRow(6);
+    const Rc::Pointer<Db::DescriptionTable> opened = Rc::Heap<Db::DescriptionTable>::create(m_database.get());
+    opened->open(m_database.get(), &row);
+    // Past the rows of the description that ends each range (61, 1000004,
+    // 2000001), then raised past the description ids of those rows.
+    EXPECT_EQ(opened->getNextId(1), 2000003);
+    EXPECT_EQ(opened->getNextId(2), 2000006);
+    EXPECT_EQ(opened->getNextId(3), 2000006);
+    EXPECT_EQ(opened->nextId(), 2000006);
+
+    const Rc::Pointer<Db::FormulaTable> formulas = m_database->getFormulaTable();
+    Db::FormulaRecord chunk{};
+    for (const auto& [id, formulaId] : {std::pair{7, 2000000}, std::pair{1000010, 2000000}}) {
+        chunk.id = id;
+        chunk.formulaId = formulaId;
+        ASSERT_TRUE(formulas->insertRecord(chunk).second);
+    }
+    ASSERT_TRUE(formulas->commit());
+    const Db::TableRecord formulaRow = tableRow(14);
+    const Rc::Pointer<Db::FormulaTable> reopened = Rc::Heap<Db::FormulaTable>::create(m_database.get());
+    reopened->open(m_database.get(), &formulaRow);
+    // Past the rows of formula 2000000 (1000011), then past its id.
+    EXPECT_EQ(reopened->getNextId(1), 2000001);
+    EXPECT_EQ(reopened->getNextId(2), 2000001);
+    EXPECT_EQ(reopened->getNextId(3), 2000001);
+    EXPECT_EQ(reopened->nextFormulaId(), 2000001);
+    EXPECT_NE(reopened->getFormula(2000000).get(), reopened->getFormula(2000000).get());
+}
+
 TEST_F(CatalogueTablesTest, ACommitWithoutItsCatalogueRowFailsAndLeavesTheTableClean)
 {
     const Rc::Pointer<Db::Table> table = newTable(rowType(3));

@@ -125,6 +125,19 @@ TEST_F(NewDatabaseTest, FindsEveryBuiltinRowBeforeAnythingIsInserted)
         ASSERT_FALSE(found == values->end(Db::Table::primaryKey)) << row.id;
         EXPECT_EQ(found->getRecord().value, row.value);
     }
+    const Rc::Pointer<Db::UnitTable> units = m_database->getUnitTable();
+    for (const Db::UnitRecord& row : Db::builtinUnitRecords)
+        ASSERT_TRUE(units->getUnit(row.id)) << row.id;
+    const Rc::Pointer<Db::CategoryTable> categories = m_database->getCategoryTable();
+    for (const Db::CategoryRecord& row : Db::builtinCategoryRecords)
+        ASSERT_FALSE(categories->find(row.id) == categories->end(Db::Table::primaryKey)) << row.id;
+    const Rc::Pointer<Db::DescriptionTable> descriptions = m_database->getDescriptionTable();
+    for (const Db::DescriptionRecord& row : Db::builtinDescriptionRecords)
+        ASSERT_FALSE(descriptions->find(row.blockId) == descriptions->end(Db::Table::primaryKey)) << row.blockId;
+    EXPECT_EQ(descriptions->getDescription(Testing::Builtin::Uint32)->getText(),
+              std::string(Db::builtinDescriptionRecords[Testing::Builtin::Uint32].text.data(),
+                          Db::builtinDescriptionRecords[Testing::Builtin::Uint32].text.length()));
+
     // The secondary indexes hold the built-in rows too.
     const std::int32_t fieldRecordType = Db::builtinFieldRecords[49].parentId;
     std::uint32_t expected = 0;

@@ -170,6 +170,18 @@ TEST_F(TypedLookupTest, PrinterTablesTakeTheUnsignedNoId)
     EXPECT_FALSE(printers->find(0x80000000u) == printers->end(primary));
 }
 
+TEST_F(TypedLookupTest, ADescriptionRowWithoutDescriptionIdIsRefused)
+{
+    const Rc::Pointer<Db::DescriptionTable> descriptions = m_database->getDescriptionTable();
+    Db::DescriptionRecord row{};
+    row.blockId = 2000001;
+    row.id = Db::noId;
+    EXPECT_FALSE(descriptions->insertRecord(row).second);
+    row.id = 2000001;
+    EXPECT_TRUE(descriptions->insertRecord(row).second);
+    EXPECT_FALSE(descriptions->find(2000001) == descriptions->end(primary));
+}
+
 TEST_F(TypedLookupTest, GlobalsHaveNoIndexOnTheirName)
 {
     const Rc::Pointer<Db::GlobalTable> globals = m_database->getGlobalTable();
