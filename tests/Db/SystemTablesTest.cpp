@@ -123,7 +123,9 @@ TEST_F(NewDatabaseTest, FindsEveryBuiltinRowBeforeAnythingIsInserted)
     for (const Db::EnumValueRecord& row : Db::builtinEnumValueRecords) {
         Db::EnumValueTable::Iterator found = values->find(row.id);
         ASSERT_FALSE(found == values->end(Db::Table::primaryKey)) << row.id;
-        EXPECT_EQ(found->getRecord().value, row.value);
+        const std::int64_t stored = found->getRecord().value;
+        const std::int64_t expected = row.value;
+        EXPECT_EQ(stored, expected);
     }
     const Rc::Pointer<Db::UnitTable> units = m_database->getUnitTable();
     for (const Db::UnitRecord& row : Db::builtinUnitRecords)
