@@ -197,6 +197,31 @@ TEST_F(CatalogueTablesTest, ATableMadeFromItsRowArrivesWithItsIndexes)
     EXPECT_FALSE(reopened->isDirty());
 }
 
+TEST(CatalogueTables, AFailedIndexWriteStillWritesTheRowAndKeepsTheTableDirty)
+{
+    const Testing::ScratchDirectory scratch;
+    // The index pages go to x.db beside the main file x.bin.
+    const Rc::Pointer<Testing::OpenableDatabase> database = Testing::newDatabase(System::Path(scratch.file("x.bin")));
+    ASSERT_TRUE(database);
+    Testing::Schema schema(database.get());
+    Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Row");
+    type->editRecord().categoryId = 2;
+    Rc::Pointer<Db::Field> id = schema.field("id", Testing::Builtin::Int32, 0, Db::FIELD_KEY_PRIMARY | Db::FIELD_KEY_UNIQUE);
+    id->editRecord().id = 1;
+    type->addField(id);
+    const Rc::Pointer<Db::Table> table = Rc::Heap<Db::Table>::create(database.get());
+    table->setType(type);
+    ASSERT_TRUE(database->getTableTable()->insertRecord(table->getTableRecord()).second);
+    ASSERT_TRUE(table->commit());
+    const std::int32_t row = 7;
+    ASSERT_TRUE(table->insertRecord(&row, 32).second);
+
+    database->getCompanionBlockFile()->close();
+    EXPECT_FALSE(table->commit());
+    EXPECT_TRUE(table->isDirty());
+    EXPECT_EQ(database->getTableTable()->find(table->getId())->getTableRecord().nRecords, 1u);
+}
+
 TEST_F(CatalogueTablesTest, PrimaryIndexRecordFollowsTheTree)
 {
     const Rc::Pointer<Db::Table> table = newTable(rowType(2));
