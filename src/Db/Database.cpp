@@ -1,6 +1,7 @@
 #include "Db/Database.h"
 
 #include "Db/Catalogue.h"
+#include "Db/SystemTables.h"
 #include "Db/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
@@ -16,7 +17,11 @@ Database::Database(std::uint32_t pageSize) : m_pageSize(pageSize), m_defaultExte
         LANG_THROW("Db::Database::Database", Lang::Exception("Database block size specified too small"));
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    detachOpenTables();
+    releaseSystemTables();
+}
 
 void Database::onCreate()
 {
@@ -26,6 +31,7 @@ void Database::onCreate()
 void Database::onFinalRelease()
 {
     detachOpenTables();
+    releaseSystemTables();
     closeBlockFiles();
 }
 

@@ -22,7 +22,21 @@
 
 namespace Db {
 
+class CategoryTable;
+class DescriptionTable;
+class EnumValueTable;
+class FieldPrinterTable;
+class FieldTable;
+class FormatTable;
+class FormulaTable;
+class GlobalTable;
+class IndexTable;
 class Table;
+class TableTable;
+class TypePrinterTable;
+class TypeTable;
+class UnitTable;
+struct DatabaseHeader;
 
 class Database : public Rc::IRefCountEx {
 public:
@@ -81,6 +95,21 @@ public:
     // no longer reaches this database; the map is emptied.
     void detachOpenTables();
 
+    // The system tables; null while closed and while they are released.
+    // __tblTypePrinters has no getter.
+    Rc::Pointer<TableTable> getTableTable() const;
+    Rc::Pointer<IndexTable> getIndexTable() const;
+    Rc::Pointer<TypeTable> getTypeTable() const;
+    Rc::Pointer<FieldTable> getFieldTable() const;
+    Rc::Pointer<FieldPrinterTable> getFieldPrinterTable() const;
+    Rc::Pointer<UnitTable> getUnitTable() const;
+    Rc::Pointer<EnumValueTable> getEnumValueTable() const;
+    Rc::Pointer<DescriptionTable> getDescriptionTable() const;
+    Rc::Pointer<CategoryTable> getCategoryTable() const;
+    Rc::Pointer<FormatTable> getFormatTable() const;
+    Rc::Pointer<GlobalTable> getGlobalTable() const;
+    Rc::Pointer<FormulaTable> getFormulaTable() const;
+
 protected:
     ~Database();
 
@@ -101,6 +130,24 @@ protected:
     // companion; then holds neither.
     void closeBlockFiles();
 
+    // Makes the thirteen system tables and, for a new file (header null),
+    // sets each up from the built-in catalogue with its own row in
+    // __tblTables, committing each but __tblTables at once and __tblTables
+    // last; then raises __tblIndices' counters past the stored index ids.
+    // False when a table cannot be set up or its row is refused. Throws
+    // Lang::Exception "Failed to create Table Table" ... "Failed to create
+    // Formulas Table" when a table object cannot be made. An existing
+    // file's tables are not opened here yet: a header gives false.
+    // REQUIRES: the block files are held, the header's blocks allocated.
+    bool createSystemTables(const DatabaseHeader* header);
+
+    // Empties the type cache and lets go of the system tables, in the order
+    // globals, categories, descriptions, enum values, fields, units, types,
+    // formats, indices, tables, type printers, field printers, formulas;
+    // every getter gives null meanwhile. REQUIRES: the open tables are
+    // detached.
+    void releaseSystemTables();
+
 private:
     NameText m_name;                                   // the database name; all zero while closed
     std::uint32_t m_pageSize;                          // bytes per page
@@ -109,6 +156,19 @@ private:
     std::int32_t m_pointerWidth{32};                   // bits of a pointer: 32 or 64
     Rc::Pointer<System::Io::BlockFile> m_pBlockFile;   // the main block file; null while closed
     Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
+    Rc::Pointer<TableTable> m_pTableTable;               // __tblTables; null while closed
+    Rc::Pointer<IndexTable> m_pIndexTable;               // __tblIndices
+    Rc::Pointer<TypeTable> m_pTypeTable;                 // __tblTypes
+    Rc::Pointer<TypePrinterTable> m_pTypePrinterTable;   // __tblTypePrinters
+    Rc::Pointer<FieldTable> m_pFieldTable;               // __tblFields
+    Rc::Pointer<FieldPrinterTable> m_pFieldPrinterTable; // __tblFieldPrinters
+    Rc::Pointer<UnitTable> m_pUnitTable;                 // __tblUnits
+    Rc::Pointer<EnumValueTable> m_pEnumValueTable;       // __tblEnumValues
+    Rc::Pointer<DescriptionTable> m_pDescriptionTable;   // __tblDescriptions
+    Rc::Pointer<CategoryTable> m_pCategoryTable;         // __tblCategories
+    Rc::Pointer<FormatTable> m_pFormatTable;             // __tblFormats
+    Rc::Pointer<GlobalTable> m_pGlobalTable;             // __tblGlobals
+    Rc::Pointer<FormulaTable> m_pFormulaTable;           // __tblFormulas
     std::uint32_t m_headerWord716{0};                  // header bytes 716-719, carried as read
     bool m_bClosing{false};                            // set while the system tables are released
     BuiltinRecordMap m_builtinRecords;                 // table id -> its built-in record groups

@@ -13,6 +13,11 @@ EnumValue::EnumValue(const Rc::Pointer<Database>& database)
 {
 }
 
+EnumValue::EnumValue(const EnumValueRecord& record, const Rc::Pointer<Database>& database)
+    : m_database(database.get()), m_record(record)
+{
+}
+
 EnumValue::~EnumValue() = default;
 
 Rc::Pointer<EnumValue> EnumValue::create(std::int64_t value, const NameText& name,

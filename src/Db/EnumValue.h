@@ -21,6 +21,9 @@ public:
     // A new value of the database (null allowed): no ids, value 0, no name.
     explicit EnumValue(const Rc::Pointer<Database>& database);
 
+    // A stored row of the database (null allowed), copied whole; no owner.
+    EnumValue(const EnumValueRecord& record, const Rc::Pointer<Database>& database);
+
     EnumValue(const EnumValue&) = delete;
     EnumValue& operator=(const EnumValue&) = delete;
 
@@ -31,6 +34,8 @@ public:
     // Binds the value to a database; no count is taken.
     void setDatabase(Database* database) noexcept { m_database = database; }
     Database* getDatabase() const noexcept { return m_database; }
+
+    std::int32_t getId() const noexcept { return m_record.id; }
 
     // Binds the value to its owner (null unbinds); a type's id becomes
     // parentId. No count is taken.

@@ -1,16 +1,53 @@
 #include "Db/Formula.h"
 
 #include "Db/Database.h"
+#include "Db/FormulaTable.h"
 #include "Db/Ids.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
+#include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
+#include "Variant/Atom.h"
 
 namespace Db {
 
 Formula::Formula(const Rc::Pointer<Database>& database) : m_database(database.get()), m_id(noId) {}
 
+Formula::Formula(std::int32_t id, const Rc::Pointer<Database>& database) : m_database(database.get()), m_id(id)
+{
+    load();
+}
+
+Formula::Formula(const FormulaRecord& record, const Rc::Pointer<Database>& database)
+    : m_database(database.get()), m_id(record.formulaId)
+{
+    load();
+}
+
 Formula::~Formula() = default;
+
+void Formula::load()
+{
+    const Rc::Pointer<FormulaTable> table = m_database->getFormulaTable();
+    std::set<FormulaRecord, ById> loaded = m_records;
+    auto [row, last] = table->equalRangeRecords(Lang::Atom(m_id), FormulaTable::formulaIdField);
+    for (; row != last; ++row) {
+        // Read through a read-only view, so that loading marks no page dirty.
+        const RecordList::Iterator stored = table->makeIterator(row.position());
+        const RecordList::const_Iterator& view = stored;
+        loaded.insert(Lang::buffer_load<FormulaRecord>(view.get(), view.getEntryLength()));
+    }
+    Instructions words;
+    for (const FormulaRecord& record : loaded) {
+        // More words than a record holds would read past it.
+        const std::uint32_t count =
+            record.nInstructions < FormulaRecord::capacity ? record.nInstructions : FormulaRecord::capacity;
+        words.insert(words.end(), record.instructions, record.instructions + count);
+    }
+    m_records.swap(loaded);
+    m_instructions.swap(words);
+    m_modified = false;
+}
 
 Rc::Pointer<Formula> Formula::fromExpression(const Rc::Pointer<Database>& database,
                                              const Vm::ExpressionPointer& expression)

@@ -27,6 +27,13 @@ public:
     // modified.
     explicit Formula(const Rc::Pointer<Database>& database);
 
+    // The stored formula id of the database, loaded; an id without records
+    // gives a formula without words.
+    Formula(std::int32_t id, const Rc::Pointer<Database>& database);
+
+    // The formula a stored record belongs to (its formulaId), loaded whole.
+    Formula(const FormulaRecord& record, const Rc::Pointer<Database>& database);
+
     Formula(const Formula&) = delete;
     Formula& operator=(const Formula&) = delete;
 
@@ -47,11 +54,24 @@ public:
     // The words are unchanged after a throw.
     void decompile();
 
+    Database* getDatabase() const noexcept { return m_database.get(); }
+
     // The formula id; no id until the first commit gives one.
     std::int32_t getId() const noexcept { return m_id; }
 
     // The byte code, word 0 first.
     const Instructions& getInstructions() const noexcept { return m_instructions; }
+
+    // Reads every record of the id from __tblFormulas into the record set
+    // and makes the words the first nInstructions words of each, joined in
+    // record id order; a stored count above 50 reads as 50. The formula is
+    // then not modified. A record shorter than FormulaRecord throws
+    // Lang::InsufficientBufferException and leaves the formula as it was;
+    // without a database the checked pointer throws
+    // Lang::NullPointerException.
+    void load();
+
+    bool isModified() const noexcept { return m_modified; }
 
 protected:
     ~Formula();

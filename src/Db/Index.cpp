@@ -1,6 +1,7 @@
 #include "Db/Index.h"
 
 #include "Db/Database.h"
+#include "Db/IndexTable.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
 #include "Lang/BufferCast.h"
@@ -228,8 +229,12 @@ bool Index::commit()
 {
     if (m_pTree && !m_pTree->flush())
         return false;
+    // Index ids come from the system range whatever the table's category.
+    const Rc::Pointer<IndexTable> indexes = m_pDatabase->getIndexTable();
+    if (m_record.id == noId)
+        m_record.id = indexes->nextId(1);
     saveTreeState();
-    return true;
+    return indexes->storeRecord(m_record).second;
 }
 
 } // namespace Db

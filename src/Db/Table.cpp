@@ -1,6 +1,9 @@
 #include "Db/Table.h"
 
 #include "Db/Database.h"
+#include "Db/Description.h"
+#include "Db/TableTable.h"
+#include "Db/TypeTable.h"
 #include "Db/Field.h"
 #include "Db/FieldList.h"
 #include "Db/Ids.h"
@@ -62,45 +65,6 @@ std::vector<Rc::Pointer<Field>> keyFieldsOf(Type& type)
     return keys;
 }
 
-// key's bytes in a zero-filled buffer of the index's key length, cut when
-// longer, so that no comparison reads past a short value.
-std::vector<unsigned char> keyBytesOf(const Lang::Atom& value, const Index& index)
-{
-    std::vector<unsigned char> key((std::uint64_t{index.getKeyBits()} + 7) / 8, 0);
-    const auto put = [&key](const void* bytes, std::size_t length) {
-        std::memcpy(key.data(), bytes, std::min(length, key.size()));
-    };
-    switch (index.getKeyTypeId()) {
-    case Lang::Atom::String8: {
-        const Lang::String text = value.toString8();
-        put(text.c_str(), text.size() + 1);
-        break;
-    }
-    case Lang::Atom::StringUtf16: {
-        const Lang::StringUtf16 text = value.toStringUtf16();
-        put(text.c_str(), (text.size() + 1) * sizeof(char16_t));
-        break;
-    }
-    case Lang::Atom::Blob: {
-        const Bit::Buffer bits = value.toBuffer();
-        const std::size_t length = std::min<std::size_t>(bits.length() / 8, key.size());
-        for (std::size_t i = 0; i < length; ++i) {
-            std::uint8_t byte = 0;
-            bits.getUint8(byte, static_cast<std::uint32_t>(i * 8), 8, 0);
-            key[i] = byte;
-        }
-        break;
-    }
-    default: {
-        const std::uint64_t payload =
-            value.convert(static_cast<std::uint32_t>(index.getKeyTypeId())).payloadAs<std::uint64_t>();
-        put(&payload, sizeof payload);
-        break;
-    }
-    }
-    return key;
-}
-
 } // namespace
 
 RecordList::Iterator makeTableIterator(const Rc::Pointer<Table>& table, const RecordList::Location& location)
@@ -123,14 +87,8 @@ Table::~Table()
     m_pType.reset();
     m_pPrimaryIndex.reset();
     m_pRecordList.reset();
+    m_pDescription.reset();
     m_pDatabase = nullptr;
-}
-
-void Table::onCreate()
-{
-    if (m_record.id != noId && m_pDatabase.get() != nullptr)
-        m_pDatabase->registerOpenTable(this);
-    m_bDirty = false;
 }
 
 void Table::onFinalRelease()
@@ -172,6 +130,11 @@ void Table::setType(const Rc::Pointer<Type>& type)
 
     m_bDirty = true;
     m_pType = type;
+    if (m_record.id == noId) {
+        const Rc::Pointer<TableTable> tables = m_pDatabase->getTableTable();
+        if (tables)
+            m_record.id = tables->nextId(type->getRecord().categoryId);
+    }
     m_record.typeId = type->getId();
     m_record.blockSize = pageSize;
     m_record.recordSize = static_cast<std::uint32_t>(bits);
@@ -233,6 +196,31 @@ Rc::Pointer<Index> Table::getIndex(std::int32_t fieldId) const
         return m_pPrimaryIndex;
     const auto entry = m_indexes.find(fieldId);
     return entry != m_indexes.end() ? entry->second : nullptr;
+}
+
+Rc::Pointer<Type> Table::getType() const
+{
+    if (!m_pType && m_pDatabase.get() != nullptr) {
+        const Rc::Pointer<TypeTable> types = m_pDatabase->getTypeTable();
+        if (types)
+            m_pType = types->getType(m_record.typeId);
+    }
+    return m_pType;
+}
+
+Rc::Pointer<Description> Table::getDescription() const
+{
+    return m_pDescription;
+}
+
+void Table::setDescription(const Rc::Pointer<Description>& description)
+{
+    m_pDescription = description;
+}
+
+const IndexRecord& Table::getPrimaryIndexRecord()
+{
+    return getIndex(primaryKey)->saveTreeState();
 }
 
 std::uint32_t Table::getRecordSize() const
@@ -407,73 +395,35 @@ bool Table::commit()
         m_bDirty = wasDirty;
         return false;
     }
+    bool indexesWritten = true;
     for (const auto& [fieldId, index] : m_indexes)
-        index->commit();
-    // The row in the catalogue is written by the system tables; until a
-    // table reaches them it stays dirty.
-    m_bDirty = wasDirty;
-    return false;
-}
-
-Table::RecordWalk Table::begin()
-{
-    return RecordWalk(newRow(), getRecordList()->begin());
-}
-
-Table::RecordWalk Table::end()
-{
-    return RecordWalk(newRow(), getRecordList()->end());
-}
-
-Table::RecordIterator Table::indexEnd(std::int32_t fieldId)
-{
-    const Rc::Pointer<Index> index = getIndex(fieldId);
-    if (!index)
-        return RecordIterator();
-    return RecordIterator(newRow(), Rc::Pointer<Table>(this), index->end());
-}
-
-Table::RecordIterator Table::findRecordByKey(const void* key, std::int32_t fieldId)
-{
-    const Rc::Pointer<Index> index = getIndex(fieldId);
-    if (!index)
-        return RecordIterator();
-    return RecordIterator(newRow(), Rc::Pointer<Table>(this), index->find(static_cast<const unsigned char*>(key)));
-}
-
-Table::RecordIterator Table::findRecordByValue(const Lang::Atom& value, std::int32_t fieldId)
-{
-    if (!getIndex(fieldId))
-        return RecordIterator();
-    return RecordIterator(newRow(), Rc::Pointer<Table>(this), findInIndex(value, fieldId));
-}
-
-std::pair<Table::RecordIterator, Table::RecordIterator> Table::equalRangeRecords(const Lang::Atom& value,
-                                                                                 std::int32_t fieldId)
-{
-    if (!getIndex(fieldId))
-        return {RecordIterator(), RecordIterator()};
-    const auto range = equalRangeInIndex(value, fieldId);
-    const Rc::Pointer<Table> self(this);
-    return {RecordIterator(newRow(), self, range.first), RecordIterator(newRow(), self, range.second)};
-}
-
-BPlusTree::Iterator Table::findInIndex(const Lang::Atom& value, std::int32_t fieldId)
-{
-    const Rc::Pointer<Index> index = indexedField(fieldId, "Db::Table::findInIndex");
-    return index->find(keyBytesOf(value, *index).data());
-}
-
-std::pair<BPlusTree::Iterator, BPlusTree::Iterator> Table::equalRangeInIndex(const Lang::Atom& value,
-                                                                             std::int32_t fieldId)
-{
-    const Rc::Pointer<Index> index = indexedField(fieldId, "Db::Table::equalRangeInIndex");
-    return index->equalRange(keyBytesOf(value, *index).data());
+        if (!index->commit())
+            indexesWritten = false;
+    const Rc::Pointer<TableTable> tables = m_pDatabase->getTableTable();
+    if (!tables) {
+        m_bDirty = wasDirty;
+        return false;
+    }
+    m_record.primaryIndex = m_pPrimaryIndex ? m_pPrimaryIndex->getId() : noId;
+    if (m_record.primaryIndex == noId) {
+        m_bDirty = wasDirty;
+        return false;
+    }
+    if (m_pDescription) {
+        m_pDescription->commit();
+        m_record.descId = m_pDescription->getId();
+    }
+    const TableRecord row = getTableRecord();
+    const bool written = tables->updateRecord(&row, TableTable::recordBits);
+    // A failed index write must show: the row is written, the table stays
+    // dirty.
+    m_bDirty = !indexesWritten;
+    return written && indexesWritten;
 }
 
 Rc::Pointer<Record> Table::newRow() const
 {
-    return Rc::Heap<Record>::create(m_pType);
+    return Rc::Heap<Record>::create(getType());
 }
 
 Rc::Pointer<Index> Table::indexedField(std::int32_t fieldId, const char* function) const

@@ -32,6 +32,7 @@
 namespace Db {
 
 class Database;
+class Description;
 
 class Table : public Rc::IRefCountEx {
 public:
@@ -58,8 +59,11 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // Enters the database's map of open tables when the table has an id and
-    // a database; the table is clean afterwards.
+    // With an id and a database: enters the database's map of open tables
+    // and attaches every index row of __tblIndices whose tableId is the
+    // table's (the one of primaryIndex becomes the primary index). The table
+    // is clean afterwards. Throws what making an index of a stored row
+    // throws; the indexes attached before stay.
     void onCreate() override;
     // Leaves the map (committed first while the database holds its main
     // file); drops every exception.
@@ -75,14 +79,39 @@ public:
 
     // Gives a new table its type and one index per key field (primary and
     // unique, or secondary), in field order; the indexes get their ids at
-    // commit. Throws Lang::Exception, changing nothing, for "pDb is NULL",
+    // commit. A table without id takes the next id of __tblTables in the
+    // range of the type's category (1 system, 2 application, else user),
+    // when the database has that table. Throws Lang::Exception, changing nothing, for "pDb is NULL",
     // "pType is NULL", "Table record type has no fixed length", "Table
     // record is too long for a page" and "Key field has no fixed place in
     // the record".
     void setType(const Rc::Pointer<Type>& type);
 
-    // The record type; null when none is held.
-    Rc::Pointer<Type> getType() const { return m_pType; }
+    // Sets up a system table of a new database from the built-in catalogue:
+    // its row (tableId, typeId, recordBits), its type from the built-in type
+    // row typeId, and an index for every key field among the built-in field
+    // rows from firstFieldId on that belong to typeId, numbered by the
+    // field and holding every built-in row. Each index takes its key's size
+    // and place from its field: keySize and keyOffset are not used. False
+    // when typeId or firstFieldId names no built-in row, when no primary
+    // index results or a built-in row is refused; the table is dirty.
+    // REQUIRES: a database with its block files.
+    bool create(std::int32_t tableId, std::int32_t typeId, std::uint32_t recordBits, std::int32_t firstFieldId,
+                std::uint32_t keySize, std::uint32_t keyOffset);
+
+    // Opens a system table of an existing file from its stored row: the
+    // type of the built-in type row typeId, the primary index from
+    // primaryIndexRecord when given, and the other key fields' indexes
+    // from their rows in __tblIndices. Throws Lang::Exception "pDb is NULL"
+    // for a null database or row, "Missing index record for key field "
+    // and its id when __tblIndices lacks a row, "Table type is not a
+    // built-in type" for a typeId outside the catalogue, and what making an
+    // index of a stored row throws.
+    void load(Database* database, const TableRecord* tableRecord, const IndexRecord* primaryIndexRecord);
+
+    // The record type, loaded by typeId through the database's type table
+    // on first use and kept; null when none can be had.
+    Rc::Pointer<Type> getType() const;
 
     // Made on first use over the database's main block file (its built-in
     // records appended to an empty system table). Throws
@@ -101,6 +130,10 @@ public:
 
     // No primary index, or one without entries.
     bool isEmpty() const;
+
+    // The primary index's row, brought up to date from its tree. Throws
+    // Lang::NullPointerException without a primary index.
+    const IndexRecord& getPrimaryIndexRecord();
 
     // Adds index under its key field, unless that field has one already; a
     // null index is ignored.
@@ -150,10 +183,13 @@ public:
     // changes, without a primary index.
     bool eraseRecord(const RecordList::Location& location, const Bit::Buffer& record);
 
-    // Writes the record list's pages and every index. A clean table gives
-    // true and writes nothing. The row in the catalogue is not reached
-    // here yet, so a dirty table stays dirty and gives false, as does a
-    // failed write or a table without database.
+    // Writes the record list's pages, every index (each stores its row in
+    // __tblIndices) and the table's row in __tblTables. A clean table gives
+    // true and writes nothing. False, with the table dirty again, without
+    // database, for a failed list write, without __tblTables, while the
+    // primary index has no id, or when an index failed to commit (the row is
+    // written all the same). False, with the table clean, when __tblTables
+    // holds no row for the table.
     bool commit();
 
     // Storage order, each with a fresh row object.
@@ -173,6 +209,11 @@ public:
     BPlusTree::Iterator findInIndex(const Lang::Atom& value, std::int32_t fieldId);
     std::pair<BPlusTree::Iterator, BPlusTree::Iterator> equalRangeInIndex(const Lang::Atom& value,
                                                                           std::int32_t fieldId);
+
+    // The table's description; null when it has none. A commit writes it
+    // and takes its id into descId.
+    Rc::Pointer<Description> getDescription() const;
+    void setDescription(const Rc::Pointer<Description>& description);
 
     // The table has changes commit has not written.
     bool isDirty() const noexcept { return m_bDirty; }
@@ -203,9 +244,10 @@ private:
     // The index of fieldId, else throws "Field is not indexed" from function.
     Rc::Pointer<Index> indexedField(std::int32_t fieldId, const char* function) const;
 
+    Rc::Pointer<Description> m_pDescription;           // the description; null when none
     Rc::Pointer<RecordList> m_pRecordList;             // the records; made on first use
     Rc::Pointer<Index> m_pPrimaryIndex;                // the primary index; null until attached
-    Rc::Pointer<Type> m_pType;                         // the record type; null until given
+    mutable Rc::Pointer<Type> m_pType;                 // the record type; null until given or loaded
     std::map<std::int32_t, Rc::Pointer<Index>> m_indexes; // every index by key field id, primary included
     bool m_bDirty = false;                             // changes commit has not written
 };

@@ -14,6 +14,7 @@
 #include "Db/BPlusTree.h"
 #include "Db/Record.h"
 #include "Db/RecordList.h"
+#include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace Db {
 
@@ -368,21 +370,45 @@ struct TableIteratorTraits<Index> {
     }
 };
 
+namespace Private {
+
+// The id of a row object, by its getId or its record's id.
+template <class T>
+std::int32_t objectIdOf(const T& object)
+{
+    if constexpr (requires { object.getId(); })
+        return static_cast<std::int32_t>(object.getId());
+    else
+        return static_cast<std::int32_t>(object.getRecord().id);
+}
+
+// The database of a row object, uncounted.
+template <class T>
+Database* databaseOf(const T& object)
+{
+    if constexpr (std::is_pointer_v<decltype(object.getDatabase())>)
+        return object.getDatabase();
+    else
+        return object.getDatabase().get();
+}
+
+} // namespace Private
+
 // The id rule of schema objects: current when its id equals word idWord
 // of the row, else a new T of the row (a Row) and current's database. A
-// null current throws Lang::NullPointerException.
+// null current throws Lang::NullPointerException; a row shorter than Row
+// throws Lang::InsufficientBufferException.
 template <class T, class Row, std::size_t idWord = 0>
 struct RowObjectTraits {
     static Rc::Pointer<T> recreate(const Rc::Pointer<T>& current, const unsigned char* row, std::uint32_t rowBytes)
     {
-        Private::requireRowBytes(sizeof(Row), rowBytes, "Db::RowObjectTraits::recreate");
+        const T& object = *current;
+        const Row record = Lang::buffer_load<Row>(row, rowBytes);
         std::int32_t id;
-        std::memcpy(&id, row + idWord * sizeof id, sizeof id);
-        if (current->getId() == id)
+        std::memcpy(&id, reinterpret_cast<const unsigned char*>(&record) + idWord * sizeof id, sizeof id);
+        if (Private::objectIdOf(object) == id)
             return current;
-        Row record;
-        std::memcpy(&record, row, sizeof record);
-        return Rc::Heap<T>::create(record, Rc::Pointer<Database>(current->getDatabase()));
+        return Rc::Heap<T>::create(record, Private::databaseOf(object));
     }
     static Rc::Pointer<T> attach(const Rc::Pointer<T>& current, const unsigned char* row, std::uint32_t rowBytes)
     {

@@ -1,6 +1,7 @@
 #include "Db/Type.h"
 
 #include "Db/Database.h"
+#include "Db/TypeTable.h"
 #include "Db/Field.h"
 #include "Db/Formula.h"
 #include "Db/Ids.h"
@@ -84,7 +85,15 @@ Type::~Type()
 
 void Type::onCreate() {}
 
-void Type::onFinalRelease() {}
+void Type::onFinalRelease()
+{
+    // The cache holds no count: a type must leave it before it goes.
+    if (m_database == nullptr)
+        return;
+    const Rc::Pointer<TypeTable> types = m_database->getTypeTable();
+    if (types)
+        types->uncacheType(this);
+}
 
 TypeRecord& Type::editRecord() noexcept
 {

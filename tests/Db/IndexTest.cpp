@@ -3,6 +3,7 @@
 #include "Db/Ids.h"
 #include "Lang/Exception.h"
 #include "Lang/InsufficientBufferException.h"
+#include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"
@@ -84,7 +85,7 @@ class IndexTest : public ::testing::Test {
 protected:
     Rc::Pointer<Index> makeIndex(const IndexRecord& row) { return Rc::Heap<Index>::create(row, m_database.get()); }
 
-    Rc::Pointer<Testing::OpenableDatabase> m_database = Testing::openDatabase(System::Path());
+    Rc::Pointer<Testing::OpenableDatabase> m_database = Testing::newDatabase(System::Path());
 };
 
 TEST_F(IndexTest, RefusesRowsWhoseKeyIsNoStorageTypeOrLiesOutsideTheRecord)
@@ -362,7 +363,9 @@ TEST(Index, MakesNoTreeWithoutACompanionFile)
     EXPECT_TRUE(isEmptyPosition(place.first));
     EXPECT_FALSE(index->insert(recordOf(1).bytes, locationOf(1)).second);
     EXPECT_TRUE(index->isEmpty());
-    EXPECT_TRUE(index->commit());
+    // Without __tblIndices the row has nowhere to go.
+    EXPECT_EQ(thrown<Lang::NullPointerException>([&] { index->commit(); }),
+              (Testing::Thrown{"NULL class Db::IndexTable pointer", "Rc::Pointer<class Db::IndexTable>::operator ->"}));
 
     IndexRecord stored = rowOf(512, false);
     stored.nRecords = 1;

@@ -61,7 +61,7 @@ Lang::Atom int32Of(std::int32_t value)
 class TableTest : public ::testing::Test {
 protected:
     TableTest()
-        : m_database(Testing::openDatabase(System::Path(m_scratch.file("t.db")), 1024)),
+        : m_database(Testing::newDatabase(System::Path(m_scratch.file("t.db")), 1024)),
           m_schema(m_database.get())
     {
         m_type = m_schema.type(Db::TYPE_CLASS_STRUCT, "Row");
@@ -212,10 +212,11 @@ TEST_F(TableTest, RefusedInsertsChangeNoRecordOrEntry)
 
 TEST_F(TableTest, CommitOfACleanTableWritesNothing)
 {
-    // setType leaves the table dirty; a commit that cannot reach the
-    // catalogue puts the mark back.
-    EXPECT_FALSE(m_table->commit());
+    // setType leaves the table dirty; a commit that finds no row of the
+    // table in the catalogue fails and leaves it clean.
     EXPECT_TRUE(m_table->isDirty());
+    EXPECT_FALSE(m_table->commit());
+    EXPECT_FALSE(m_table->isDirty());
     Rc::Pointer<Db::Table> untyped = Rc::Heap<Db::Table>::create(m_database.get(), 104, Testing::nameOf("u"));
     EXPECT_TRUE(untyped->commit());
     const Row row{1, 2, 3};
