@@ -9,3 +9,33 @@ CategoryRow cloneCategoryRow(const CategoryRow& source)
 {
     return copyThroughLine(source);
 }
+
+FormatSpecifierRow cloneFormatSpecifierRow(const FormatSpecifierRow& source)
+{
+    return copyThroughLine(source);
+}
+
+FormatSpecifierRow cloneFormatSpecifierExRow(const FormatSpecifierRow& source)
+{
+    return copyThroughLine(source, &FormatSpecifierRow::toLineExtended, &FormatSpecifierRow::parseExtended);
+}
+
+EnumRow cloneEnumRow(const EnumRow& source)
+{
+    return copyThroughLine(source);
+}
+
+EnumEntryRow cloneEnumEntryRow(const EnumEntryRow& source)
+{
+    return copyThroughLine(source);
+}
+
+FieldRow cloneFieldRow(const FieldRow& source)
+{
+    return copyThroughLine(source);
+}
+
+DiagRow cloneDiagRow(const DiagRow& source)
+{
+    return copyThroughLine(source);
+}

@@ -8,6 +8,11 @@
 
 #include "Legacy/CategoryRow.h"
 #include "Legacy/DescriptionRow.h"
+#include "Legacy/DiagRow.h"
+#include "Legacy/EnumEntryRow.h"
+#include "Legacy/EnumRow.h"
+#include "Legacy/FieldRow.h"
+#include "Legacy/FormatSpecifierRow.h"
 #include "Legacy/LineNotes.h"
 
 #include <functional>
@@ -39,6 +44,19 @@ DescriptionRow cloneDescriptionRow(const DescriptionRow& source);
 
 // A category of any category file through its line.
 CategoryRow cloneCategoryRow(const CategoryRow& source);
+
+// A format specifier under the rule of FormatSpecifier.txt, and under that
+// of FormatSpecifierEx.txt.
+FormatSpecifierRow cloneFormatSpecifierRow(const FormatSpecifierRow& source);
+FormatSpecifierRow cloneFormatSpecifierExRow(const FormatSpecifierRow& source);
+
+EnumRow cloneEnumRow(const EnumRow& source);
+EnumEntryRow cloneEnumEntryRow(const EnumEntryRow& source);
+FieldRow cloneFieldRow(const FieldRow& source);
+
+// An entity through its line: one written in six columns comes out with
+// the defaults of the last three fields.
+DiagRow cloneDiagRow(const DiagRow& source);
 
 // An item row of any item kind through its line; a kind whose line has no
 // description id comes out with -1.

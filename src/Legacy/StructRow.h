@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Legacy/LineNotes.h"
+#include "Legacy/MergeIdMap.h"
 #include "Legacy/RowText.h"
 
 #include <cstddef>
@@ -69,4 +70,14 @@ struct StructRow {
     // The line as written; false for a row that breaks its rule or holds a
     // text that a line cannot carry.
     bool toLine(Lang::String& line) const;
+
+    // This fragment with the ids of another database replaced by their
+    // mappings, made through its line: the struct id through structMap, the
+    // element id through fieldMap for a field or a length field (element
+    // kinds 0, 3 and 4) and through structMap for a nested struct, and the
+    // field ids inside the specifier text (kinds 2, 5 to 10). A fragment
+    // that breaks its rule, a specifier text that does not read, or an id
+    // that its map lacks gives a default (invalid) fragment. The maps are
+    // only searched.
+    StructRow translateIds(const MergeIdMap& fieldMap, const MergeIdMap& structMap) const;
 };

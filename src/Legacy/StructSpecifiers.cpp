@@ -107,3 +107,16 @@ Lang::String formatOperationSpecifier(std::uint32_t fieldId, std::int32_t op, st
 {
     return formatSpecifier(operationOperators, fieldId, op, value, valueIsField);
 }
+
+std::uint32_t readSpecifierFieldId(const Lang::String& text)
+{
+    return Platform::readUnsigned32(text.c_str(), 0).value;
+}
+
+IdList readFieldDifferenceIds(const Lang::String& text)
+{
+    Lang::String copy = text;
+    IdList ids;
+    splitIdList(" ", copy.data(), ids, true);
+    return ids;
+}

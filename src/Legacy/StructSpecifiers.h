@@ -10,6 +10,7 @@
 //   operation       +    -    *    /    %    min  max
 
 #include "Lang/Strings.h"
+#include "Legacy/IdLists.h"
 #include "Legacy/RowText.h"
 
 #include <cstdint>
@@ -30,3 +31,12 @@ bool parseOperationSpecifier(const RowText& text, std::uint32_t& fieldId, std::i
 // operator code its kind does not have.
 Lang::String formatConditionSpecifier(std::uint32_t fieldId, std::int32_t op, std::int64_t value, bool valueIsField);
 Lang::String formatOperationSpecifier(std::uint32_t fieldId, std::int32_t op, std::int64_t value, bool valueIsField);
+
+// The field id of a count field or string length text (specifier kinds 2
+// and 8 to 10), read leniently as an unsigned number in any base: what does
+// not read counts as 0.
+std::uint32_t readSpecifierFieldId(const Lang::String& text);
+
+// The ids of a field difference text (specifier kind 6), cut at blanks;
+// ids that do not read are dropped. Two ids make a sound text.
+IdList readFieldDifferenceIds(const Lang::String& text);

@@ -130,10 +130,13 @@ public:
 
     // The phases of merge. mergeEntities merges the categories and items of
     // every entity kind but the OTA one, running checkDuplicateEventNames
-    // after the events. mergeDescriptions copies every description with a
-    // text under a new id and re-points the marked description ids of every
-    // table that refers to descriptions. Each is false when a copy or a
-    // re-pointing failed.
+    // after the events. mergeDefinitions copies the format specifiers, enums
+    // with their entries, fields, structs and entities under ids free here
+    // and re-points the references inside the copies; an enum found by name
+    // takes the other's entries instead and makes it false. mergeDescriptions
+    // copies every description with a text under a new id and re-points the
+    // marked description ids of every table that refers to descriptions.
+    // Each is false when a copy or a re-pointing failed.
     bool mergeEntities(const cTempDB& other);
     bool mergeDefinitions(const cTempDB& other);
     bool mergeDescriptions(const cTempDB& other);

@@ -51,12 +51,6 @@ bool cTempDB::mergeEntities(const cTempDB& other)
     return result;
 }
 
-// The definitions phase is not built yet: it changes nothing.
-bool cTempDB::mergeDefinitions(const cTempDB& /*other*/)
-{
-    return false;
-}
-
 bool cTempDB::mergeDescriptions(const cTempDB& other)
 {
     const char* name = legacyDisplayNames[DescriptionFile];

@@ -6,7 +6,6 @@
 #include "Legacy/NameOrder.h"
 #include "Legacy/StructSpecifiers.h"
 #include "Legacy/cTempDB.h"
-#include "Platform/NumberReaders.h"
 #include "Xtl/Format.h"
 
 #include <utility>
@@ -111,15 +110,6 @@ bool checkParsedSpecifier(cDB2StatusLog* sink, const StructRow& fragment, const 
     if (parsed.valueIsField && !seenValue(seen, parsed.value))
         unknown(static_cast<std::uint32_t>(parsed.value));
     return result;
-}
-
-// The ids of a kind 6 text, cut at blanks.
-IdList fieldPairIds(const Lang::String& text)
-{
-    Lang::String copy = text;
-    IdList ids;
-    splitIdList(" ", copy.data(), ids, true);
-    return ids;
 }
 
 bool isStringLength(std::int32_t specifierKind)
@@ -296,7 +286,7 @@ bool cTempDB::checkArrayAndModifierSpecifiers(const StructRow& fragment, const s
     }
     const Lang::String& text = *fragment.specifierText;
     if (fragment.specifierKind == StructRow::countField || isStringLength(fragment.specifierKind)) {
-        const std::uint32_t fieldId = Platform::readUnsigned32(text.c_str(), 0).value;
+        const std::uint32_t fieldId = readSpecifierFieldId(text);
         if (seenFields.count(fieldId) > 0)
             return true;
         reportStruct(m_pLog, Xtl::format("DB [%s] Invalid modifier specifier, struct ID %u, ID %u", structName(),
@@ -305,7 +295,7 @@ bool cTempDB::checkArrayAndModifierSpecifiers(const StructRow& fragment, const s
     }
     if (fragment.specifierKind != StructRow::fieldDifference)
         return true;
-    const IdList ids = fieldPairIds(text);
+    const IdList ids = readFieldDifferenceIds(text);
     if (ids.size() != 2) {
         reportStruct(m_pLog, Xtl::format("DB [%s] Invalid array specifier, struct ID %u, %s", structName(),
                                          fragment.structId, text.c_str()));
@@ -340,7 +330,7 @@ bool cTempDB::resolveStructSpecifiers()
                 m_operationSpecifiers[key] = parsed;
             break;
         case StructRow::fieldDifference: {
-            const IdList ids = fieldPairIds(*fragment.specifierText);
+            const IdList ids = readFieldDifferenceIds(*fragment.specifierText);
             if (ids.size() == 2)
                 m_specifierFieldPairs[key] = SpecifierFieldPair{ids[0], ids[1]};
             break;

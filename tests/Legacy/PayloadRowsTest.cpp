@@ -276,4 +276,58 @@ TEST(DiagRowTest, LinesOfFiveSixAndNineColumns)
     EXPECT_EQ(line, "unchanged");
 }
 
+StructRow fragment(std::int32_t elementKind, std::uint32_t elementId, std::int32_t specifierKind,
+                   const char* specifierText)
+{
+    StructRow row;
+    row.structId = 4;
+    row.index = 1;
+    row.offsetBits = -1;
+    row.elementKind = elementKind;
+    row.elementId = elementId;
+    row.specifierKind = specifierKind;
+    row.specifierText = Lang::String(specifierText);
+    row.name = Lang::String("member");
+    return row;
+}
+
+TEST(StructRowTest, TranslateIdsRewritesEveryIdAndRefusesAMissingOne)
+{
+    const MergeIdMap fields = {{1, 11}, {2, 12}, {16, 26}};
+    const MergeIdMap structs = {{4, 40}, {5, 50}};
+    struct Case {
+        const char* what;
+        StructRow source;
+        const char* line; // the translation's line; "" for the invalid fragment
+    };
+    const Case cases[] = {
+        {"count field", fragment(0, 1, 2, "0x10"), "40^1^0^11^\"member\"^-1^2^\"26\""},
+        {"condition on a field", fragment(1, 5, 5, "1 f>= 2"), "40^1^1^50^\"member\"^-1^5^\"11 f>= 12\""},
+        {"condition on a constant", fragment(2, 8, 5, "2 = 0x1"), "40^1^2^8^\"member\"^-1^5^\"12 = 1\""},
+        {"field difference", fragment(0, 2, 6, "2 1"), "40^1^0^12^\"member\"^-1^6^\"12 11\""},
+        {"operation", fragment(0, 1, 7, "16 * 4"), "40^1^0^11^\"member\"^-1^7^\"26 * 4\""},
+        {"string length", fragment(0, 1, 8, "2"), "40^1^0^11^\"member\"^-1^8^\"12\""},
+        {"fixed count stays", fragment(0, 1, 1, "3"), "40^1^0^11^\"member\"^-1^1^\"3\""},
+        {"missing element field", fragment(0, 3, 0, ""), ""},
+        {"missing nested struct", fragment(1, 6, 0, ""), ""},
+        {"missing count field", fragment(0, 1, 2, "3"), ""},
+        {"missing field as value", fragment(0, 1, 5, "1 f= 3"), ""},
+        {"value out of the id range", fragment(0, 1, 5, "1 f= 4294967297"), ""},
+        {"one id of a pair", fragment(0, 1, 6, "1"), ""},
+        {"unreadable condition", fragment(0, 1, 5, "1 ?? 2"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StructRow translated = c.source.translateIds(fields, structs);
+        Lang::String line;
+        if (translated.toLine(line))
+            EXPECT_EQ(line, c.line);
+        else
+            EXPECT_EQ(std::string(), c.line);
+    }
+    StructRow elsewhere = fragment(0, 1, 0, "");
+    elsewhere.structId = 9;
+    EXPECT_FALSE(elsewhere.translateIds(fields, structs).isValid());
+}
+
 } // namespace

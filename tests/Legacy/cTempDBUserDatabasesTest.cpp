@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -88,6 +89,120 @@ TEST(UserDatabasesTest, WithoutUserDatabasesTheTablesAreThoseOfTheLoad)
     EXPECT_EQ(db.m_operationSpecifiers.size(), loaded.m_operationSpecifiers.size());
     EXPECT_EQ(db.m_specifierFieldPairs.size(), loaded.m_specifierFieldPairs.size());
     EXPECT_EQ(log.messages(), loadLog.messages());
+}
+
+// A model whose own load is told apart from the base one.
+class CountingModel : public cTempDB {
+public:
+    bool loadTextFiles(const char* directory, bool withDescriptions) override
+    {
+        m_loaded.push_back(directory);
+        return cTempDB::loadTextFiles(directory, withDescriptions);
+    }
+    std::vector<std::string> m_loaded; // the directories this override loaded
+};
+
+TEST(UserDatabasesTest, TheModelsOwnLoadReadsOnlyTheMainDirectory)
+{
+    LegacyDirectory dir;
+    writeEvents(dir, "", "Main", 1, "Main event");
+    writeEvents(dir, "user", "From user", 2, "User event");
+    RecordingLog log;
+    CountingModel db;
+    db.m_pLog = &log;
+    db.loadWithUserDatabases(dir.legacyPath().c_str(), false);
+    EXPECT_EQ(db.m_loaded, std::vector<std::string>{dir.legacyPath()});
+    EXPECT_EQ(db.m_events.size(), 2u);
+}
+
+// A user database with a definition of every kind, whose ids partly meet the
+// sample's and whose names meet none of them; its other files are empty.
+void writeUserDatabase(const LegacyDirectory& dir, const std::string& folder)
+{
+    std::filesystem::create_directories(dir.path() / folder);
+    for (const auto& entry : Testing::sampleFiles())
+        dir.write(folder + "/" + entry.first, "");
+    const std::map<std::string, Testing::LegacyLines> files = {
+        {"Field.txt",
+         {"14^\"Frame Length\"^16^0^3^0^-1^0", "20^\"Frame Kind\"^8^1^30^0^0^0", "21^\"Frame Payload\"^8^0^2^0^-1^0"}},
+        {"Struct.txt",
+         {"107^0^0^14^\"length\"^-1^0^\"\"", "107^1^0^21^\"payload\"^-1^2^\"14\"",
+          "107^2^0^20^\"kind\"^-1^5^\"14 > 0\"", "200^0^1^107^\"frame\"^-1^0^\"\"",
+          "200^1^0^21^\"tail\"^-1^6^\"21 14\""}},
+        {"Diag.txt", {"5^\"0x2000\"^\"Frame Report\"^200^1^0^1^0^0"}},
+        {"FormatSpecifier.txt", {"1^\"Frame %u\"^\"length\""}},
+        {"FormatSpecifierEx.txt", {"1^\"frame.xsl\"^\"\""}},
+        {"Enum.txt", {"30^\"Frame Kind\"^-1^0"}},
+        {"EnumEntry.txt", {"30^0^\"Short\"", "30^1^\"Long\""}},
+        {"Description.txt", {"0^\"How a frame is framed.\""}},
+    };
+    for (const auto& [name, lines] : files)
+        dir.writeLines(folder + "/" + name, lines);
+}
+
+TEST(UserDatabasesTest, AUserDatabaseBringsItsDefinitionsUnderFreeIds)
+{
+    LegacyDirectory dir;
+    for (const auto& [name, bytes] : Testing::sampleFiles())
+        dir.write(name, bytes);
+    writeUserDatabase(dir, "userdb");
+
+    RecordingLog log;
+    cTempDB db;
+    db.m_pLog = &log;
+    EXPECT_TRUE(db.loadWithUserDatabases(dir.legacyPath().c_str(), true));
+    EXPECT_EQ(log.messages(), (Messages{{0, "DB Found user database 'userdb'"}}));
+
+    const std::uint32_t description = db.m_descriptions.rbegin()->first;
+    EXPECT_EQ(*db.m_descriptions.at(description).text, "How a frame is framed.");
+    std::vector<std::string> lines;
+    for (std::uint32_t id : {15u, 20u, 21u}) {
+        Lang::String line;
+        EXPECT_TRUE(db.m_fieldRows.at(id).toLine(line));
+        lines.push_back(line);
+    }
+    for (std::uint32_t id : {108u, 200u})
+        for (auto row = db.m_structRows.lower_bound({id, 0}); row != db.m_structRows.end() && row->first.first == id;
+             ++row) {
+            Lang::String line;
+            EXPECT_TRUE(row->second.toLine(line));
+            lines.push_back(line);
+        }
+    const std::vector<std::string> expected = {
+        "15^\"Frame Length\"^16^0^3^0^-1^0",
+        "20^\"Frame Kind\"^8^1^30^0^" + std::to_string(description) + "^0",
+        "21^\"Frame Payload\"^8^0^2^0^-1^0",
+        "108^0^0^15^\"length\"^-1^0^\"\"",
+        "108^1^0^21^\"payload\"^-1^2^\"15\"",
+        "108^2^0^20^\"kind\"^-1^5^\"15 > 0\"",
+        "200^0^1^108^\"frame\"^-1^0^\"\"",
+        "200^1^0^21^\"tail\"^-1^6^\"21 15\"",
+    };
+    EXPECT_EQ(lines, expected);
+    const ParsedSpecifier& condition = db.m_conditionSpecifiers.at({108, 2});
+    EXPECT_EQ(condition.fieldId, 15u);
+    EXPECT_EQ(condition.value, 0);
+    EXPECT_EQ(db.m_specifierFieldPairs.at({200, 1}).secondFieldId, 15u);
+
+    const auto entity = db.m_diagRows.find(IdList{5, 0x2000});
+    ASSERT_NE(entity, db.m_diagRows.end());
+    EXPECT_EQ(entity->second.structId, 200);
+    EXPECT_EQ(entity->second.formatSpecifierId, 6);
+    EXPECT_EQ(entity->second.extFormatSpecifierId, 2);
+    EXPECT_EQ(*db.m_extFormatSpecifiers.at(2).printFormat, "userdb\\frame.xsl");
+    EXPECT_EQ(db.m_enumsByName.at("Frame Kind").entries.size(), 2u);
+
+    // What was merged saves and loads back as it is.
+    LegacyDirectory saved;
+    EXPECT_TRUE(db.saveTextFiles(saved.legacyPath().c_str(), true));
+    RecordingLog reloadLog;
+    cTempDB reloaded;
+    reloaded.m_pLog = &reloadLog;
+    EXPECT_TRUE(reloaded.load(saved.legacyPath().c_str(), true));
+    EXPECT_EQ(reloadLog.messages(), Messages{});
+    EXPECT_EQ(Testing::modelLines(reloaded), Testing::modelLines(db));
+    EXPECT_EQ(reloaded.m_conditionSpecifiers.size(), db.m_conditionSpecifiers.size());
+    EXPECT_EQ(reloaded.m_specifierFieldPairs.size(), db.m_specifierFieldPairs.size());
 }
 
 } // namespace
