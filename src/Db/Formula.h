@@ -3,6 +3,7 @@
 // A formula in memory: its id, its byte code and copies of the records that
 // hold it in __tblFormulas.
 
+#include "Db/ContextFrame.h"
 #include "Db/FormulaRecord.h"
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/Word.h"
@@ -10,6 +11,7 @@
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
+#include "Variant/Atom.h"
 
 #include <cstdint>
 #include <set>
@@ -52,6 +54,19 @@ public:
 
     // The byte code, word 0 first.
     const Instructions& getInstructions() const noexcept { return m_instructions; }
+
+    // Replaces the byte code and marks the formula modified. The caller
+    // supplies the output type tag as word 0.
+    void setInstructions(const Instructions& words);
+
+    // Runs every word, the tag first, against frame (null allowed), and reads
+    // the value left on top as the tag's result type says: Int64 (0), Uint64
+    // (1) or Double (2), the bits taken as they are. A formula without words
+    // has result type 0. Throws Lang::Exception "Unknown return type" for any
+    // other type, checked first, and "Formula left no value" when the run
+    // leaves the stack empty; the evaluator's exceptions pass through. The
+    // formula is not changed.
+    Lang::Atom evaluate(const Rc::Pointer<ContextFrame>& frame) const;
 
 protected:
     ~Formula();
