@@ -86,6 +86,15 @@ protected:
         return type;
     }
 
+    // { h; words, as many as the rest holds }
+    Rc::Pointer<Db::Type> inferred()
+    {
+        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Inferred");
+        type->addField(withId(schema.field("h", Builtin::Uint8), 1));
+        type->addField(withId(schema.field("words", Builtin::Uint16, 0, Db::FIELD_COUNT_INFERRED), 2));
+        return type;
+    }
+
     // The frame at path below frame: member names, "[i]" for element i.
     static Rc::Pointer<ContextFrame> at(Rc::Pointer<ContextFrame> frame, const std::vector<std::string>& path)
     {
@@ -139,12 +148,17 @@ TEST_F(ContextFrameLayoutTest, FixturesLayOutByTheirData)
         {"overlay", {0x11, 0x22}, {"view"}, 0, 8, 3, nullptr},
         {"overlay", {0x11, 0x22}, {"view", "[2]"}, 0, 8, 1, "17"},
         {"overlay", {0x11, 0x22}, {"after"}, 8, 8, 1, "34"},
+        {"inferred", {1, 1, 0, 2, 0, 3, 0}, {"words"}, 8, 48, 3, nullptr},
+        {"inferred", {1, 1, 0, 2, 0, 3, 0, 9}, {"words"}, 8, 56, 3, nullptr},
+        {"inferred", {1, 1, 0, 2, 0, 3, 0, 9}, {"words", "[2]"}, 40, 16, 1, "3"},
+        {"inferred", {1}, {"words"}, 8, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         const std::string fixture = c.fixture;
         const Rc::Pointer<Db::Type> type = fixture == "counted" ? counted()
                                            : fixture == "chooser" ? chooser()
                                            : fixture == "named"   ? named()
+                                           : fixture == "inferred" ? inferred()
                                                                   : overlay();
         std::string where = fixture;
         for (const std::string& step : c.path)
