@@ -265,6 +265,29 @@ void Field::setLengthFormula(const Rc::Pointer<Formula>& formula)
     }
 }
 
+Rc::Pointer<Field> Field::memberSource(Rc::Pointer<Field>& held, bool named, std::int32_t id) const
+{
+    // Fields made in memory have no id yet: no id names none of them.
+    if (!held && named && id != noId && m_parentType != nullptr)
+        held = m_parentType->findFieldById(id);
+    return held;
+}
+
+Rc::Pointer<Field> Field::getOffsetField() const
+{
+    return memberSource(m_offsetField, isOffsetField(), m_record.offset);
+}
+
+Rc::Pointer<Field> Field::getLengthField() const
+{
+    return memberSource(m_lengthField, isLengthField(), m_record.length);
+}
+
+Rc::Pointer<Field> Field::getCountField() const
+{
+    return memberSource(m_countField, isCountField(), static_cast<std::int32_t>(m_record.count));
+}
+
 void Field::setCountField(const Rc::Pointer<Field>& field)
 {
     m_modified = true;
@@ -312,7 +335,9 @@ void Field::setDescriminatorFormula(const Rc::Pointer<Formula>& formula)
 
 Rc::Pointer<Field> Field::getDescriminatorField() const
 {
-    return isUnionTyped() ? m_descriminatorField : nullptr;
+    if (!isUnionTyped())
+        return nullptr;
+    return memberSource(m_descriminatorField, isDescriminatorField(), m_record.descriminator);
 }
 
 Rc::Pointer<Formula> Field::getDescriminatorFormula() const

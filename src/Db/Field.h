@@ -155,22 +155,24 @@ public:
     // allowed), drops the held object of the other kind of the same
     // quantity, writes the object's id (no id for null) and sets its source
     // bits, also for null, unless said otherwise. Each getter gives the held
-    // object.
+    // object. The offset, length, count and union-choice field getters,
+    // when none is held and the source bits name one, first hold the bound
+    // owner's member of the stored id.
     //
     // Length: bits 9-12 replaced by FIELD_LENGTH_FORMULA; a held length
     // field stays. Null clears bits 9-12 and sets length 0.
     void setLengthFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getLengthField() const { return m_lengthField; }
+    Rc::Pointer<Field> getLengthField() const;
     Rc::Pointer<Formula> getLengthFormula() const { return m_lengthFormula; }
 
-    Rc::Pointer<Field> getOffsetField() const { return m_offsetField; }
+    Rc::Pointer<Field> getOffsetField() const;
     Rc::Pointer<Formula> getOffsetFormula() const { return m_offsetFormula; }
 
     // Count: bits 15-18 replaced by FIELD_COUNT_FIELD or FIELD_COUNT_FORMULA.
     // Null clears bits 15-18 and sets count 1.
     void setCountField(const Rc::Pointer<Field>& field);
     void setCountFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getCountField() const { return m_countField; }
+    Rc::Pointer<Field> getCountField() const;
     Rc::Pointer<Formula> getCountFormula() const { return m_countFormula; }
     Rc::Pointer<Formula> getCountUntilFormula() const { return m_countFormula; }
 
@@ -246,6 +248,21 @@ public:
     // owner and its value type.
     void invalidate();
 
+    // Array elements as the record view shows them (FieldElement.cpp). Such
+    // fields are never committed.
+    //
+    // A field for element index of count of this array field: this field's
+    // id, owner, format id, union choice, synthetic formula, TTI, validation
+    // (when set) and visibility sources and values; the name given, count 1,
+    // valueType, a fixed offset and length of that many bits, and the flags
+    // without the offset, length and count sources, flag bit 28 and the
+    // visibility bits.
+    Rc::Pointer<Field> createElement(const NameText& name, const Rc::Pointer<Type>& valueType, std::uint32_t offset,
+                                     std::uint32_t length, std::int32_t index, std::int32_t count) const;
+    // A copy of this element field, its record, owner, sources and element
+    // members, of valueType.
+    Rc::Pointer<Field> copyElement(const Rc::Pointer<Type>& valueType) const;
+
 protected:
     ~Field();
 
@@ -265,6 +282,8 @@ private:
     // The pointer width of the database; Lang::NullPointerException without.
     std::int32_t getPointerWidth() const;
     bool isUnionTyped() const;
+    // held, else when named the bound owner's member of that id, then held.
+    Rc::Pointer<Field> memberSource(Rc::Pointer<Field>& held, bool named, std::int32_t id) const;
     void setFlagBits(std::int64_t clear, std::int64_t set) noexcept;
 
     Database* m_database;                     // not counted; null allowed
@@ -272,13 +291,13 @@ private:
     Rc::Pointer<Type> m_type;                 // the value type
     FieldRecord m_record;                     // the stored row
     bool m_modified = false;                  // changed since the last commit
-    Rc::Pointer<Field> m_offsetField;         // gives the offset
+    mutable Rc::Pointer<Field> m_offsetField;         // gives the offset
     Rc::Pointer<Formula> m_offsetFormula;     // gives the offset
-    Rc::Pointer<Field> m_lengthField;         // gives the length
+    mutable Rc::Pointer<Field> m_lengthField;         // gives the length
     Rc::Pointer<Formula> m_lengthFormula;     // gives the length
-    Rc::Pointer<Field> m_countField;          // gives the count
+    mutable Rc::Pointer<Field> m_countField;          // gives the count
     Rc::Pointer<Formula> m_countFormula;      // gives the count, or ends the elements
-    Rc::Pointer<Field> m_descriminatorField;  // chooses the union member
+    mutable Rc::Pointer<Field> m_descriminatorField;  // chooses the union member
     Rc::Pointer<Formula> m_descriminatorFormula; // chooses the union member
     Rc::Pointer<Field> m_visibilityField;     // says whether the field shows
     Rc::Pointer<Formula> m_visibilityFormula; // says whether the field shows
