@@ -115,24 +115,20 @@ std::optional<Decoded> decompile(const std::vector<Word>& words)
     }
 }
 
-// The words the compiler writes decode, with nothing refused, to one tree
-// that prints as text.
-Decoded decodeCompiled(const std::vector<Word>& words, const std::string& text)
+// The words the compiler writes decode, with nothing refused, to one tree.
+Decoded decodeCompiled(const std::vector<Word>& words)
 {
-    Decoded decoded;
     try {
         Db::Vm::Decompiler decompiler(nullptr);
         decompiler.execute(words.data(), words.data() + words.size());
         if (decompiler.size() != 1)
             broken("the compiler's words decode to one tree");
-        decoded.tree = decompiler.pop();
+        Decoded decoded{decompiler.pop(), {}};
         decoded.text = print(decoded.tree);
+        return decoded;
     } catch (const Lang::Exception&) {
         broken("the decompiler accepts the compiler's words");
     }
-    if (decoded.text != text)
-        broken("the compiler's words decode to a tree that prints the same");
-    return decoded;
 }
 
 std::vector<Word> compileDecoded(const Decoded& decoded)
@@ -146,11 +142,12 @@ std::vector<Word> compileDecoded(const Decoded& decoded)
 
 // Decompiles the words and compiles the tree again. What the compiler writes
 // is what the decompiler was built for: where each of its words has a
-// behaviour, they decode to a tree that prints the same, and from there
-// compiling and decompiling change nothing. (The first compile may still
-// change the words: it drops a cast to the type its operand already has,
-// which no compiled code holds, and so can make the object of a field read
-// a field read itself.)
+// behaviour, they decode to a tree, and from there compiling and decompiling
+// change neither the text nor the words. The first compile may change what
+// words the compiler never writes mean: it drops a cast to the type its
+// operand already has (which can make the object of a field read a field
+// read itself), and it takes two reads that print alike for one even where
+// the words gave them different types.
 void roundTrip(const std::vector<Word>& words)
 {
     const std::optional<Decoded> decoded = decompile(words);
@@ -164,8 +161,12 @@ void roundTrip(const std::vector<Word>& words)
     }
     if (!allHaveBehaviour(compiled))
         return;
-    const std::vector<Word> again = compileDecoded(decodeCompiled(compiled, decoded->text));
-    if (compileDecoded(decodeCompiled(again, decoded->text)) != again)
+    const Decoded second = decodeCompiled(compiled);
+    const std::vector<Word> again = compileDecoded(second);
+    const Decoded third = decodeCompiled(again);
+    if (third.text != second.text)
+        broken("the compiler's words decode to a tree that prints the same");
+    if (compileDecoded(third) != again)
         broken("the compiler's words decode to a tree that compiles to the same words");
 }
 
