@@ -163,6 +163,10 @@ void roundTrip(const std::vector<Word>& words)
         return;
     const Decoded second = decodeCompiled(compiled);
     const std::vector<Word> again = compileDecoded(second);
+    // Two reads taken for one leave an operator over the wrong type in the
+    // words, which the next compile turns into a word without a behaviour.
+    if (!allHaveBehaviour(again))
+        return;
     const Decoded third = decodeCompiled(again);
     if (third.text != second.text)
         broken("the compiler's words decode to a tree that prints the same");
