@@ -75,20 +75,26 @@ bool hasBehaviour(const Word& word)
     }
 }
 
-// Whether every instruction of words, laid out the way the compiler writes
-// them, has a behaviour. A tree the decompiler rebuilt from words whose types
-// disagree with their operands' (a "%" over a double) compiles to words
-// without one, which no reader of byte code decodes.
-bool allHaveBehaviour(const std::vector<Word>& words)
+// Whether the words, laid out the way the compiler writes them, decode to
+// the tree they were compiled from: every instruction has a behaviour, and
+// no switch is without cases. A tree the decompiler rebuilt from words whose
+// types disagree with their operands' (a "%" over a double) compiles to words
+// without a behaviour, which no reader of byte code decodes; and nothing
+// marks the end of a case-less switch's default, so its decoding runs to the
+// end of the words.
+bool decodesBack(const std::vector<Word>& words)
 {
     for (std::size_t at = 0; at < words.size();) {
         const Word& word = words[at];
         if (!hasBehaviour(word))
             return false;
-        if (word.opcode() == static_cast<std::uint8_t>(Db::Vm::Opcode::switchCase))
+        if (word.opcode() == static_cast<std::uint8_t>(Db::Vm::Opcode::switchCase)) {
+            if (word.operand16() == 0)
+                return false;
             at += 1 + std::size_t{word.operand16()};
-        else
+        } else {
             at += word.form() == Db::Vm::formImm64 ? 2 : 1;
+        }
     }
     return true;
 }
@@ -141,8 +147,8 @@ std::vector<Word> compileDecoded(const Decoded& decoded)
 }
 
 // Decompiles the words and compiles the tree again. What the compiler writes
-// is what the decompiler was built for: where each of its words has a
-// behaviour, they decode to a tree, and from there compiling and decompiling
+// is what the decompiler was built for: where they decode back, they decode
+// to a tree, and from there compiling and decompiling
 // change neither the text nor the words. The first compile may change what
 // words the compiler never writes mean: it drops a cast to the type its
 // operand already has (which can make the object of a field read a field
@@ -159,13 +165,13 @@ void roundTrip(const std::vector<Word>& words)
     } catch (const Lang::Exception&) {
         return; // a tree the evaluator could never run
     }
-    if (!allHaveBehaviour(compiled))
+    if (!decodesBack(compiled))
         return;
     const Decoded second = decodeCompiled(compiled);
     const std::vector<Word> again = compileDecoded(second);
     // Two reads taken for one leave an operator over the wrong type in the
     // words, which the next compile turns into a word without a behaviour.
-    if (!allHaveBehaviour(again))
+    if (!decodesBack(again))
         return;
     const Decoded third = decodeCompiled(again);
     if (third.text != second.text)

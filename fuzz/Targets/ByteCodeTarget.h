@@ -9,9 +9,10 @@ namespace Fuzz {
 // dropped), evaluated by a fresh evaluator without a record view, then
 // decompiled without a database. Where the decompiler leaves a tree it can
 // print, the tree is compiled again; where every compiled word has a
-// behaviour, the words must decode to one tree, and compiling and
-// decompiling that tree must give the same text and the same words again. Checks too that the evaluator's stack stays within its slots. Any outcome but
-// success or a Lang::Exception escapes.
+// behaviour and no switch is without cases, the words must decode to one
+// tree, and compiling and decompiling that tree must give the same text and
+// the same words again. Checks too that the evaluator's stack stays within
+// its slots. Any outcome but success or a Lang::Exception escapes.
 void runByteCode(const std::uint8_t* data, std::size_t size);
 
 } // namespace Fuzz
