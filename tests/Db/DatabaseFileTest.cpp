@@ -386,4 +386,49 @@ TEST_F(DatabaseFileTest, CreatedTablesTakeIdsOfTheirCategoryAndSurviveAReopen)
     database->doClose();
 }
 
+// Hears the final release of a system table and asks the database for its
+// tables meanwhile.
+struct GetterProbe {
+    Db::Database* database = nullptr; // asked at the release
+    int releases = 0;                 // final releases heard
+    bool sawTable = false;            // a getter answered during the release
+
+    void heard(Rc::IRefCount&, std::int32_t count)
+    {
+        if (count != 0)
+            return;
+        ++releases;
+        sawTable = sawTable || database->getTableTable() || database->getIndexTable() || database->getFormulaTable();
+    }
+};
+
+TEST_F(DatabaseFileTest, GettersAreNullWhileTheSystemTablesAreReleased)
+{
+    const auto database = make();
+    open(*database, path(), 2);
+    GetterProbe probe;
+    probe.database = database.get();
+    database->getGlobalTable()->setReleaseMonitor(Rc::ReleaseMonitor::of<&GetterProbe::heard>(probe));
+    database->doClose();
+    EXPECT_EQ(probe.releases, 1);
+    EXPECT_FALSE(probe.sawTable);
+}
+
+TEST_F(DatabaseFileTest, ATableWhoseIndexRowIsRefusedLeavesNoOpenEntry)
+{
+    const auto database = make();
+    open(*database, path(), 2);
+    Db::IndexRecord bent{};
+    bent.id = 1000500;
+    bent.keyFieldId = 1000500;
+    bent.keyTypeId = 99; // no storage type
+    bent.tableId = 500;
+    bent.blockSize = 4096;
+    ASSERT_TRUE(database->getIndexTable()->insertRecord(bent).second);
+    EXPECT_EQ(thrown<Lang::Exception>([&] { Rc::Heap<Db::Table>::create(database.get(), 500, Testing::nameOf("t")); }),
+              Testing::Thrown("Key Field must be of a valid storage type", "Db::Index::Index"));
+    EXPECT_FALSE(database->findOpenTable(500));
+    database->close();
+}
+
 } // namespace
