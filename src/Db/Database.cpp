@@ -1,6 +1,7 @@
 #include "Db/Database.h"
 
 #include "Db/Catalogue.h"
+#include "Db/Description.h"
 #include "Db/SystemTables.h"
 #include "Db/Table.h"
 #include "Lang/Exception.h"
@@ -30,9 +31,12 @@ void Database::onCreate()
 
 void Database::onFinalRelease()
 {
-    detachOpenTables();
-    releaseSystemTables();
-    closeBlockFiles();
+    close();
+}
+
+Rc::Pointer<Description> Database::getDescription() const
+{
+    return m_pDescription;
 }
 
 void Database::registerBuiltinRecords()
@@ -103,6 +107,13 @@ bool Database::releaseTable(Table* table)
             table->commit();
     }
     return true;
+}
+
+void Database::forgetOpenTable(const Table* table) noexcept
+{
+    const auto entry = m_openTables.find(table->getId());
+    if (entry != m_openTables.end() && entry->second == table)
+        m_openTables.erase(entry);
 }
 
 Rc::Pointer<Table> Database::findOpenTable(std::int32_t tableId) const
