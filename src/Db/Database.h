@@ -140,6 +140,12 @@ public:
     Rc::Pointer<System::Io::BlockFile> getBlockFile() const { return m_pBlockFile; }
     Rc::Pointer<System::Io::BlockFile> getCompanionBlockFile() const { return m_pCompanionBlockFile; }
 
+    // Where the companion of a main file at path lies: path with the default
+    // extension; the empty path when that is path itself (ignoring case) or
+    // path is empty (a temporary file), whose main file then holds the
+    // index pages too.
+    static System::Path companionPath(const System::Path& path);
+
     // True while a main block file is held.
     bool isOpen() const noexcept { return static_cast<bool>(m_pBlockFile); }
 
