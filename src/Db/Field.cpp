@@ -2,6 +2,7 @@
 
 #include "Db/Catalogue.h"
 #include "Db/Database.h"
+#include "Db/FlagHalves.h"
 #include "Db/Formula.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
@@ -161,10 +162,7 @@ Rc::Pointer<Field> Field::getUnionMember(std::int32_t value) const
 void Field::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
 {
     m_modified = true;
-    const std::uint64_t value = (std::uint64_t{valueHigh} << 32) | valueLow;
-    const std::uint64_t mask = (std::uint64_t{maskHigh} << 32) | maskLow;
-    const std::uint64_t flags = static_cast<std::uint64_t>(m_record.flags);
-    m_record.flags = static_cast<std::int64_t>((flags & ~mask) | (value & mask));
+    m_record.flags = mergeFlagHalves(m_record.flags, valueLow, valueHigh, maskLow, maskHigh);
 }
 
 void Field::setFlagBits(std::int64_t clear, std::int64_t set) noexcept
@@ -370,8 +368,10 @@ void Field::setValidationField(const Rc::Pointer<Field>& field)
     m_validationFormula.reset();
     setFlagBits(validationBits, field ? FIELD_VALIDATION_FIELD : std::int64_t{0});
     m_record.validation = field ? static_cast<std::uint32_t>(field->getId()) : 0;
-    if (!field)
+    if (!field) {
         m_record.invalidValueTag = noId;
+        m_invalidValueTag.reset();
+    }
 }
 
 void Field::setValidationFormula(const Rc::Pointer<Formula>& formula)
@@ -381,8 +381,10 @@ void Field::setValidationFormula(const Rc::Pointer<Formula>& formula)
     m_validationField.reset();
     setFlagBits(validationBits, formula ? FIELD_VALIDATION_FORMULA : std::int64_t{0});
     m_record.validation = formula ? static_cast<std::uint32_t>(formula->getId()) : 0;
-    if (!formula)
+    if (!formula) {
         m_record.invalidValueTag = noId;
+        m_invalidValueTag.reset();
+    }
 }
 
 void Field::setTtiFrameField(const Rc::Pointer<Field>& field)

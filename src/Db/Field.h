@@ -11,10 +11,13 @@
 // quantity the data decide. A pointer needs the database's pointer width:
 // without a database it throws Lang::NullPointerException.
 
+#include "Db/Description.h"
 #include "Db/FieldRecord.h"
+#include "Db/Format.h"
 #include "Db/Formula.h"
 #include "Db/RecordText.h"
 #include "Db/SystemEnumerations.h"
+#include "Db/Unit.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
@@ -22,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Db {
 
@@ -193,7 +197,7 @@ public:
 
     // Validation: bits 36-37 replaced by FIELD_VALIDATION_FIELD or
     // FIELD_VALIDATION_FORMULA. Null sets no bit, validation 0 and no
-    // invalid-value tag.
+    // invalid-value tag, neither held nor by id.
     void setValidationField(const Rc::Pointer<Field>& field);
     void setValidationFormula(const Rc::Pointer<Formula>& formula);
     Rc::Pointer<Field> getValidationField() const { return m_validationField; }
@@ -239,6 +243,32 @@ public:
     // The index comparison of the value's storage type (11 for Char16[]);
     // Lang::NullPointerException without a type.
     std::int32_t getComparisonType() const;
+
+    // References to rows of other tables (FieldReferences.cpp).
+    //
+    // The description (descId) and the invalid-value tag (invalidValueTag):
+    // a getter gives the held description, else loads the one its id names
+    // and holds it; null for no id or without a database. setDescription
+    // marks the field modified and gives text to the description the getter
+    // finds, else to a new one; an empty text where there is none and the id
+    // is no id makes none. setInvalidValueTag holds the description (null
+    // allowed) and marks the field modified; a commit writes the held
+    // descriptions and takes their ids.
+    Rc::Pointer<Description> getDescription();
+    void setDescription(std::string_view text);
+    Rc::Pointer<Description> getInvalidValueTag();
+    void setInvalidValueTag(const Rc::Pointer<Description>& description);
+
+    // Holds format (null allowed); formatId := its id (no id for null),
+    // marking the field modified only when formatId changes.
+    void setFormat(const Rc::Pointer<Format>& format);
+    // The held format, else the stored format of formatId; null for no id,
+    // an id not stored, without a database or while its table is gone.
+    Rc::Pointer<Format> getFormat() const;
+
+    // The stored unit of unitId; null for no id, an id not stored, without a
+    // database or while its table is gone.
+    Rc::Pointer<Unit> getUnit() const;
 
     // For a field without owner or in a union: condition := value, moving the
     // field in its owner's condition map.
@@ -290,6 +320,8 @@ private:
     Type* m_parentType = nullptr;             // the owner, not counted
     Rc::Pointer<Type> m_type;                 // the value type
     FieldRecord m_record;                     // the stored row
+    Rc::Pointer<Description> m_description;   // text of descId; null until loaded or set
+    Rc::Pointer<Format> m_format;             // format of formatId; null until set
     bool m_modified = false;                  // changed since the last commit
     mutable Rc::Pointer<Field> m_offsetField;         // gives the offset
     Rc::Pointer<Formula> m_offsetFormula;     // gives the offset
@@ -304,6 +336,7 @@ private:
     Rc::Pointer<Formula> m_syntheticFormula;  // computes a synthetic value
     Rc::Pointer<Field> m_validationField;     // says whether the value is valid
     Rc::Pointer<Formula> m_validationFormula; // says whether the value is valid
+    Rc::Pointer<Description> m_invalidValueTag; // text of invalidValueTag; null until loaded or set
     Rc::Pointer<Field> m_ttiFrameField;       // frame number of the TTI
     Rc::Pointer<Field> m_ttiSubframeField;    // subframe number of the TTI
     Rc::Pointer<Formula> m_ttiFormula;        // computes the TTI
