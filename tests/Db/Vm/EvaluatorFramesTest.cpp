@@ -179,13 +179,14 @@ TEST_F(EvaluatorFramesTest, RecordViewFormulasReadASibling)
     EXPECT_EQ(Testing::shown(member(member(top, "u"), "two")->getValue()), "4660");
 }
 
-// { items, one byte each until the element read is zero; after }
+// { items { v }, until the element's v is zero; after }
 TEST_F(EvaluatorFramesTest, CountUntilArrayEndsAtItsZeroElement)
 {
     const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Until");
-    const Rc::Pointer<Db::Field> items = withId(schema.field("items", Builtin::Uint8), 1);
-    // The element's index, the element's parent, that element of items, == 0.
-    items->setCountFormula(formulaOf({attribute(3), field(0, 0, parent), field(0, 2, 1), Word::instruction(17, 0x10, 0, 0)}));
+    const Rc::Pointer<Db::Type> element = schema.type(Db::TYPE_CLASS_STRUCT, "E");
+    element->addField(withId(schema.field("v", Builtin::Uint8), 11));
+    const Rc::Pointer<Db::Field> items = withId(schema.field("items", element), 1);
+    items->setCountFormula(formulaOf({field(0, 0, 11), Word::instruction(17, 0x10, 0, 0)}));
     items->setFlags(Db::FIELD_COUNT_UNTIL, 0, Db::FIELD_COUNT_FORMULA | Db::FIELD_COUNT_UNTIL, 0);
     type->addField(items);
     type->addField(withId(schema.field("after", Builtin::Uint8), 2));
