@@ -302,7 +302,7 @@ TEST_F(DatabaseFileTest, AWeakGuidIsReplacedAndADescriptionIdOfZeroIsNone)
     const std::string rewritten = dir.read("out.db");
     EXPECT_NE(rewritten.substr(700, 16), std::string(16, '\0'));
     EXPECT_EQ(rewritten.substr(0, 700), bytes.substr(0, 700));
-    EXPECT_EQ(database->getGuidText().find_first_not_of("0-"), 0u);
+    EXPECT_NE(database->getGuidText().find_first_not_of("0-"), std::string::npos);
     ASSERT_TRUE(database->flush());
     database->getBlockFile()->flush();
     const std::string flushed = dir.read("out.db");
