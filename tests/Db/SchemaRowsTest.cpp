@@ -69,7 +69,7 @@ protected:
 // setFromSpec over a default format (fill 32, separator 44, flags 0).
 struct SpecCase {
     const char* what;
-    std::uint32_t flags;   // Xtl::FormatFlag bits of the spec
+    std::uint32_t flags;   // the format spec's Xtl::FormatFlag bits
     bool binary;           // m_binary
     bool centre;           // m_centre
     bool leadingZeros;     // m_keepLeadingZeros
