@@ -2,21 +2,26 @@
 
 #include "Targets/FuzzInput.h"
 
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"
+#include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
 
 #include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace Fuzz {
+namespace {
 
-void runByteCode(const std::uint8_t* data, std::size_t size)
+using Db::Vm::ExpressionPointer;
+using Db::Vm::Word;
+
+void evaluate(const std::vector<Word>& words)
 {
-    if (size > maxInputSize)
-        return;
-    std::vector<Db::Vm::Word> words(size / sizeof(Db::Vm::Word));
-    if (!words.empty())
-        std::memcpy(words.data(), data, words.size() * sizeof(Db::Vm::Word));
     Db::Vm::Evaluator evaluator;
     try {
         evaluator.execute(words.data(), words.data() + words.size());
@@ -28,6 +33,164 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
         broken("the stack stays within its slots");
     if (top >= 0)
         evaluator.topSlot();
+}
+
+std::string print(const ExpressionPointer& tree)
+{
+    std::ostringstream stream;
+    tree->print(stream);
+    return stream.str();
+}
+
+// Whether the evaluator gives the instruction a behaviour: opcodes 9 to 15
+// take only integer types, the switch only i, and each opcode its own forms.
+bool hasBehaviour(const Word& word)
+{
+    using Db::Vm::Opcode;
+    const std::uint8_t opcode = word.opcode();
+    const std::uint8_t type = word.operandType();
+    const std::uint8_t form = word.form();
+    if (opcode > 31 || type > 2 || (word.bytes[1] & 0xC0) != 0)
+        return false;
+    if (opcode >= 9 && opcode <= 15 && type == Db::Vm::typeF)
+        return false;
+    switch (static_cast<Opcode>(opcode)) {
+    case Opcode::nop:
+    case Opcode::cast:
+        return true;
+    case Opcode::increment:
+    case Opcode::decrement:
+    case Opcode::getField:
+    case Opcode::getAttribute:
+    case Opcode::getGlobal:
+    case Opcode::mov:
+        return form == Db::Vm::formStack;
+    case Opcode::switchCase:
+        return form == Db::Vm::formStack && type == Db::Vm::typeI;
+    case Opcode::jump:
+    case Opcode::call:
+        return form == Db::Vm::formStack || form == Db::Vm::formImm;
+    default:
+        return form != Db::Vm::formRegister;
+    }
+}
+
+// Whether the words, laid out the way the compiler writes them, decode to
+// the tree they were compiled from: every instruction has a behaviour, and
+// no switch is without cases. A tree the decompiler rebuilt from words whose
+// types disagree with their operands' (a "%" over a double) compiles to words
+// without a behaviour, which no reader of byte code decodes; and nothing
+// marks the end of a case-less switch's default, so its decoding runs to the
+// end of the words.
+bool decodesBack(const std::vector<Word>& words)
+{
+    for (std::size_t at = 0; at < words.size();) {
+        const Word& word = words[at];
+        if (!hasBehaviour(word))
+            return false;
+        if (word.opcode() == static_cast<std::uint8_t>(Db::Vm::Opcode::switchCase)) {
+            if (word.operand16() == 0)
+                return false;
+            at += 1 + std::size_t{word.operand16()};
+        } else {
+            at += word.form() == Db::Vm::formImm64 ? 2 : 1;
+        }
+    }
+    return true;
+}
+
+// The tree the decompiler leaves on top of the stack for words, printed;
+// nothing when it refuses the words, leaves the empty expression or a tree
+// that cannot be printed (a node over the empty expression).
+struct Decoded {
+    ExpressionPointer tree; // the top entry
+    std::string text;       // its formula text
+};
+std::optional<Decoded> decompile(const std::vector<Word>& words)
+{
+    try {
+        Db::Vm::Decompiler decompiler(nullptr);
+        decompiler.execute(words.data(), words.data() + words.size());
+        Decoded decoded{decompiler.pop(), {}};
+        if (!decoded.tree)
+            return std::nullopt;
+        decoded.text = print(decoded.tree);
+        return decoded;
+    } catch (const Lang::Exception&) {
+        return std::nullopt;
+    }
+}
+
+// The words the compiler writes decode, with nothing refused, to one tree.
+Decoded decodeCompiled(const std::vector<Word>& words)
+{
+    try {
+        Db::Vm::Decompiler decompiler(nullptr);
+        decompiler.execute(words.data(), words.data() + words.size());
+        if (decompiler.size() != 1)
+            broken("the compiler's words decode to one tree");
+        Decoded decoded{decompiler.pop(), {}};
+        decoded.text = print(decoded.tree);
+        return decoded;
+    } catch (const Lang::Exception&) {
+        broken("the decompiler accepts the compiler's words");
+    }
+}
+
+std::vector<Word> compileDecoded(const Decoded& decoded)
+{
+    try {
+        return Db::Vm::Compiler().compile(decoded.tree);
+    } catch (const Lang::Exception&) {
+        broken("the compiler compiles the tree its words decode to");
+    }
+}
+
+// Decompiles the words and compiles the tree again. What the compiler writes
+// is what the decompiler was built for: where they decode back, they decode
+// to a tree, and from there compiling and decompiling
+// change neither the text nor the words. The first compile may change what
+// words the compiler never writes mean: it drops a cast to the type its
+// operand already has (which can make the object of a field read a field
+// read itself), and it takes two reads that print alike for one even where
+// the words gave them different types.
+void roundTrip(const std::vector<Word>& words)
+{
+    const std::optional<Decoded> decoded = decompile(words);
+    if (!decoded)
+        return;
+    std::vector<Word> compiled;
+    try {
+        compiled = Db::Vm::Compiler().compile(decoded->tree);
+    } catch (const Lang::Exception&) {
+        return; // a tree the evaluator could never run
+    }
+    if (!decodesBack(compiled))
+        return;
+    const Decoded second = decodeCompiled(compiled);
+    const std::vector<Word> again = compileDecoded(second);
+    // Two reads taken for one leave an operator over the wrong type in the
+    // words, which the next compile turns into a word without a behaviour.
+    if (!decodesBack(again))
+        return;
+    const Decoded third = decodeCompiled(again);
+    if (third.text != second.text)
+        broken("the compiler's words decode to a tree that prints the same");
+    if (compileDecoded(third) != again)
+        broken("the compiler's words decode to a tree that compiles to the same words");
+}
+
+} // namespace
+
+void runByteCode(const std::uint8_t* data, std::size_t size)
+{
+    if (size > maxInputSize)
+        return;
+    std::vector<Word> words(size / sizeof(Word));
+    if (!words.empty())
+        std::memcpy(words.data(), data, words.size() * sizeof(Word));
+    evaluate(words);
+    roundTrip(words);
 }
 
 } // namespace Fuzz

@@ -6,9 +6,13 @@
 namespace Fuzz {
 
 // The input as a run of 8-byte words (bytes past the last whole word are
-// dropped), evaluated by a fresh evaluator without a record view. Checks that
-// the stack stays within its slots. Any outcome but success or a
-// Lang::Exception escapes.
+// dropped), evaluated by a fresh evaluator without a record view, then
+// decompiled without a database. Where the decompiler leaves a tree it can
+// print, the tree is compiled again; where every compiled word has a
+// behaviour and no switch is without cases, the words must decode to one
+// tree, and compiling and decompiling that tree must give the same text and
+// the same words again. Checks too that the evaluator's stack stays within
+// its slots. Any outcome but success or a Lang::Exception escapes.
 void runByteCode(const std::uint8_t* data, std::size_t size);
 
 } // namespace Fuzz

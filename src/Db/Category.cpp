@@ -1,5 +1,7 @@
 #include "Db/Category.h"
 
+#include "Db/CategoryTable.h"
+#include "Db/Database.h"
 #include "Db/Description.h"
 #include "Db/Ids.h"
 
@@ -19,6 +21,23 @@ Category::~Category()
 {
     m_description.reset();
     m_database = nullptr;
+}
+
+void Category::setDescription(const Rc::Pointer<Description>& description) { m_description = description; }
+
+bool Category::commit()
+{
+    if (m_database == nullptr)
+        return false;
+    const Rc::Pointer<CategoryTable> table = m_database->getCategoryTable();
+    if (m_record.id == noId)
+        m_record.id = table->nextId(m_record.parent);
+    // Its outcome is not looked at: the row is written either way.
+    if (m_description) {
+        m_description->commit();
+        m_record.descId = m_description->getId();
+    }
+    return table->storeRecord(m_record).second;
 }
 
 } // namespace Db

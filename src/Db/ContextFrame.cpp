@@ -1,16 +1,42 @@
+// The record view's frames: construction, members, unions and paths.
+
 #include "Db/ContextFrame.h"
 
+#include "Db/Database.h"
 #include "Db/Field.h"
+#include "Db/Formula.h"
 #include "Db/Ids.h"
+#include "Db/SystemEnumerations.h"
 #include "Db/Type.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Rc/Heap.h"
+
+#include <string>
 
 namespace Db {
+
+namespace {
+
+constexpr std::int32_t voidTypeId = 33;
+
+std::string text(const NameText& name)
+{
+    return std::string(name.data(), name.length());
+}
+
+} // namespace
 
 ContextFrame::ContextFrame(const Rc::Pointer<Field>& field, const Bit::Buffer& buffer,
                            const Rc::Pointer<ContextFrame>& parent)
     : m_pField(field), m_buffer(buffer), m_pParent(parent)
 {
     clearMemos();
+}
+
+ContextFrame::ContextFrame(const Rc::Pointer<Field>& field, const Rc::Pointer<ContextFrame>& parent)
+    : ContextFrame(field, parent ? parent->m_buffer : Bit::Buffer(), parent)
+{
 }
 
 ContextFrame::~ContextFrame() = default;
@@ -29,6 +55,174 @@ void ContextFrame::setBuffer(const Bit::Buffer& buffer)
 Database* ContextFrame::getDatabase() const noexcept
 {
     return m_pField ? m_pField->getDatabase() : nullptr;
+}
+
+Rc::Pointer<ContextFrame> ContextFrame::createChild(const Rc::Pointer<Field>& field,
+                                                    const Rc::Pointer<ContextFrame>& parent,
+                                                    const Bit::Buffer& parentBuffer, std::uint32_t knownOffset)
+{
+    const Rc::Pointer<ContextFrame> child = Rc::Heap<ContextFrame>::create(field, parentBuffer, parent);
+    const std::uint32_t offset = knownOffset != unknown ? knownOffset : child->getOffset();
+    child->setBuffer(parentBuffer.slice(offset, Bit::Buffer::toEnd, true));
+    const std::uint32_t length = child->getLength();
+    child->setBuffer(child->m_buffer.slice(0, length, true));
+    return child;
+}
+
+Bit::Buffer ContextFrame::elementBuffer() const
+{
+    return m_pParent ? m_pParent->m_buffer : m_buffer;
+}
+
+bool ContextFrame::isMember(const Field& field) const
+{
+    const Rc::Pointer<Type> type = getType();
+    if (type && field.getParentType().get() == type.get())
+        return true;
+    const std::int32_t owner = field.getRecord().parentId;
+    return owner != noId && owner == m_pField->getTypeId();
+}
+
+bool ContextFrame::isUnion() const
+{
+    return m_pField->getTypeClass() == TYPE_CLASS_UNION;
+}
+
+bool ContextFrame::isArray() const
+{
+    return m_pField->getFixedCount() != 1;
+}
+
+Rc::Pointer<ContextFrame> ContextFrame::getField(const Rc::Pointer<Field>& field)
+{
+    if (!field)
+        return nullptr;
+    const bool array = isArray();
+    const std::int32_t typeClass = m_pField->getTypeClass();
+    if (typeClass != TYPE_CLASS_STRUCT && !array && typeClass != TYPE_CLASS_UNION)
+        LANG_THROW("Db::ContextFrame::getField", Lang::Exception("No sub-fields available"));
+
+    if (array) {
+        // Fields made in memory share no id: only a made element counts.
+        const bool element = field->getId() == m_pField->getId() &&
+                             (field->getId() != noId || field->getElementIndex() != -1);
+        if (element)
+            return createChild(field, m_pParent, elementBuffer());
+        if (!isMember(*field))
+            LANG_THROW("Db::ContextFrame::getField", Lang::Exception("Invalid array field"));
+        const Rc::Pointer<ContextFrame> first = getFieldAt(0, true);
+        if (!first)
+            LANG_THROW("Db::ContextFrame::getField", Lang::Exception("Default to array element 0 failed"));
+        return first->getField(field);
+    }
+
+    if (!isMember(*field)) {
+        const Rc::Pointer<Type> type = getType();
+        LANG_THROW("Db::ContextFrame::getField",
+                   Lang::Exception("Field " + text(field->getName()) + " is not a member of " +
+                                   (type ? text(type->getName()) : std::string())));
+    }
+    if (typeClass == TYPE_CLASS_UNION) {
+        const std::int32_t discriminator = getDescriminator();
+        const std::int32_t defaultField = getType()->getDefaultField();
+        const bool chosen = field->getCondition() == discriminator ||
+                            (defaultField != noId && field->getId() == defaultField);
+        if (!chosen)
+            return Rc::Heap<ContextFrame>::create(field, m_buffer.slice(0, 0, true), Rc::Pointer<ContextFrame>(this));
+    }
+    return createChild(field, Rc::Pointer<ContextFrame>(this), m_buffer);
+}
+
+Rc::Pointer<ContextFrame> ContextFrame::getFieldAt(std::uint32_t index, bool rename)
+{
+    if (isArray())
+        return getElement(index, rename);
+    return getField(m_pField->getSubFieldAt(index));
+}
+
+Rc::Pointer<ContextFrame> ContextFrame::getFieldById(std::int32_t id)
+{
+    return getField(m_pField->getSubField(id));
+}
+
+Rc::Pointer<ContextFrame> ContextFrame::getActiveField()
+{
+    if (!isUnion())
+        LANG_THROW("Db::ContextFrame::getActiveField", Lang::Exception("Can only get active field of Union"));
+    if (isArray()) {
+        const Rc::Pointer<ContextFrame> first = getFieldAt(0, true);
+        if (!first)
+            LANG_THROW("Db::ContextFrame::getActiveField", Lang::Exception("Default to array element 0 failed"));
+        return first->getActiveField();
+    }
+    const Rc::Pointer<Field> member = m_pField->getUnionMember(getDescriminator());
+    if (!member)
+        return nullptr;
+    return createChild(member, Rc::Pointer<ContextFrame>(this), m_buffer);
+}
+
+std::int32_t ContextFrame::getDescriminator()
+{
+    if (!isUnion())
+        LANG_THROW("Db::ContextFrame::getDescriminator",
+                   Lang::Exception("Cannot calculate descriminator for non-union field"));
+    if (m_discriminator.valid)
+        return m_discriminator.value;
+    std::int32_t value = noId;
+    if (m_pField->isDescriminatorFormula()) {
+        const Rc::Pointer<Formula> formula = m_pField->getDescriminatorFormula();
+        if (!formula)
+            LANG_THROW("Db::ContextFrame::getDescriminator",
+                       Lang::Exception("Descriminator formula is not set for " + text(m_pField->getName())));
+        try {
+            value = formula->evaluate(m_pParent).getInt32();
+        } catch (const Lang::Exception&) {
+            value = noId;
+        }
+    } else {
+        const Rc::Pointer<Field> source = m_pField->getDescriminatorField();
+        if (!source)
+            LANG_THROW("Db::ContextFrame::getDescriminator",
+                       Lang::Exception("Descriminator field is not set for " + text(m_pField->getName())));
+        value = m_pParent->getField(source)->getValue().getInt32();
+    }
+    m_discriminator = {true, value};
+    return value;
+}
+
+std::uint32_t ContextFrame::getCountAttribute()
+{
+    if (m_pField->getFixedCount() == 1)
+        return static_cast<std::uint32_t>(m_pField->getElementCount());
+    return getCount();
+}
+
+std::uint32_t ContextFrame::getIndexAttribute() const
+{
+    return static_cast<std::uint32_t>(m_pField->getElementIndex());
+}
+
+Lang::String ContextFrame::getPath() const
+{
+    const std::string quoted = "\"" + (m_pField ? text(m_pField->getName()) : std::string()) + "\"";
+    return m_pParent ? m_pParent->getPath() + "." + quoted : quoted;
+}
+
+void ContextFrame::setType(const Rc::Pointer<Type>& type)
+{
+    // A member of a type made in memory has an owner but no owner id yet.
+    if (m_pField && m_pField->getRecord().parentId == noId && !m_pField->getParentType()) {
+        m_pField->setType(type);
+        return;
+    }
+    Database* database = getDatabase();
+    if (type) {
+        m_pField = Field::create(type->getName(), type);
+    } else {
+        NameText name;
+        name.assign("void");
+        m_pField = Field::create(name, voidTypeId, database);
+    }
 }
 
 void ContextFrame::clearMemos()

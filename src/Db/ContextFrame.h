@@ -3,9 +3,26 @@
 // The typed view of a record's bits: one field, whose type says what the bits
 // mean, over a window of a shared buffer, below the frame of the enclosing
 // value. Layout quantities the data decide are worked out on demand and kept
-// in the memos until the buffer changes.
+// in the memos until the buffer changes: a frame shows the data as they were
+// when each quantity was first asked for.
+//
+// All quantities count bits and compare as unsigned numbers: unknown (-1)
+// stands for an offset, length or count the data or a missing source leave
+// undetermined, untilCount (-2) for the element count of the elements of an
+// array that runs until a condition holds. Offsets are relative to the
+// parent's buffer; the elements of an array are laid out below the array's
+// parent, at offsets within it.
+//
+// Every lookup makes new child frames; nothing is cached between calls.
+// Structural misuse throws Lang::Exception with the messages given below.
+// Formula failures (Lang::Exception only) are caught where a quantity says
+// so; a missing source field or formula gives unknown and a discarded trace
+// line. Layout calls nest at most maxLayoutDepth deep on a thread: deeper,
+// and for every quantity worked out while such a call unwinds, the answer is
+// unknown and is not remembered.
 
 #include "Bit/Buffer.h"
+#include "Lang/Strings.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
@@ -21,6 +38,11 @@ class Type;
 
 class ContextFrame : public Rc::IRefCount {
 public:
+    static constexpr std::uint32_t unknown = 0xFFFFFFFF;    // undetermined quantity
+    static constexpr std::uint32_t untilCount = 0xFFFFFFFE; // element count of a count-until array
+    static constexpr std::uint32_t maxLayoutDepth = 256;    // nested layout calls on a thread
+    static constexpr std::uint32_t minElementCap = 65536;   // element walks end here at the latest
+
     // One remembered quantity; valid once worked out.
     template <class T>
     struct Memo {
@@ -30,6 +52,9 @@ public:
 
     // A frame of field over buffer below parent (null for a top frame).
     ContextFrame(const Rc::Pointer<Field>& field, const Bit::Buffer& buffer, const Rc::Pointer<ContextFrame>& parent);
+    // A frame of field over the whole of parent's buffer (an empty buffer
+    // for a null parent).
+    ContextFrame(const Rc::Pointer<Field>& field, const Rc::Pointer<ContextFrame>& parent);
 
     ContextFrame(const ContextFrame&) = delete;
     ContextFrame& operator=(const ContextFrame&) = delete;
@@ -45,10 +70,127 @@ public:
     // The field's database; null without a field.
     Database* getDatabase() const noexcept;
 
+    // Navigation (ContextFrame.cpp, ContextFrameElements.cpp).
+    //
+    // The frame of member field of this value, or of one of this array's
+    // elements; null for null. A value has members when it is a structure,
+    // a union (count 1) or an array (any other fixed count); else "No
+    // sub-fields available". In an array, an element field (the array
+    // field's id) is laid out below the array's parent, a member of the
+    // element type is looked up in element 0 ("Default to array element 0
+    // failed" without one), anything else throws "Invalid array field".
+    // Otherwise a field that is not a member throws "Field <name> is not a
+    // member of <type name>". In a union, the member chosen by the
+    // discriminator or the default member is laid out; any other member gets
+    // an empty view and reads Empty.
+    Rc::Pointer<ContextFrame> getField(const Rc::Pointer<Field>& field);
+    // The member at index of the type's field list, or for an array its
+    // element index (named "name[index]" when rename is asked and the count
+    // is no yes-or-no); null past the end, at a gap or without the element.
+    Rc::Pointer<ContextFrame> getFieldAt(std::uint32_t index, bool rename);
+    // getField of the member with that id.
+    Rc::Pointer<ContextFrame> getFieldById(std::int32_t id);
+    // The frame of the member a union holds; null when none is chosen. An
+    // array of unions answers for element 0. "Can only get active field of
+    // Union" for another type.
+    Rc::Pointer<ContextFrame> getActiveField();
+    // A union's discriminator, remembered once found: a formula evaluated
+    // with the parent and read as signed 32 bits (0x80000000 when it throws
+    // a Lang::Exception), or the value of a sibling field, whose read
+    // exceptions pass through. Throws "Cannot calculate descriminator for
+    // non-union field", "Descriminator formula is not set for <name>" and
+    // "Descriminator field is not set for <name>".
+    std::int32_t getDescriminator();
+    // The element after current, an element frame of this array; null at the
+    // end: a count-until formula that holds for current, the element count,
+    // the parent buffer's end (for elements that take bits), or the element
+    // cap (the larger of minElementCap and the parent buffer's length + 1).
+    // Without createNew, current itself moves to the next element, and its
+    // field with it. Throws "Invalid call on non-array field", "Invalid
+    // array element field" and "Count until formula could not be loaded";
+    // the count-until formula's exceptions pass through.
+    Rc::Pointer<ContextFrame> getNextArrayField(const Rc::Pointer<ContextFrame>& current, bool rename,
+                                                bool createNew);
+
+    // Values (ContextFrameValue.cpp).
+    //
+    // The value, remembered: unpacked from the whole buffer as the field's
+    // storage kind (Uint32 for a pointer), or for a synthetic field of count
+    // 1 its formula's result evaluated with the parent, converted to that
+    // kind (Empty when the formula throws a Lang::Exception or is missing).
+    Lang::Atom getValue();
+    // Converts value to the storage kind and packs it over the frame's bits
+    // in the shared storage, which grows when the frame's bits lie past its
+    // end. Throws "Cannot set synthetic field <name>". The value memo is
+    // not changed.
+    void setValue(const Lang::Atom& value);
+    // setValue on the member at position (getFieldAt (position, true)).
+    void setValueAt(std::uint32_t position, const Lang::Atom& value);
+
+    // The element count an element field records, else getCount.
+    std::uint32_t getCountAttribute();
+    // The element index an element field records; -1 for another field.
+    std::uint32_t getIndexAttribute() const;
+    // "name" for a top frame, the parent's path, "." and "name" for a child.
+    Lang::String getPath() const;
+    // A field without owner (neither an owner id nor a bound owner) takes
+    // type; any other frame gets a new field named after type, or "void" of
+    // built-in type 33 for null.
+    void setType(const Rc::Pointer<Type>& type);
+
+    // Layout (ContextFrameLayout.cpp): worked out from the fixed values of
+    // the field and its type, sibling fields, formulas, preceding members and
+    // elements, or the space left; remembered until setBuffer. A top frame
+    // stays at the fixed values where a quantity needs a parent.
+    //
+    // Bits from the start of the parent's buffer.
+    std::uint32_t getOffset();
+    // Bits of the whole value; elementCount, when given, receives the
+    // elements found.
+    std::uint32_t getLength(std::uint32_t* elementCount = nullptr);
+    // Bits of one element.
+    std::uint32_t getElementLength();
+    // The number of elements.
+    std::uint32_t getCount();
+    // Bits of one instance of the frame's type when its length is not fixed.
+    std::uint32_t getTypeLength();
+
 protected:
     virtual ~ContextFrame();
 
 private:
+    // Lays out a child of field below parent over parentBuffer: cut from its
+    // offset (knownOffset unless unknown, else getOffset) to the end, then
+    // to its length.
+    static Rc::Pointer<ContextFrame> createChild(const Rc::Pointer<Field>& field,
+                                                 const Rc::Pointer<ContextFrame>& parent,
+                                                 const Bit::Buffer& parentBuffer,
+                                                 std::uint32_t knownOffset = unknown);
+    // The buffer elements are laid out in: the parent's, or this frame's own
+    // at the top.
+    Bit::Buffer elementBuffer() const;
+    // field belongs to this frame's type.
+    bool isMember(const Field& field) const;
+    bool isUnion() const;
+    bool isArray() const;
+    // Element index of this array (the element steps of getFieldAt).
+    Rc::Pointer<ContextFrame> getElement(std::uint32_t index, bool rename);
+    // The element's name for index from at most width bytes of the array's
+    // name, unless the count is a yes-or-no.
+    void renameElement(Field& element, std::uint32_t index, std::uint32_t width) const;
+
+    // The computations behind the layout quantities (ContextFrameLayout.cpp).
+    std::uint32_t computeOffset();
+    // elementCount receives the elements found, countFound whether they were
+    // counted (else the fixed count).
+    std::uint32_t computeLength(bool countAsked, std::uint32_t& elementCount, bool& countFound);
+    std::uint32_t inferLength(std::uint32_t* elementCount, bool& countFound);
+    std::uint32_t computeElementLength();
+    std::uint32_t computeCount();
+    std::uint32_t computeTypeLength();
+    // The sibling of source in the parent; null without one.
+    Rc::Pointer<ContextFrame> sibling(const Rc::Pointer<Field>& source) const;
+
     // Every memo back to its start.
     void clearMemos();
 
@@ -62,6 +204,7 @@ private:
     Memo<std::uint32_t> m_count;              // the element count
     Memo<std::int32_t> m_discriminator;       // a union's discriminator; 0x80000000 for none
     Memo<Lang::Atom> m_value;                 // the decoded value; Empty at start
+    bool m_measuringLength = false;           // the length is being worked out
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")

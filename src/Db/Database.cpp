@@ -1,6 +1,7 @@
 #include "Db/Database.h"
 
 #include "Db/Catalogue.h"
+#include "Db/Description.h"
 #include "Db/SystemTables.h"
 #include "Db/Table.h"
 #include "Lang/Exception.h"
@@ -30,9 +31,12 @@ void Database::onCreate()
 
 void Database::onFinalRelease()
 {
-    detachOpenTables();
-    releaseSystemTables();
-    closeBlockFiles();
+    close();
+}
+
+Rc::Pointer<Description> Database::getDescription() const
+{
+    return m_pDescription;
 }
 
 void Database::registerBuiltinRecords()
@@ -56,15 +60,8 @@ void Database::openBlockFiles(const System::Path& path, std::uint32_t dispositio
                                                        static_cast<int>(share));
     };
     Rc::Pointer<System::Io::BlockFile> main = make(path);
-    Rc::Pointer<System::Io::BlockFile> companion = main;
-    // A temporary file keeps its index pages: a file named after the bare
-    // extension would outlive it, and disposition 2 would wipe a stranger.
-    if (!path.str().empty()) {
-        System::Path companionPath = path;
-        companionPath.setExtension(System::Path(m_defaultExtension));
-        if (System::Path::compare(path, companionPath) != 0)
-            companion = make(companionPath);
-    }
+    const System::Path companionAt = companionPath(path);
+    Rc::Pointer<System::Io::BlockFile> companion = companionAt.str().empty() ? main : make(companionAt);
     m_pBlockFile = std::move(main);
     m_pCompanionBlockFile = std::move(companion);
 }
@@ -77,6 +74,17 @@ void Database::closeBlockFiles()
         m_pCompanionBlockFile->close();
     m_pBlockFile.reset();
     m_pCompanionBlockFile.reset();
+}
+
+System::Path Database::companionPath(const System::Path& path)
+{
+    // A temporary file keeps its index pages: a file named after the bare
+    // extension would outlive it, and disposition 2 would wipe a stranger.
+    if (path.str().empty())
+        return System::Path();
+    System::Path companion = path;
+    companion.setExtension(System::Path(defaultExtension));
+    return System::Path::compare(path, companion) != 0 ? companion : System::Path();
 }
 
 System::Path Database::getPath() const
@@ -103,6 +111,13 @@ bool Database::releaseTable(Table* table)
             table->commit();
     }
     return true;
+}
+
+void Database::forgetOpenTable(const Table* table) noexcept
+{
+    const auto entry = m_openTables.find(table->getId());
+    if (entry != m_openTables.end() && entry->second == table)
+        m_openTables.erase(entry);
 }
 
 Rc::Pointer<Table> Database::findOpenTable(std::int32_t tableId) const

@@ -38,6 +38,12 @@ class TypeTable;
 class UnitTable;
 struct DatabaseHeader;
 
+class Description;
+class HeaderPage;
+class Type;
+struct IndexRecord;
+struct TableRecord;
+
 class Database : public Rc::IRefCountEx {
 public:
     // The header's length in bytes: the smallest page a database accepts.
@@ -53,8 +59,71 @@ public:
 
     // Registers the built-in records.
     void onCreate() override;
-    // Detaches the open tables and lets go of the block files.
+    // close: the last reference closes the database, dropping every
+    // exception.
     void onFinalRelease() override;
+
+    // Opens path with the open parameters of System::Io::BlockFile (an empty
+    // path: a temporary main file), leaving the numbers as they were. An
+    // empty file gets a new header page and the thirteen system tables; a
+    // file that holds a header page is checked and its system tables opened.
+    // Throws Lang::Exception:
+    //   "Database is already open, close before opening a new file" while a
+    //   file is open (the same path too), changing nothing;
+    //   "Failed to Open File: " + quoted path + " is too short for a
+    //   database" for a file of 1 to 1023 bytes, which stays as it was;
+    //   "Failed to Open File: " + quoted path + " was not created by this
+    //   application", " was created by a different application version",
+    //   " uses an incompatible character set", " unexpected __tblTable ID",
+    //   " empty __tblTable", in this order of checks, and " is corrupt" for
+    //   stored rows and page sizes no file of this system holds;
+    //   "Failed to create/initialize tables" when a system table cannot be
+    //   set up or opened (a missing row of __tblFieldPrinters,
+    //   __tblTypePrinters, __tblGlobals or __tblFormulas is created).
+    // Before the file's files are taken the database stays closed; a failure
+    // in the system tables closes it again.
+    virtual void open(const System::Path& path, std::uint32_t& disposition, std::uint32_t& access,
+                      std::uint32_t& share);
+
+    // Commits the description, every open table, __tblIndices and
+    // __tblTables, writes their last pages and the header page, and syncs
+    // both files to the device. Every step runs; false when no file is open,
+    // when the header page cannot be read (then nothing is written) or when
+    // a commit or write failed. An exception of a step is thrown after the
+    // last step.
+    virtual bool flush();
+
+    // Flushes through the virtual flush unless a file is read-only, then
+    // detaches the open tables, releases the system tables and closes the
+    // files; nothing while closed. Every step runs; then the first exception
+    // of the flush is thrown, or Lang::Exception "Failed to flush database"
+    // when it answered false. The description, GUID text, page size, pointer
+    // width and header word 716 stay.
+    void doClose();
+
+    // doClose, dropping every exception.
+    void close();
+
+    // A new table named name of type, with id tableId (noId: the next id of
+    // __tblTables in the range of the type's category), its row inserted
+    // into __tblTables and registered as open. Null for an empty name, a
+    // null type, a closed database or a refused row. Throws what
+    // Table::setType throws.
+    Rc::Pointer<Table> createTable(const NameText& name, const Rc::Pointer<Type>& type, std::int32_t tableId);
+
+    // The database name: all zero while closed.
+    const NameText& getName() const noexcept { return m_name; }
+    // The header GUID's text; empty until a file was opened.
+    const Lang::String& getGuidText() const noexcept { return m_guidText; }
+    // The database's own description; null when it has none.
+    Rc::Pointer<Description> getDescription() const;
+
+    // Throw Lang::Exception "Failed to Open File: " + quoted path + " is
+    // corrupt" for a stored row of __tblTables or __tblIndices that names
+    // pages the files cannot hold (Db::StoredRowCheck); nothing while no
+    // block files are held.
+    void checkStoredRow(const TableRecord& row) const;
+    void checkStoredRow(const IndexRecord& row) const;
 
     // Bytes per page of every record list and B+tree of this database.
     std::uint32_t getPageSize() const noexcept { return m_pageSize; }
@@ -70,6 +139,12 @@ public:
     // The block files; null while closed.
     Rc::Pointer<System::Io::BlockFile> getBlockFile() const { return m_pBlockFile; }
     Rc::Pointer<System::Io::BlockFile> getCompanionBlockFile() const { return m_pCompanionBlockFile; }
+
+    // Where the companion of a main file at path lies: path with the default
+    // extension; the empty path when that is path itself (ignoring case) or
+    // path is empty (a temporary file), whose main file then holds the
+    // index pages too.
+    static System::Path companionPath(const System::Path& path);
 
     // True while a main block file is held.
     bool isOpen() const noexcept { return static_cast<bool>(m_pBlockFile); }
@@ -87,6 +162,10 @@ public:
     // the table while the main block file is held. Always true; a null
     // table changes nothing.
     bool releaseTable(Table* table);
+
+    // Removes table's entry when the entry is this very table; nothing
+    // else. For a table that goes without its final release.
+    void forgetOpenTable(const Table* table) noexcept;
 
     // The open table with that id, counted; null when there is none.
     Rc::Pointer<Table> findOpenTable(std::int32_t tableId) const;
@@ -136,8 +215,8 @@ protected:
     // last; then raises __tblIndices' counters past the stored index ids.
     // False when a table cannot be set up or its row is refused. Throws
     // Lang::Exception "Failed to create Table Table" ... "Failed to create
-    // Formulas Table" when a table object cannot be made. An existing
-    // file's tables are not opened here yet: a header gives false.
+    // Formulas Table" when a table object cannot be made. With a header,
+    // opens the tables of an existing file instead (openSystemTables).
     // REQUIRES: the block files are held, the header's blocks allocated.
     bool createSystemTables(const DatabaseHeader* header);
 
@@ -149,6 +228,21 @@ protected:
     void releaseSystemTables();
 
 private:
+    // The create steps and the open steps of open, over the block files
+    // made for path and its header page.
+    void createFile(const System::Path& path, const Rc::Pointer<System::Io::BlockFile>& main,
+                    const Rc::Pointer<System::Io::BlockFile>& companion, HeaderPage& header);
+    void openFile(const System::Path& path, const Rc::Pointer<System::Io::BlockFile>& main,
+                  const Rc::Pointer<System::Io::BlockFile>& companion, HeaderPage& header);
+    // createSystemTables; on false or an exception the database lets go of
+    // its files first, and false throws "Failed to create/initialize tables".
+    void setUpSystemTables(const DatabaseHeader* header);
+    // The tables of an existing file from the header's records and the rows
+    // of __tblTables; false for a missing row.
+    bool openSystemTables(const DatabaseHeader& header);
+    // Detaches the open tables and closes the block files.
+    void dropFiles();
+
     NameText m_name;                                   // the database name; all zero while closed
     std::uint32_t m_pageSize;                          // bytes per page
     Lang::StringUtf16 m_defaultExtension;              // the companion's extension
@@ -169,6 +263,7 @@ private:
     Rc::Pointer<FormatTable> m_pFormatTable;             // __tblFormats
     Rc::Pointer<GlobalTable> m_pGlobalTable;             // __tblGlobals
     Rc::Pointer<FormulaTable> m_pFormulaTable;           // __tblFormulas
+    Rc::Pointer<Description> m_pDescription;           // the database's description; null for none
     std::uint32_t m_headerWord716{0};                  // header bytes 716-719, carried as read
     bool m_bClosing{false};                            // set while the system tables are released
     BuiltinRecordMap m_builtinRecords;                 // table id -> its built-in record groups

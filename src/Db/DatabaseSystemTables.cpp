@@ -3,7 +3,9 @@
 
 #include "Db/Database.h"
 
+#include "Db/DatabaseHeader.h"
 #include "Db/SystemTables.h"
+#include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
@@ -46,7 +48,67 @@ bool setUp(T& table, TableTable& tables, std::uint32_t keyOffset = 0)
     return true;
 }
 
+// The stored row of table id in tables, found through its primary index;
+// false when there is none.
+bool findTableRow(TableTable& tables, std::int32_t id, TableRecord& row)
+{
+    TableTable::Iterator found = tables.find(id);
+    if (found == tables.end(Table::primaryKey))
+        return false;
+    // Reading positions the list iterator, so it comes first.
+    const unsigned char* bytes = found.getReadOnly();
+    row = Lang::buffer_load<TableRecord>(bytes, found.getListIterator().getEntryLength());
+    return true;
+}
+
+// Opens system table T of an existing file from its row in tables; false
+// when the row is missing.
+template <class T>
+bool openFromRow(T& table, TableTable& tables, Database* database)
+{
+    TableRecord row;
+    if (!findTableRow(tables, T::tableId, row))
+        return false;
+    table.open(database, &row);
+    return true;
+}
+
+// As openFromRow, but a table whose row is missing is set up as in a new
+// file: files made before the table existed gain it.
+template <class T>
+bool openOrSetUp(T& table, TableTable& tables, Database* database)
+{
+    TableRecord row;
+    if (!findTableRow(tables, T::tableId, row))
+        return setUp(table, tables);
+    table.open(database, &row);
+    return true;
+}
+
 } // namespace
+
+bool Database::openSystemTables(const DatabaseHeader& header)
+{
+    TableTable& tables = *m_pTableTable;
+    tables.load(this, &header.tables, &header.tablesIndex);
+    TableRecord row;
+    if (!findTableRow(tables, IndexTable::tableId, row))
+        return false;
+    m_pIndexTable->load(this, &row, &header.indicesIndex);
+    const bool opened = openFromRow(*m_pTypeTable, tables, this) && openFromRow(*m_pFieldTable, tables, this) &&
+                        openFromRow(*m_pUnitTable, tables, this) && openFromRow(*m_pEnumValueTable, tables, this) &&
+                        openFromRow(*m_pDescriptionTable, tables, this) &&
+                        openFromRow(*m_pCategoryTable, tables, this) && openFromRow(*m_pFormatTable, tables, this);
+    if (!opened)
+        return false;
+    const bool completed = openOrSetUp(*m_pFieldPrinterTable, tables, this) &&
+                           openOrSetUp(*m_pTypePrinterTable, tables, this) &&
+                           openOrSetUp(*m_pGlobalTable, tables, this) && openOrSetUp(*m_pFormulaTable, tables, this);
+    if (!completed)
+        return false;
+    tables.updateNextIds();
+    return true;
+}
 
 bool Database::createSystemTables(const DatabaseHeader* header)
 {
@@ -64,9 +126,12 @@ bool Database::createSystemTables(const DatabaseHeader* header)
     makeTable(m_pGlobalTable, this, "Failed to create Globals Table");
     makeTable(m_pFormulaTable, this, "Failed to create Formulas Table");
 
-    // Opening the tables of an existing file comes with reading its header.
-    if (header != nullptr)
-        return false;
+    if (header != nullptr) {
+        if (!openSystemTables(*header))
+            return false;
+        m_pIndexTable->updateNextIds();
+        return true;
+    }
 
     TableTable& tables = *m_pTableTable;
     const bool setUpAll = setUp(tables, tables) && setUp(*m_pIndexTable, tables) &&

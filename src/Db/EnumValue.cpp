@@ -1,6 +1,7 @@
 #include "Db/EnumValue.h"
 
 #include "Db/Database.h"
+#include "Db/EnumValueTable.h"
 #include "Db/Ids.h"
 #include "Db/Type.h"
 #include "Rc/Heap.h"
@@ -34,6 +35,31 @@ void EnumValue::setType(Type* type) noexcept
     m_type = type;
     if (type != nullptr)
         m_record.parentId = type->getId();
+}
+
+bool EnumValue::ensureId()
+{
+    if (m_database == nullptr)
+        return false;
+    if (m_record.id != noId)
+        return true;
+    const Rc::Pointer<Type> owner(getType());
+    const std::int32_t category = owner->getRecord().categoryId;
+    m_record.id = m_database->getEnumValueTable()->nextId(category);
+    return true;
+}
+
+bool EnumValue::commit()
+{
+    if (m_database == nullptr)
+        return false;
+    const Rc::Pointer<EnumValueTable> table = m_database->getEnumValueTable();
+    if (m_record.id == noId) {
+        if (!ensureId())
+            return false;
+        return table->insertRecord(m_record).second;
+    }
+    return table->storeRecord(m_record).second;
 }
 
 } // namespace Db

@@ -43,6 +43,17 @@ public:
     // The owner bound by setType.
     Type* getType() const noexcept { return m_type; }
 
+    // Gives the value an id when it has none, from the range of its owner's
+    // category. False without a database. REQUIRES: an owner is bound
+    // (setType), or getType can find one by parentId; otherwise
+    // Lang::NullPointerException.
+    bool ensureId();
+
+    // Writes the row, whatever changed: without id after ensureId as a new
+    // row, else in place of the stored row of its id (or as a new row when
+    // none is stored). False without a database, or when the write fails.
+    bool commit();
+
     // The stored row; enum values carry no modified mark.
     const EnumValueRecord& getRecord() const noexcept { return m_record; }
     EnumValueRecord& editRecord() noexcept { return m_record; }

@@ -2,6 +2,7 @@
 
 #include "Db/Catalogue.h"
 #include "Db/Database.h"
+#include "Db/FlagHalves.h"
 #include "Db/Formula.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
@@ -161,10 +162,7 @@ Rc::Pointer<Field> Field::getUnionMember(std::int32_t value) const
 void Field::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
 {
     m_modified = true;
-    const std::uint64_t value = (std::uint64_t{valueHigh} << 32) | valueLow;
-    const std::uint64_t mask = (std::uint64_t{maskHigh} << 32) | maskLow;
-    const std::uint64_t flags = static_cast<std::uint64_t>(m_record.flags);
-    m_record.flags = static_cast<std::int64_t>((flags & ~mask) | (value & mask));
+    m_record.flags = mergeFlagHalves(m_record.flags, valueLow, valueHigh, maskLow, maskHigh);
 }
 
 void Field::setFlagBits(std::int64_t clear, std::int64_t set) noexcept
@@ -265,6 +263,29 @@ void Field::setLengthFormula(const Rc::Pointer<Formula>& formula)
     }
 }
 
+Rc::Pointer<Field> Field::memberSource(Rc::Pointer<Field>& held, bool named, std::int32_t id) const
+{
+    // Fields made in memory have no id yet: no id names none of them.
+    if (!held && named && id != noId && m_parentType != nullptr)
+        held = m_parentType->findFieldById(id);
+    return held;
+}
+
+Rc::Pointer<Field> Field::getOffsetField() const
+{
+    return memberSource(m_offsetField, isOffsetField(), m_record.offset);
+}
+
+Rc::Pointer<Field> Field::getLengthField() const
+{
+    return memberSource(m_lengthField, isLengthField(), m_record.length);
+}
+
+Rc::Pointer<Field> Field::getCountField() const
+{
+    return memberSource(m_countField, isCountField(), static_cast<std::int32_t>(m_record.count));
+}
+
 void Field::setCountField(const Rc::Pointer<Field>& field)
 {
     m_modified = true;
@@ -312,7 +333,9 @@ void Field::setDescriminatorFormula(const Rc::Pointer<Formula>& formula)
 
 Rc::Pointer<Field> Field::getDescriminatorField() const
 {
-    return isUnionTyped() ? m_descriminatorField : nullptr;
+    if (!isUnionTyped())
+        return nullptr;
+    return memberSource(m_descriminatorField, isDescriminatorField(), m_record.descriminator);
 }
 
 Rc::Pointer<Formula> Field::getDescriminatorFormula() const
@@ -345,8 +368,10 @@ void Field::setValidationField(const Rc::Pointer<Field>& field)
     m_validationFormula.reset();
     setFlagBits(validationBits, field ? FIELD_VALIDATION_FIELD : std::int64_t{0});
     m_record.validation = field ? static_cast<std::uint32_t>(field->getId()) : 0;
-    if (!field)
+    if (!field) {
         m_record.invalidValueTag = noId;
+        m_invalidValueTag.reset();
+    }
 }
 
 void Field::setValidationFormula(const Rc::Pointer<Formula>& formula)
@@ -356,8 +381,10 @@ void Field::setValidationFormula(const Rc::Pointer<Formula>& formula)
     m_validationField.reset();
     setFlagBits(validationBits, formula ? FIELD_VALIDATION_FORMULA : std::int64_t{0});
     m_record.validation = formula ? static_cast<std::uint32_t>(formula->getId()) : 0;
-    if (!formula)
+    if (!formula) {
         m_record.invalidValueTag = noId;
+        m_invalidValueTag.reset();
+    }
 }
 
 void Field::setTtiFrameField(const Rc::Pointer<Field>& field)

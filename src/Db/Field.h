@@ -11,10 +11,13 @@
 // quantity the data decide. A pointer needs the database's pointer width:
 // without a database it throws Lang::NullPointerException.
 
+#include "Db/Description.h"
 #include "Db/FieldRecord.h"
+#include "Db/Format.h"
 #include "Db/Formula.h"
 #include "Db/RecordText.h"
 #include "Db/SystemEnumerations.h"
+#include "Db/Unit.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
@@ -22,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Db {
 
@@ -155,22 +159,24 @@ public:
     // allowed), drops the held object of the other kind of the same
     // quantity, writes the object's id (no id for null) and sets its source
     // bits, also for null, unless said otherwise. Each getter gives the held
-    // object.
+    // object. The offset, length, count and union-choice field getters,
+    // when none is held and the source bits name one, first hold the bound
+    // owner's member of the stored id.
     //
     // Length: bits 9-12 replaced by FIELD_LENGTH_FORMULA; a held length
     // field stays. Null clears bits 9-12 and sets length 0.
     void setLengthFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getLengthField() const { return m_lengthField; }
+    Rc::Pointer<Field> getLengthField() const;
     Rc::Pointer<Formula> getLengthFormula() const { return m_lengthFormula; }
 
-    Rc::Pointer<Field> getOffsetField() const { return m_offsetField; }
+    Rc::Pointer<Field> getOffsetField() const;
     Rc::Pointer<Formula> getOffsetFormula() const { return m_offsetFormula; }
 
     // Count: bits 15-18 replaced by FIELD_COUNT_FIELD or FIELD_COUNT_FORMULA.
     // Null clears bits 15-18 and sets count 1.
     void setCountField(const Rc::Pointer<Field>& field);
     void setCountFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getCountField() const { return m_countField; }
+    Rc::Pointer<Field> getCountField() const;
     Rc::Pointer<Formula> getCountFormula() const { return m_countFormula; }
     Rc::Pointer<Formula> getCountUntilFormula() const { return m_countFormula; }
 
@@ -191,7 +197,7 @@ public:
 
     // Validation: bits 36-37 replaced by FIELD_VALIDATION_FIELD or
     // FIELD_VALIDATION_FORMULA. Null sets no bit, validation 0 and no
-    // invalid-value tag.
+    // invalid-value tag, neither held nor by id.
     void setValidationField(const Rc::Pointer<Field>& field);
     void setValidationFormula(const Rc::Pointer<Formula>& formula);
     Rc::Pointer<Field> getValidationField() const { return m_validationField; }
@@ -238,6 +244,32 @@ public:
     // Lang::NullPointerException without a type.
     std::int32_t getComparisonType() const;
 
+    // References to rows of other tables (FieldReferences.cpp).
+    //
+    // The description (descId) and the invalid-value tag (invalidValueTag):
+    // a getter gives the held description, else loads the one its id names
+    // and holds it; null for no id or without a database. setDescription
+    // marks the field modified and gives text to the description the getter
+    // finds, else to a new one; an empty text where there is none and the id
+    // is no id makes none. setInvalidValueTag holds the description (null
+    // allowed) and marks the field modified; a commit writes the held
+    // descriptions and takes their ids.
+    Rc::Pointer<Description> getDescription();
+    void setDescription(std::string_view text);
+    Rc::Pointer<Description> getInvalidValueTag();
+    void setInvalidValueTag(const Rc::Pointer<Description>& description);
+
+    // Holds format (null allowed); formatId := its id (no id for null),
+    // marking the field modified only when formatId changes.
+    void setFormat(const Rc::Pointer<Format>& format);
+    // The held format, else the stored format of formatId; null for no id,
+    // an id not stored, without a database or while its table is gone.
+    Rc::Pointer<Format> getFormat() const;
+
+    // The stored unit of unitId; null for no id, an id not stored, without a
+    // database or while its table is gone.
+    Rc::Pointer<Unit> getUnit() const;
+
     // For a field without owner or in a union: condition := value, moving the
     // field in its owner's condition map.
     void setCondition(std::int32_t value);
@@ -245,6 +277,21 @@ public:
     // Marks the field modified and, unless it or its type is a pointer, its
     // owner and its value type.
     void invalidate();
+
+    // Array elements as the record view shows them (FieldElement.cpp). Such
+    // fields are never committed.
+    //
+    // A field for element index of count of this array field: this field's
+    // id, owner, format id, union choice, synthetic formula, TTI, validation
+    // (when set) and visibility sources and values; the name given, count 1,
+    // valueType, a fixed offset and length of that many bits, and the flags
+    // without the offset, length and count sources, flag bit 28 and the
+    // visibility bits.
+    Rc::Pointer<Field> createElement(const NameText& name, const Rc::Pointer<Type>& valueType, std::uint32_t offset,
+                                     std::uint32_t length, std::int32_t index, std::int32_t count) const;
+    // A copy of this element field, its record, owner, sources and element
+    // members, of valueType.
+    Rc::Pointer<Field> copyElement(const Rc::Pointer<Type>& valueType) const;
 
 protected:
     ~Field();
@@ -265,26 +312,31 @@ private:
     // The pointer width of the database; Lang::NullPointerException without.
     std::int32_t getPointerWidth() const;
     bool isUnionTyped() const;
+    // held, else when named the bound owner's member of that id, then held.
+    Rc::Pointer<Field> memberSource(Rc::Pointer<Field>& held, bool named, std::int32_t id) const;
     void setFlagBits(std::int64_t clear, std::int64_t set) noexcept;
 
     Database* m_database;                     // not counted; null allowed
     Type* m_parentType = nullptr;             // the owner, not counted
     Rc::Pointer<Type> m_type;                 // the value type
     FieldRecord m_record;                     // the stored row
+    Rc::Pointer<Description> m_description;   // text of descId; null until loaded or set
+    Rc::Pointer<Format> m_format;             // format of formatId; null until set
     bool m_modified = false;                  // changed since the last commit
-    Rc::Pointer<Field> m_offsetField;         // gives the offset
+    mutable Rc::Pointer<Field> m_offsetField;         // gives the offset
     Rc::Pointer<Formula> m_offsetFormula;     // gives the offset
-    Rc::Pointer<Field> m_lengthField;         // gives the length
+    mutable Rc::Pointer<Field> m_lengthField;         // gives the length
     Rc::Pointer<Formula> m_lengthFormula;     // gives the length
-    Rc::Pointer<Field> m_countField;          // gives the count
+    mutable Rc::Pointer<Field> m_countField;          // gives the count
     Rc::Pointer<Formula> m_countFormula;      // gives the count, or ends the elements
-    Rc::Pointer<Field> m_descriminatorField;  // chooses the union member
+    mutable Rc::Pointer<Field> m_descriminatorField;  // chooses the union member
     Rc::Pointer<Formula> m_descriminatorFormula; // chooses the union member
     Rc::Pointer<Field> m_visibilityField;     // says whether the field shows
     Rc::Pointer<Formula> m_visibilityFormula; // says whether the field shows
     Rc::Pointer<Formula> m_syntheticFormula;  // computes a synthetic value
     Rc::Pointer<Field> m_validationField;     // says whether the value is valid
     Rc::Pointer<Formula> m_validationFormula; // says whether the value is valid
+    Rc::Pointer<Description> m_invalidValueTag; // text of invalidValueTag; null until loaded or set
     Rc::Pointer<Field> m_ttiFrameField;       // frame number of the TTI
     Rc::Pointer<Field> m_ttiSubframeField;    // subframe number of the TTI
     Rc::Pointer<Formula> m_ttiFormula;        // computes the TTI

@@ -1,6 +1,9 @@
 #include "Db/FieldPrinter.h"
 
+#include "Db/Database.h"
+#include "Db/FieldPrinterTable.h"
 #include "Db/Ids.h"
+#include "Db/NextIds.h"
 
 namespace Db {
 
@@ -15,5 +18,26 @@ FieldPrinter::FieldPrinter(const FieldPrinterRecord& record, const Rc::Pointer<D
 }
 
 FieldPrinter::~FieldPrinter() = default;
+
+bool FieldPrinter::assignId()
+{
+    if (m_pDatabase.get() == nullptr)
+        return false;
+    // 0x80000000 is an ordinary printer id.
+    if (getId() == noUnsignedId)
+        m_record.id = m_pDatabase->getFieldPrinterTable()->nextId(NextIds::userClass);
+    return true;
+}
+
+bool FieldPrinter::commit()
+{
+    if (m_pDatabase.get() == nullptr)
+        return false;
+    if (getId() == noUnsignedId) {
+        assignId();
+        return m_pDatabase->getFieldPrinterTable()->insertRecord(m_record).second;
+    }
+    return m_pDatabase->getFieldPrinterTable()->storeRecord(m_record).second;
+}
 
 } // namespace Db

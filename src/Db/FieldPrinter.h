@@ -32,6 +32,15 @@ public:
     // The id as its table reads it.
     std::uint32_t getId() const noexcept { return static_cast<std::uint32_t>(m_record.id); }
 
+    // Gives the printer a user-range id when it has none (0xFFFFFFFF). False without
+    // a database.
+    bool assignId();
+
+    // Writes the row, whatever changed: without id after assignId as a new
+    // row, else in place of the stored row of its id (or as a new row when
+    // none is stored). False without a database, or when the write fails.
+    bool commit();
+
     // The stored row; printers carry no modified mark.
     const FieldPrinterRecord& getRecord() const noexcept { return m_record; }
     FieldPrinterRecord& editRecord() noexcept { return m_record; }

@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+namespace Xtl {
+template <class C>
+class FormatSpec;
+} // namespace Xtl
+
 namespace Db {
 
 class Database;
@@ -29,7 +34,28 @@ public:
     Format(const Format&) = delete;
     Format& operator=(const Format&) = delete;
 
+    // A new format of the database (null allowed), filled from spec.
+    static Rc::Pointer<Format> create(const Xtl::FormatSpec<char>& spec, const Rc::Pointer<Database>& database);
+
     Database* getDatabase() const noexcept { return m_database; }
+
+    // Takes the point style, precision, base, alignment, fill, width, show
+    // base and leading zeros from spec; the other members stay. A negative
+    // spec precision -n is a digit count: it gives precision 6 in decimal,
+    // n in octal, hexadecimal and binary (where a positive one gives 0).
+    void setFromSpec(const Xtl::FormatSpec<char>& spec);
+
+    // In each 32-bit half of flags, the bits of the mask take the value's.
+    void setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh);
+
+    // Gives the format a user-range id when it has none. False without a
+    // database.
+    bool ensureId();
+
+    // Writes the row, whatever changed: without id after ensureId as a new
+    // row, else in place of the stored row of its id (or as a new row when
+    // none is stored). False without a database, or when the write fails.
+    bool commit();
 
     std::int32_t getId() const noexcept { return m_record.id; }
 

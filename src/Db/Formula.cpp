@@ -6,8 +6,8 @@
 #include "Db/Ids.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
-#include "Lang/BufferCast.h"
 #include "Db/Vm/Evaluator.h"
+#include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace Db {
 
@@ -22,6 +23,38 @@ namespace {
 
 // The id class of the user range of a table's record ids.
 constexpr std::int32_t userIdClass = 3;
+
+// A formula run in progress on this thread: the formula, by its id when it
+// has one, and the frame it reads.
+struct Evaluation {
+    std::int32_t id;              // formula id, or noId
+    const Formula* formula;       // the object, for a formula without id
+    const ContextFrame* frame;    // the frame evaluated against
+
+    bool operator==(const Evaluation& other) const noexcept
+    {
+        return frame == other.frame && (id != noId ? id == other.id : formula == other.formula);
+    }
+};
+
+// Stored schemas can make a formula need its own result; every such run is
+// refused at once instead of recursing until the depth bound.
+thread_local std::vector<Evaluation> evaluations;
+
+// Holds one evaluation on the thread's list for its scope.
+class EvaluationGuard {
+public:
+    explicit EvaluationGuard(const Evaluation& evaluation)
+    {
+        if (std::find(evaluations.begin(), evaluations.end(), evaluation) != evaluations.end())
+            LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
+        evaluations.push_back(evaluation);
+    }
+    ~EvaluationGuard() { evaluations.pop_back(); }
+
+    EvaluationGuard(const EvaluationGuard&) = delete;
+    EvaluationGuard& operator=(const EvaluationGuard&) = delete;
+};
 
 } // namespace
 
@@ -150,13 +183,11 @@ void Formula::setInstructions(const Instructions& words)
 
 Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
 {
-    // The evaluator reads no frame yet; formulas that access fields,
-    // attributes or globals fail in it as invalid code.
-    static_cast<void>(frame);
     const std::uint8_t resultType = m_instructions.empty() ? Vm::typeI : m_instructions.front().operandType();
     if (resultType > Vm::typeF)
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Unknown return type"));
-    Vm::Evaluator evaluator;
+    const EvaluationGuard guard({m_id, this, frame.get()});
+    Vm::Evaluator evaluator(frame);
     evaluator.execute(m_instructions.data(), m_instructions.data() + m_instructions.size());
     if (evaluator.topIndex() < 0)
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula left no value"));

@@ -96,8 +96,10 @@ public:
     // (1) or Double (2), the bits taken as they are. A formula without words
     // has result type 0. Throws Lang::Exception "Unknown return type" for any
     // other type, checked first, and "Formula left no value" when the run
-    // leaves the stack empty; the evaluator's exceptions pass through. The
-    // formula is not changed.
+    // leaves the stack empty; the evaluator's exceptions pass through. A
+    // formula (known by its id when it has one) already being evaluated with
+    // the same frame on this thread throws "Formula evaluation is circular".
+    // The formula is not changed.
     Lang::Atom evaluate(const Rc::Pointer<ContextFrame>& frame) const;
 
 protected:

@@ -41,6 +41,9 @@ Index::Index(const IndexRecord& record, Database* database)
     // Every key copy reads keyBytes from the caller's record.
     if (record.keySize == 0 || std::uint64_t{record.keyOffset} + record.keySize > record.recordSize)
         LANG_THROW("Db::Index::Index", Lang::Exception("Key Field must lie inside the record"));
+    // Nothing else a stored index row says is used before it is checked.
+    if (database != nullptr)
+        database->checkStoredRow(record);
     if (record.nRecords == 0)
         return;
     Rc::Pointer<System::Io::BlockFile> companion = m_pDatabase->getCompanionBlockFile();
@@ -225,9 +228,14 @@ bool Index::erase(const unsigned char* record, const Location& location, const I
     return true;
 }
 
+bool Index::flushTree()
+{
+    return !m_pTree || m_pTree->flush();
+}
+
 bool Index::commit()
 {
-    if (m_pTree && !m_pTree->flush())
+    if (!flushTree())
         return false;
     // Index ids come from the system range whatever the table's category.
     const Rc::Pointer<IndexTable> indexes = m_pDatabase->getIndexTable();

@@ -141,6 +141,10 @@ public:
     // changing nothing else, when the file refuses the pages.
     bool commit();
 
+    // Writes the tree's modified pages, the first step of commit, without
+    // storing the row; true without a tree.
+    bool flushTree();
+
 protected:
     virtual ~Index();
 

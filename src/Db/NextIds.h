@@ -15,6 +15,10 @@ public:
     // The ranges, in the order of their bounds.
     enum Range : std::size_t { systemRange = 0, applicationRange = 1, userRange = 2 };
     static constexpr std::size_t rangeCount = 3;
+    // An id class of each range, for callers that name one.
+    static constexpr std::int32_t systemClass = 1;
+    static constexpr std::int32_t applicationClass = 2;
+    static constexpr std::int32_t userClass = 3;
 
     NextIds(std::int32_t system, std::int32_t application, std::int32_t user) noexcept
         : m_counters{system, application, user}

@@ -33,4 +33,9 @@ Bit::Buffer Record::getBuffer() const
     return m_pFrame->getBuffer();
 }
 
+void Record::setValueAt(std::uint32_t position, const Lang::Atom& value)
+{
+    m_pFrame->setValueAt(position, value);
+}
+
 } // namespace Db

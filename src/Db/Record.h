@@ -9,6 +9,9 @@
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
+#include "Variant/Atom.h"
+
+#include <cstdint>
 
 namespace Db {
 
@@ -27,6 +30,9 @@ public:
     Rc::Pointer<Type> getType() const;
     // A view sharing the record's bits.
     Bit::Buffer getBuffer() const;
+    // Sets the member at position of the record's type (the frame's
+    // setValueAt).
+    void setValueAt(std::uint32_t position, const Lang::Atom& value);
     // The top frame; its field is named like the type and has no owner.
     const Rc::Pointer<ContextFrame>& getFrame() const noexcept { return m_pFrame; }
 

@@ -66,14 +66,17 @@ void StoredRowCheck::checkTableRow(const TableRecord& row) const
     const std::uint32_t layoutBits = systemRecordBits(row.id);
     if (layoutBits != 0 && row.recordSize != layoutBits)
         fail(function);
-    if (row.nRecords != 0 && (!isPageOf(*m_pMainFile, row.headId) || !isPageOf(*m_pMainFile, row.tailId)))
+    if (row.nRecords != 0 &&
+        (!isPageOf(*m_pMainFile, row.headId, row.blockSize) || !isPageOf(*m_pMainFile, row.tailId, row.blockSize)))
         fail(function);
 }
 
 void StoredRowCheck::checkIndexRow(const IndexRecord& row) const
 {
     constexpr const char* function = "Db::StoredRowCheck::checkIndexRow";
-    if (row.blockSize != m_pageSize || static_cast<std::uint32_t>(row.keyTypeId) > Index::lastStorageType)
+    // A tree's pages are as large as its row says: bounded, so that a bent
+    // row cannot ask for pages of gigabytes.
+    if (row.blockSize > maxPageSize || static_cast<std::uint32_t>(row.keyTypeId) > Index::lastStorageType)
         fail(function);
     if (row.keySize == 0 || std::uint64_t{row.keyOffset} + row.keySize > row.recordSize)
         fail(function);
@@ -81,8 +84,9 @@ void StoredRowCheck::checkIndexRow(const IndexRecord& row) const
     const auto keyBytes = static_cast<std::uint32_t>(bytesOf(row.keySize));
     if (!BPlusTree::acceptsShape(row.blockSize, Index::keyPosition + keyBytes, keyBytes, Index::keyPosition))
         fail(function);
-    if (row.nRecords != 0 && (!isPageOf(*m_pCompanionFile, row.rootId) || !isPageOf(*m_pCompanionFile, row.leftId) ||
-                              !isPageOf(*m_pCompanionFile, row.rightId)))
+    const System::Io::BlockFile& trees = *m_pCompanionFile;
+    if (row.nRecords != 0 && (!isPageOf(trees, row.rootId, row.blockSize) || !isPageOf(trees, row.leftId, row.blockSize) ||
+                              !isPageOf(trees, row.rightId, row.blockSize)))
         fail(function);
 }
 
@@ -91,10 +95,10 @@ void StoredRowCheck::fail(const char* function) const
     LANG_THROW(function, Lang::Exception(openFailure(m_path, " is corrupt")));
 }
 
-bool StoredRowCheck::isPageOf(const System::Io::BlockFile& file, std::uint32_t id) const
+bool StoredRowCheck::isPageOf(const System::Io::BlockFile& file, std::uint32_t id, std::uint32_t pageBytes) const
 {
     const std::uint32_t blockSize = file.getBlockSize();
-    const std::uint64_t blocksPerPage = (std::uint64_t{m_pageSize} + blockSize - 1) / blockSize;
+    const std::uint64_t blocksPerPage = (std::uint64_t{pageBytes} + blockSize - 1) / blockSize;
     if (std::uint64_t{id} + blocksPerPage > file.getFileBlockCount())
         return false;
     // The block cache cannot tell the header page from a page of a list or tree.

@@ -46,7 +46,7 @@ public:
     // after the header page.
     void checkTableRow(const TableRecord& row) const;
 
-    // blockSize is the page size; keyTypeId is a storage type (0-15); the
+    // blockSize is at most maxPageSize; keyTypeId is a storage type (0-15); the
     // key lies inside the record and the B+tree takes entries of its size;
     // with entries, rootId, leftId and rightId name whole pages of the
     // companion file (after the header page when it is the main file).
@@ -56,9 +56,9 @@ public:
     [[noreturn]] void fail(const char* function) const;
 
 private:
-    // True when id names a whole page inside file and, in the main file,
-    // not the header page's blocks.
-    bool isPageOf(const System::Io::BlockFile& file, std::uint32_t id) const;
+    // True when id names a whole page of pageBytes bytes inside file and,
+    // in the main file, not the header page's blocks.
+    bool isPageOf(const System::Io::BlockFile& file, std::uint32_t id, std::uint32_t pageBytes) const;
 
     System::Path m_path;                                // the main file's path, for the message
     std::uint32_t m_pageSize;                           // bytes per page of every list and tree

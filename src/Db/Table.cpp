@@ -79,10 +79,19 @@ Table::Table(Database* database, std::int32_t id, const NameText& name)
 {
 }
 
-Table::Table(const TableRecord& record, Database* database) : m_pDatabase(database), m_record(record) {}
+Table::Table(const TableRecord& record, Database* database) : m_pDatabase(database), m_record(record)
+{
+    // Nothing a row of __tblTables says is used before it is checked.
+    if (database != nullptr)
+        database->checkStoredRow(record);
+}
 
 Table::~Table()
 {
+    // A table destroyed without its final release (its onCreate threw)
+    // must not stay listed as open.
+    if (m_pDatabase.get() != nullptr)
+        m_pDatabase->forgetOpenTable(this);
     m_indexes.clear();
     m_pType.reset();
     m_pPrimaryIndex.reset();
@@ -419,6 +428,15 @@ bool Table::commit()
     // dirty.
     m_bDirty = !indexesWritten;
     return written && indexesWritten;
+}
+
+bool Table::flushPages()
+{
+    bool written = !m_pRecordList || m_pRecordList->flush();
+    for (const auto& [fieldId, index] : m_indexes)
+        if (!index->flushTree())
+            written = false;
+    return written;
 }
 
 Rc::Pointer<Record> Table::newRow() const

@@ -192,6 +192,11 @@ public:
     // holds no row for the table.
     bool commit();
 
+    // Writes the modified pages of the record list and of every index tree
+    // without committing again: the rows stay as they are. False when a
+    // write is refused; every write is tried.
+    bool flushPages();
+
     // Storage order, each with a fresh row object.
     RecordWalk begin();
     RecordWalk end();

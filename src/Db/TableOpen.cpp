@@ -117,6 +117,7 @@ void Table::load(Database* database, const TableRecord* tableRecord, const Index
         LANG_THROW(function, Lang::Exception("pDb is NULL"));
     if (tableRecord == nullptr)
         LANG_THROW(function, Lang::NullPointerException(Lang::typeId<TableRecord>()));
+    database->checkStoredRow(*tableRecord);
     m_pDatabase = database;
     m_record = *tableRecord;
     database->registerOpenTable(this);

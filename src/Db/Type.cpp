@@ -3,6 +3,7 @@
 #include "Db/Database.h"
 #include "Db/TypeTable.h"
 #include "Db/Field.h"
+#include "Db/FlagHalves.h"
 #include "Db/Formula.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
@@ -126,10 +127,7 @@ void Type::setKind(std::int32_t typeClass)
 void Type::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
 {
     m_modified = true;
-    const std::uint64_t value = (std::uint64_t{valueHigh} << 32) | valueLow;
-    const std::uint64_t mask = (std::uint64_t{maskHigh} << 32) | maskLow;
-    const std::uint64_t flags = static_cast<std::uint64_t>(m_record.flags);
-    m_record.flags = static_cast<std::int64_t>((flags & ~mask) | (value & mask));
+    m_record.flags = mergeFlagHalves(m_record.flags, valueLow, valueHigh, maskLow, maskHigh);
 }
 
 void Type::setReferencedType(std::int32_t typeId)

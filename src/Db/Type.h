@@ -11,6 +11,7 @@
 // each other (the type counts its fields, each field points back without a
 // count): whoever drops a type with members calls clearFieldList first.
 
+#include "Db/Description.h"
 #include "Db/EnumValueList.h"
 #include "Db/FieldList.h"
 #include "Db/RecordText.h"
@@ -23,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -190,6 +192,20 @@ public:
     // The first value of that name (all 256 bytes compared), else null.
     Rc::Pointer<EnumValue> findEnumValueByName(const NameText& name);
 
+    // Texts (TypeDescriptions.cpp): the description (descId), the print
+    // format (printFormatId) and the print argument list (printArgId). A
+    // getter gives the held description, else loads the one its id names
+    // and holds it; null for no id or without a database. A setter marks the
+    // type modified and gives text to the description the getter finds,
+    // else to a new one; an empty text where there is none and the id is no
+    // id makes none. A commit writes the held descriptions.
+    Rc::Pointer<Description> getDescription();
+    Rc::Pointer<Description> getPrintFormat();
+    Rc::Pointer<Description> getPrintArg();
+    void setDescription(std::string_view text);
+    void setPrintFormat(std::string_view text);
+    void setPrintArg(std::string_view text);
+
     // Marks the type modified and, once per type, every member and every type
     // that embeds it or that it embeds other than through a pointer.
     void invalidate();
@@ -215,6 +231,9 @@ private:
     bool m_modified = false;                       // changed since the last commit
     Rc::Pointer<Field> m_lengthField;              // the member giving the length
     Rc::Pointer<Formula> m_lengthFormula;          // the formula giving the length
+    Rc::Pointer<Description> m_description;        // text of descId; null until loaded or set
+    Rc::Pointer<Description> m_printFormat;        // text of printFormatId; likewise
+    Rc::Pointer<Description> m_printArg;           // text of printArgId; likewise
     System::Mutex m_mutex;                         // held while a list is started or emptied
     bool m_aligning = false;                       // getAlignment is walking the members
 };

@@ -1,6 +1,9 @@
 #include "Db/Unit.h"
 
+#include "Db/Database.h"
 #include "Db/Ids.h"
+#include "Db/NextIds.h"
+#include "Db/UnitTable.h"
 
 namespace Db {
 
@@ -12,5 +15,25 @@ Unit::Unit(const UnitRecord& record, const Rc::Pointer<Database>& database)
 }
 
 Unit::~Unit() = default;
+
+bool Unit::assignId()
+{
+    if (m_pDatabase.get() == nullptr)
+        return false;
+    if (m_record.id == noId)
+        m_record.id = m_pDatabase->getUnitTable()->nextId(NextIds::userClass);
+    return true;
+}
+
+bool Unit::commit()
+{
+    if (m_pDatabase.get() == nullptr)
+        return false;
+    if (m_record.id == noId) {
+        assignId();
+        return m_pDatabase->getUnitTable()->insertRecord(m_record).second;
+    }
+    return m_pDatabase->getUnitTable()->storeRecord(m_record).second;
+}
 
 } // namespace Db

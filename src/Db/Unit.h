@@ -30,6 +30,15 @@ public:
 
     std::int32_t getId() const noexcept { return m_record.id; }
 
+    // Gives the unit a user-range id when it has none (0x80000000). False without
+    // a database.
+    bool assignId();
+
+    // Writes the row, whatever changed: without id after assignId as a new
+    // row, else in place of the stored row of its id (or as a new row when
+    // none is stored). False without a database, or when the write fails.
+    bool commit();
+
     // The stored row; units carry no modified mark.
     const UnitRecord& getRecord() const noexcept { return m_record; }
     UnitRecord& editRecord() noexcept { return m_record; }

@@ -4,6 +4,8 @@
 #include "Lang/Platform/Utf8.h"
 #include "Lang/Platform/Windows1252.h"
 
+#include <algorithm>
+
 namespace ImportVelkDb {
 
 std::string consoleText(const Lang::String& narrow)
@@ -12,6 +14,13 @@ std::string consoleText(const Lang::String& narrow)
     text.reserve(narrow.size());
     return Lang::Platform::appendRecoded<Lang::Platform::Utf8, Lang::Platform::Windows1252>(
         narrow.data(), narrow.data() + narrow.size(), text);
+}
+
+Lang::String shownPath(const System::Path& path)
+{
+    Lang::String text = path.toString();
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 } // namespace ImportVelkDb

@@ -8,7 +8,6 @@
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/FormatSpec.h"
 
-#include <algorithm>
 #include <array>
 #include <exception>
 #include <iostream>
@@ -45,14 +44,6 @@ constexpr std::array<SelectingOption, 6> selectingOptions{{
 constexpr std::uint32_t commandCodeLimit = 156;
 
 const char* const waitLine = "Please wait .........";
-
-// A path as the run text shows it: with this host's separator.
-Lang::String shownPath(const System::Path& path)
-{
-    Lang::String text = path.toString();
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
 
 bool isInvalid(std::uint32_t kind, std::uint32_t id)
 {

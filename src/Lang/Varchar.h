@@ -63,6 +63,24 @@ public:
         return store(text, count);
     }
 
+    // Assigns count bytes of UTF-8 text as they are. Text longer than the
+    // field is cut after the last code point that ends by byte N, so no
+    // sequence is split; a zero byte follows when fewer than N bytes were
+    // written. Throws NullPointerException for a null text.
+    Varchar& assignUtf8(const char* text, std::size_t count)
+    {
+        if (text == nullptr)
+            LANG_THROW(memberName<Varchar>("assignUtf8"), NullPointerException(std::string("NULL string parameter")));
+        std::size_t cut = count < N ? count : N;
+        // A continuation byte right after the cut means a code point crosses it.
+        while (cut > 0 && cut < count && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        std::memmove(m_bytes, text, cut);
+        if (cut < N)
+            m_bytes[cut] = '\0';
+        return *this;
+    }
+
     // The number of bytes before the first zero byte; N when there is none.
     std::size_t length() const noexcept
     {

@@ -2,6 +2,7 @@
 
 #include "Legacy/NameOrder.h"
 #include "Platform/DirectoryListing.h"
+#include "Platform/FileStatus.h"
 
 #include <cerrno>
 
@@ -32,21 +33,29 @@ std::string caseBlindMatch(const std::string& directory, const std::string& name
 
 } // namespace
 
-int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
+std::string findLegacyFile(const std::string& hostName)
 {
-    const int error = file.open(hostName, readOnly());
-    if (error != ENOENT)
-        return error;
+    const Platform::FileStatus status = Platform::queryFileStatus(hostName);
+    if (status.exists || status.error != ENOENT)
+        return hostName; // there, or refused for another reason that opening tells
 
     const std::size_t slash = hostName.rfind('/');
     const std::string name = slash == std::string::npos ? hostName : hostName.substr(slash + 1);
     const std::string directory =
         slash == std::string::npos ? std::string() : (slash == 0 ? std::string("/") : hostName.substr(0, slash));
     if (name.empty())
-        return ENOENT;
+        return std::string();
     const std::string match = caseBlindMatch(directory, name);
     if (match.empty() || match == name)
-        return ENOENT;
+        return std::string();
     const std::string prefix = slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1);
-    return file.open(prefix + match, readOnly());
+    return prefix + match;
+}
+
+int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
+{
+    const std::string found = findLegacyFile(hostName);
+    if (found.empty())
+        return ENOENT;
+    return file.open(found, readOnly());
 }

@@ -13,8 +13,8 @@ FileStatus queryFileStatus(const std::string& hostName) noexcept
 {
     struct stat info {};
     if (::stat(hostName.c_str(), &info) != 0)
-        return {false, false, errno};
-    return {true, S_ISDIR(info.st_mode), 0};
+        return {false, false, false, errno};
+    return {true, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), 0};
 }
 
 int removeFile(const std::string& hostName) noexcept
@@ -46,6 +46,16 @@ int removeFile(const std::string& hostName) noexcept
 int renameFile(const std::string& from, const std::string& to) noexcept
 {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int makePrivateDirectory(const std::string& hostName) noexcept
+{
+    return ::mkdir(hostName.c_str(), S_IRWXU) == 0 ? 0 : errno;
+}
+
+int removeDirectory(const std::string& hostName) noexcept
+{
+    return ::rmdir(hostName.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace Platform

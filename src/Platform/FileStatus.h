@@ -8,6 +8,7 @@ namespace Platform {
 struct FileStatus {
     bool exists;    // the name can be looked up
     bool directory; // it names a directory (false when it does not exist)
+    bool regular;   // it names a regular file (false when it does not exist)
     int error;      // the host error number of a failed look-up, else 0
 };
 
@@ -23,5 +24,14 @@ int removeFile(const std::string& hostName) noexcept;
 // to names. Both names must lie on one file system. Returns 0 on success, else
 // the host error number (EISDIR, with nothing changed, when to is a directory).
 int renameFile(const std::string& from, const std::string& to) noexcept;
+
+// Makes the directory of that host name with mode 0700 (the host's umask can
+// only take bits away). Returns 0, else the host error number; EEXIST when
+// the name is taken, whatever it names.
+int makePrivateDirectory(const std::string& hostName) noexcept;
+
+// Removes the empty directory of that host name. Returns 0, else the host
+// error number (ENOTEMPTY or EEXIST while it holds entries).
+int removeDirectory(const std::string& hostName) noexcept;
 
 } // namespace Platform

@@ -25,6 +25,29 @@ public:
     // directory.
     bool isFile(const Path& path) const;
 
+    // True for the empty path (the working directory); otherwise true when
+    // the name exists and is a directory.
+    bool isDirectory(const Path& path) const;
+
+    // True when the names in the directory at path can be listed (the empty
+    // path lists the working directory).
+    bool canList(const Path& path) const;
+
+    // Makes the directory at path, which only its owner may enter (mode
+    // 0700). False, with nothing made, when the name is already taken.
+    // Throws Win32::Exception with the host's error code for any other
+    // failure (a missing parent, for instance).
+    bool createPrivateDirectory(const Path& path) const;
+
+    // Removes the empty directory at path. Throws Win32::Exception with the
+    // host's error code when it is missing, not empty or not removable.
+    void removeDirectory(const Path& path) const;
+
+    // Gives the file at from the name to in one step, replacing a file that
+    // to names; both must lie on one file system. Throws Win32::Exception
+    // with the host's error code when the host refuses (nothing changed).
+    void renameFile(const Path& from, const Path& to) const;
+
     // The host's temporary-files directory, with symbolic links resolved
     // where it exists, without a trailing separator.
     Path getTempDirectory() const;

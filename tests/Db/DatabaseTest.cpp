@@ -118,6 +118,21 @@ TEST(Database, OtherExtensionsKeepTheIndexPagesBeside)
     EXPECT_EQ(std::filesystem::file_size(scratch.file("x.db")), 4096u);
 }
 
+TEST(Database, CompanionPathFollowsTheDefaultExtension)
+{
+    const struct {
+        const char16_t* main;      // the main file
+        const char16_t* companion; // its companion; empty when it is its own
+    } cases[] = {
+        {u"x.db", u""},           {u"dir\\y.DB", u""},     {u"x.bin", u"x.db"},
+        {u"dir\\x", u"dir\\x.db"}, {u"a.b.bin", u"a.b.db"}, {u"", u""},
+    };
+    for (const auto& c : cases) {
+        const System::Path companion = Db::Database::companionPath(System::Path(c.main));
+        EXPECT_EQ(companion.str(), System::Path(c.companion).str()) << System::Path(c.main).toString();
+    }
+}
+
 TEST(Database, TemporaryMainFileIsItsOwnCompanion)
 {
     const Testing::ScratchDirectory scratch;

@@ -136,7 +136,8 @@ TEST_F(StoredRowCheckTest, IndexRowsMustNameKeysTheTreeTakesAndPagesOfTheCompani
         bool corrupt;
     };
     const Case cases[] = {
-        {"another page size", [](IndexRecord& r) { r.blockSize = 512; }, true},
+        {"pages past 1 MiB", [](IndexRecord& r) { r.blockSize = (1u << 20) + 1; }, true},
+        {"pages too small for the tree", [](IndexRecord& r) { r.blockSize = 32; }, true},
         {"key type 15", [](IndexRecord& r) { r.keyTypeId = 15; }, false},
         {"key type 16", [](IndexRecord& r) { r.keyTypeId = 16; }, true},
         {"a negative key type", [](IndexRecord& r) { r.keyTypeId = -1; }, true},

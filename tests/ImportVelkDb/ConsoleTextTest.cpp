@@ -23,4 +23,11 @@ TEST(ConsoleText, NarrowTextBecomesUtf8)
         EXPECT_EQ(ImportVelkDb::consoleText(c.narrow), c.console) << c.narrow;
 }
 
+TEST(ShownPath, SeparatorsBecomeTheHosts)
+{
+    EXPECT_EQ(ImportVelkDb::shownPath(System::Path(u"\\tmp\\legacy\\Field.txt")), "/tmp/legacy/Field.txt");
+    EXPECT_EQ(ImportVelkDb::shownPath(System::Path(u"samples/caf\u00E9")), "samples/caf\xE9");
+    EXPECT_EQ(ImportVelkDb::shownPath(System::Path()), "");
+}
+
 } // namespace

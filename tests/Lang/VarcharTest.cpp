@@ -167,3 +167,36 @@ TEST(Varchar, ConstantTextIsTheLiteralWithAZeroTail)
     static_assert(std::is_constructible_v<Field<4>, const char(&)[5]>);
     static_assert(!std::is_constructible_v<Field<4>, const char(&)[6]>);
 }
+
+TEST(Varchar, Utf8AssignKeepsBytesAndCutsOnlyBetweenCodePoints)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string bytes; // the first bytes of the field
+        std::size_t length;
+    };
+    const std::string euro = "\xE2\x82\xAC"; // one code point of three bytes
+    const Case cases[] = {
+        {"short text kept as it is", "a" + euro, "a" + euro + std::string(1, '\0'), 4},
+        {"exactly the field", std::string(5, 'x') + euro, std::string(5, 'x') + euro, 8},
+        {"cut before a code point that would cross the end", std::string(6, 'x') + euro + "y",
+         std::string(6, 'x') + std::string(1, '\0'), 6},
+        {"ASCII cut at the end", std::string(10, 'z'), std::string(8, 'z'), 8},
+    };
+    for (const Case& c : cases) {
+        Field<8> field;
+        field.assign("old text");
+        field.assignUtf8(c.text.data(), c.text.size());
+        EXPECT_EQ(field.length(), c.length) << c.name;
+        EXPECT_EQ(bytesOf(field).substr(0, c.bytes.size()), c.bytes) << c.name;
+    }
+    Field<8> field;
+    try {
+        field.assignUtf8(nullptr, 1);
+        FAIL();
+    } catch (const Lang::NullPointerException& e) {
+        EXPECT_STREQ(e.what(), "NULL string parameter");
+        EXPECT_EQ(Testing::functionOf(e), "Lang::Varchar<8,class Lang::Platform::Utf8>::assignUtf8");
+    }
+}

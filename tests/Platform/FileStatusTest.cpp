@@ -5,8 +5,47 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+TEST(QueryFileStatus, TellsRegularFilesFromDirectoriesAndOtherEntries)
+{
+    Testing::ScratchDirectory directory;
+    directory.write("file", "x");
+    std::filesystem::create_directory(directory.path() / "dir");
+    ASSERT_EQ(::mkfifo(directory.file("pipe").c_str(), 0600), 0);
+
+    const Platform::FileStatus file = Platform::queryFileStatus(directory.file("file"));
+    EXPECT_TRUE(file.exists && file.regular && !file.directory);
+    const Platform::FileStatus dir = Platform::queryFileStatus(directory.file("dir"));
+    EXPECT_TRUE(dir.exists && dir.directory && !dir.regular);
+    const Platform::FileStatus pipe = Platform::queryFileStatus(directory.file("pipe"));
+    EXPECT_TRUE(pipe.exists && !pipe.directory && !pipe.regular);
+    const Platform::FileStatus none = Platform::queryFileStatus(directory.file("none"));
+    EXPECT_FALSE(none.exists || none.directory || none.regular);
+    EXPECT_EQ(none.error, ENOENT);
+}
+
+TEST(MakePrivateDirectory, MakesAnOwnerOnlyDirectoryOnceAndRemovesItOnlyEmpty)
+{
+    Testing::ScratchDirectory directory;
+    const std::string name = directory.file("private");
+    ASSERT_EQ(Platform::makePrivateDirectory(name), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(Platform::makePrivateDirectory(name), EEXIST);
+
+    directory.write("private/inside", "x");
+    const int notEmpty = Platform::removeDirectory(name);
+    EXPECT_TRUE(notEmpty == ENOTEMPTY || notEmpty == EEXIST) << notEmpty;
+    ASSERT_EQ(Platform::removeFile(directory.file("private/inside")), 0);
+    EXPECT_EQ(Platform::removeDirectory(name), 0);
+    EXPECT_FALSE(Platform::queryFileStatus(name).exists);
+    EXPECT_EQ(Platform::removeDirectory(name), ENOENT);
+}
 
 TEST(RenameFile, ReplacesTheTargetAndFreesTheSource)
 {

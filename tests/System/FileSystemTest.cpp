@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +71,78 @@ TEST_F(FileSystemTest, ExistsAndIsFile)
     // A directory given with backslashes and a trailing separator.
     const Path withBackslashes(System::systemPath(m_directory.path().string()).str() + u"\\dir\\");
     EXPECT_TRUE(fs.exists(withBackslashes));
+}
+
+TEST_F(FileSystemTest, IsDirectoryAndCanList)
+{
+    makeFile("file");
+    std::filesystem::create_directory(host("dir"));
+    EXPECT_TRUE(fs.isDirectory(Path()));
+    EXPECT_TRUE(fs.isDirectory(path("dir")));
+    EXPECT_FALSE(fs.isDirectory(path("file")));
+    EXPECT_FALSE(fs.isDirectory(path("missing")));
+    EXPECT_TRUE(fs.canList(path("dir")));
+    EXPECT_FALSE(fs.canList(path("file")));
+    EXPECT_FALSE(fs.canList(path("missing")));
+    EXPECT_THROW(fs.isDirectory(Path(u"C:\\x")), Path::Exception);
+
+    std::filesystem::create_directory(host("closed"));
+    std::filesystem::permissions(host("closed"), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) { // root lists it anyway
+        EXPECT_FALSE(fs.canList(path("closed")));
+    }
+    EXPECT_TRUE(fs.isDirectory(path("closed")));
+    std::filesystem::permissions(host("closed"), std::filesystem::perms::owner_all);
+}
+
+TEST_F(FileSystemTest, PrivateDirectoriesAreMadeOnceAndRemovedWhenEmpty)
+{
+    EXPECT_TRUE(fs.createPrivateDirectory(path("private")));
+    struct stat info {};
+    ASSERT_EQ(::stat(host("private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_FALSE(fs.createPrivateDirectory(path("private")));
+    makeFile("file");
+    EXPECT_FALSE(fs.createPrivateDirectory(path("file")));
+
+    try {
+        fs.createPrivateDirectory(path("missing/private"));
+        ADD_FAILURE() << "made";
+    } catch (const Win32::Exception& e) {
+        EXPECT_EQ(e.errorCode(), static_cast<std::uint32_t>(ENOENT));
+        EXPECT_EQ(Testing::functionOf(e), "System::FileSystem::createPrivateDirectory");
+    }
+
+    m_directory.write("private/inside", "x");
+    try {
+        fs.removeDirectory(path("private"));
+        ADD_FAILURE() << "removed";
+    } catch (const Win32::Exception& e) {
+        EXPECT_NE(e.errorCode(), 0u);
+        EXPECT_EQ(Testing::functionOf(e), "System::FileSystem::removeDirectory");
+    }
+    std::filesystem::remove(host("private/inside"));
+    fs.removeDirectory(path("private"));
+    EXPECT_FALSE(std::filesystem::exists(host("private")));
+    EXPECT_THROW(fs.removeDirectory(path("private")), Win32::Exception);
+}
+
+TEST_F(FileSystemTest, RenameFileReplacesTheTargetOrThrowsChangingNothing)
+{
+    m_directory.write("new", "fresh");
+    m_directory.write("old", "stale");
+    fs.renameFile(path("new"), path("old"));
+    EXPECT_EQ(m_directory.read("old"), "fresh");
+    EXPECT_FALSE(std::filesystem::exists(host("new")));
+
+    try {
+        fs.renameFile(path("new"), path("old"));
+        ADD_FAILURE() << "renamed";
+    } catch (const Win32::Exception& e) {
+        EXPECT_EQ(e.errorCode(), static_cast<std::uint32_t>(ENOENT));
+        EXPECT_EQ(Testing::functionOf(e), "System::FileSystem::renameFile");
+    }
+    EXPECT_EQ(m_directory.read("old"), "fresh");
 }
 
 TEST_F(FileSystemTest, DeleteFile)

@@ -4,6 +4,8 @@
 #include "Db/Vm/Opcode.h"
 
 #include <algorithm>
+#include <bitset>
+#include <optional>
 
 namespace Db::Vm {
 
@@ -51,6 +53,60 @@ std::int32_t stackEffect(const Word& word)
     return stackForm ? -1 : 0;
 }
 
+
+// Carries a state along every path through the code, which starts at word 0
+// in state start; the jumps go forward. after(word, state) is the state once
+// the instruction has run (a conditional jump's state is the one both of its
+// ways go on with), join(into, state) merges a state into the one another
+// path brings to the same instruction.
+template <class State, class After, class Join>
+void followPaths(const std::vector<Word>& code, const State& start, After after, Join join)
+{
+    // states[i]: the state the instruction at i starts in, none while no path
+    // reaches it.
+    std::vector<std::optional<State>> states(code.size() + 1);
+    const auto reach = [&](std::size_t target, const State& state) {
+        if (target >= states.size())
+            return;
+        if (states[target])
+            join(*states[target], state);
+        else
+            states[target] = state;
+    };
+    if (!code.empty())
+        states[0] = start;
+    for (std::size_t at = 0; at < code.size(); at += lengthAt(code, at)) {
+        if (!states[at])
+            continue;
+        const Word& word = code[at];
+        const std::size_t next = at + lengthAt(code, at);
+        const State state = after(word, *states[at]);
+        if (is(word, Opcode::jump)) {
+            const std::size_t target = next + static_cast<std::size_t>(std::max<std::int32_t>(word.offset16(), 0));
+            if (word.form() == formStack)
+                reach(next, state);
+            reach(target, state);
+            continue;
+        }
+        if (is(word, Opcode::switchCase)) {
+            // The case values are followed by as many jumps, then the code
+            // that runs when no case matches.
+            const std::size_t count = word.operand16();
+            for (std::size_t k = 0; k < count && next + k < code.size(); ++k) {
+                const std::size_t jumpAt = next + k;
+                reach(jumpAt + 1 + static_cast<std::size_t>(std::max<std::int32_t>(code[jumpAt].offset16(), 0)),
+                      state);
+            }
+            reach(next + count, state);
+            // The jump words are reached only through the switch.
+            for (std::size_t k = 0; k < count && next + k < states.size(); ++k)
+                states[next + k].reset();
+            continue;
+        }
+        reach(next, state);
+    }
+}
+
 } // namespace
 
 std::set<int> loadedRegisters(const std::vector<Word>& code)
@@ -65,53 +121,38 @@ std::set<int> loadedRegisters(const std::vector<Word>& code)
 
 std::int32_t maxStackDepth(const std::vector<Word>& code)
 {
-    // depth[i]: the most values on the stack when the instruction at i starts,
-    // over every path that reaches it; -1 while none does.
-    std::vector<std::int32_t> depth(code.size() + 1, -1);
     std::int32_t most = 0;
-    const auto reach = [&](std::size_t target, std::int32_t values) {
-        if (target < depth.size())
-            depth[target] = std::max(depth[target], values);
-    };
-    if (!depth.empty())
-        depth[0] = 0;
-    for (std::size_t at = 0; at < code.size(); at += lengthAt(code, at)) {
-        const std::int32_t before = depth[at];
-        if (before < 0)
-            continue;
-        const Word& word = code[at];
-        const std::size_t next = at + lengthAt(code, at);
+    const auto after = [&most](const Word& word, std::int32_t before) {
         if (is(word, Opcode::jump)) {
-            const std::size_t target = next + static_cast<std::size_t>(std::max<std::int32_t>(word.offset16(), 0));
-            if (word.form() != formStack) {
-                reach(target, before);
-                continue;
-            }
-            const std::int32_t after = (word.bytes[4] & 2) != 0 ? before : before - 1;
-            reach(next, after);
-            reach(target, after);
-            continue;
+            const bool kept = word.form() != formStack || (word.bytes[4] & 2) != 0;
+            return kept ? before : before - 1;
         }
-        if (is(word, Opcode::switchCase)) {
-            // The case values are followed by as many jumps, then the code
-            // that runs when no case matches.
-            const std::size_t count = word.operand16();
-            for (std::size_t k = 0; k < count && next + k < code.size(); ++k) {
-                const std::size_t jumpAt = next + k;
-                reach(jumpAt + 1 + static_cast<std::size_t>(std::max<std::int32_t>(code[jumpAt].offset16(), 0)),
-                      before - 1);
-            }
-            reach(next + count, before - 1);
-            // The jump words are reached only through the switch.
-            for (std::size_t k = 0; k < count && next + k < depth.size(); ++k)
-                depth[next + k] = -1;
-            continue;
-        }
-        const std::int32_t after = before + stackEffect(word);
-        most = std::max(most, after);
-        reach(next, after);
-    }
+        if (is(word, Opcode::switchCase))
+            return before - 1;
+        const std::int32_t values = before + stackEffect(word);
+        most = std::max(most, values);
+        return values;
+    };
+    followPaths(code, std::int32_t{0}, after, [](std::int32_t& into, std::int32_t values) {
+        into = std::max(into, values);
+    });
     return most;
+}
+
+bool loadsUnsetRegister(const std::vector<Word>& code)
+{
+    bool unset = false;
+    // The registers that every path to an instruction has stored.
+    using Stored = std::bitset<256>;
+    const auto after = [&unset](const Word& word, Stored stored) {
+        if (is(word, Opcode::cast) && word.form() == formRegister && !stored[word.bytes[7]])
+            unset = true;
+        if (is(word, Opcode::mov))
+            stored.set(word.bytes[4]);
+        return stored;
+    };
+    followPaths(code, Stored{}, after, [](Stored& into, const Stored& stored) { into &= stored; });
+    return unset;
 }
 
 } // namespace Db::Vm

@@ -18,4 +18,8 @@ std::set<int> loadedRegisters(const std::vector<Word>& code);
 // on an empty stack; the code's jumps go forward.
 std::int32_t maxStackDepth(const std::vector<Word>& code);
 
+// Whether some path through the code, which starts with no register stored,
+// loads a register before storing it.
+bool loadsUnsetRegister(const std::vector<Word>& code);
+
 } // namespace Db::Vm

@@ -23,6 +23,12 @@ std::vector<Word> Compiler::compile(const ExpressionPointer& expression) const
     rewritten->compile(words, registers);
     if (maxStackDepth(words) > Evaluator::stackSize)
         LANG_THROW(Lang::memberName<Compiler>("compile"), Lang::Exception("Formula needs more than 64 stack slots"));
+    // A tree that reaches one node from two places (decompiled from words
+    // that store more than a read in a register) has that node rewritten at
+    // each place, and a later rewrite can drop the moves an earlier planned.
+    if (loadsUnsetRegister(words))
+        LANG_THROW(Lang::memberName<Compiler>("compile"),
+                   Lang::Exception("Formula reads a register before it is set"));
     return words;
 }
 

@@ -26,6 +26,9 @@ public:
     // Lang::Exception, formulas the evaluator could never run:
     //   "Formula needs more than 32 registers"
     //   "Formula needs more than 64 stack slots"  on some path
+    //   "Formula reads a register before it is set"  on some path (a tree
+    //                                              that shares a node other
+    //                                              than a read)
     //   "Formula branch too long"                 a jump over 32767 words
     //   "Too many switch cases"                   more than 65535
     // A null expression throws Lang::NullPointerException "Formula Expression

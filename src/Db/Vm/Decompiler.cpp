@@ -76,6 +76,18 @@ ExpressionPointer Decompiler::pop() { return take().node; }
 
 ExpressionPointer Decompiler::top() const { return m_stack.empty() ? nullptr : m_stack.back().node; }
 
+void Decompiler::checkRoom(const Below& below)
+{
+    if (below.depth >= maxTreeDepth || below.nodes >= maxTreeNodes)
+        invalid();
+}
+
+void Decompiler::push(ExpressionPointer node, const Below& below)
+{
+    checkRoom(below);
+    m_stack.push_back({std::move(node), below.depth + 1, below.nodes + 1});
+}
+
 void Decompiler::invalid() { LANG_THROW("Db::Vm::Decompiler::invalid", Lang::Exception("Invalid Instruction")); }
 
 template <class V>
@@ -122,40 +134,40 @@ void Decompiler::loadRegister(Decompiler& d, Word w) { d.m_stack.push_back(d.m_r
 void Decompiler::cast(Decompiler& d, Word w)
 {
     const Entry operand = d.take();
-    d.pushNew<CastExpression>(operand.depth, operand.node, lowByte(w.operand16()));
+    d.pushNew<CastExpression>(under(operand), operand.node, lowByte(w.operand16()));
 }
 
 template <class V>
 void Decompiler::castImm(Decompiler& d, Word w)
 {
-    d.pushNew<CastExpression>(0, immediate32<V>(w), lowByte(w.operand16()));
+    d.pushNew<CastExpression>(Below{}, immediate32<V>(w), lowByte(w.operand16()));
 }
 
 template <class V>
 void Decompiler::castImm64(Decompiler& d, Word w)
 {
     const V value = d.immediate64<V>();
-    d.pushNew<CastExpression>(0, value, lowByte(w.operand16()));
+    d.pushNew<CastExpression>(Below{}, value, lowByte(w.operand16()));
 }
 
 template <class Node>
 void Decompiler::unary(Decompiler& d, Word)
 {
     const Entry operand = d.take();
-    d.pushNew<Node>(operand.depth, operand.node);
+    d.pushNew<Node>(under(operand), operand.node);
 }
 
 template <class Node, class V>
 void Decompiler::unaryImm(Decompiler& d, Word w)
 {
-    d.pushNew<Node>(0, immediate32<V>(w));
+    d.pushNew<Node>(Below{}, immediate32<V>(w));
 }
 
 template <class Node, class V>
 void Decompiler::unaryImm64(Decompiler& d, Word)
 {
     const V value = d.immediate64<V>();
-    d.pushNew<Node>(0, value);
+    d.pushNew<Node>(Below{}, value);
 }
 
 template <class Node>
@@ -163,14 +175,14 @@ void Decompiler::binary(Decompiler& d, Word)
 {
     const Entry right = d.take();
     const Entry left = d.take();
-    d.pushNew<Node>(std::max(left.depth, right.depth), left.node, right.node);
+    d.pushNew<Node>(under(left, right), left.node, right.node);
 }
 
 template <class Node, class V>
 void Decompiler::binaryImm(Decompiler& d, Word w)
 {
     const Entry left = d.take();
-    d.pushNew<Node>(left.depth, left.node, immediate32<V>(w));
+    d.pushNew<Node>(under(left), left.node, immediate32<V>(w));
 }
 
 template <class Node, class V>
@@ -178,7 +190,7 @@ void Decompiler::binaryImm64(Decompiler& d, Word)
 {
     const Entry left = d.take();
     const V value = d.immediate64<V>();
-    d.pushNew<Node>(left.depth, left.node, value);
+    d.pushNew<Node>(under(left), left.node, value);
 }
 
 // The index was pushed before the object, so the object comes off first.
@@ -188,19 +200,19 @@ void Decompiler::getField(Decompiler& d, Word w)
     const std::uint8_t flags = lowByte(w.operand16());
     const Entry object = (flags & objectFlag) != 0 ? d.take() : Entry{};
     const Entry index = (flags & indexFlag) != 0 ? d.take() : Entry{};
-    d.pushNew<GetFieldExpression>(std::max(object.depth, index.depth), d.m_database.get(),
+    d.pushNew<GetFieldExpression>(under(object, index), d.m_database.get(),
                                   static_cast<std::int32_t>(w.operand32()), Type, object.node, index.node);
 }
 
 void Decompiler::getAttribute(Decompiler& d, Word w)
 {
     const Entry object = (lowByte(w.operand16()) & objectFlag) != 0 ? d.take() : Entry{};
-    d.pushNew<GetAttributeExpression>(object.depth, static_cast<std::uint16_t>(w.operand32()), object.node);
+    d.pushNew<GetAttributeExpression>(under(object), static_cast<std::uint16_t>(w.operand32()), object.node);
 }
 
 void Decompiler::getGlobal(Decompiler& d, Word w)
 {
-    d.pushNew<GetGlobalExpression>(0, d.m_database.get(), static_cast<std::int32_t>(w.operand32()));
+    d.pushNew<GetGlobalExpression>(Below{}, d.m_database.get(), static_cast<std::int32_t>(w.operand32()));
 }
 
 // The arguments were pushed first to last, so the last comes off first.
@@ -211,17 +223,16 @@ void Decompiler::call(Decompiler& d, Word w)
     if (info == nullptr)
         LANG_THROW("Db::Vm::Decompiler::call", Lang::NullPointerException("Function " + id.toString() + " not found"));
     std::vector<Entry> arguments(info->argumentCount);
-    std::int32_t below = 0;
+    Below below;
     for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
         *argument = d.take();
-        below = std::max(below, argument->depth);
+        below += *argument;
     }
-    if (below >= maxTreeDepth)
-        invalid();
+    checkRoom(below);
     const Rc::Pointer<CallExpression> node = Rc::Heap<CallExpression>::create(id);
     for (const Entry& argument : arguments)
         node->appendArgument(argument.node);
-    d.m_stack.push_back({node, below + 1});
+    d.push(node, below);
 }
 
 constexpr std::array<Decompiler::Handler, cellCount> Decompiler::makeHandlers()

@@ -7,6 +7,7 @@
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,10 @@ namespace Db::Vm {
 // "Invalid Instruction" (an opcode above 31, a type above 2, bits 6-7 of byte
 // 1 set, a 64-bit immediate or a jump, block or switch table outside the run
 // or out of order, blocks nested deeper than maxBlockDepth, a node deeper
-// than maxTreeDepth), "Unexpected JMP instruction" (a conditional jump that
-// frames nothing the compiler writes) or Lang::NullPointerException
-// "Function invalid not found" (a call outside the function table). Words in cells that rebuild nothing are passed over.
+// than maxTreeDepth or larger than maxTreeNodes), "Unexpected JMP
+// instruction" (a conditional jump that frames nothing the compiler writes)
+// or Lang::NullPointerException "Function invalid not found" (a call outside
+// the function table). Words in cells that rebuild nothing are passed over.
 // The node constructors' own exceptions pass through; a node built over the
 // empty expression (a pop of an empty stack, a register never stored, a nop
 // word inside an expression) throws Rc::Pointer's Lang::NullPointerException.
@@ -44,6 +46,10 @@ public:
     // through its depth, and a run of crafted words could go far deeper than
     // the machine stack.
     static constexpr std::int32_t maxTreeDepth = 10000;
+    // Rebuilt trees count at most this many nodes, a node shared through a
+    // register counted at each use: printing and compiling a tree walk every
+    // use, and a few words that store a tree and load it twice double it.
+    static constexpr std::int64_t maxTreeNodes = 100000;
 
     // A decoder whose field and global nodes name the fields and globals of
     // database, which may be null. The stack and the registers start empty.
@@ -78,11 +84,33 @@ private:
     // position already points past it.
     using Handler = void (*)(Decompiler&, Word);
 
-    // A stack entry or register: a node and its depth.
+    // A stack entry or register: a node, its depth and its size.
     struct Entry {
         ExpressionPointer node; // may be null, the empty expression
         std::int32_t depth = 0; // nodes on the longest path down; 0 for the empty expression
+        std::int64_t nodes = 0; // nodes of the tree, a shared node counted at each use
     };
+
+    // What lies below a new node: its operands' greatest depth and their
+    // nodes added up.
+    struct Below {
+        std::int32_t depth = 0; // the deepest operand's depth
+        std::int64_t nodes = 0; // the operands' nodes
+
+        Below& operator+=(const Entry& operand)
+        {
+            depth = std::max(depth, operand.depth);
+            nodes += operand.nodes;
+            return *this;
+        }
+    };
+    template <class... Operands>
+    static Below under(const Operands&... operands)
+    {
+        Below below;
+        (below += ... += operands);
+        return below;
+    }
 
     // Indexed by Word::cell().
     static const std::array<Handler, cellCount> handlers;
@@ -93,10 +121,18 @@ private:
     // Removes and returns the top entry; an empty entry on an empty stack.
     Entry take();
 
+    // "Invalid Instruction" when a node over operands of extent below would
+    // be too deep or too large.
+    static void checkRoom(const Below& below);
+
+    // Pushes node, built over operands of extent below, after checkRoom.
+    void push(ExpressionPointer node, const Below& below);
+
     // Pushes a new node of class Node built from args, above operands of
-    // depth below; "Invalid Instruction" when it would be too deep.
+    // extent below; "Invalid Instruction", before building it, when it would
+    // be too deep or too large.
     template <class Node, class... Args>
-    void pushNew(std::int32_t below, Args&&... args);
+    void pushNew(const Below& below, Args&&... args);
 
     // The 32-bit operand read as V (int32_t, uint32_t or float).
     template <class V>
@@ -152,11 +188,10 @@ private:
 };
 
 template <class Node, class... Args>
-void Decompiler::pushNew(std::int32_t below, Args&&... args)
+void Decompiler::pushNew(const Below& below, Args&&... args)
 {
-    if (below >= maxTreeDepth)
-        invalid();
-    m_stack.push_back({Rc::Heap<Node>::create(std::forward<Args>(args)...), below + 1});
+    checkRoom(below);
+    push(Rc::Heap<Node>::create(std::forward<Args>(args)...), below);
 }
 
 LANG_TYPE_NAME(Decompiler, "class Db::Vm::Decompiler")

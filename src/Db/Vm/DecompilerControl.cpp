@@ -21,6 +21,12 @@ bool isShortCircuit(const Word& word)
            word.opcode() == static_cast<std::uint8_t>(Opcode::logicalOr);
 }
 
+// Byte 4 of a conditional jump: the condition stays on the stack. Only the
+// short-circuit operators' jumps keep it.
+constexpr std::uint8_t keepCondition = 0x02;
+
+bool isShortCircuitImm64(const Word& word) { return isShortCircuit(word) && word.form() == formImm64; }
+
 bool isUnconditionalJump(const Word& word)
 {
     return word.opcode() == static_cast<std::uint8_t>(Opcode::jump) && (word.bytes[1] & immediateBit) != 0;
@@ -40,18 +46,22 @@ void Decompiler::jmp(Decompiler& d, Word w)
     const Word& last = target[-1];
     if (isShortCircuit(last))
         return;
+    // An operator with a 64-bit immediate ends with its extension word, whose
+    // bits may read as an unconditional jump; the kept condition tells.
+    const bool keeps = (w.bytes[4] & keepCondition) != 0;
+    if (keeps && target - after >= 2 && isShortCircuitImm64(target[-2]))
+        return;
     if (isUnconditionalJump(last)) {
         const Entry condition = d.take();
         const Entry elseBranch = d.block(after, target - 1);
         const Word* const end = d.forward(target, last.offset16());
         const Entry thenBranch = d.block(target, end);
         d.m_position = end;
-        d.pushNew<IfThenElseExpression>(std::max({condition.depth, thenBranch.depth, elseBranch.depth}),
+        d.pushNew<IfThenElseExpression>(under(condition, thenBranch, elseBranch),
                                         condition.node, thenBranch.node, elseBranch.node);
         return;
     }
-    // An operator with a 64-bit immediate ends with its extension word.
-    if (target - after >= 2 && isShortCircuit(target[-2]) && target[-2].form() == formImm64)
+    if (target - after >= 2 && isShortCircuitImm64(target[-2]))
         return;
     LANG_THROW("Db::Vm::Decompiler::jmp", Lang::Exception("Unexpected JMP instruction"));
 }
@@ -70,7 +80,7 @@ void Decompiler::switchOp(Decompiler& d, Word w)
         // Nothing marks the end of a lone default: it runs to the end.
         const Entry defaultBranch = d.block(values, d.m_end);
         d.m_position = d.m_end;
-        d.pushNew<SwitchExpression>(std::max(selector.depth, defaultBranch.depth), selector.node,
+        d.pushNew<SwitchExpression>(under(selector, defaultBranch), selector.node,
                                     defaultBranch.node);
         return;
     }
@@ -86,20 +96,18 @@ void Decompiler::switchOp(Decompiler& d, Word w)
 
     const Entry defaultBranch = defaultCode != defaultEnd ? d.block(defaultCode, defaultEnd) : Entry{};
     const Rc::Pointer<SwitchExpression> node = Rc::Heap<SwitchExpression>::create(selector.node, defaultBranch.node);
-    std::int32_t below = std::max(selector.depth, defaultBranch.depth);
+    Below below = under(selector, defaultBranch);
     for (std::int32_t k = 0; k < count; ++k) {
         const Word* const begin = caseCode(k);
         const Word* const caseEnd = k + 1 < count ? caseCode(k + 1) - 1 : end;
         if (caseEnd < begin)
             invalid();
         const Entry branch = d.block(begin, caseEnd);
-        below = std::max(below, branch.depth);
+        below += branch;
         node->addCase(values[k].bits(), branch.node);
     }
-    if (below >= maxTreeDepth)
-        invalid();
     d.m_position = end;
-    d.m_stack.push_back({node, below + 1});
+    d.push(node, below);
 }
 
 } // namespace Db::Vm

@@ -1,5 +1,7 @@
 #include "Db/Vm/Evaluator.h"
 
+#include "Db/ContextFrame.h"
+#include "Db/Database.h"
 #include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
@@ -22,6 +24,7 @@ void Evaluator::execute(const Word* begin, const Word* end)
 {
     const Word* const savedPosition = m_position;
     const Word* const savedEnd = m_end;
+    m_baseFrame = m_topFrame;
     m_position = begin;
     m_end = end;
     while (m_position < m_end) {
@@ -31,6 +34,7 @@ void Evaluator::execute(const Word* begin, const Word* end)
             invalid(*this, word);
         handlers[cell](*this, word);
     }
+    m_topFrame = m_baseFrame;
     m_position = savedPosition;
     m_end = savedEnd;
 }
@@ -116,7 +120,9 @@ constexpr std::array<Evaluator::Handler, cellCount> Evaluator::makeHandlers()
     const Forms jump{jmp, jmpImm};
     row(Opcode::jump, jump, jump, jump);
     row(Opcode::switchCase, {iSwitch}, {}, {});
-    // Field, attribute and global access need a record view.
+    row(Opcode::getField, {iGetField}, {uGetField}, {fGetField});
+    const Forms attribute{iGetAttribute};
+    row(Opcode::getAttribute, attribute, attribute, attribute);
     const Forms call{iCall, iCall};
     row(Opcode::call, call, call, call);
     const Forms move{mov};

@@ -2,10 +2,16 @@
 
 #include "Db/Vm/Slot.h"
 #include "Db/Vm/Word.h"
+#include "Rc/Pointer.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+namespace Db {
+class ContextFrame;
+class Database;
+} // namespace Db
 
 namespace Db::Vm {
 
@@ -35,6 +41,12 @@ public:
     // stack empty. Field, attribute and global access are invalid here.
     Evaluator();
 
+    // An evaluator reading the record view frame (null allowed, as above):
+    // frame is the top frame and its type's database the database.
+    explicit Evaluator(const Rc::Pointer<ContextFrame>& frame);
+
+    ~Evaluator();
+
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
 
@@ -42,7 +54,9 @@ public:
     // is left on the stack. REQUIRES: [begin, end) is a range of words (both
     // may be null). The current and end positions are saved and put back on
     // return, so a handler may run a nested range on the same evaluator; after
-    // a throw the evaluator is only fit to be destroyed.
+    // a throw the evaluator is only fit to be destroyed. The run starts with
+    // the base frame at the top frame, and the top frame goes back to the
+    // base frame when it ends.
     void execute(const Word* begin, const Word* end);
 
     // The index of the top slot, -1 when the stack is empty.
@@ -282,11 +296,23 @@ private:
     static void iCall(Evaluator& e, Word w);
     static void mov(Evaluator& e, Word w);
 
+    // Record view access (EvaluatorFrames.cpp). getField navigates from the
+    // top frame by the word's id and flags and returns the value frame, or
+    // null when the word only navigated.
+    static Rc::Pointer<ContextFrame> getField(Evaluator& e, Word w);
+    static void iGetField(Evaluator& e, Word w);
+    static void uGetField(Evaluator& e, Word w);
+    static void fGetField(Evaluator& e, Word w);
+    static void iGetAttribute(Evaluator& e, Word w);
+
     const Word* m_position = nullptr;         // the next word to run
     const Word* m_end = nullptr;              // one past the last word of the run
     std::uint64_t m_stack[stackSize];         // values, typed by the instruction reading them
     std::int32_t m_top = -1;                  // index of the top slot, -1 when empty
     std::uint64_t m_registers[registerCount]; // kept for the evaluator's life
+    Rc::Pointer<Database> m_database;         // the frame type's database; null without one
+    Rc::Pointer<ContextFrame> m_topFrame;     // the frame field access starts from
+    Rc::Pointer<ContextFrame> m_baseFrame;    // the top frame when the run began
 };
 
 } // namespace Db::Vm

@@ -276,6 +276,14 @@ const RefusalCase refusalCases[] = {
      "Formula needs more than 64 stack slots", "Db::Vm::Compiler::compile"},
     {"branchLength", [] { return manyCases(16385); }, "Formula branch too long", "Db::Vm::Compiler::jumpWord"},
     {"switchCases", [] { return manyCases(65536); }, "Too many switch cases", "Db::Vm::SwitchExpression::compile"},
+    // One conditional reached from both operands: its second rewrite drops
+    // the move its first one planned for the sum in its then branch.
+    {"sharedConditional",
+     [] {
+         const ExpressionPointer both = choice(field(5), sum(field(1), field(1)), field(2));
+         return sum(both, both);
+     },
+     "Formula reads a register before it is set", "Db::Vm::Compiler::compile"},
 };
 
 class Refusals : public testing::TestWithParam<RefusalCase> {};

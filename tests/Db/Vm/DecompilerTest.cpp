@@ -78,6 +78,9 @@ const DecodeCase decodeCases[] = {
     {"andL", field(1) + jump(2, 3) + field(2) + word(23, 0), ".{id:1} && .{id:2}"},
     {"orLWithImmediate64", field(1) + jump(2, 2) + word(24, 0x30) + extension(std::uint64_t{2}),
      ".{id:1} || 2I64"},
+    // The extension word's bytes read as an unconditional jump over 0.
+    {"andLWithImmediate64LikeAJump", field(1) + jump(2, 3) + word(23, 0x30) + extension(std::uint64_t{0x1019}),
+     ".{id:1} && 4121I64"},
     {"switch", sampleSwitch, "(switch( .{id:1}) { case 1: 10; case 2: 20; default: 0; }) + 5"},
     {"switchWithoutDefault",
      field(1) + switchOf(1) + extension(std::uint64_t{4}) + jumpOver(1) + jumpOver(1) + constant(40) + constant(6),
@@ -212,6 +215,16 @@ Code negations(int count)
     return words;
 }
 
+// A field read stored, then doubled count times by loading it twice into a
+// sum stored again; the last sum loaded: a tree of 2^(count + 1) - 1 nodes.
+Code doublings(int count)
+{
+    Code words = field(1) + store(0);
+    for (int i = 0; i < count; ++i)
+        words = words + load(0) + load(0) + plus + store(0);
+    return words + load(0);
+}
+
 Code nestedSwitches(int depth)
 {
     Code words;
@@ -240,6 +253,7 @@ const RefusedCase refusedCases[] = {
     {"switchCasesOutOfOrder", twoCases(2), invalid},
     {"blocksTooDeep", nestedSwitches(Decompiler::maxBlockDepth + 1), invalid},
     {"treeTooDeep", negations(Decompiler::maxTreeDepth), invalid},
+    {"treeTooLargeThroughRegisters", doublings(16), invalid},
     {"treeTooDeepThroughRegister", negations(Decompiler::maxTreeDepth - 1) + store(0) + load(0) + word(2, 0), invalid},
     {"callOutsideTable", constant(1) + word(30, 0x12, 0, 12), {"Function invalid not found",
                                                                "Db::Vm::Decompiler::call"}},
@@ -277,7 +291,9 @@ TEST(DecompilerTest, NestingGoesToTheLimits)
     EXPECT_EQ(decoded(nestedSwitches(3)),
               "switch( 0) { default: switch( 1) { default: switch( 2) { default: 7; }; }; }");
     EXPECT_EQ(decoded(negations(2)), "- (- 1)");
-    for (const Code& words : {nestedSwitches(Decompiler::maxBlockDepth), negations(Decompiler::maxTreeDepth - 1)}) {
+    static_assert((1 << 16) - 1 < Decompiler::maxTreeNodes && (1 << 17) - 1 > Decompiler::maxTreeNodes);
+    for (const Code& words :
+         {nestedSwitches(Decompiler::maxBlockDepth), negations(Decompiler::maxTreeDepth - 1), doublings(15)}) {
         Decompiler decompiler(nullptr);
         decompiler.execute(words.data(), words.data() + words.size());
         EXPECT_EQ(decompiler.size(), 1u);

@@ -1,0 +1,549 @@
+// The layout quantities of a frame: offset, length, element length, count
+// and type length, worked out from the schema's fixed values or from the
+// data, and remembered until the frame's buffer changes.
+
+#include "Db/ContextFrame.h"
+
+#include "Db/Database.h"
+#include "Db/Field.h"
+#include "Db/FieldList.h"
+#include "Db/Formula.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Lang/Exception.h"
+#include "Lang/Trace.h"
+#include "Mem/CheckedPointer.h"
+
+#include <algorithm>
+
+namespace Db {
+
+namespace {
+
+constexpr std::uint32_t unknown = ContextFrame::unknown;
+constexpr std::int64_t offsetInBytes = 0x10000000; // field flag bit 28
+
+// Layout calls in progress on this thread, and whether one went too deep;
+// once it did, everything answers unknown until the outermost call returns,
+// so that a layout that reaches itself through new frames ends at once.
+thread_local std::uint32_t layoutDepth = 0;
+thread_local bool layoutExhausted = false;
+
+class LayoutNesting {
+public:
+    LayoutNesting() : m_entered(!layoutExhausted && layoutDepth < ContextFrame::maxLayoutDepth)
+    {
+        if (!m_entered)
+            layoutExhausted = true;
+        ++layoutDepth;
+    }
+    ~LayoutNesting()
+    {
+        if (--layoutDepth == 0)
+            layoutExhausted = false;
+    }
+    LayoutNesting(const LayoutNesting&) = delete;
+    LayoutNesting& operator=(const LayoutNesting&) = delete;
+
+    bool entered() const noexcept { return m_entered; }
+    // Quantities worked out while a call unwinds from too deep are not kept.
+    static bool mayRemember() noexcept { return !layoutExhausted; }
+
+private:
+    bool m_entered; // this call may work its quantity out
+};
+
+// The memo's value, else compute's result, remembered.
+template <class Compute>
+std::uint32_t remembered(ContextFrame::Memo<std::uint32_t>& memo, Compute compute)
+{
+    if (memo.valid)
+        return memo.value;
+    const LayoutNesting nesting;
+    if (!nesting.entered())
+        return unknown;
+    const std::uint32_t value = compute();
+    if (LayoutNesting::mayRemember())
+        memo = {true, value};
+    return value;
+}
+
+// Unsigned arithmetic in which unknown stays unknown and results that do not
+// fit become unknown.
+std::uint32_t saturated(std::uint64_t value)
+{
+    return value >= unknown ? unknown : static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t add(std::uint32_t a, std::uint32_t b)
+{
+    if (a == unknown || b == unknown)
+        return unknown;
+    return saturated(std::uint64_t{a} + b);
+}
+
+std::uint32_t times(std::uint32_t a, std::uint64_t b)
+{
+    if (a == unknown)
+        return unknown;
+    if (a != 0 && b > unknown / a)
+        return unknown;
+    return saturated(a * b);
+}
+
+bool isEmpty(const Lang::Atom& value)
+{
+    return static_cast<std::uint32_t>(value.kind()) > Lang::Atom::StringUtf32;
+}
+
+void traceName(const char* format, const NameText& name)
+{
+    Lang::trace("Db::ContextFrame", format, static_cast<int>(name.length()), name.data());
+}
+
+std::uint32_t pointerWidth(Database* database)
+{
+    return static_cast<std::uint32_t>(Mem::CheckedPointer<Database>(database)->getPointerWidth());
+}
+
+// Clears a flag when a computation ends, also by an exception.
+class Measuring {
+public:
+    explicit Measuring(bool& flag) noexcept : m_flag(flag) { m_flag = true; }
+    ~Measuring() { m_flag = false; }
+    Measuring(const Measuring&) = delete;
+    Measuring& operator=(const Measuring&) = delete;
+
+private:
+    bool& m_flag; // set while measuring
+};
+
+} // namespace
+
+Rc::Pointer<ContextFrame> ContextFrame::sibling(const Rc::Pointer<Field>& source) const
+{
+    if (!source || !m_pParent)
+        return nullptr;
+    return m_pParent->getField(source);
+}
+
+std::uint32_t ContextFrame::getOffset()
+{
+    return remembered(m_offset, [this] { return computeOffset(); });
+}
+
+std::uint32_t ContextFrame::computeOffset()
+{
+    const Field& field = *m_pField;
+    const std::int32_t fixed = field.getFixedOffset();
+    if (fixed != -1 || !m_pParent)
+        return static_cast<std::uint32_t>(fixed);
+    const std::uint32_t unit = (field.getRecord().flags & offsetInBytes) != 0 ? 8 : 1;
+
+    if (field.isOffsetField()) {
+        const Rc::Pointer<ContextFrame> source = sibling(field.getOffsetField());
+        if (!source) {
+            traceName("Failed to load offset field for %.*s\n", field.getName());
+            return unknown;
+        }
+        const Lang::Atom value = source->getValue();
+        return isEmpty(value) ? unknown : times(value.getUint32(), unit);
+    }
+    if (field.isOffsetFormula()) {
+        const Rc::Pointer<Formula> formula = field.getOffsetFormula();
+        if (!formula) {
+            traceName("Failed to load offset formula for %.*s\n", field.getName());
+            return unknown;
+        }
+        try {
+            return times(formula->evaluate(m_pParent).getUint32(), unit);
+        } catch (const Lang::Exception&) {
+            return unknown;
+        }
+    }
+
+    // After the members before it.
+    const Rc::Pointer<Type> owner = field.getParentType();
+    const Mem::SharedPointer<FieldList> list = owner ? owner->getFieldList() : Mem::SharedPointer<FieldList>();
+    if (list.get() == nullptr)
+        return 0;
+    const FieldList::Entries members = list->entries();
+    // In a structure the running offset is where such a member starts: it
+    // is handed on rather than walked again for every member.
+    const bool handOn = m_pParent->m_pField && !m_pParent->isArray() &&
+                        m_pParent->m_pField->getTypeClass() == TYPE_CLASS_STRUCT;
+    const std::uint32_t position = field.getRecord().position;
+    std::uint32_t running = 0;
+    for (const Rc::Pointer<Field>& member : members) {
+        if (!member)
+            continue;
+        if (member->getRecord().position == position)
+            break;
+        const bool follows = member->getFixedOffset() == -1 && !member->isOffsetField() && !member->isOffsetFormula();
+        const Rc::Pointer<ContextFrame> frame = handOn && follows
+                                                    ? createChild(member, m_pParent, m_pParent->m_buffer, running)
+                                                    : m_pParent->getField(member);
+        const std::uint32_t length = frame->getLength();
+        if (length == unknown)
+            return unknown;
+        if (member->isOffsetFixed())
+            running = std::max(running, add(frame->getOffset(), length));
+        else
+            running = add(running, length);
+        if (running == unknown)
+            return unknown;
+    }
+    return running;
+}
+
+std::uint32_t ContextFrame::getLength(std::uint32_t* elementCount)
+{
+    if (m_length.valid && (elementCount == nullptr || m_elementCount.valid)) {
+        if (elementCount != nullptr)
+            *elementCount = m_elementCount.value;
+        return m_length.value;
+    }
+    if (elementCount != nullptr)
+        *elementCount = unknown;
+    // A length that needs itself is undetermined.
+    if (m_measuringLength)
+        return unknown;
+    const LayoutNesting nesting;
+    if (!nesting.entered())
+        return unknown;
+    const Measuring measuring(m_measuringLength);
+    std::uint32_t count = unknown;
+    bool countFound = false;
+    const std::uint32_t length = computeLength(elementCount != nullptr, count, countFound);
+    if (LayoutNesting::mayRemember()) {
+        m_length = {true, length};
+        if (countFound)
+            m_elementCount = {true, count};
+    }
+    if (elementCount != nullptr)
+        *elementCount = count;
+    return length;
+}
+
+std::uint32_t ContextFrame::computeLength(bool countAsked, std::uint32_t& elementCount, bool& countFound)
+{
+    const Field& field = *m_pField;
+    std::int32_t fixedCount = -1;
+    const std::int32_t fixed = field.getFixedLength(&fixedCount);
+    elementCount = static_cast<std::uint32_t>(fixedCount);
+    if (fixed != -1)
+        return static_cast<std::uint32_t>(fixed);
+
+    if (field.isCountUntil()) {
+        std::uint32_t length = 0;
+        std::uint32_t elements = 0;
+        for (Rc::Pointer<ContextFrame> element = getFieldAt(0, true); element;
+             element = getNextArrayField(element, true, false)) {
+            length = add(length, element->getLength());
+            ++elements;
+        }
+        elementCount = std::max<std::uint32_t>(elements, 1);
+        countFound = true;
+        return length;
+    }
+
+    const bool countSource =
+        field.isCountField() || field.isCountFormula() || field.isCountInferred() || field.isCountUntil();
+    if (!m_pParent && countSource && field.isLengthFromType())
+        return unknown;
+    if (field.isCountInferred() || (field.isLengthInferred() && getCount() != 0))
+        return inferLength(countAsked ? &elementCount : nullptr, countFound);
+
+    const std::uint32_t count = getCount();
+    if (count == unknown)
+        return unknown;
+    if (count == 0)
+        return 0;
+    const std::uint32_t unit = static_cast<std::uint32_t>(field.getLengthUnit());
+    const std::int32_t stored = field.getRecord().length;
+
+    if (field.isPadding()) {
+        const std::uint32_t offset = getOffset();
+        if (offset == unknown)
+            return unknown;
+        if (stored == 0)
+            return 0;
+        const std::uint64_t multiple = std::uint64_t{static_cast<std::uint32_t>(stored)} * unit;
+        const std::uint64_t rest = offset % multiple;
+        return rest == 0 ? 0 : saturated(multiple - rest);
+    }
+    if (field.isPointer()) {
+        const std::uint32_t width = pointerWidth(field.getDatabase());
+        return field.getRecord().ptr > 0 ? width : times(width, count);
+    }
+    if (field.isLengthFormula()) {
+        const Rc::Pointer<Formula> formula = field.getLengthFormula();
+        if (!formula) {
+            traceName("Could not load length formula for field %.*s\n", field.getName());
+            return unknown;
+        }
+        try {
+            return times(times(formula->evaluate(m_pParent).getUint32(), unit), count);
+        } catch (const Lang::Exception&) {
+            return unknown;
+        }
+    }
+    if (field.isLengthField()) {
+        const Rc::Pointer<ContextFrame> source = sibling(field.getLengthField());
+        if (!source) {
+            traceName("Could not load length field for field %.*s\n", field.getName());
+            return unknown;
+        }
+        const Lang::Atom value = source->getValue();
+        return isEmpty(value) ? 0 : times(times(value.getUint32(), unit), count);
+    }
+    if (field.hasFixedLength() && stored != -1)
+        return times(times(static_cast<std::uint32_t>(stored), unit), count);
+
+    const Rc::Pointer<Type> type = field.getType();
+    if (!type)
+        return unknown;
+    const std::int32_t typeLength = type->getLengthInBits();
+    if (typeLength != -1)
+        return times(static_cast<std::uint32_t>(typeLength), count);
+    if (count == 1)
+        return getTypeLength();
+    std::uint32_t length = 0;
+    std::uint32_t elements = 0;
+    for (Rc::Pointer<ContextFrame> element = getFieldAt(0, false); element;
+         element = getNextArrayField(element, false, false)) {
+        const std::uint32_t one = element->getLength();
+        if (one == unknown)
+            return unknown;
+        length = add(length, one);
+        if (++elements == count)
+            break;
+    }
+    return length;
+}
+
+std::uint32_t ContextFrame::inferLength(std::uint32_t* elementCount, bool& countFound)
+{
+    const Field& field = *m_pField;
+    const Rc::Pointer<Type> owner = field.getParentType();
+    std::uint32_t length;
+    if (!m_pParent || (owner && owner->getRecord().length == -1)) {
+        length = m_buffer.length();
+    } else {
+        const std::uint32_t parentLength = m_pParent->getLength();
+        const std::uint32_t offset = getOffset();
+        if (parentLength == unknown || offset == unknown)
+            length = unknown;
+        else
+            length = parentLength > offset ? parentLength - offset : 0;
+    }
+    if (elementCount == nullptr)
+        return length;
+
+    countFound = true;
+    if (length == 0) {
+        *elementCount = field.isCountInferred() ? 0 : 1;
+        return length;
+    }
+    const std::uint32_t elementLength = getElementLength();
+    // Elements of no length would divide by zero: they are counted instead.
+    if (length != unknown && elementLength != unknown && elementLength != 0 && !field.isArrayOverlay()) {
+        *elementCount = length / elementLength;
+        return length;
+    }
+    std::uint32_t elements = 0;
+    for (Rc::Pointer<ContextFrame> element = getFieldAt(0, true);
+         element && element->getType() && element->getLength() != 0;
+         element = getNextArrayField(element, true, false))
+        ++elements;
+    *elementCount = elements;
+    return length;
+}
+
+std::uint32_t ContextFrame::getElementLength()
+{
+    return remembered(m_elementLength, [this] { return computeElementLength(); });
+}
+
+std::uint32_t ContextFrame::computeElementLength()
+{
+    const Field& field = *m_pField;
+    const std::int32_t fixed = field.getElementLength();
+    if (fixed != -1 || !m_pParent)
+        return static_cast<std::uint32_t>(fixed);
+    const std::uint32_t unit = static_cast<std::uint32_t>(field.getLengthUnit());
+
+    if (field.isLengthFormula()) {
+        const Rc::Pointer<Formula> formula = field.getLengthFormula();
+        if (!formula)
+            return unknown;
+        try {
+            return times(formula->evaluate(m_pParent).getUint32(), unit);
+        } catch (const Lang::Exception&) {
+            return 0;
+        }
+    }
+    if (field.isLengthField()) {
+        const Rc::Pointer<ContextFrame> source = sibling(field.getLengthField());
+        if (!source)
+            return unknown;
+        const Lang::Atom value = source->getValue();
+        return isEmpty(value) ? 0 : times(value.getUint32(), unit);
+    }
+    if (field.isLengthInferred())
+        return getLength();
+    if (field.isLengthFromType()) {
+        const Rc::Pointer<Type> type = field.getType();
+        if (!type)
+            return unknown;
+        const std::int32_t typeLength = type->getLengthInBits();
+        if (typeLength == -1 && type->getKind() == TYPE_CLASS_UNION) {
+            const Rc::Pointer<Field> member = field.getUnionMember(getDescriminator());
+            return member ? static_cast<std::uint32_t>(member->getFixedLength()) : unknown;
+        }
+        return static_cast<std::uint32_t>(typeLength);
+    }
+    return unknown;
+}
+
+std::uint32_t ContextFrame::getCount()
+{
+    return remembered(m_count, [this] { return computeCount(); });
+}
+
+std::uint32_t ContextFrame::computeCount()
+{
+    const Field& field = *m_pField;
+    const std::int32_t fixed = field.getFixedCount();
+    if (fixed != -1 || !m_pParent)
+        return static_cast<std::uint32_t>(fixed);
+
+    if (field.isCountField()) {
+        const Rc::Pointer<ContextFrame> source = sibling(field.getCountField());
+        if (!source) {
+            traceName("Failed to load count field for field %.*s\n", field.getName());
+            return unknown;
+        }
+        const Lang::Atom value = source->getValue();
+        return isEmpty(value) ? 0 : value.getUint32();
+    }
+    if (field.isCountFormula()) {
+        const Rc::Pointer<Formula> formula = field.getCountFormula();
+        if (!formula) {
+            traceName("Failed to load count formula for field %.*s\n", field.getName());
+            return unknown;
+        }
+        try {
+            return formula->evaluate(m_pParent).getUint32();
+        } catch (const Lang::Exception&) {
+            return 0;
+        }
+    }
+    std::uint32_t found = unknown;
+    if (field.isCountInferred()) {
+        if (field.isSynthetic() || field.isArrayOverlay())
+            return 1;
+        if (field.isLengthInferred())
+            return unknown;
+        getLength(&found);
+        return found;
+    }
+    if (field.isCountUntil()) {
+        if (field.isArrayOverlay())
+            return 1;
+        getLength(&found);
+        return found;
+    }
+    return 1;
+}
+
+std::uint32_t ContextFrame::getTypeLength()
+{
+    const LayoutNesting nesting;
+    if (!nesting.entered())
+        return unknown;
+    return computeTypeLength();
+}
+
+std::uint32_t ContextFrame::computeTypeLength()
+{
+    const Rc::Pointer<Type> type = getType();
+    if (!type)
+        return unknown;
+    const TypeRecord& record = type->getRecord();
+    const std::int32_t typeLength = type->getLengthInBits();
+    if (typeLength != -1)
+        return static_cast<std::uint32_t>(typeLength);
+    if (record.count == -1)
+        return unknown;
+    if (record.ptr != 0) {
+        const std::uint32_t width = pointerWidth(type->getDatabase());
+        return record.ptr < 1 ? width : times(width, static_cast<std::uint32_t>(record.count));
+    }
+    const std::uint32_t unit = (record.flags & TYPE_LENGTH_UNIT_BYTES) != 0 ? 8 : 1;
+    if ((record.flags & TYPE_LENGTH_FIELD) != 0) {
+        const Rc::Pointer<Field> source = type->getLengthField();
+        const Rc::Pointer<ContextFrame> frame = source ? getField(source) : nullptr;
+        if (!frame) {
+            traceName("Failed to load length field for type %.*s\n", type->getName());
+            return unknown;
+        }
+        const Lang::Atom value = frame->getValue();
+        return isEmpty(value) ? 0 : times(value.getUint32(), unit);
+    }
+    if ((record.flags & TYPE_LENGTH_FORMULA) != 0) {
+        const Rc::Pointer<Formula> formula = type->getLengthFormula();
+        if (!formula) {
+            traceName("Failed to load length formula for type %.*s\n", type->getName());
+            return unknown;
+        }
+        try {
+            return times(formula->evaluate(Rc::Pointer<ContextFrame>(this)).getUint32(), unit);
+        } catch (const Lang::Exception&) {
+            return 0;
+        }
+    }
+    if ((record.flags & TYPE_LENGTH_INFERRED) != 0)
+        return m_buffer.length();
+
+    std::uint32_t one = 0;
+    switch (record.typeClass) {
+    case TYPE_CLASS_STRING:
+        one = type->getCharType() == 9 ? m_buffer.getString8(nullptr, 0, 0, m_buffer.length(), 0)
+                                       : m_buffer.getStringUtf16(nullptr, 0, 0, m_buffer.length(), 0);
+        break;
+    case TYPE_CLASS_UNION: {
+        const Rc::Pointer<ContextFrame> active = getActiveField();
+        if (!active)
+            return unknown;
+        one = active->getLength();
+        break;
+    }
+    case TYPE_CLASS_STRUCT: {
+        const Mem::SharedPointer<FieldList> list = type->getFieldList();
+        const FieldList::Entries members = list.get() != nullptr ? list->entries() : FieldList::Entries();
+        for (const Rc::Pointer<Field>& member : members) {
+            if (!member || member->isSynthetic())
+                continue;
+            const Rc::Pointer<ContextFrame> frame = getField(member);
+            const std::uint32_t length = frame->getLength();
+            if (length == unknown)
+                return unknown;
+            if (member->isOffsetFixed() || member->isOffsetField() || member->isOffsetFormula())
+                one = std::max(one, add(frame->getOffset(), length));
+            else
+                one = add(one, length);
+            if (one == unknown)
+                return unknown;
+        }
+        break;
+    }
+    default:
+        return unknown;
+    }
+    if (one == unknown)
+        return unknown;
+    return times(one, static_cast<std::uint32_t>(record.count));
+}
+
+} // namespace Db

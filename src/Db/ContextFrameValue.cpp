@@ -1,0 +1,93 @@
+// The values of record view frames: reading, writing and synthetic values.
+
+#include "Db/ContextFrame.h"
+
+#include "Db/Field.h"
+#include "Db/Formula.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Lang/Trace.h"
+
+#include <string>
+
+namespace Db {
+
+namespace {
+
+// Pointers are read and written as 32-bit numbers.
+std::uint32_t storageKind(const Field& field)
+{
+    if (field.isPointer())
+        return Lang::Atom::Uint32;
+    return static_cast<std::uint32_t>(field.getStorageType());
+}
+
+// The bit buffer's flags for the field: high-to-low packing 1, big-endian 2,
+// signed 4.
+unsigned packFlags(const Field& field)
+{
+    const std::int64_t flags = field.getRecord().flags;
+    unsigned result = 0;
+    if ((flags & FIELD_PACK_HI_LO) != 0)
+        result |= 1;
+    if ((flags & FIELD_ENDIAN_BIG) != 0)
+        result |= 2;
+    if (field.isSigned())
+        result |= 4;
+    return result;
+}
+
+} // namespace
+
+Lang::Atom ContextFrame::getValue()
+{
+    if (m_value.valid)
+        return m_value.value;
+    const Field& field = *m_pField;
+    Lang::Atom value;
+    if (!field.isSynthetic()) {
+        if (m_buffer.length() != 0 || field.getFixedLength() == 0)
+            value.unpack(storageKind(field), m_buffer, 0, m_buffer.length(), packFlags(field));
+    } else if (field.getFixedCount() == 1) {
+        const Rc::Pointer<Formula> formula = field.getSyntheticFormula();
+        if (!formula) {
+            const NameText& name = field.getName();
+            Lang::trace("Db::ContextFrame::getValue", "Failed to load formula for field %.*s\n",
+                        static_cast<int>(name.length()), name.data());
+            return Lang::Atom();
+        }
+        try {
+            const Lang::Atom result = formula->evaluate(m_pParent);
+            if (result.kind() >= Lang::Atom::Bool && result.kind() <= Lang::Atom::StringUtf32)
+                value = result.convert(storageKind(field));
+        } catch (const Lang::Exception&) {
+            value.clear();
+        }
+    }
+    m_value = {true, value};
+    return value;
+}
+
+void ContextFrame::setValue(const Lang::Atom& value)
+{
+    const Field& field = *m_pField;
+    if (field.isSynthetic()) {
+        const NameText& name = field.getName();
+        LANG_THROW("Db::ContextFrame::setValue",
+                   Lang::Exception("Cannot set synthetic field " + std::string(name.data(), name.length())));
+    }
+    const Lang::Atom converted = value.convert(storageKind(field));
+    const std::int32_t fixedLength = field.getFixedLength();
+    const std::uint32_t width = fixedLength == -1 ? Bit::Buffer::atEnd : static_cast<std::uint32_t>(fixedLength);
+    const unsigned flags = packFlags(field);
+    converted.pack(m_buffer, 0, width, flags, getLength());
+}
+
+void ContextFrame::setValueAt(std::uint32_t position, const Lang::Atom& value)
+{
+    getFieldAt(position, true)->setValue(value);
+}
+
+} // namespace Db

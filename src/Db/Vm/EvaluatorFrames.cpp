@@ -1,0 +1,149 @@
+#include "Db/ContextFrame.h"
+#include "Db/Database.h"
+#include "Db/Field.h"
+#include "Db/Type.h"
+#include "Db/Vm/Evaluator.h"
+#include "Lang/Exception.h"
+#include "Lang/OutOfRangeException.h"
+#include "Lang/Throw.h"
+#include "Variant/Atom.h"
+#include "Xtl/Format.h"
+#include "Xtl/VarcharCast.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace Db::Vm {
+
+namespace {
+
+// The field id that stands for the enclosing value.
+constexpr std::uint32_t parentId = 0x80000000;
+
+// The 16-bit operand's flags.
+constexpr std::uint16_t indexedFlag = 2;  // pop an element index
+constexpr std::uint16_t navigateFlag = 4; // make the sub-frame the top frame
+
+// Kinds a value read may push.
+constexpr std::int32_t lastValueKind = 17;
+
+Database* databaseOf(const Rc::Pointer<ContextFrame>& frame)
+{
+    if (!frame)
+        return nullptr;
+    const Rc::Pointer<Type> type = frame->getType();
+    return type ? type->getDatabase() : nullptr;
+}
+
+// The value of frame, refused when it is Empty or of no value kind.
+Lang::Atom operandValue(const char* handler, const Rc::Pointer<ContextFrame>& frame)
+{
+    Lang::Atom value = frame->getValue();
+    const std::int32_t kind = value.kind();
+    if (kind < 0 || kind > lastValueKind)
+        LANG_THROW(handler, Lang::Exception(Xtl::format("Invalid operand %s", frame->getPath().c_str())));
+    return value;
+}
+
+} // namespace
+
+Evaluator::Evaluator(const Rc::Pointer<ContextFrame>& frame) : Evaluator()
+{
+    m_database = databaseOf(frame);
+    m_topFrame = frame;
+}
+
+Evaluator::~Evaluator() = default;
+
+Rc::Pointer<ContextFrame> Evaluator::getField(Evaluator& e, Word w)
+{
+    const std::uint32_t id = w.operand32();
+    const std::uint16_t flags = w.operand16();
+    if (id == parentId) {
+        const Rc::Pointer<ContextFrame> parent = e.m_topFrame->getParent();
+        if (!parent)
+            LANG_THROW("Db::Vm::Evaluator::getField", Lang::Exception("No parent context available"));
+        e.m_topFrame = parent;
+        return nullptr;
+    }
+    const std::int32_t memberId = static_cast<std::int32_t>(id);
+    Rc::Pointer<ContextFrame> sub = e.m_topFrame->getFieldById(memberId);
+    if (!sub) {
+        const Rc::Pointer<Field> member = e.m_topFrame->getFieldPointer()->getSubField(memberId);
+        const Lang::String path = e.m_topFrame->getPath();
+        if (!member)
+            LANG_THROW("Db::Vm::Evaluator::getField",
+                       Lang::Exception(Xtl::format("Attempting to access non-member field {id:%d} in %s", memberId,
+                                                   path.c_str())));
+        LANG_THROW("Db::Vm::Evaluator::getField",
+                   Lang::Exception(Xtl::format("Field %s not available in %s",
+                                               Xtl::string_cast<Lang::String>(member->getName()).c_str(),
+                                               path.c_str())));
+    }
+    // The index was computed before the object words navigated.
+    if (flags & indexedFlag) {
+        const std::uint32_t index = static_cast<std::uint32_t>(e.pop());
+        Rc::Pointer<ContextFrame> element = sub->getFieldAt(index, true);
+        if (!element)
+            LANG_THROW("Db::Vm::Evaluator::getField", Lang::OutOfRangeException(sub->getPath() + "[ pos ]", index));
+        sub = element;
+    }
+    if (flags & navigateFlag) {
+        e.m_topFrame = sub;
+        return nullptr;
+    }
+    return sub;
+}
+
+void Evaluator::iGetField(Evaluator& e, Word w)
+{
+    const Rc::Pointer<ContextFrame> sub = getField(e, w);
+    if (!sub)
+        return;
+    e.push(static_cast<std::uint64_t>(operandValue("Db::Vm::Evaluator::iGetField", sub).getInt64()));
+    e.m_topFrame = e.m_baseFrame;
+}
+
+void Evaluator::uGetField(Evaluator& e, Word w)
+{
+    const Rc::Pointer<ContextFrame> sub = getField(e, w);
+    if (!sub)
+        return;
+    e.push(operandValue("Db::Vm::Evaluator::uGetField", sub).getUint64());
+    e.m_topFrame = e.m_baseFrame;
+}
+
+void Evaluator::fGetField(Evaluator& e, Word w)
+{
+    const Rc::Pointer<ContextFrame> sub = getField(e, w);
+    if (!sub)
+        return;
+    e.push(std::bit_cast<std::uint64_t>(operandValue("Db::Vm::Evaluator::fGetField", sub).getDouble()));
+    e.m_topFrame = e.m_baseFrame;
+}
+
+void Evaluator::iGetAttribute(Evaluator& e, Word w)
+{
+    std::uint32_t value = 0;
+    switch (w.operand32()) {
+    case 0:
+        value = e.m_topFrame->getLength();
+        break;
+    case 1:
+        value = e.m_topFrame->getOffset();
+        break;
+    case 2:
+        value = e.m_topFrame->getCountAttribute();
+        break;
+    case 3:
+        value = e.m_topFrame->getIndexAttribute();
+        break;
+    default:
+        LANG_THROW("Db::Vm::Evaluator::iGetAttribute", Lang::Exception("Invalid attribute id"));
+    }
+    // Zero-extended whatever the type: an undetermined quantity reads 0xFFFFFFFF.
+    e.push(value);
+    e.m_topFrame = e.m_baseFrame;
+}
+
+} // namespace Db::Vm

@@ -1,0 +1,212 @@
+// Field, attribute and parent access of the evaluator over a record view,
+// and formulas of the record view that read their record.
+
+#include "Db/Frames.h"
+
+#include "Db/SystemEnumerations.h"
+#include "Db/Vm/Evaluator.h"
+#include "Lang/Exception.h"
+#include "Support/Thrown.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Db::ContextFrame;
+using Db::Vm::Word;
+using Testing::member;
+using Testing::recordFrame;
+using Testing::withId;
+namespace Builtin = Testing::Builtin;
+
+namespace {
+
+constexpr std::uint32_t parent = 0x80000000;
+
+Word field(std::uint8_t type, std::uint16_t flags, std::uint32_t id) { return Word::instruction(27, type, flags, id); }
+Word attribute(std::uint32_t id) { return Word::instruction(28, 0, 0, id); }
+Word constant(std::uint32_t value) { return Word::instruction(1, 0x10, 0, value); }
+
+class EvaluatorFramesTest : public testing::Test {
+protected:
+    // Rec { a Int32; b Uint16; f Float32; n Uint8; arr Uint8[n]; s { x };
+    //       kind; u union { p (1); q (2) } chosen by kind }
+    Rc::Pointer<Db::Type> rec()
+    {
+        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Rec");
+        type->addField(withId(schema.field("a", Builtin::Int32), 1));
+        type->addField(withId(schema.field("b", Builtin::Uint16), 2));
+        type->addField(withId(schema.field("f", Builtin::Float32), 3));
+        const Rc::Pointer<Db::Field> n = withId(schema.field("n", Builtin::Uint8), 4);
+        type->addField(n);
+        const Rc::Pointer<Db::Field> arr = withId(schema.field("arr", Builtin::Uint8), 5);
+        arr->setCountField(n);
+        type->addField(arr);
+        const Rc::Pointer<Db::Type> inner = schema.type(Db::TYPE_CLASS_STRUCT, "S");
+        inner->addField(withId(schema.field("x", Builtin::Uint8), 11));
+        type->addField(withId(schema.field("s", inner), 6));
+        const Rc::Pointer<Db::Field> kind = withId(schema.field("kind", Builtin::Uint8), 7);
+        type->addField(kind);
+        const Rc::Pointer<Db::Type> choice = schema.type(Db::TYPE_CLASS_UNION, "U");
+        const Rc::Pointer<Db::Field> p = withId(schema.field("p", Builtin::Uint8), 21);
+        p->setCondition(1);
+        const Rc::Pointer<Db::Field> q = withId(schema.field("q", Builtin::Uint16), 22);
+        q->setCondition(2);
+        choice->addField(p);
+        choice->addField(q);
+        const Rc::Pointer<Db::Field> u = withId(schema.field("u", choice), 8);
+        u->setDescriminatorField(kind);
+        type->addField(u);
+        return type;
+    }
+
+    // a = -3, b = 5, f = 0.5, n = 3, arr = {10, 20, 30}, s.x = 7, kind = 1, u.p = 42
+    const std::vector<std::uint8_t> bytes = {0xFD, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0, 0x3F, 3,
+                                             10,   20,   30,   7,    1, 42, 0};
+    const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
+    Testing::Schema schema{database.get()};
+};
+
+// The top slot as the type asks, or the message thrown and its site.
+std::string run(const Rc::Pointer<ContextFrame>& frame, const std::vector<Word>& words, char as = 'i')
+{
+    try {
+        Db::Vm::Evaluator evaluator(frame);
+        evaluator.execute(words.data(), words.data() + words.size());
+        const Db::Vm::Slot top = evaluator.topSlot();
+        return as == 'u' ? std::to_string(top.asUint64())
+               : as == 'f' ? std::to_string(top.asDouble())
+                           : std::to_string(top.asInt64());
+    } catch (const Lang::Exception& e) {
+        const std::string location = e.location();
+        return std::string(e.what()) + " @ " + location.substr(location.rfind(" : ") + 3);
+    }
+}
+
+TEST_F(EvaluatorFramesTest, WordRuns)
+{
+    const Rc::Pointer<Db::Type> type = rec();
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, bytes);
+    const Rc::Pointer<ContextFrame> s = member(top, "s");
+    struct Case {
+        const char* name;
+        Rc::Pointer<ContextFrame> frame;
+        std::vector<Word> words;
+        char as;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a as i", top, {field(0, 0, 1)}, 'i', "-3"},
+        {"a as u", top, {field(1, 0, 1)}, 'u', "18446744073709551613"},
+        {"a as f", top, {field(2, 0, 1)}, 'f', "-3.000000"},
+        {"f as f", top, {field(2, 0, 3)}, 'f', "0.500000"},
+        {"f as i", top, {field(0, 0, 3)}, 'i', "0"},
+        {"b", top, {field(0, 0, 2)}, 'i', "5"},
+        {".s.x then .a from the base frame", top, {field(0, 4, 6), field(0, 0, 11), field(0, 0, 1), Word::instruction(5, 0)}, 'i', "4"},
+        {".arr[2]", top, {constant(2), field(0, 2, 5)}, 'i', "30"},
+        {".arr[3]", top, {constant(3), field(0, 2, 5)}, 'i',
+         "\"Rec\".\"arr\"[ pos ] (3) out of range @ Db::Vm::Evaluator::getField"},
+        {"active union member", top, {field(0, 4, 8), field(0, 0, 21)}, 'i', "42"},
+        {"inactive union member", top, {field(0, 4, 8), field(1, 0, 22)}, 'i',
+         "Invalid operand \"Rec\".\"u\".\"q\" @ Db::Vm::Evaluator::uGetField"},
+        {".^.a from s", s, {field(0, 0, parent), field(0, 0, 1)}, 'i', "-3"},
+        {".^ at the top", top, {field(0, 0, parent)}, 'i',
+         "No parent context available @ Db::Vm::Evaluator::getField"},
+        {"non-member", top, {field(0, 0, 99)}, 'i',
+         "Attempting to access non-member field {id:99} in \"Rec\" @ Db::Vm::Evaluator::getField"},
+        {"navigation leaves no value", top, {field(0, 4, 6)}, 'i', "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"length of arr", top, {field(0, 4, 5), attribute(0)}, 'i', "24"},
+        {"offset of arr", top, {field(0, 4, 5), attribute(1)}, 'i', "88"},
+        {"count of arr", top, {field(0, 4, 5), attribute(2)}, 'i', "3"},
+        {"index of .arr[1]", top, {constant(1), field(0, 6, 5), attribute(3)}, 'i', "1"},
+        {"index of no element, zero-extended", top, {attribute(3)}, 'i', "4294967295"},
+        {"attribute then the base frame", top, {field(0, 4, 6), attribute(0), field(0, 0, 2)}, 'i', "5"},
+        {"attribute id 4", top, {attribute(4)}, 'i', "Invalid attribute id @ Db::Vm::Evaluator::iGetAttribute"},
+        {"get field in form 2", top, {Word::instruction(27, 0x10, 0, 1)}, 'i',
+         "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
+        {"index without one on the stack", top, {field(0, 2, 5)}, 'i', "Stack underflow @ Db::Vm::Evaluator::pop"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.frame, c.words, c.as), c.result) << c.name;
+}
+
+TEST_F(EvaluatorFramesTest, WithoutFrameFieldAccessThrowsCleanly)
+{
+    EXPECT_EQ(run(nullptr, {field(0, 0, 1)}),
+              "NULL class Db::ContextFrame pointer @ Rc::Pointer<class Db::ContextFrame>::operator ->");
+}
+
+Rc::Pointer<Db::Formula> formulaOf(const std::vector<Word>& words)
+{
+    const Rc::Pointer<Db::Formula> formula = Rc::Heap<Db::Formula>::create(nullptr);
+    std::vector<Word> all{Word::instruction(0, 0)};
+    all.insert(all.end(), words.begin(), words.end());
+    formula->setInstructions(all);
+    return formula;
+}
+
+// Length, count, offset and discriminator formulas that read a sibling.
+TEST_F(EvaluatorFramesTest, RecordViewFormulasReadASibling)
+{
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Sib");
+    const Rc::Pointer<Db::Field> n = withId(schema.field("n", Builtin::Uint8), 1);
+    type->addField(n);
+    const Rc::Pointer<Db::Field> data = withId(schema.field("data", Builtin::Uint8), 2);
+    data->setCountFormula(formulaOf({field(0, 0, 1)}));
+    type->addField(data);
+    const Rc::Pointer<Db::Field> blob = withId(schema.field("blob", Builtin::Blob, 0, Db::FIELD_LENGTH_UNIT_BYTES), 3);
+    blob->setLengthFormula(formulaOf({field(0, 0, 1)}));
+    type->addField(blob);
+    const Rc::Pointer<Db::Type> choice = schema.type(Db::TYPE_CLASS_UNION, "C");
+    const Rc::Pointer<Db::Field> one = withId(schema.field("one", Builtin::Uint8), 21);
+    one->setCondition(1);
+    const Rc::Pointer<Db::Field> two = withId(schema.field("two", Builtin::Uint16), 22);
+    two->setCondition(2);
+    choice->addField(one);
+    choice->addField(two);
+    const Rc::Pointer<Db::Field> u = withId(schema.field("u", choice), 4);
+    u->setDescriminatorFormula(formulaOf({field(0, 0, 1)}));
+    type->addField(u);
+
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, {2, 0xA, 0xB, 0xC, 0xD, 0x34, 0x12});
+    EXPECT_EQ(member(top, "data")->getCount(), 2u);
+    EXPECT_EQ(member(top, "blob")->getOffset(), 24u);
+    EXPECT_EQ(member(top, "blob")->getLength(), 16u);
+    EXPECT_EQ(member(top, "u")->getDescriminator(), 2);
+    EXPECT_EQ(member(top, "u")->getOffset(), 40u);
+    EXPECT_EQ(Testing::shown(member(member(top, "u"), "two")->getValue()), "4660");
+}
+
+// { items { v }, until the element's v is zero; after }
+TEST_F(EvaluatorFramesTest, CountUntilArrayEndsAtItsZeroElement)
+{
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Until");
+    const Rc::Pointer<Db::Type> element = schema.type(Db::TYPE_CLASS_STRUCT, "E");
+    element->addField(withId(schema.field("v", Builtin::Uint8), 11));
+    const Rc::Pointer<Db::Field> items = withId(schema.field("items", element), 1);
+    items->setCountFormula(formulaOf({field(0, 0, 11), Word::instruction(17, 0x10, 0, 0)}));
+    items->setFlags(Db::FIELD_COUNT_UNTIL, 0, Db::FIELD_COUNT_FORMULA | Db::FIELD_COUNT_UNTIL, 0);
+    type->addField(items);
+    type->addField(withId(schema.field("after", Builtin::Uint8), 2));
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, {5, 6, 0, 9, 0});
+    EXPECT_EQ(member(top, "items")->getCount(), 3u);
+    EXPECT_EQ(member(top, "items")->getLength(), 24u);
+    EXPECT_EQ(Testing::shown(member(top, "after")->getValue()), "9");
+}
+
+// A schema from a file can make a count formula read its own field.
+TEST_F(EvaluatorFramesTest, FormulaNeedingItsOwnResultIsRefused)
+{
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Loop");
+    const Rc::Pointer<Db::Field> items = withId(schema.field("items", Builtin::Uint8), 1);
+    items->setCountFormula(formulaOf({field(0, 0, 1), field(0, 0, 1), Word::instruction(5, 0)}));
+    type->addField(items);
+    type->addField(withId(schema.field("after", Builtin::Uint8), 2));
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, {1, 2, 3});
+    EXPECT_EQ(member(top, "items")->getCount(), 0u);
+
+}
+
+} // namespace

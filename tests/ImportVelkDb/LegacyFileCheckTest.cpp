@@ -1,0 +1,145 @@
+#include "ImportVelkDb/LegacyFileCheck.h"
+
+#include "Legacy/SampleDatabase.h"
+#include "Support/ScratchDirectory.h"
+#include "System/HostPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of size bytes that takes no room on disk.
+void writeSparse(const Testing::ScratchDirectory& scratch, const std::string& name, std::uintmax_t size)
+{
+    std::ofstream(scratch.file(name), std::ios::binary).close();
+    fs::resize_file(scratch.file(name), size);
+}
+
+System::Path pathOf(const std::string& hostName)
+{
+    return System::systemPath(hostName);
+}
+
+struct CheckCase {
+    const char* what;                                         // the case
+    std::function<void(const Testing::ScratchDirectory&)> make; // fills the scratch directory
+    const char* directory;                                    // the directory checked, inside the scratch one ("" itself)
+    const char* message;                                      // the line's start, "" when the check passes
+    const char* shown;                                        // the path the line ends with, inside the scratch directory
+    bool refusedToRoot;                                       // passes for root, who reads anything
+};
+
+void runCases(const std::vector<CheckCase>& cases)
+{
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusedToRoot && ::geteuid() == 0)
+            continue;
+        const Testing::ScratchDirectory scratch;
+        c.make(scratch);
+        const std::string directory = *c.directory ? scratch.file(c.directory) : scratch.path().string();
+        std::ostringstream errors;
+        const bool passed = ImportVelkDb::checkLegacyFiles(pathOf(directory), errors);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(passed);
+            EXPECT_EQ(errors.str(), "");
+        } else {
+            EXPECT_FALSE(passed);
+            EXPECT_EQ(errors.str(), std::string(c.message) + scratch.file(c.shown) + "\n");
+        }
+        // So that the scratch directory can be removed.
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
+{
+    const auto nothing = [](const Testing::ScratchDirectory&) {};
+    runCases({
+        {"missing directory", nothing, "missing", "Legacy database directory not found: ", "missing", false},
+        {"file as directory", [](const auto& s) { s.write("Legacy", "x"); }, "Legacy",
+         "Legacy database directory not found: ", "Legacy", false},
+        {"directory that cannot be listed",
+         [](const auto& s) {
+             fs::create_directory(s.path() / "closed");
+             fs::permissions(s.path() / "closed", fs::perms::owner_write | fs::perms::owner_exec);
+         },
+         "closed", "Legacy database directory cannot be read: ", "closed", true},
+        {"directory named as a file", [](const auto& s) { fs::create_directory(s.path() / "Field.txt"); }, "",
+         "Legacy database file cannot be read: ", "Field.txt", false},
+        {"directory named as a file in another case",
+         [](const auto& s) { fs::create_directory(s.path() / "field.TXT"); }, "",
+         "Legacy database file cannot be read: ", "field.TXT", false},
+        {"file one byte over the limit", [](const auto& s) { writeSparse(s, "Struct.txt", 8388609); }, "",
+         "Legacy database file cannot be read: ", "Struct.txt", false},
+        {"file without read permission",
+         [](const auto& s) {
+             s.write("Field.txt", "1^\"x\"");
+             fs::permissions(s.file("Field.txt"), fs::perms::none);
+         },
+         "", "Legacy database file cannot be read: ", "Field.txt", true},
+        {"pipe, which is no regular file",
+         [](const auto& s) { ASSERT_EQ(::mkfifo(s.file("Diag.txt").c_str(), 0600), 0); }, "",
+         "Legacy database file cannot be read: ", "Diag.txt", false},
+        {"unreadable description file, which is always read",
+         [](const auto& s) { fs::create_directory(s.path() / "Description.txt"); }, "",
+         "Legacy database file cannot be read: ", "Description.txt", false},
+    });
+}
+
+TEST(CheckLegacyFiles, PassesWhatTheReaderReadsOrDoesNotLookFor)
+{
+    const auto nothing = [](const Testing::ScratchDirectory&) {};
+    runCases({
+        {"empty directory", nothing, "", "", "", false},
+        {"file at the limit", [](const auto& s) { writeSparse(s, "Struct.txt", 8388608); }, "", "", "", false},
+        {"files the converter does not read",
+         [](const auto& s) {
+             fs::create_directory(s.path() / "OTAType.txt");
+             fs::create_directory(s.path() / "Display.txt");
+             s.write("Unrelated.txt", "");
+             fs::permissions(s.file("Unrelated.txt"), fs::perms::none);
+         },
+         "", "", "", false},
+        {"file reached through a link",
+         [](const auto& s) {
+             s.write("real", "20^\"Lamp State\"^-1^0");
+             fs::create_symlink(s.file("real"), s.file("Enum.txt"));
+         },
+         "", "", "", false},
+        {"dangling link, which the reader finds absent",
+         [](const auto& s) { fs::create_symlink(s.file("none"), s.file("Enum.txt")); }, "", "", "", false},
+        {"empty file", [](const auto& s) { s.write("LogItem.txt", ""); }, "", "", "", false},
+    });
+}
+
+TEST(CheckLegacyFiles, TheSamplePassesGivenWithBackslashes)
+{
+    std::string text = Testing::sampleDirectory().string();
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    std::ostringstream errors;
+    EXPECT_TRUE(ImportVelkDb::checkLegacyFiles(System::Path(Lang::String(text + "\\")), errors));
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST(CheckLegacyFiles, ADriveRootIsNoDirectoryHere)
+{
+    std::ostringstream errors;
+    EXPECT_FALSE(ImportVelkDb::checkLegacyFiles(System::Path(u"C:\\Legacy"), errors));
+    EXPECT_EQ(errors.str(), "Legacy database directory not found: C:/Legacy\n");
+}
+
+} // namespace
