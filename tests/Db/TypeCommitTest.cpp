@@ -14,6 +14,7 @@
 #include "Db/Type.h"
 #include "Db/TypeTable.h"
 #include "Db/Unit.h"
+#include "Db/UnitTable.h"
 #include "Lang/NullPointerException.h"
 
 #include "CommitFixture.h"
@@ -198,6 +199,7 @@ TEST_F(TypeCommitTest, ASchemaIsWrittenBottomUpAndReadsBackAfterAReopen)
     written.formulas[count->getId()] = count->getInstructions();
     written.formulas[sum->getId()] = sum->getInstructions();
     const Db::FormatRecord formatRow = format->getRecord();
+    const Db::UnitRecord unitRow = unit->getRecord();
 
     reopen();
 
@@ -208,6 +210,7 @@ TEST_F(TypeCommitTest, ASchemaIsWrittenBottomUpAndReadsBackAfterAReopen)
     for (const Db::EnumValueRecord& row : written.values)
         EXPECT_TRUE(storedAs(*m_database->getEnumValueTable(), row)) << Testing::textOf(row.name);
     EXPECT_TRUE(storedAs(*m_database->getFormatTable(), formatRow));
+    EXPECT_TRUE(storedAs(*m_database->getUnitTable(), unitRow));
     for (const auto& [id, text] : written.descriptions) {
         const Rc::Pointer<Db::Description> description = m_database->getDescriptionTable()->getDescription(id);
         ASSERT_TRUE(description) << id;
@@ -292,6 +295,25 @@ TEST_F(TypeCommitTest, ATypeWithoutDatabaseStaysMarked)
     EXPECT_FALSE(type->commit());
     EXPECT_TRUE(type->isModified());
     EXPECT_EQ(type->getId(), Db::noId);
+}
+
+TEST_F(TypeCommitTest, AGapInTheMemberListThrowsAndLeavesTheTypeMarked)
+{
+    const Rc::Pointer<Db::Type> type = schema().type(Db::TYPE_CLASS_STRUCT, "Gapped");
+    type->setId(2000400);
+    type->addField(schema().field("first", Uint8));
+    const Rc::Pointer<Db::Field> third = schema().field("third", Uint8);
+    third->editRecord().position = 2;
+    third->setParentType(type.get());
+    type->getFieldList()->insert(third);
+    const std::uint32_t typeRows = rowCount(*types());
+    const std::uint32_t fieldRows = rowCount(*fields());
+
+    EXPECT_EQ(Testing::thrown<Lang::NullPointerException>([&] { type->commit(); }),
+              Testing::Thrown("NULL class Db::Field pointer", "Rc::Pointer<class Db::Field>::operator ->"));
+    EXPECT_TRUE(type->isModified());
+    EXPECT_EQ(rowCount(*types()), typeRows);
+    EXPECT_EQ(rowCount(*fields()), fieldRows);
 }
 
 // Each case makes the second member of a structure fail; the type stays
