@@ -125,7 +125,7 @@ TEST_F(FieldCommitTest, FieldsThatAreEachOthersSourcesAreWrittenOnce)
         type->addField(self);
         const std::uint32_t rows = rowCount(*fields());
 
-        ASSERT_TRUE(type->commit()) << c.what;
+        EXPECT_TRUE(type->commit()) << c.what;
         EXPECT_EQ(rowCount(*fields()), rows + 3) << c.what;
         EXPECT_EQ(a->getRecord().visibility, static_cast<std::uint32_t>(b->getId())) << c.what;
         // b was written inside a's commit, then again as the next member,
@@ -137,6 +137,10 @@ TEST_F(FieldCommitTest, FieldsThatAreEachOthersSourcesAreWrittenOnce)
             EXPECT_FALSE(field->isModified()) << c.what;
             EXPECT_TRUE(storedAs(*fields(), field->getRecord())) << c.what;
         }
+        // The sources hold each other with counts.
+        a->setVisibilityField(nullptr);
+        b->setVisibilityField(nullptr);
+        self->setCountField(nullptr);
     }
 }
 
