@@ -214,6 +214,25 @@ public:
     // that embeds it or that it embeds other than through a pointer.
     void invalidate();
 
+    // Writes the type and everything it refers to, bottom up (TypeCommit.cpp):
+    // the held descriptions; a new id from the type table's range of
+    // categoryId when it has none; for a structure or union the layout and
+    // every member, bound to this type at positions 0 to n - 1 in list
+    // order, and the length field's id; the length formula; an enumeration's
+    // or bitmask's values; then the row, in place of the stored row of its
+    // id or as a new one. The committed type enters the type table's cache
+    // (an id already cached keeps its entry).
+    //
+    // True with nothing written when the type is not marked modified. The
+    // mark is cleared first, which ends the recursion through types and
+    // fields that refer to each other. False without a database, without a
+    // member or value list, when a member, formula or enum value commit
+    // fails, or when a length field has no id: the mark is put back, and
+    // what was written before stays. An exception (a gap in the member list
+    // gives Lang::NullPointerException) puts it back too. When the row's
+    // write fails the result is false and the mark stays cleared.
+    bool commit();
+
 protected:
     ~Type();
 
