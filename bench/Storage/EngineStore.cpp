@@ -54,12 +54,11 @@ public:
         m_id = field(database, "id", int32TypeId, 0, Db::FIELD_KEY_PRIMARY | Db::FIELD_KEY_UNIQUE);
         m_parent = field(database, "parent", int32TypeId, 0, Db::FIELD_KEY_SECONDARY);
         const Rc::Pointer<Db::Field> payload = field(database, "payload", char8ArrayTypeId, payloadBytes * 8, 0);
-        m_id->editRecord().id = 1000001;
-        m_parent->editRecord().id = 1000002;
-        payload->editRecord().id = 1000003;
         m_type->addField(m_id);
         m_type->addField(m_parent);
         m_type->addField(payload);
+        if (!m_type->commit())
+            throw std::runtime_error("engine: the record type was not committed");
     }
     RecordType(const RecordType&) = delete;
     RecordType& operator=(const RecordType&) = delete;

@@ -85,12 +85,13 @@ Written writeDatabase(const Case& c, const std::string& path)
         const Rc::Pointer<Db::Field> parent =
             schema.field("parent", Testing::Builtin::Int32, 0, Db::FIELD_KEY_SECONDARY);
         const Rc::Pointer<Db::Field> payload = schema.field("payload", Testing::Builtin::Char8Array, 64);
-        id->editRecord().id = 1000001;
-        parent->editRecord().id = 1000002;
-        payload->editRecord().id = 1000003;
         type->addField(id);
         type->addField(parent);
         type->addField(payload);
+        if (!type->commit())
+            throw RawFault("the type was not committed");
+        written.types = 1;
+        written.fields = 3;
         written.idField = id->getId();
         written.parentField = parent->getId();
 
