@@ -73,16 +73,16 @@ std::string number(double value)
 
 void row(const std::string& label, double engine, double sqlite)
 {
-    std::printf("| %-28s | %14s | %14s | %12s |\n", label.c_str(), number(engine).c_str(), number(sqlite).c_str(),
+    std::printf("| %-31s | %14s | %14s | %13s |\n", label.c_str(), number(engine).c_str(), number(sqlite).c_str(),
                 ratio(engine, sqlite).c_str());
 }
 
 int report(const std::string& directory, const std::vector<std::uint32_t>& counts)
 {
     bool agree = true;
-    std::printf("| %-28s | %14s | %14s | %12s |\n", "N x measure", "engine", "SQLite", "engine/SQLite");
-    std::printf("|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(16, '-').c_str(),
-                std::string(16, '-').c_str(), std::string(14, '-').c_str());
+    std::printf("| %-31s | %14s | %14s | %13s |\n", "N x measure", "engine", "SQLite", "engine/SQLite");
+    std::printf("|%s|%s|%s|%s|\n", std::string(33, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(16, '-').c_str(), std::string(15, '-').c_str());
     for (const std::uint32_t n : counts) {
         RunResult results[2];
         const char* engines[] = {"engine", "sqlite"};
