@@ -1,4 +1,5 @@
 #include "Targets/ByteCodeTarget.h"
+#include "Targets/DatabaseFileTarget.h"
 #include "Targets/FormulaTextTarget.h"
 #include "Targets/LegacyDatabaseTarget.h"
 
@@ -23,6 +24,7 @@ struct Harness {
 };
 
 const Harness harnesses[] = {
+    {"database-file", Fuzz::runDatabaseFile},
     {"legacy-database", Fuzz::runLegacyDatabase},
     {"formula-text", Fuzz::runFormulaText},
     {"byte-code", Fuzz::runByteCode},

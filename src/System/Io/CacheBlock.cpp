@@ -55,7 +55,7 @@ void CacheBlock::setId(std::int32_t id)
     if (m_dirty)
         LANG_THROW(member("setId"), Lang::Exception("setId() failed for dirty block"));
     allocate();
-    std::memset(m_pData.get(), 0, size());
+    m_zeroPending = true;
     m_id = id;
 }
 
@@ -77,12 +77,21 @@ unsigned char* CacheBlock::ptr() noexcept
     if (m_id == -1)
         return nullptr;
     m_dirty = true;
-    return m_pData.get();
+    return bytes();
 }
 
 const unsigned char* CacheBlock::constPtr() const noexcept
 {
-    return m_id == -1 ? nullptr : m_pData.get();
+    return m_id == -1 ? nullptr : bytes();
+}
+
+unsigned char* CacheBlock::bytes() const noexcept
+{
+    if (m_zeroPending) {
+        std::memset(m_pData.get(), 0, size());
+        m_zeroPending = false;
+    }
+    return m_pData.get();
 }
 
 void CacheBlock::discard()
@@ -114,7 +123,7 @@ void CacheBlock::write(const Rc::Pointer<File>& file)
     if (m_id == -1)
         return;
     seekTo(*file, "write");
-    if (file->write(m_pData.get(), size()) != size())
+    if (file->write(bytes(), size()) != size())
         LANG_THROW(member("write"), Lang::Exception("CacheBlock partial write"));
     m_dirty = false;
 }
@@ -131,6 +140,7 @@ void CacheBlock::read(const Rc::Pointer<File>& file)
     seekTo(*file, "read");
     if (file->read(m_pData.get(), size()) != size())
         LANG_THROW(member("read"), Lang::Exception("CacheBlock partial read"));
+    m_zeroPending = false;
 }
 
 } // namespace System::Io

@@ -48,9 +48,9 @@ public:
     // Binds the page to id. The same id changes nothing. Otherwise throws
     // Lang::Exception "setId() failed for locked block" while pinned, then
     // "setId() failed for dirty block" while dirty, then allocates the buffer
-    // (Lang::ErrnoException "Failed to allocate file cache block") and fills
-    // it with zeros, so that no bytes of another page or of the heap reach
-    // the file.
+    // (Lang::ErrnoException "Failed to allocate file cache block"); until a
+    // read fills it the page holds zeros, so that no bytes of another page
+    // or of the heap reach the file.
     void setId(std::int32_t id);
 
     // Allocates the buffer when there is none; its bytes are unspecified.
@@ -90,6 +90,10 @@ private:
         void operator()(unsigned char* bytes) const noexcept { std::free(bytes); }
     };
 
+    // The buffer, zeroed first when the binding still owes it that: a page
+    // that is read next is not cleared in vain.
+    unsigned char* bytes() const noexcept;
+
     // Seeks file to the page's first byte ("Seek failed").
     void seekTo(File& file, const char* member) const;
 
@@ -100,6 +104,7 @@ private:
     std::uint32_t m_blocksPerPage;                     // blocks per page
     std::unique_ptr<unsigned char, FreeBytes> m_pData; // size() bytes once bound; null before
     bool m_dirty = false;                              // the buffer differs from the file
+    mutable bool m_zeroPending = false;                // bound to a new id, neither read nor cleared yet
     bool m_orphaned = false;                           // the cache is gone; the last unlock deletes
 };
 
