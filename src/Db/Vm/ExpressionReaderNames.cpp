@@ -69,6 +69,8 @@ void ExpressionReader::pushFieldRead(const Rc::Pointer<Db::Field>& field, const 
                                      const char* operation)
 {
     if (field->getId() == Db::noId)
+        field->ensureId();
+    if (field->getId() == Db::noId)
         LANG_THROW(function(operation), Lang::NullPointerException(std::string("Field ID is NULL")));
     Rc::Pointer<Db::Type> type = lookupById(m_cache, field->getTypeId());
     if (!type)
@@ -130,11 +132,8 @@ void ExpressionReader::onGetArrayFieldExpression()
 
 Rc::Pointer<Db::Type> ExpressionReader::parentOf(const Rc::Pointer<Db::Type>& type) const
 {
-    const std::int32_t parentId = type->getRecord().parentTypeId;
-    Rc::Pointer<Db::Type> parent = lookupById(m_cache, parentId);
-    if (!parent && parentId != Db::noId && m_database && m_database->getTypeTable())
-        parent = m_database->getTypeTable()->getType(parentId);
-    return parent;
+    const Rc::Pointer<Db::Type> cached = lookupById(m_cache, type->getRecord().parentTypeId);
+    return cached ? cached : type->getParentType();
 }
 
 void ExpressionReader::publishNoParent(const Rc::Pointer<Db::Type>& type, const Lang::String& location)
