@@ -36,8 +36,8 @@ std::string printed(const Db::Vm::ExpressionPointer& tree)
 
 std::string id(const Rc::Pointer<Db::Field>& field) { return ".{id:" + std::to_string(field->getId()) + "}"; }
 
-// Rec { a Int32; b Uint8 } with the parent P { p Int32 }, and the enum E
-// { V = 3 }, committed with ids drawn by the commit.
+// Rec { a Int32; b Uint8; s S } with the parent P { p Int32 }, S { x Uint8 }
+// and the enum E { V = 3 }, committed with ids drawn by the commit.
 class ExpressionReaderStoredTest : public Testing::CommitFixture {
 protected:
     ExpressionReaderStoredTest()
@@ -49,6 +49,9 @@ protected:
         rec->setReferencedType(p->getId());
         rec->addField(schema().field("a", Int32));
         rec->addField(schema().field("b", Uint8));
+        inner = schema().type(Db::TYPE_CLASS_STRUCT, "S");
+        inner->addField(schema().field("x", Uint8));
+        rec->addField(schema().field("s", inner));
         EXPECT_TRUE(rec->commit());
         const Rc::Pointer<Db::Type> e = schema().type(Db::TYPE_CLASS_ENUM, "E");
         e->addEnumValue(Db::EnumValue::create(3, nameOf("V")));
@@ -60,7 +63,7 @@ protected:
         return type->findFieldByName(nameOf(name));
     }
 
-    Rc::Pointer<Db::Type> rec, p; // committed
+    Rc::Pointer<Db::Type> rec, p, inner; // committed
 };
 
 TEST_F(ExpressionReaderStoredTest, WithoutATypeTheFieldTableIsSearched)
@@ -102,12 +105,14 @@ TEST_F(ExpressionReaderStoredTest, NamesResolveAfterAReopen)
 {
     const std::string a = id(member(rec, "a"));
     const std::string parentP = ".^" + id(member(p, "p"));
+    const std::string sx = id(member(rec, "s")) + id(member(inner, "x"));
     reopen();
     const Rc::Pointer<Db::Type> stored = m_database->getTypeTable()->findByName(nameOf("Rec"));
     ASSERT_TRUE(stored);
     Testing::PublishedMessages published;
     Db::Vm::ExpressionReader reader(m_database, nullptr, stored);
-    EXPECT_EQ(printed(reader.read(".a + .^.p + E.V")), "(" + a + " + " + parentP + ") + 3I64");
+    // x is looked up in the type of s, loaded with the field.
+    EXPECT_EQ(printed(reader.read(".a + .^.p + E.V - .s.x")), "((" + a + " + " + parentP + ") + 3I64) - " + sx);
     EXPECT_TRUE(published.messages.empty());
     EXPECT_TRUE(reader.succeeded());
 
