@@ -6,10 +6,14 @@
 namespace Fuzz {
 
 // The input as formula text (up to its first zero byte): scanned to its end,
-// then parsed. Checks the scanner's promises (the end within a call per byte
-// and one more, locations never going back) and the parser's (a result of 0,
-// 1 or 2 with exactly one error message for 1 and 2, none for 0). Any
-// outcome but success or a Lang::Exception escapes.
+// parsed, then read over a small fixed schema (a fresh database with one
+// structure of scalars, an array, a nested structure and a parent type, an
+// enum type and a global), compiled and evaluated against a record of it.
+// Checks the scanner's promises (the end within a call per byte and one
+// more, locations never going back), the parser's (a result of 0, 1 or 2
+// with exactly one error message for 1 and 2, none for 0) and the reader's
+// (a complete read compiles to words that start with the output type tag).
+// Any outcome but success or a Lang::Exception escapes.
 void runFormulaText(const std::uint8_t* data, std::size_t size);
 
 } // namespace Fuzz

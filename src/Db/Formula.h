@@ -20,6 +20,8 @@
 namespace Db {
 
 class Database;
+class Type;
+class TypeCache;
 
 class Formula : public Rc::IRefCount {
 public:
@@ -45,6 +47,17 @@ public:
     // expression throws the compiler's Lang::NullPointerException.
     static Rc::Pointer<Formula> fromExpression(const Rc::Pointer<Database>& database,
                                                const Vm::ExpressionPointer& expression);
+
+    // A new formula of type's database (no id) compiled from formula text,
+    // in which ".name" reads the field name of type and cache (null allowed)
+    // is asked for types before the database. A text that gives no
+    // expression throws the compiler's Lang::NullPointerException "Formula
+    // Expression is NULL"; one read incompletely (a syntax error, an
+    // unresolved name or more than one expression left) throws
+    // Lang::Exception `Failed to compile formula "<text>"`. The reader's
+    // exceptions pass through. No formula is made when it throws.
+    static Rc::Pointer<Formula> compile(const char* text, const Rc::Pointer<Type>& type,
+                                        const Rc::Pointer<TypeCache>& cache);
 
     // Sets the output type tag, word 0: eight zero bytes whose operand type
     // is the type of the expression the words rebuild (decoded over the

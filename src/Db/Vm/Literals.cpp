@@ -73,3 +73,63 @@ Lang::Atom floatingLiteral(const char* text, bool hasPoint)
 }
 
 } // namespace Db::Vm
+
+namespace Db::Vm {
+
+namespace {
+
+// The byte an escape stands for, the backslash behind text; text moves past
+// the escape.
+unsigned escapedByte(const char*& text) noexcept
+{
+    const char c = *text;
+    if (c == '\0')
+        return 0;
+    ++text;
+    switch (c) {
+    case 'a': return 7;
+    case 'b': return 8;
+    case 'f': return 12;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 't': return 9;
+    case 'v': return 11;
+    case 'x': {
+        unsigned value = 0;
+        for (unsigned digit; (digit = digitValue(*text, 16)) < 16; ++text)
+            value = ((value << 4) | digit) & 0xFF;
+        return value;
+    }
+    default:
+        break;
+    }
+    if (c < '0' || c > '7')
+        return static_cast<unsigned char>(c); // \\ \' \" \? and any other character stand for themselves
+    unsigned value = static_cast<unsigned>(c - '0');
+    for (int more = 0; more < 2 && *text >= '0' && *text <= '7'; ++more, ++text)
+        value = value * 8 + static_cast<unsigned>(*text - '0');
+    return value & 0xFF;
+}
+
+} // namespace
+
+std::int32_t characterLiteral(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const bool wide = *text == 'L';
+    if (wide)
+        ++text;
+    if (*text == '\'')
+        ++text;
+    unsigned byte = 0;
+    if (*text == '\\') {
+        ++text;
+        byte = escapedByte(text);
+    } else if (*text != '\'') {
+        byte = static_cast<unsigned char>(*text);
+    }
+    return wide ? static_cast<std::int32_t>(byte) : static_cast<std::int32_t>(static_cast<signed char>(byte));
+}
+
+} // namespace Db::Vm

@@ -4,6 +4,8 @@
 
 #include "Variant/Atom.h"
 
+#include <cstdint>
+
 namespace Db::Vm {
 
 // An integer literal's value. text is the literal as the scanner matched it:
@@ -22,5 +24,13 @@ Lang::Atom integerLiteral(const char* text, unsigned radix);
 // through float unchanged, and one with only an exponent is a Double.
 // REQUIRES: text is such a literal, zero-terminated.
 Lang::Atom floatingLiteral(const char* text, bool hasPoint);
+
+// A character literal's value: the first character after an optional "L"
+// and the opening quote, where C's simple escapes, up to three octal digits
+// and "\x" with its hexadecimal digits each stand for one byte (the low
+// eight bits of their number). A narrow literal gives that byte as a signed
+// char, a wide one as an unsigned byte; an empty literal, a lone backslash
+// and a null text give 0. Any text is read without going past its zero.
+std::int32_t characterLiteral(const char* text);
 
 } // namespace Db::Vm

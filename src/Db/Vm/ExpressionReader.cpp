@@ -1,0 +1,298 @@
+#include "Db/Vm/ExpressionReader.h"
+
+#include "App/MessagePublisher.h"
+#include "Db/Database.h"
+#include "Db/Type.h"
+#include "Db/TypeCache.h"
+#include "Db/Vm/AndLExpression.h"
+#include "Db/Vm/BinaryExpression.h"
+#include "Db/Vm/BooleanExpression.h"
+#include "Db/Vm/CallExpression.h"
+#include "Db/Vm/CastExpression.h"
+#include "Db/Vm/FormulaGrammar.h"
+#include "Db/Vm/FunctionId.h"
+#include "Db/Vm/GetAttributeExpression.h"
+#include "Db/Vm/IfThenElseExpression.h"
+#include "Db/Vm/Literals.h"
+#include "Db/Vm/OrLExpression.h"
+#include "Db/Vm/Scanner.h"
+#include "Db/Vm/SwitchExpression.h"
+#include "Db/Vm/UnaryExpression.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Rc/Heap.h"
+
+#include <string>
+#include <vector>
+
+namespace Db::Vm {
+
+namespace {
+
+// The attribute numbers of GetAttributeExpression.
+constexpr std::uint16_t sizeAttribute = 0;
+constexpr std::uint16_t countAttribute = 2;
+constexpr std::uint16_t indexAttribute = 3;
+
+std::string function(const char* operation) { return std::string("Db::Vm::ExpressionReader::") + operation; }
+
+} // namespace
+
+ExpressionReader::ExpressionReader(const Rc::Pointer<Db::Database>& database, const Rc::Pointer<Db::TypeCache>& cache,
+                                   const Rc::Pointer<Db::Type>& defaultType)
+    : m_database(database), m_cache(cache), m_defaultType(defaultType)
+{
+}
+
+// Members go in reverse order: the entries, the default type, the cache, the
+// database.
+ExpressionReader::~ExpressionReader() = default;
+
+ExpressionPointer ExpressionReader::read(const char* text)
+{
+    Scanner scanner(text);
+    m_parseResult = yyparse(*this, scanner);
+    return top();
+}
+
+bool ExpressionReader::succeeded() const { return m_parseResult == 0 && !m_incomplete && m_stack.size() == 1; }
+
+void ExpressionReader::push(const ExpressionPointer& expression, const Rc::Pointer<Db::Type>& type)
+{
+    if (m_pushes >= maxPushes)
+        LANG_THROW(function("push"), Lang::Exception("Formula expression is too large"));
+    ++m_pushes;
+    m_stack.push_back({expression, type ? type : currentType()});
+}
+
+ExpressionPointer ExpressionReader::pop()
+{
+    if (m_stack.empty())
+        return nullptr;
+    ExpressionPointer expression = std::move(m_stack.back().expression);
+    m_stack.pop_back();
+    return expression;
+}
+
+ExpressionPointer ExpressionReader::top() const { return m_stack.empty() ? nullptr : m_stack.back().expression; }
+
+Rc::Pointer<Db::Type> ExpressionReader::currentType() const
+{
+    return m_stack.empty() ? m_defaultType : m_stack.back().type;
+}
+
+Rc::Pointer<Db::Type> ExpressionReader::lookupById(const Rc::Pointer<Db::TypeCache>& cache, std::int32_t id)
+{
+    if (!cache)
+        return nullptr;
+    const auto found = cache->byId().find(id);
+    return found == cache->byId().end() ? nullptr : found->second;
+}
+
+Rc::Pointer<Db::Type> ExpressionReader::lookupByName(const Rc::Pointer<Db::TypeCache>& cache,
+                                                     const Db::NameText& name)
+{
+    if (!cache)
+        return nullptr;
+    for (const Rc::Pointer<Db::Type>& type : cache->types())
+        if (type && type->getName().compare(name) == 0)
+            return type;
+    return nullptr;
+}
+
+void ExpressionReader::publish(std::int32_t level, const Lang::String& location, const Lang::String& title,
+                               const Lang::String& text)
+{
+    if (title != "No type context available")
+        m_incomplete = true;
+    App::MessagePublisher::instance().publish(level, location, title, text);
+}
+
+void ExpressionReader::onError(const Db::Vm::Location& location, const char* message)
+{
+    publish(2, LANG_HERE(function("onError")), "Expression Parser Error",
+            std::string(message != nullptr ? message : "") + "( " + std::to_string(location.first_column) + ", " +
+                std::to_string(location.last_column) + " )");
+}
+
+void ExpressionReader::onIntegerConstant(const Lang::Atom& value)
+{
+    switch (value.kind()) {
+    case Lang::Atom::Bool:
+    case Lang::Atom::Int8:
+    case Lang::Atom::Int16:
+    case Lang::Atom::Int32:
+        push(Rc::Heap<CastExpression>::create(value.getInt32(), typeI));
+        break;
+    case Lang::Atom::Int64:
+        push(Rc::Heap<CastExpression>::create(value.getInt64(), typeI));
+        break;
+    case Lang::Atom::Uint8:
+    case Lang::Atom::Uint16:
+    case Lang::Atom::Uint32:
+        push(Rc::Heap<CastExpression>::create(value.getUint32(), typeU));
+        break;
+    case Lang::Atom::Uint64:
+        push(Rc::Heap<CastExpression>::create(value.getUint64(), typeU));
+        break;
+    case Lang::Atom::Float:
+    case Lang::Atom::Double:
+        onFloatingConstant(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void ExpressionReader::onFloatingConstant(const Lang::Atom& value)
+{
+    if (value.kind() == Lang::Atom::Float)
+        push(Rc::Heap<CastExpression>::create(value.getFloat(), typeF));
+    else if (value.kind() == Lang::Atom::Double)
+        push(Rc::Heap<CastExpression>::create(value.getDouble(), typeF));
+}
+
+void ExpressionReader::onCharacterConstant(const Lang::Atom& value)
+{
+    push(Rc::Heap<CastExpression>::create(characterLiteral(value.string8()), typeI));
+}
+
+template <class Node>
+void ExpressionReader::binary()
+{
+    const ExpressionPointer right = pop();
+    const ExpressionPointer left = pop();
+    push(Rc::Heap<Node>::create(left, right));
+}
+
+template <class Node>
+void ExpressionReader::unary()
+{
+    const ExpressionPointer operand = pop();
+    push(Rc::Heap<Node>::create(operand));
+}
+
+void ExpressionReader::onNegateExpression() { unary<UnaryExpression<2>>(); }
+void ExpressionReader::onComplementExpression() { unary<UnaryExpression<10>>(); }
+void ExpressionReader::onNotExpression() { unary<UnaryExpression<16>>(); }
+
+void ExpressionReader::onAddExpression() { binary<BinaryExpression<5>>(); }
+void ExpressionReader::onSubtractExpression() { binary<BinaryExpression<6>>(); }
+void ExpressionReader::onMultiplyExpression() { binary<BinaryExpression<7>>(); }
+void ExpressionReader::onDivideExpression() { binary<BinaryExpression<8>>(); }
+void ExpressionReader::onModuloExpression() { binary<BinaryExpression<9>>(); }
+void ExpressionReader::onShiftRightExpression() { binary<BinaryExpression<11>>(); }
+void ExpressionReader::onShiftLeftExpression() { binary<BinaryExpression<12>>(); }
+void ExpressionReader::onAndExpression() { binary<BinaryExpression<13>>(); }
+void ExpressionReader::onOrExpression() { binary<BinaryExpression<14>>(); }
+void ExpressionReader::onXorExpression() { binary<BinaryExpression<15>>(); }
+
+void ExpressionReader::onEqualExpression() { binary<BooleanExpression<17>>(); }
+void ExpressionReader::onLessExpression() { binary<BooleanExpression<18>>(); }
+void ExpressionReader::onGreaterExpression() { binary<BooleanExpression<19>>(); }
+void ExpressionReader::onNotEqualExpression() { binary<BooleanExpression<20>>(); }
+void ExpressionReader::onLessEqualExpression() { binary<BooleanExpression<21>>(); }
+void ExpressionReader::onGreaterEqualExpression() { binary<BooleanExpression<22>>(); }
+void ExpressionReader::onLogicalAndExpression() { binary<AndLExpression>(); }
+void ExpressionReader::onLogicalOrExpression() { binary<OrLExpression>(); }
+
+void ExpressionReader::onConditionalExpression()
+{
+    const ExpressionPointer elseBranch = pop();
+    const ExpressionPointer thenBranch = pop();
+    const ExpressionPointer condition = pop();
+    push(Rc::Heap<IfThenElseExpression>::create(condition, thenBranch, elseBranch));
+}
+
+void ExpressionReader::attributeOf(std::uint16_t attribute)
+{
+    const ExpressionPointer operand = pop();
+    push(Rc::Heap<GetAttributeExpression>::create(attribute, operand));
+}
+
+void ExpressionReader::onSizeofExpression() { attributeOf(sizeAttribute); }
+void ExpressionReader::onGetFieldIndexExpression() { attributeOf(indexAttribute); }
+void ExpressionReader::onGetFieldCountExpression() { attributeOf(countAttribute); }
+
+void ExpressionReader::onGetThisIndexExpression()
+{
+    push(Rc::Heap<GetAttributeExpression>::create(indexAttribute, nullptr));
+}
+
+void ExpressionReader::onGetThisCountExpression()
+{
+    push(Rc::Heap<GetAttributeExpression>::create(countAttribute, nullptr));
+}
+
+void ExpressionReader::onDefaultCaseStatement()
+{
+    const Rc::Pointer<SwitchExpression> node = Rc::Heap<SwitchExpression>::create(nullptr, nullptr);
+    node->setDefault(pop());
+    push(node);
+}
+
+void ExpressionReader::onCaseStatement(const Lang::Atom& caseValue)
+{
+    const Rc::Pointer<SwitchExpression> node = Rc::Heap<SwitchExpression>::create(nullptr, nullptr);
+    node->addCase(caseValue.getUint64(), pop());
+    push(node);
+}
+
+void ExpressionReader::onCaseList(const Lang::Atom& caseValue)
+{
+    const ExpressionPointer popped = pop();
+    const Rc::Pointer<SwitchExpression> node(dynamic_cast<SwitchExpression*>(popped.get()));
+    const ExpressionPointer branch = pop();
+    node->addCase(caseValue.getUint64(), branch);
+    push(node);
+}
+
+void ExpressionReader::onSwitchExpression()
+{
+    const ExpressionPointer popped = pop();
+    const Rc::Pointer<SwitchExpression> node(dynamic_cast<SwitchExpression*>(popped.get()));
+    const ExpressionPointer selector = pop();
+    node->setSelector(selector);
+    push(node);
+}
+
+void ExpressionReader::call(FunctionId id, const char* operation)
+{
+    const FunctionId::Info* info = FunctionId::getInfo(id);
+    std::vector<ExpressionPointer> arguments(info->argumentCount);
+    for (std::size_t at = arguments.size(); at-- > 0;) {
+        if (m_stack.empty())
+            LANG_THROW(function(operation), Lang::Exception(std::string("Not enough arguments to ") + info->name));
+        arguments[at] = pop();
+    }
+    const Rc::Pointer<CallExpression> node = Rc::Heap<CallExpression>::create(id);
+    for (const ExpressionPointer& argument : arguments)
+        node->appendArgument(argument);
+    push(node);
+}
+
+void ExpressionReader::onFunctionCall(const Lang::Atom& name, const Lang::Atom& argumentCount)
+{
+    const std::string text = name.toString8();
+    const FunctionId::Info* info = FunctionId::findByName(text);
+    if (info == nullptr)
+        LANG_THROW(function("onFunctionCall"), Lang::Exception("Function " + text + " not found"));
+    const std::int64_t written = argumentCount.getInt64();
+    if (written < info->argumentCount)
+        LANG_THROW(function("onFunctionCall"), Lang::Exception("Not enough arguments to " + text));
+    if (written > info->argumentCount)
+        LANG_THROW(function("onFunctionCall"), Lang::Exception("Too many arguments to function " + text));
+    call(FunctionId(static_cast<std::int32_t>(info->id)), "onFunctionCall");
+}
+
+void ExpressionReader::onLog10() { call(FunctionId(0), "onLog10"); }
+void ExpressionReader::onPow() { call(FunctionId(1), "onPow"); }
+void ExpressionReader::onSqrt() { call(FunctionId(2), "onSqrt"); }
+void ExpressionReader::onSine() { call(FunctionId(6), "onSine"); }
+void ExpressionReader::onCosine() { call(FunctionId(7), "onCosine"); }
+void ExpressionReader::onTangent() { call(FunctionId(8), "onTangent"); }
+void ExpressionReader::onArcSine() { call(FunctionId(9), "onArcSine"); }
+void ExpressionReader::onArcCosine() { call(FunctionId(10), "onArcCosine"); }
+void ExpressionReader::onArcTangent() { call(FunctionId(11), "onArcTangent"); }
+
+} // namespace Db::Vm

@@ -1,0 +1,206 @@
+// Formulas compiled from text: their values, the texts refused, the round
+// trip through the decompiler, and random token soups.
+
+#include "Db/Vm/ReaderFixture.h"
+
+#include "Db/Formula.h"
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/Decompiler.h"
+#include "Db/Vm/Trees.h"
+#include "Lang/Exception.h"
+#include "Lang/NullPointerException.h"
+#include "Support/Thrown.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FormulaCompileTest : public Testing::ReaderFixture {
+protected:
+    // The value of text compiled over Rec and evaluated against frame, as
+    // "i -3", "u 2" or "f 0.5" (17 significant digits); the message when
+    // it throws.
+    std::string valueOf(const char* text, const Rc::Pointer<Db::ContextFrame>& frame = nullptr)
+    {
+        try {
+            const Lang::Atom value = Db::Formula::compile(text, rec, nullptr)->evaluate(frame);
+            char buffer[64];
+            switch (value.kind()) {
+            case Lang::Atom::Int64:
+                return "i " + std::to_string(value.getInt64());
+            case Lang::Atom::Uint64:
+                return "u " + std::to_string(value.getUint64());
+            default:
+                std::snprintf(buffer, sizeof buffer, "f %.17g", value.getDouble());
+                return buffer;
+            }
+        } catch (const Lang::Exception& e) {
+            return e.what();
+        }
+    }
+};
+
+TEST_F(FormulaCompileTest, ConstantTextsEvaluateAsTheLanguageSays)
+{
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"-7 / 2", "i -3"},
+        {"7 % -2", "i 1"},
+        {"-1 >> 1", "i 9223372036854775807"},
+        {"-1 < 1u", "i 0"},
+        {"2u - 3", "u 18446744073709551615"},
+        {"1 ? -1 : 2u", "u 18446744073709551615"},
+        {"4294967296i64 + 1", "i 4294967297"},
+        {"1.3f + 0", "f 1.2999999523162842"},
+        {"0.1 + 0.2", "f 0.30000000000000004"},
+        {"!(-0.0)", "i 0"},
+        {"min(1, 0.0 / 0)", "f 1"},
+        {"switch(2){case 1: 10; case 2: 20; default: 30;}", "i 20"},
+        {"switch(3){case 1: 10; case 2: 20; default: 30;}", "i 30"},
+        {"'A' + L'\\x01'", "i 66"},
+        {"5 / 0", "Divide by zero"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(valueOf(c.text), c.value) << c.text;
+}
+
+TEST_F(FormulaCompileTest, RecordTextsReadTheRecord)
+{
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {".a + .b", "u 2"},
+        {".a < .b", "i 0"},
+        {".a + .a", "i -6"},
+        {".f * 4", "f 2"},
+        {".length + 2", "u 9"},
+        {".timeLengthFlag == 0", "i 1"},
+        {".arr[.i]", "u 20"},
+        {".arr[.i + 1] - .arr[0]", "u 20"},
+        {".s.x", "u 7"},
+        {".arr.@count", "i 3"},
+        {"E.V * .a", "i -9"},
+        {"switch(.i){case 1: .b; default: 0;}", "u 5"},
+    };
+    const Rc::Pointer<Db::ContextFrame> frame = record();
+    for (const Case& c : cases)
+        EXPECT_EQ(valueOf(c.text, frame), c.value) << c.text;
+}
+
+TEST_F(FormulaCompileTest, CompiledFormulaIsNewAndTagged)
+{
+    const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(".length + 2", rec, nullptr);
+    EXPECT_EQ(formula->getDatabase(), database.get());
+    EXPECT_TRUE(formula->isModified());
+    EXPECT_EQ(formula->getId(), Db::noId);
+    ASSERT_FALSE(formula->getInstructions().empty());
+    EXPECT_EQ(formula->getInstructions().front().opcode(), 0);
+}
+
+TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
+{
+    std::string longSum = "1";
+    for (int term = 1; term < 2000; ++term)
+        longSum += " + 1";
+    struct Case {
+        std::string text;
+        Testing::Thrown thrown;
+    };
+    const Case cases[] = {
+        {".a +", {"Failed to compile formula \".a +\"", "Db::Formula::compile"}},
+        {".x", {"Failed to compile formula \".x\"", "Db::Formula::compile"}},
+        {".a.b", {"Failed to compile formula \".a.b\"", "Db::Formula::compile"}},
+        {"(5).b", {"Failed to compile formula \"(5).b\"", "Db::Formula::compile"}},
+        {"switch(E.W){default: 1;}", {"Failed to compile formula \"switch(E.W){default: 1;}\"", "Db::Formula::compile"}},
+        {"E.W", {"Formula Expression is NULL", "Db::Vm::Compiler::analyze"}},
+        {"", {"Formula Expression is NULL", "Db::Vm::Compiler::analyze"}},
+        {longSum, {"Formula expression is too large", "Db::Vm::ExpressionReader::push"}},
+        {"foo(.a)", {"Function foo not found", "Db::Vm::ExpressionReader::onFunctionCall"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { Db::Formula::compile(c.text.c_str(), rec, nullptr); }),
+                  c.thrown)
+            << c.text;
+}
+
+// Read, compile, decode the words, print and compile again: the same text,
+// the same words.
+TEST_F(FormulaCompileTest, TextsSurviveTheDecompiler)
+{
+    const char* texts[] = {
+        ".length + 2",
+        ".a + .a * .b",
+        ".s[.i].x * 2",
+        ".arr[.i] + .arr[.i]",
+        ".^.p - .^",
+        "switch(.i){case 1: 10; case 5: .a; default: .f;}",
+        ".a ? .b : .f",
+        ".a && .b || !.i",
+        "G.f + E.V",
+        "pow(.a, 2) + sqrt(.f) + min(.a, .b)",
+        "1.3f * .f - 0.1",
+        "~.a ^ .b << 3 >> 1 | .i & 4294967296i64",
+        ".@index + .s.@count",
+    };
+    for (const char* text : texts) {
+        Db::Vm::ExpressionReader reader(database, nullptr, rec);
+        const Db::Vm::ExpressionPointer tree = reader.read(text);
+        ASSERT_TRUE(reader.succeeded()) << text;
+        const std::string printed = Testing::text(tree);
+        const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(text, rec, nullptr);
+        const std::vector<Db::Vm::Word>& words = formula->getInstructions();
+
+        Db::Vm::Decompiler decompiler(database);
+        decompiler.execute(words.data() + 1, words.data() + words.size()); // past the tag
+        ASSERT_EQ(decompiler.size(), 1u) << text;
+        const Db::Vm::ExpressionPointer decoded = decompiler.pop();
+        EXPECT_EQ(Testing::text(decoded), printed) << text;
+        const std::vector<Db::Vm::Word> again = Db::Vm::Compiler().compile(decoded);
+        EXPECT_EQ(Testing::hex(again), Testing::hex(std::vector<Db::Vm::Word>(words.begin() + 1, words.end())))
+            << text;
+    }
+}
+
+// Random soups of the language's tokens over Rec: each read and compile
+// returns or throws a Lang::Exception, and what compiles evaluates or throws
+// one.
+TEST_F(FormulaCompileTest, TokenSoupsReturnOrThrowCleanly)
+{
+    const char* tokens[] = {
+        ".",      "a",     "b",      "f",  "s",    "x",    "i",     "arr", "p",   "E",   "V",   "W",   "G",
+        "M",      "^",     "@index", "@count", "(", ")",  "[",     "]",   "+",   "-",   "*",   "/",   "%",
+        "<<",     ">>",    "&",      "|",  "&&",   "||",   "!",     "~",   "?",   ":",   "==",  "!=",  "<",
+        ">=",     "switch", "{",     "}",  "case", "default", ";",  ",",   "sqrt", "pow", "min", "foo",
+        "sizeof", "1",     "0",      "2u", "4294967296i64", "2.5", "0.1f", "'a'", "L'\\x7F'", "\"length\"",
+        "(int)",  "defined",
+    };
+    std::mt19937 random(20261216u);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(tokens) - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    const Rc::Pointer<Db::ContextFrame> frame = record();
+    int compiled = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += std::string(tokens[pick(random)]) + (random() % 3 == 0 ? " " : "");
+        try {
+            const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(text.c_str(), rec, nullptr);
+            ++compiled;
+            formula->evaluate(frame);
+        } catch (const Lang::Exception&) {
+        }
+    }
+    EXPECT_GT(compiled, 0); // the soups reach the compiler and the evaluator
+}
+
+} // namespace
