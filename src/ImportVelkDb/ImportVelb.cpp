@@ -44,7 +44,7 @@ const std::array<EntityTable, 8> entityTables{{
 
 } // namespace
 
-ImportVelb::ImportVelb(const Rc::Pointer<Diag::Db::Database>& database) : m_pDiagDb(database), m_messages(std::cout)
+ImportVelb::ImportVelb(const Rc::Pointer<Diag::Db::Database>& database) : m_pDiagDb(database), m_messages(std::cout), m_logItemView(logItemTable())
 {
 }
 
@@ -91,6 +91,8 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
 
     importEnums();
+    importCategories();
+    populateTables();
 
     return finish() ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
+#include "ImportVelkDb/LogItemTable.h"
 #include "ImportVelkDb/StagedOutput.h"
 #include "Legacy/cTempDB.h"
+#include "Lang/Strings.h"
 #include "Rc/Pointer.h"
 #include "System/Path.h"
 
@@ -16,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace ImportVelkDb {
 
@@ -49,7 +52,8 @@ public:
     // 1 with nothing made or touched. Otherwise loads the legacy database,
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile,
-    // imports the enums and finishes: 0 when finish gives true, else 1.
+    // imports the enums and the category trees, fills the tables and
+    // finishes: 0 when finish gives true, else 1.
     // Exceptions of the database and file layers pass through; the output
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
@@ -79,6 +83,33 @@ public:
     // such enum or the type could not be committed.
     std::int32_t importSingleEnum(std::int32_t enumId);
 
+    // Every legacy category tree below its root category of the catalogue,
+    // and the values of the MessageSSID and Subsystems enumerations, in the
+    // conversion's order: logs, events, MessageSSID, messages, requests,
+    // responses, Subsystems, subsystem requests, subsystem responses, NV
+    // items. REQUIRES: an open database.
+    void importCategories();
+
+    // One record per legacy item in its table: events, log items, debug
+    // messages, requests, responses, subsystem requests, subsystem
+    // responses, NV items. A refused record is reported on standard error
+    // and passed over. REQUIRES: an open database.
+    void populateTables();
+
+    // The record of the entity's item updated with its payload type and
+    // description: the id the payload type is to have (noTypeId when there
+    // is none to make), or noTypeId when the kind has no table or the item
+    // is missing. name becomes the item's name for kinds other than the NV
+    // items.
+    std::int32_t updateEntityRecord(const DiagRow& row, Lang::String& name);
+
+    // name without one leading "Internal - ", "Obsolete - " or "Reserved - ".
+    static Lang::String stripNamePrefix(const Lang::String& name);
+
+    // The known log items that name the log records; logItemTable() until
+    // replaced. REQUIRES: view is prepared and outlives its use.
+    void setLogItemView(LogItemView view) noexcept { m_logItemView = view; }
+
     // The database written to; null until one is made or given.
     const Rc::Pointer<Diag::Db::Database>& getDiagDatabase() const noexcept { return m_pDiagDb; }
 
@@ -100,6 +131,35 @@ protected:
     // Empties the struct, enum and category id maps.
     void clearIdMaps() noexcept;
 
+    // Category trees (ImportVelbCategories.cpp).
+    //
+    // Enters -1 -> rootId (an entry there stays), then every legacy
+    // category in id order.
+    void importCategoryTree(CategoryIds& ids, const ::CategoryTable& categories, std::int32_t rootId);
+    // The category made for legacy category legacyId, parents first. A
+    // legacy root is written onto rootId itself and entered nowhere; an id
+    // the table lacks is a warning and gives rootId.
+    std::int32_t importCategory(std::int32_t rootId, CategoryIds& ids, const ::CategoryTable& categories,
+                                std::int32_t legacyId);
+    // Commits a category (id noTypeId: one drawn from its parent's range)
+    // and gives its id.
+    std::int32_t createCategory(std::int32_t parentId, const Lang::String& name, std::int32_t id);
+    // One value per legacy category that is no root, in id order: its id
+    // and its name; then commits the type. A null type is left alone.
+    void addCategoryEnumValues(const Rc::Pointer<::Db::Type>& type, const ::CategoryTable& categories);
+
+    // Table records (ImportVelbRecords.cpp).
+    struct EntityKind;
+    // What a legacy entity kind is converted into; null for kinds without
+    // a table.
+    static const EntityKind* entityKind(std::int32_t kind) noexcept;
+    template <class Items>
+    void populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::Table>& table, const Items& items);
+    void populateDebugMsgTable();
+    template <class Items>
+    std::int32_t updateEntityTableRecord(const Rc::Pointer<::Db::Table>& table, Lang::String& name,
+                                         const DiagRow& row, const Items& items);
+
     bool m_legacyLoaded = false;                              // the single-item import has loaded the legacy database
     Rc::Pointer<Diag::Db::Database> m_pDiagDb;                // the output database; null until made
     std::deque<std::int32_t> m_byteOrderStack;                // byte orders of the struct conversion
@@ -115,6 +175,7 @@ protected:
     CategoryIds m_messageCategoryIds;                         // message categories
     std::unique_ptr<StagedOutput> m_pStagedOutput;            // the output written aside; null until importAll
     ConsoleMessages m_messages;                               // published messages to standard output
+    LogItemView m_logItemView;                                // the known log items naming log records
 };
 
 } // namespace ImportVelkDb

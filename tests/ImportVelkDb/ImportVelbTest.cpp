@@ -14,6 +14,7 @@
 #include "Legacy/SampleDatabase.h"
 #include "Rc/Heap.h"
 #include "Support/StreamCapture.h"
+#include "ConversionFixture.h"
 #include "Support/Thrown.h"
 #include "System/HostPath.h"
 
@@ -33,77 +34,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using ImportVelkDb::ImportVelb;
+using Testing::convert;
+using Testing::Conversion;
+using Testing::entriesOf;
 using Testing::LegacyDirectory;
+using Testing::pathOf;
+using Testing::reopen;
+using Testing::SampleCopy;
 using Testing::ScratchDirectory;
 using Testing::StreamCapture;
+using Testing::textOf;
 
 const char* const enumTrace = "ImportVelb(497) : ImportVelkDb::ImportVelb::importEnums\n";
-
-System::Path pathOf(const fs::path& hostName)
-{
-    return System::systemPath(hostName.string());
-}
-
-// The sample copied into a scratch directory of its own.
-class SampleCopy : public LegacyDirectory {
-public:
-    SampleCopy()
-    {
-        for (const auto& [name, bytes] : Testing::sampleFiles())
-            write(name, bytes);
-    }
-};
-
-// What one importAll wrote and gave.
-struct Conversion {
-    int result = -1;
-    bool hadDatabase = false;
-    std::string out;
-    std::string errors;
-};
-
-// importAll as the run flow calls it, with the second finish.
-Conversion convert(const fs::path& legacy, const fs::path& output)
-{
-    Conversion conversion;
-    StreamCapture out(std::cout);
-    StreamCapture errors(std::cerr);
-    {
-        ImportVelb importer(nullptr);
-        conversion.result = importer.importAll(pathOf(legacy), pathOf(output));
-        conversion.hadDatabase = importer.hasDiagDatabase();
-        if (importer.hasDiagDatabase()) {
-            EXPECT_TRUE(importer.finish());
-        }
-    }
-    conversion.out = out.text();
-    conversion.errors = errors.text();
-    return conversion;
-}
-
-// A fresh database on the file, opened as an existing one.
-Rc::Pointer<Diag::Db::Database> reopen(const fs::path& file)
-{
-    const Rc::Pointer<Diag::Db::Database> database = Rc::Heap<Diag::Db::Database>::create();
-    std::uint32_t mode = 3;
-    std::uint32_t access = 3;
-    std::uint32_t share = 0;
-    database->open(pathOf(file), mode, access, share);
-    return database;
-}
-
-std::set<std::string> entriesOf(const fs::path& directory)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string textOf(const Db::NameText& name)
-{
-    return std::string(name.data(), name.length());
-}
 
 // An enum type as the file holds it.
 struct StoredEnum {
@@ -417,24 +359,12 @@ TEST(ImportVelbEnums, EachEnumTakesItsOwnEntriesInValueOrder)
     }
 }
 
-// An open database of a scratch file, in mode 2.
-template <class DatabaseClass = Diag::Db::Database>
-Rc::Pointer<DatabaseClass> created(const fs::path& file)
-{
-    const Rc::Pointer<DatabaseClass> database = Rc::Heap<DatabaseClass>::create();
-    std::uint32_t mode = 2;
-    std::uint32_t access = 3;
-    std::uint32_t share = 0;
-    database->open(pathOf(file), mode, access, share);
-    return database;
-}
-
 TEST(ImportVelbEnums, OnDemandTypesTakeApplicationIdsAfterTheCatalogue)
 {
     const LegacyDirectory legacy({{"Enum.txt", fixtureEnums}, {"EnumEntry.txt", fixtureEntries}});
     const ScratchDirectory target;
     {
-        ImportVelb importer(created(target.path() / "out.db"));
+        ImportVelb importer(Testing::created(target.path() / "out.db"));
         importer.load(legacy.legacyPath().c_str(), false);
         PublishedMessages messages;
         StreamCapture out(std::cout);
@@ -468,7 +398,7 @@ TEST(ImportVelbFinish, AFailedFlushThrowsAndStillEmptiesTheMaps)
 {
     const LegacyDirectory legacy({{"Enum.txt", fixtureEnums}, {"EnumEntry.txt", fixtureEntries}});
     const ScratchDirectory target;
-    const Rc::Pointer<FailingFlushDatabase> database = created<FailingFlushDatabase>(target.path() / "out.db");
+    const Rc::Pointer<FailingFlushDatabase> database = Testing::created<FailingFlushDatabase>(target.path() / "out.db");
     ImportVelb importer(database);
     importer.load(legacy.legacyPath().c_str(), false);
     ASSERT_NE(importer.importSingleEnum(1), ImportVelb::noTypeId);
