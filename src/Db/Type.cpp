@@ -58,7 +58,15 @@ bool sameField(const Field& a, const Field& b)
 
 } // namespace
 
-Type::Type(const Rc::Pointer<Database>& database) : m_database(database.get()), m_record(newTypeRecord()) {}
+// A type made in memory has nothing stored to load: its lists start empty
+// and held, so that it never reads rows of another type that shares its id.
+Type::Type(const Rc::Pointer<Database>& database)
+    : m_database(database.get()),
+      m_record(newTypeRecord()),
+      m_fieldList(new FieldList),
+      m_enumValues(new EnumValueList)
+{
+}
 
 Type::Type(const TypeRecord& record, const Rc::Pointer<Database>& database)
     : m_database(database.get()), m_record(record)
@@ -79,8 +87,8 @@ Type::~Type()
             entry.second->detachFrom(this);
     if (EnumValueList* values = m_enumValues.get()) {
         for (const Rc::Pointer<EnumValue>& value : values->entries())
-            if (value && value->getType() == this)
-                value->setType(nullptr);
+            if (value)
+                value->detachFrom(this);
     }
 }
 
@@ -219,11 +227,6 @@ void Type::setLengthFormula(const Rc::Pointer<Formula>& formula)
     }
 }
 
-Rc::Pointer<Formula> Type::getLengthFormula() const
-{
-    return m_lengthFormula;
-}
-
 bool Type::isAggregate() const noexcept
 {
     return m_record.typeClass == TYPE_CLASS_STRUCT || m_record.typeClass == TYPE_CLASS_UNION;
@@ -232,16 +235,6 @@ bool Type::isAggregate() const noexcept
 bool Type::isEnumeration() const noexcept
 {
     return m_record.typeClass == TYPE_CLASS_ENUM || m_record.typeClass == TYPE_CLASS_BITMASK;
-}
-
-Mem::SharedPointer<FieldList> Type::getFieldList()
-{
-    if (!isAggregate())
-        return {};
-    const auto guard = m_mutex.scopedLock();
-    if (m_fieldList.get() == nullptr)
-        m_fieldList = Mem::SharedPointer<FieldList>(new FieldList);
-    return m_fieldList;
 }
 
 Type::FieldIterator Type::fieldsBegin()
@@ -361,16 +354,6 @@ Rc::Pointer<Field> Type::getUnionMember(std::int32_t value)
     if (m_record.listId != noId)
         return findFieldById(m_record.listId);
     return nullptr;
-}
-
-Mem::SharedPointer<EnumValueList> Type::getEnumValueList()
-{
-    if (!isEnumeration())
-        return {};
-    const auto guard = m_mutex.scopedLock();
-    if (m_enumValues.get() == nullptr)
-        m_enumValues = Mem::SharedPointer<EnumValueList>(new EnumValueList);
-    return m_enumValues;
 }
 
 void Type::addEnumValue(const Rc::Pointer<EnumValue>& value)

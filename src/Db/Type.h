@@ -6,8 +6,10 @@
 // condition. It answers the length, alignment and storage-type questions that
 // tables and the record view ask, and lays out its members.
 //
-// A structure or union starts an empty field list on first use, an
-// enumeration or bitmask an empty value list. A type and its members hold
+// A type made in memory holds an empty field list and an empty value list
+// from the start; a stored type loads them from the field and enum value
+// tables on first use (a stored type without a database starts them empty).
+// A type and its members hold
 // each other (the type counts its fields, each field points back without a
 // count): whoever drops a type with members calls clearFieldList first.
 
@@ -39,10 +41,12 @@ public:
     using FieldIterator = FieldList::Entries::const_iterator;
 
     // A new type of the database (null allowed): class -1, category 3,
-    // counts 1, packing 1, no ids, length 0; not marked modified.
+    // counts 1, packing 1, no ids, length 0, empty lists held; not marked
+    // modified.
     explicit Type(const Rc::Pointer<Database>& database);
 
-    // A stored row of the database, copied whole; not marked modified.
+    // A stored row of the database, copied whole; its lists load on first
+    // use. Not marked modified.
     Type(const TypeRecord& record, const Rc::Pointer<Database>& database);
 
     Type(const Type&) = delete;
@@ -100,8 +104,14 @@ public:
 
     // As setLengthField, with TYPE_LENGTH_FORMULA and the formula's id.
     void setLengthFormula(const Rc::Pointer<Formula>& formula);
-    // The kept formula.
-    Rc::Pointer<Formula> getLengthFormula() const;
+    // The kept formula, else with TYPE_LENGTH_FORMULA the formula whose id
+    // is length, loaded from the formula table and then kept; null without
+    // a database.
+    Rc::Pointer<Formula> getLengthFormula();
+
+    // The type of parentTypeId from the type table; null without database
+    // or id.
+    Rc::Pointer<Type> getParentType() const;
 
     // Layout (TypeLayout.cpp). All lengths count bits; -1 stands for a length
     // the data decide. A pointer needs the database's pointer width: without
@@ -120,7 +130,23 @@ public:
     // The type contains itself other than through a pointer.
     bool isRecursive();
 
-    // The member list of a structure or union, null for other classes.
+    // Lazy loading (TypeLoading.cpp), under the type's mutex.
+    //
+    // Holds the members of a structure or union: false for other classes;
+    // true when a list is already held (also one with gaps or emptied);
+    // false without a database. Otherwise a new list is held and receives
+    // the stored fields of this id in the order of the field table's
+    // parentId index, each bound to this type (and so marked modified), put
+    // at its position and, in a union, entered under its condition; false
+    // when a position is then left empty, the list held with its gaps.
+    // Throws Lang::Exception "FieldTable is NULL" without a field table,
+    // Lang::OutOfRangeException "position" for a stored position of 65536
+    // or more, and the list's and the union's clash exceptions; the list
+    // keeps the fields entered before.
+    bool loadFieldList();
+    // The member list of a structure or union: the held list once loaded,
+    // null for other classes and when loading gives false. A type without
+    // a database starts an empty list.
     Mem::SharedPointer<FieldList> getFieldList();
     // The entries of the member list; Lang::NullPointerException for a type
     // without one.
@@ -155,7 +181,14 @@ public:
     // The member chosen by value, else the default member, else null.
     Rc::Pointer<Field> getUnionMember(std::int32_t value);
 
-    // The value list of an enumeration or bitmask, null for other classes.
+    // Holds the values of an enumeration or bitmask as loadFieldList holds
+    // members, in the order of the enum value table's parentId index, each
+    // bound to this type. Throws Lang::Exception "EnumValueTable is NULL"
+    // without an enum value table.
+    bool loadEnumValueList();
+    // The value list of an enumeration or bitmask: the held list once
+    // loaded, null for other classes and when loading gives false. A type
+    // without a database starts an empty list.
     Mem::SharedPointer<EnumValueList> getEnumValueList();
     // Appends value to an enumeration or bitmask (nothing for null or another
     // class), binding it to the database; marks modified.
@@ -196,9 +229,9 @@ private:
 
     Database* m_database;                          // not counted; null allowed
     TypeRecord m_record;                           // the stored row
-    Mem::SharedPointer<FieldList> m_fieldList;     // members; absent until first used
+    Mem::SharedPointer<FieldList> m_fieldList;     // members; absent until loaded
     std::unordered_map<std::int32_t, Rc::Pointer<Field>> m_conditions; // union members by condition
-    Mem::SharedPointer<EnumValueList> m_enumValues; // values; absent until first used
+    Mem::SharedPointer<EnumValueList> m_enumValues; // values; absent until loaded
     bool m_modified = false;                       // changed since the last commit
     Rc::Pointer<Field> m_lengthField;              // the member giving the length
     Rc::Pointer<Formula> m_lengthFormula;          // the formula giving the length
