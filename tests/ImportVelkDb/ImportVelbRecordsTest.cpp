@@ -210,21 +210,21 @@ TEST(ImportVelbRecords, FixturesGiveTheirRecordsAndCategories)
          {"2000001 1000005 Mine"},
          ""},
         {"subsystem 19 and its alias",
-         {{"SubsysRequest.txt", {"19^5^\"Sub\"^\"\"", "18^5^\"Other\"^\"\""}}},
+         {{"SubsysRequest.txt", {"19^5^\"Sub\"^\"9\"", "18^5^\"Other\"^\"9\""}}},
          &Diag::Db::Database::getSubsystemRequestsTable,
          {"1179653 Other - 0 - -", "1245189 Sub - 0 - -", "4063237 Sub - 0 - -"},
          {},
          ""},
         {"request 19 beside a real request 62",
-         {{"DiagRequest.txt", {"19^\"Nineteen\"^\"\"", "62^\"Sixty-two\"^\"\""}}},
+         {{"DiagRequest.txt", {"19^\"Nineteen\"^\"9\"", "62^\"Sixty-two\"^\"9\""}}},
          &Diag::Db::Database::getRequestsTable,
          {"19 Nineteen - 0 - -", "62 Sixty-two - 0 - -"},
          {},
          ""},
         {"markers and flags",
          {{"EventID.txt",
-           {"1^\"Internal - Foo\"^\"\"^-1", "2^\"Foo (Reserved)\"^\"\"^-1", "3^\"Obsolete - Internal - Foo\"^\"\"^-1",
-            "4^\"internal\"^\"\"^-1", "5^\"Reserved - Obsolete\"^\"\"^-1"}}},
+           {"1^\"Internal - Foo\"^\"9\"^-1", "2^\"Foo (Reserved)\"^\"9\"^-1", "3^\"Obsolete - Internal - Foo\"^\"9\"^-1",
+            "4^\"internal\"^\"9\"^-1", "5^\"Reserved - Obsolete\"^\"9\"^-1"}}},
          &Diag::Db::Database::getEventsTable,
          {"1 Foo - 1 - -", "2 Foo (Reserved) - 4 - -", "3 Internal - Foo - 3 - -", "4 internal - 0 - -",
           "5 Obsolete - 6 - -"},
@@ -306,9 +306,9 @@ TEST(ImportVelbRecords, KnownLogItemsNameLogRecordsOnly)
     const ImportVelkDb::LogItemView view{entries, entries + 2};
     ImportVelkDb::prepareLogItems(view);
 
-    const LegacyDirectory legacy({{"LogItem.txt", {"0x10^\"Ten\"^\"\"^0", "0x11^\"Eleven\"^\"\"^0"}},
-                                  {"EventID.txt", {"16^\"Event sixteen\"^\"\"^-1"}},
-                                  {"NVItem.txt", {"16^\"Setting sixteen\"^\"\"^-1"}}});
+    const LegacyDirectory legacy({{"LogItem.txt", {"0x10^\"Ten\"^\"9\"^0", "0x11^\"Eleven\"^\"9\"^0"}},
+                                  {"EventID.txt", {"16^\"Event sixteen\"^\"9\"^-1"}},
+                                  {"NVItem.txt", {"16^\"Setting sixteen\"^\"9\"^-1"}}});
     const ScratchDirectory target;
     {
         ImportVelb importer(Testing::created(target.path() / "out.db"));
@@ -326,14 +326,24 @@ TEST(ImportVelbRecords, KnownLogItemsNameLogRecordsOnly)
 
 TEST(ImportVelbRecords, ARefusedRecordIsReportedAndTheFirstKept)
 {
-    // 17 << 16 | 0x10005 is 17 << 16 | 5.
-    const LegacyDirectory legacy({{"SubsysRequest.txt", {"17^5^\"First\"^\"\"", "17^0x10005^\"Second\"^\"\""}}});
     const ScratchDirectory target;
-    const Testing::Conversion conversion = Testing::convert(legacy.path(), target.path() / "out.db");
-    ASSERT_EQ(conversion.result, 0);
-    EXPECT_EQ(conversion.errors,
-              "pTable->insertRecord(&entity, (Lang::BITS_PER_BYTE*(static_cast<Lang::Platform::Size>(sizeof(entity)))))"
-              ".second failed.\nImportVelb(3425) : ImportVelkDb::ImportVelb::populateEntityTable\n");
+    {
+        ImportVelb importer(Testing::created(target.path() / "out.db"));
+        // 17 << 16 | 0x10005 is 17 << 16 | 5; the legacy reader takes no
+        // such command code, a changed model may hold one.
+        for (const auto& [code, name] : {std::pair{5u, "First"}, std::pair{0x10005u, "Second"}}) {
+            SubsysRequestRow& row = importer.m_subsysRequests[{17, code}];
+            row.subsystemId = 17;
+            row.commandCode = code;
+            row.name = Lang::String(name);
+        }
+        Testing::StreamCapture errors(std::cerr);
+        importer.populateTables();
+        EXPECT_EQ(errors.text(), "pTable->insertRecord(&entity, "
+                                 "(Lang::BITS_PER_BYTE*(static_cast<Lang::Platform::Size>(sizeof(entity))))).second"
+                                 " failed.\nImportVelb(3425) : ImportVelkDb::ImportVelb::populateEntityTable\n");
+        EXPECT_TRUE(importer.finish());
+    }
     const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "out.db");
     EXPECT_EQ(shownRecords(database->getSubsystemRequestsTable()), Lines{"1114117 First - 0 - -"});
 }
@@ -359,11 +369,11 @@ DiagRow entity(std::int32_t kind, IdList keyIds, std::int32_t structId, bool int
 
 TEST(ImportVelbRecords, UpdateGivesTheRecordItsTypeAndDescription)
 {
-    const LegacyDirectory legacy({{"DiagRequest.txt", {"12^\"Internal - Query\"^\"\""}},
-                                  {"EventID.txt", {"300^\"Battery Low\"^\"\"^1"}},
+    const LegacyDirectory legacy({{"DiagRequest.txt", {"12^\"Internal - Query\"^\"9\""}},
+                                  {"EventID.txt", {"300^\"Battery Low\"^\"9\"^1"}},
                                   {"Description.txt", {"1^\"The battery is low.\""}},
-                                  {"NVItem.txt", {"8000^\"Old name\"^\"\"^-1", "100^\"Level\"^\"\"^-1"}},
-                                  {"SubsysRequest.txt", {"18^4^\"Read\"^\"\""}}});
+                                  {"NVItem.txt", {"8000^\"Old name\"^\"9\"^-1", "100^\"Level\"^\"9\"^-1"}},
+                                  {"SubsysRequest.txt", {"18^4^\"Read\"^\"9\""}}});
     const ScratchDirectory target;
     {
         UpdatingImporter importer(Testing::created(target.path() / "out.db"));

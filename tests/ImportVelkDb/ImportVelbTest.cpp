@@ -83,7 +83,7 @@ StoredEnum storedEnum(Diag::Db::Database& database, std::int32_t typeId)
         rows.push_back(it->getRecord());
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     for (const Db::EnumValueRecord& row : rows)
-        stored.values.emplace_back(row.value, textOf(row.name));
+        stored.values.emplace_back(std::int64_t{row.value}, textOf(row.name));
     return stored;
 }
 
