@@ -2,6 +2,7 @@
 #include "ImportVelkDb/Run.h"
 
 #include "FakeImporter.h"
+#include "Support/StreamCapture.h"
 #include "System/HostPath.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,7 @@ using Testing::FakeImporter;
 using Testing::FakeLog;
 using Testing::FakeScript;
 
-// Takes over a standard stream for one scope and gives what was written to it.
-class Capture {
-public:
-    explicit Capture(std::ostream& stream) : m_stream(stream), m_saved(stream.rdbuf(m_text.rdbuf())) {}
-    ~Capture() { m_stream.rdbuf(m_saved); }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-
-    std::string text() const { return m_text.str(); }
-
-private:
-    std::ostream& m_stream;     // the stream taken over
-    std::ostringstream m_text;  // what it received
-    std::streambuf* m_saved;    // its own buffer
-};
+using Capture = Testing::StreamCapture;
 
 struct RunOutcome {
     std::string console;

@@ -1,0 +1,149 @@
+#include "ImportVelkDb/ImportVelb.h"
+
+#include "Db/CategoryTable.h"
+#include "Db/Table.h"
+#include "Db/Type.h"
+#include "Diag/Db/Database.h"
+#include "ImportVelkDb/ImportLoaders.h"
+#include "ImportVelkDb/LegacyFileCheck.h"
+#include "Lang/ScopeGuard.h"
+#include "Rc/Heap.h"
+
+#include <array>
+#include <iostream>
+
+namespace ImportVelkDb {
+namespace {
+
+// The first application id after the catalogue's categories.
+constexpr std::int32_t firstImportedCategoryId = 1000013;
+
+// The open parameters of the output: replace the file, read and write, and
+// the exclusive lock.
+constexpr std::uint32_t replaceMode = 2;
+constexpr std::uint32_t readWriteAccess = 3;
+constexpr std::uint32_t exclusiveShare = 0;
+
+// An entity table as finish commits it.
+struct EntityTable {
+    Rc::Pointer<Db::Table> (Diag::Db::Database::*get)() const; // its getter
+    const char* name;                                           // its name, for the failure line
+};
+
+// In the order finish commits them.
+const std::array<EntityTable, 8> entityTables{{
+    {&Diag::Db::Database::getLogsTable, "tblLogs"},
+    {&Diag::Db::Database::getEventsTable, "tblEvents"},
+    {&Diag::Db::Database::getRequestsTable, "tblRequests"},
+    {&Diag::Db::Database::getResponsesTable, "tblResponses"},
+    {&Diag::Db::Database::getSubsystemRequestsTable, "tblSubsystemRequests"},
+    {&Diag::Db::Database::getSubsystemResponsesTable, "tblSubsystemResponses"},
+    {&Diag::Db::Database::getNvItemsTable, "tblNvItems"},
+    {&Diag::Db::Database::getDebugMessagesTable, "tblDebugMessages"},
+}};
+
+} // namespace
+
+ImportVelb::ImportVelb(const Rc::Pointer<Diag::Db::Database>& database) : m_pDiagDb(database), m_messages(std::cout), m_logItemView(logItemTable())
+{
+}
+
+ImportVelb::~ImportVelb()
+{
+    // The maps hold types of the database, and the database holds the
+    // staged files open: each goes before what it needs.
+    clearIdMaps();
+    m_byteOrderStack.clear();
+    m_pDiagDb.reset();
+    m_messages.unsubscribe();
+    m_pStagedOutput.reset();
+}
+
+bool ImportVelb::loadTextFiles(const char* directory, bool /*withDescriptions*/)
+{
+    const bool result = loadForImport(*this, directory);
+    m_byteOrderStack.push_back(0);
+    return result;
+}
+
+void ImportVelb::createDiagDatabase()
+{
+    m_pDiagDb = Rc::Heap<Diag::Db::Database>::create();
+}
+
+int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Path& outputFile)
+{
+    if (!checkLegacyFiles(legacyDirectory, std::cerr))
+        return 1;
+
+    const Lang::String directoryText = legacyDirectory.toString() + "\\";
+    load(directoryText.c_str(), false);
+
+    createDiagDatabase();
+    m_messages.subscribe();
+
+    m_pStagedOutput.reset();
+    m_pStagedOutput = std::make_unique<StagedOutput>(outputFile);
+    std::uint32_t mode = replaceMode;
+    std::uint32_t access = readWriteAccess;
+    std::uint32_t share = exclusiveShare;
+    m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
+    m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
+
+    importEnums();
+    importCategories();
+    populateTables();
+
+    return finish() ? 0 : 1;
+}
+
+int ImportVelb::importVelbSingleEntity(const System::Path& /*outputFile*/, const System::Path& /*legacyDirectory*/,
+                                       std::uint32_t /*kind*/, std::uint32_t /*identifier*/)
+{
+    std::cerr << "Single-item import is not available yet.\n";
+    return 1;
+}
+
+bool ImportVelb::finish()
+{
+    const Lang::ScopeGuard<ImportVelb> emptyMaps(*this, &ImportVelb::clearIdMaps);
+    bool whole = true;
+    if (m_pDiagDb) {
+        for (const EntityTable& entry : entityTables) {
+            const Rc::Pointer<Db::Table> table = ((*m_pDiagDb).*entry.get)();
+            if (table && !table->commit()) {
+                std::cerr << "Commit of " << entry.name << " failed.\n";
+                whole = false;
+            }
+        }
+        if (m_pDiagDb->isOpen()) {
+            try {
+                m_pDiagDb->doClose();
+            } catch (...) {
+                // doClose let go of the files before it threw.
+                if (m_pStagedOutput)
+                    m_pStagedOutput->discard();
+                throw;
+            }
+        }
+    }
+    if (m_pStagedOutput) {
+        if (whole && m_pDiagDb && !m_pDiagDb->isOpen())
+            m_pStagedOutput->publish();
+        else
+            m_pStagedOutput->discard();
+    }
+    return whole;
+}
+
+void ImportVelb::clearIdMaps() noexcept
+{
+    m_structTypes.clear();
+    m_enumTypeIds.clear();
+    for (CategoryIds* ids : {&m_eventCategoryIds, &m_logCategoryIds, &m_responseCategoryIds, &m_requestCategoryIds,
+                             &m_subsysRequestCategoryIds, &m_subsysResponseCategoryIds, &m_nvCategoryIds,
+                             &m_messageCategoryIds})
+        ids->clear();
+}
+
+} // namespace ImportVelkDb

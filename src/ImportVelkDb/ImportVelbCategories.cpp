@@ -1,0 +1,99 @@
+// The category trees of the importer: every legacy category tree hangs below
+// a root category of the catalogue, and the message and subsystem categories
+// give two catalogue enumerations their values.
+
+#include "ImportVelkDb/ImportVelb.h"
+
+#include "App/MessagePublisher.h"
+#include "Db/Category.h"
+#include "Db/EnumValue.h"
+#include "Db/Ids.h"
+#include "Db/TypeTable.h"
+#include "Diag/Db/Catalogue.h"
+#include "ImportVelkDb/StoredName.h"
+#include "Rc/Heap.h"
+
+#include <string>
+
+namespace ImportVelkDb {
+namespace {
+
+// The parent of a legacy root category, and of the catalogue's roots.
+constexpr std::int32_t noParent = -1;
+constexpr std::int32_t applicationCategoryId = 2;
+
+} // namespace
+
+void ImportVelb::importCategories()
+{
+    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
+    importCategoryTree(m_logCategoryIds, m_logCategories, Diag::Db::knownLogItemsCategoryId);
+    importCategoryTree(m_eventCategoryIds, m_eventCategories, Diag::Db::knownEventsCategoryId);
+    addCategoryEnumValues(types->getType(Diag::Db::messageSsidTypeId), m_messageCategories);
+    importCategoryTree(m_messageCategoryIds, m_messageCategories, Diag::Db::knownMessagesBySubsystemCategoryId);
+    importCategoryTree(m_requestCategoryIds, m_diagRequestCategories, Diag::Db::knownRequestsCategoryId);
+    importCategoryTree(m_responseCategoryIds, m_diagResponseCategories, Diag::Db::knownResponsesCategoryId);
+    addCategoryEnumValues(types->getType(Diag::Db::subsystemsTypeId), m_subsysRequestCategories);
+    importCategoryTree(m_subsysRequestCategoryIds, m_subsysRequestCategories,
+                       Diag::Db::knownSubsystemRequestsCategoryId);
+    importCategoryTree(m_subsysResponseCategoryIds, m_subsysResponseCategories,
+                       Diag::Db::knownSubsystemResponsesCategoryId);
+    importCategoryTree(m_nvCategoryIds, m_nvCategories, Diag::Db::knownNvItemsCategoryId);
+}
+
+void ImportVelb::importCategoryTree(CategoryIds& ids, const ::CategoryTable& categories, std::int32_t rootId)
+{
+    ids.emplace(noParent, rootId);
+    for (const auto& [id, row] : categories)
+        importCategory(rootId, ids, categories, static_cast<std::int32_t>(id));
+}
+
+std::int32_t ImportVelb::importCategory(std::int32_t rootId, CategoryIds& ids, const ::CategoryTable& categories,
+                                        std::int32_t legacyId)
+{
+    if (const auto known = ids.find(legacyId); known != ids.end())
+        return known->second;
+    const auto found = categories.find(static_cast<std::uint32_t>(legacyId));
+    if (found == categories.end()) {
+        App::MessagePublisher::instance().publish(App::Message::Warning,
+                                                  "ImportVelb(3330) : ImportVelkDb::ImportVelb::importCategory",
+                                                  "Import Diag Category",
+                                                  std::to_string(legacyId) + " - this category id is invalid.");
+        return rootId;
+    }
+    const CategoryRow& row = found->second;
+    const Lang::String name = row.name.value_or(Lang::String());
+    if (row.parentId == noParent)
+        return createCategory(applicationCategoryId, name, rootId);
+
+    // Parents first; the legacy checks leave no loop of parents.
+    const std::int32_t parentId = importCategory(rootId, ids, categories, row.parentId);
+    const std::int32_t id = createCategory(parentId, name, ::Db::noId);
+    ids.emplace(legacyId, id);
+    return id;
+}
+
+std::int32_t ImportVelb::createCategory(std::int32_t parentId, const Lang::String& name, std::int32_t id)
+{
+    const Rc::Pointer<::Db::Category> category =
+        Rc::Heap<::Db::Category>::create(Rc::Pointer<::Db::Database>(m_pDiagDb));
+    ::Db::CategoryRecord& record = category->editRecord();
+    record.id = id;
+    record.parent = parentId;
+    record.name = storedName(name);
+    category->commit();
+    return category->getId();
+}
+
+void ImportVelb::addCategoryEnumValues(const Rc::Pointer<::Db::Type>& type, const ::CategoryTable& categories)
+{
+    if (!type)
+        return;
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    for (const auto& [id, row] : categories)
+        if (row.parentId != noParent)
+            type->addEnumValue(::Db::EnumValue::create(id, storedName(row.name.value_or(Lang::String())), database));
+    type->commit();
+}
+
+} // namespace ImportVelkDb
