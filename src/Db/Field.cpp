@@ -7,6 +7,7 @@
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
 #include "Db/Type.h"
+#include "Db/TypeTable.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/Heap.h"
 
@@ -106,6 +107,16 @@ void Field::detachFrom(const Type* type) noexcept
         m_parentType = nullptr;
 }
 
+Rc::Pointer<Type> Field::getType() const
+{
+    if (m_type || m_record.typeId == noId || m_database == nullptr)
+        return m_type;
+    const Rc::Pointer<TypeTable> table = m_database->getTypeTable();
+    if (table)
+        m_type = table->getType(m_record.typeId);
+    return m_type;
+}
+
 void Field::setType(const Rc::Pointer<Type>& type)
 {
     m_modified = true;
@@ -136,7 +147,8 @@ std::int32_t Field::getTypeClass() const
 
 std::int32_t Field::getStorageType() const
 {
-    return m_type ? m_type->getStorageType() : 15;
+    const Rc::Pointer<Type> type = getType();
+    return type ? type->getStorageType() : 15;
 }
 
 bool Field::isSigned() const

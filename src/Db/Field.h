@@ -77,8 +77,10 @@ public:
     // owner may be in its destructor); no modified mark.
     void detachFrom(const Type* type) noexcept;
 
-    // The value type.
-    Rc::Pointer<Type> getType() const { return m_type; }
+    // The value type: the held type, else the type table's type of typeId,
+    // then held; null for no id, an id not stored, without a database or
+    // while its type table is gone.
+    Rc::Pointer<Type> getType() const;
     // Holds type; typeId := its id (no id for null).
     void setType(const Rc::Pointer<Type>& type);
     // typeId := id; a held type of another id is dropped.
@@ -318,7 +320,7 @@ private:
 
     Database* m_database;                     // not counted; null allowed
     Type* m_parentType = nullptr;             // the owner, not counted
-    Rc::Pointer<Type> m_type;                 // the value type
+    mutable Rc::Pointer<Type> m_type;         // the value type, once held or loaded
     FieldRecord m_record;                     // the stored row
     Rc::Pointer<Description> m_description;   // text of descId; null until loaded or set
     Rc::Pointer<Format> m_format;             // format of formatId; null until set

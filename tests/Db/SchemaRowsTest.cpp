@@ -416,6 +416,31 @@ TEST_F(SchemaRowsTest, FieldFormatMarksModifiedOnlyWhenItsIdChanges)
     EXPECT_FALSE(field->getFormat());
 }
 
+TEST_F(SchemaRowsTest, FieldTypeByItsIdIsLoadedOnceAndHeld)
+{
+    Db::FieldRecord row = Db::FieldRecord{};
+    row.typeId = 11; // Float32
+    const Rc::Pointer<Db::Field> field = Rc::Heap<Db::Field>::create(row, m_database);
+    const Rc::Pointer<Db::Type> type = field->getType();
+    ASSERT_TRUE(type);
+    EXPECT_EQ(std::string(type->getName().data(), type->getName().length()), "Float32");
+    EXPECT_EQ(field->getType(), type);
+    EXPECT_EQ(field->getStorageType(), 11);
+
+    const struct {
+        const char* name;
+        std::int32_t typeId;
+        bool database;
+    } untyped[] = {{"no id", none, true}, {"an id not stored", 2000050, true}, {"no database", 11, false}};
+    for (const auto& c : untyped) {
+        row.typeId = c.typeId;
+        const Rc::Pointer<Db::Field> other =
+            Rc::Heap<Db::Field>::create(row, c.database ? Rc::Pointer<Db::Database>(m_database) : nullptr);
+        EXPECT_FALSE(other->getType()) << c.name;
+        EXPECT_EQ(other->getStorageType(), 15) << c.name;
+    }
+}
+
 TEST_F(SchemaRowsTest, FieldUnitByItsId)
 {
     const Rc::Pointer<Db::Unit> unit = Rc::Heap<Db::Unit>::create(m_database);
