@@ -32,4 +32,12 @@ void setDescriptionText(Rc::Pointer<Description>& held, std::int32_t id, Databas
     held->setText(text);
 }
 
+void commitDescription(const Rc::Pointer<Description>& held, std::int32_t& id)
+{
+    if (!held)
+        return;
+    held->commit();
+    id = held->getId();
+}
+
 } // namespace Db

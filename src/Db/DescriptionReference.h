@@ -24,4 +24,8 @@ Rc::Pointer<Description> resolveDescription(Rc::Pointer<Description>& held, std:
 // An empty text where id is no id and nothing is held makes nothing.
 void setDescriptionText(Rc::Pointer<Description>& held, std::int32_t id, Database* database, std::string_view text);
 
+// Writes held, when there is one, and takes its id into id. The write's own
+// result is not used: the row refers to the description either way.
+void commitDescription(const Rc::Pointer<Description>& held, std::int32_t& id);
+
 } // namespace Db

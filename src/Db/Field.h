@@ -280,6 +280,31 @@ public:
     // owner and its value type.
     void invalidate();
 
+    // Storage (FieldCommit.cpp).
+    //
+    // Gives a field without id one from the field table's range of its
+    // bound owner's categoryId. False without a database, or without an id
+    // and without a bound owner.
+    bool ensureId();
+
+    // Writes the field and everything it refers to, bottom up: its value
+    // type (unless that is its owner), description, unit, the fields and
+    // formulas of its sources, format and invalid-value tag, each taking its
+    // id into the row; then the row, a new field after ensureId, else in
+    // place of the stored row of its id or as a new one.
+    //
+    // True with nothing written when the field is not marked modified. The
+    // mark is cleared first, so that a field reached again through its own
+    // sources is written once. False without a database, for an owner that
+    // is missing or whose id is not parentId, for a missing value type id,
+    // a synthetic field without formula, a union-typed field whose
+    // discriminator gets no id, a failed commit of a value type, source
+    // field, formula or format, or a failed ensureId: the mark is put back,
+    // and what was written before stays; an exception puts it back too.
+    // When the row's write fails the result is false and the mark stays
+    // cleared.
+    bool commit();
+
     // Array elements as the record view shows them (FieldElement.cpp). Such
     // fields are never committed.
     //

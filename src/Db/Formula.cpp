@@ -1,23 +1,28 @@
 #include "Db/Formula.h"
 
+#include "Bit/Buffer.h"
 #include "Db/Database.h"
 #include "Db/FormulaTable.h"
 #include "Db/Ids.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
-#include "Lang/BufferCast.h"
 #include "Db/Vm/Evaluator.h"
+#include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 #include "Variant/Atom.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace Db {
 
 namespace {
+
+// The id class of the user range of a table's record ids.
+constexpr std::int32_t userIdClass = 3;
 
 // A formula run in progress on this thread: the formula, by its id when it
 // has one, and the frame it reads.
@@ -114,6 +119,60 @@ void Formula::decompile()
         m_instructions.insert(m_instructions.begin(), tag);
     else
         m_instructions.front() = tag;
+}
+
+bool Formula::commit()
+{
+    if (!m_modified)
+        return true;
+    if (m_instructions.empty() || m_instructions.front().opcode() != 0)
+        LANG_THROW("Db::Formula::commit", Lang::Exception("Invalid formulat output type tag"));
+    const Rc::Pointer<FormulaTable> table = m_database->getFormulaTable();
+    const std::size_t count = m_instructions.size();
+    const std::size_t chunkCount = (count + FormulaRecord::capacity - 1) / FormulaRecord::capacity;
+    if (m_id == noId)
+        m_id = table->nextFormulaId();
+
+    // The lowest ids first: load joins the chunks in id order.
+    std::vector<FormulaRecord> chunks;
+    std::vector<FormulaRecord> leftovers;
+    for (const FormulaRecord& record : m_records)
+        (chunks.size() < chunkCount ? chunks : leftovers).push_back(record);
+    while (chunks.size() < chunkCount) {
+        FormulaRecord record{};
+        record.id = table->nextId(userIdClass);
+        // Kept at once, so that a failed store leaves no id behind.
+        m_records.insert(record);
+        chunks.push_back(record);
+    }
+
+    std::size_t word = 0;
+    for (FormulaRecord& record : chunks) {
+        const std::size_t used = std::min<std::size_t>(FormulaRecord::capacity, count - word);
+        record.formulaId = m_id;
+        record.nInstructions = static_cast<std::uint32_t>(used);
+        for (std::size_t slot = 0; slot < FormulaRecord::capacity; ++slot)
+            record.instructions[slot] = slot < used ? m_instructions[word + slot] : Vm::Word{};
+        if (!table->storeRecord(record).second)
+            return false;
+        // The copy follows what is stored: a later erase passes these bytes.
+        m_records.erase(record);
+        m_records.insert(record);
+        word += used;
+    }
+
+    for (const FormulaRecord& record : leftovers) {
+        FormulaTable::Iterator found = table->find(record.id);
+        if (found != table->end(FormulaTable::primaryKey)) {
+            const Bit::Buffer bytes = Bit::Buffer::fromBits(reinterpret_cast<const std::uint8_t*>(&record),
+                                                            FormulaTable::recordBits, 0);
+            if (!table->eraseRecord(found.position(), bytes))
+                return false;
+        }
+        m_records.erase(record);
+    }
+    m_modified = false;
+    return true;
 }
 
 void Formula::setInstructions(const Instructions& words)

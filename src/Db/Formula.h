@@ -75,6 +75,18 @@ public:
 
     bool isModified() const noexcept { return m_modified; }
 
+    // Stores a modified formula in __tblFormulas, (n + 49) / 50 records for
+    // n words, and clears the mark; true, with nothing written, when it is
+    // not modified. The first commit takes a formula id. The records reuse
+    // the record set's ids lowest first, then take new user-range record ids;
+    // records left over from longer words are erased. False at the first
+    // store or erase that fails: the formula stays modified and its record
+    // set keeps every record id it has taken, so that the next commit
+    // rewrites them all. Throws Lang::Exception "Invalid formulat output type
+    // tag" when word 0 is not a tag (also for no words), before anything is
+    // written or changed.
+    bool commit();
+
     // Replaces the byte code and marks the formula modified. The caller
     // supplies the output type tag as word 0.
     void setInstructions(const Instructions& words);

@@ -196,9 +196,10 @@ bool Global::commit()
     }
 
     if (m_pType && m_pType->getId() == noId) {
-        // A type not yet stored would be written first; types cannot be
-        // stored from here yet, so such a global is not written.
-        return false;
+        // A type not yet stored is written first, so that the row can name it.
+        if (!m_pType->commit())
+            return false;
+        m_record.typeId = m_pType->getId();
     }
 
     const Rc::Pointer<GlobalTable> table = database->getGlobalTable();

@@ -81,8 +81,9 @@ public:
     // end of the file, the old one left behind; a shorter one stays in its
     // run, the bytes it no longer covers zeroed; a value without bits takes
     // no blocks. False without an open database, value or block file, when
-    // no blocks are left, or a write is refused; the row then keeps what it
-    // held, while the object may already locate the new run.
+    // no blocks are left, a write is refused or the type's own commit fails;
+    // the row then keeps what it held, while the object may already locate
+    // the new run.
     bool commit();
 
 protected:

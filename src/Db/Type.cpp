@@ -219,11 +219,6 @@ void Type::setLengthFormula(const Rc::Pointer<Formula>& formula)
     }
 }
 
-Rc::Pointer<Formula> Type::getLengthFormula() const
-{
-    return m_lengthFormula;
-}
-
 bool Type::isAggregate() const noexcept
 {
     return m_record.typeClass == TYPE_CLASS_STRUCT || m_record.typeClass == TYPE_CLASS_UNION;
@@ -232,16 +227,6 @@ bool Type::isAggregate() const noexcept
 bool Type::isEnumeration() const noexcept
 {
     return m_record.typeClass == TYPE_CLASS_ENUM || m_record.typeClass == TYPE_CLASS_BITMASK;
-}
-
-Mem::SharedPointer<FieldList> Type::getFieldList()
-{
-    if (!isAggregate())
-        return {};
-    const auto guard = m_mutex.scopedLock();
-    if (m_fieldList.get() == nullptr)
-        m_fieldList = Mem::SharedPointer<FieldList>(new FieldList);
-    return m_fieldList;
 }
 
 Type::FieldIterator Type::fieldsBegin()
@@ -361,16 +346,6 @@ Rc::Pointer<Field> Type::getUnionMember(std::int32_t value)
     if (m_record.listId != noId)
         return findFieldById(m_record.listId);
     return nullptr;
-}
-
-Mem::SharedPointer<EnumValueList> Type::getEnumValueList()
-{
-    if (!isEnumeration())
-        return {};
-    const auto guard = m_mutex.scopedLock();
-    if (m_enumValues.get() == nullptr)
-        m_enumValues = Mem::SharedPointer<EnumValueList>(new EnumValueList);
-    return m_enumValues;
 }
 
 void Type::addEnumValue(const Rc::Pointer<EnumValue>& value)

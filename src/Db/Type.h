@@ -100,8 +100,14 @@ public:
 
     // As setLengthField, with TYPE_LENGTH_FORMULA and the formula's id.
     void setLengthFormula(const Rc::Pointer<Formula>& formula);
-    // The kept formula.
-    Rc::Pointer<Formula> getLengthFormula() const;
+    // The kept formula, else with TYPE_LENGTH_FORMULA the formula whose id
+    // is length, loaded from the formula table and then kept; null without
+    // a database.
+    Rc::Pointer<Formula> getLengthFormula();
+
+    // The type of parentTypeId from the type table; null without database
+    // or id.
+    Rc::Pointer<Type> getParentType() const;
 
     // Layout (TypeLayout.cpp). All lengths count bits; -1 stands for a length
     // the data decide. A pointer needs the database's pointer width: without
@@ -120,7 +126,23 @@ public:
     // The type contains itself other than through a pointer.
     bool isRecursive();
 
-    // The member list of a structure or union, null for other classes.
+    // Lazy loading (TypeLoading.cpp), under the type's mutex.
+    //
+    // Holds the members of a structure or union: false for other classes;
+    // true when a list is already held (also one with gaps or emptied);
+    // false without a database. Otherwise a new list is held and receives
+    // the stored fields of this id in the order of the field table's
+    // parentId index, each bound to this type (and so marked modified), put
+    // at its position and, in a union, entered under its condition; false
+    // when a position is then left empty, the list held with its gaps.
+    // Throws Lang::Exception "FieldTable is NULL" without a field table,
+    // Lang::OutOfRangeException "position" for a stored position of 65536
+    // or more, and the list's and the union's clash exceptions; the list
+    // keeps the fields entered before.
+    bool loadFieldList();
+    // The member list of a structure or union: the held list once loaded,
+    // null for other classes and when loading gives false. A type without
+    // a database starts an empty list.
     Mem::SharedPointer<FieldList> getFieldList();
     // The entries of the member list; Lang::NullPointerException for a type
     // without one.
@@ -155,7 +177,14 @@ public:
     // The member chosen by value, else the default member, else null.
     Rc::Pointer<Field> getUnionMember(std::int32_t value);
 
-    // The value list of an enumeration or bitmask, null for other classes.
+    // Holds the values of an enumeration or bitmask as loadFieldList holds
+    // members, in the order of the enum value table's parentId index, each
+    // bound to this type. Throws Lang::Exception "EnumValueTable is NULL"
+    // without an enum value table.
+    bool loadEnumValueList();
+    // The value list of an enumeration or bitmask: the held list once
+    // loaded, null for other classes and when loading gives false. A type
+    // without a database starts an empty list.
     Mem::SharedPointer<EnumValueList> getEnumValueList();
     // Appends value to an enumeration or bitmask (nothing for null or another
     // class), binding it to the database; marks modified.
@@ -180,6 +209,25 @@ public:
     // Marks the type modified and, once per type, every member and every type
     // that embeds it or that it embeds other than through a pointer.
     void invalidate();
+
+    // Writes the type and everything it refers to, bottom up (TypeCommit.cpp):
+    // the held descriptions; a new id from the type table's range of
+    // categoryId when it has none; for a structure or union the layout and
+    // every member, bound to this type at positions 0 to n - 1 in list
+    // order, and the length field's id; the length formula; an enumeration's
+    // or bitmask's values; then the row, in place of the stored row of its
+    // id or as a new one. The committed type enters the type table's cache
+    // (an id already cached keeps its entry).
+    //
+    // True with nothing written when the type is not marked modified. The
+    // mark is cleared first, which ends the recursion through types and
+    // fields that refer to each other. False without a database, without a
+    // member or value list, when a member, formula or enum value commit
+    // fails, or when a length field has no id: the mark is put back, and
+    // what was written before stays. An exception (a gap in the member list
+    // gives Lang::NullPointerException) puts it back too. When the row's
+    // write fails the result is false and the mark stays cleared.
+    bool commit();
 
 protected:
     ~Type();

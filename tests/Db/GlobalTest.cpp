@@ -260,13 +260,36 @@ TEST_F(GlobalTest, AStoredValueIsReadWithTheNewType)
     EXPECT_EQ(Testing::shown(Testing::member(value->getFrame(), "value")->getValue()), "16961");
 }
 
-TEST_F(GlobalTest, ATypeNotYetStoredKeepsTheRowUnwritten)
+TEST_F(GlobalTest, ATypeNotYetStoredIsWrittenBeforeTheRow)
 {
-    const Rc::Pointer<Db::Global> global = newGlobal("Unstored");
-    global->setType(m_schema.type(Db::TYPE_CLASS_STRUCT, "NoId"));
+    const Rc::Pointer<Db::Type> type = m_schema.type(Db::TYPE_CLASS_STRUCT, "Unstored");
+    type->addField(m_schema.field("value", Testing::Builtin::Uint16));
+    const Rc::Pointer<Db::Global> global = newGlobal("Typed");
+    global->setType(type);
+    global->setValue(0, Lang::Atom(std::int32_t{7}));
+    ASSERT_TRUE(global->commit());
+    EXPECT_NE(type->getId(), Db::noId);
+    EXPECT_FALSE(type->isModified());
+    EXPECT_EQ(storedRow(global->getId()).typeId, type->getId());
+    EXPECT_EQ(m_database->getTypeTable()->getType(type->getId()).get(), type.get());
+}
+
+TEST_F(GlobalTest, ATypeThatCannotBeWrittenKeepsTheRowUnwritten)
+{
+    // A member of a union type without discriminator refuses its commit.
+    const Rc::Pointer<Db::Type> either = m_schema.type(Db::TYPE_CLASS_UNION, "Either");
+    either->addField(m_schema.field("u", Testing::Builtin::Uint16));
+    const Rc::Pointer<Db::Type> type = m_schema.type(Db::TYPE_CLASS_STRUCT, "Unwritable");
+    type->addField(m_schema.field("value", Testing::Builtin::Uint16));
+    type->addField(m_schema.field("choice", either));
+    const Rc::Pointer<Db::Global> global = newGlobal("Refused");
+    global->setType(type);
+    global->setValue(0, Lang::Atom(std::int32_t{7}));
     const std::uint32_t rows = storedRows();
     EXPECT_FALSE(global->commit());
+    EXPECT_TRUE(type->isModified());
     EXPECT_EQ(storedRows(), rows);
+    EXPECT_EQ(global->getRow().typeId, Db::noId);
 }
 
 TEST_F(GlobalTest, AClosedDatabaseWritesNothing)

@@ -1,0 +1,83 @@
+// Writing a type with its descriptions, members, formulas and enum values.
+
+#include "Db/CommitMark.h"
+#include "Db/Database.h"
+#include "Db/DescriptionReference.h"
+#include "Db/EnumValue.h"
+#include "Db/Field.h"
+#include "Db/Formula.h"
+#include "Db/Ids.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Db/TypeTable.h"
+
+#include <cstdint>
+
+namespace Db {
+
+bool Type::commit()
+{
+    if (!m_modified)
+        return true;
+    CommitMark mark(m_modified);
+    if (m_database == nullptr)
+        return false;
+
+    commitDescription(m_description, m_record.descId);
+    commitDescription(m_printFormat, m_record.printFormatId);
+    commitDescription(m_printArg, m_record.printArgId);
+
+    const Rc::Pointer<TypeTable> types = m_database->getTypeTable();
+    if (m_record.id == noId)
+        m_record.id = types->nextId(m_record.categoryId);
+    // Before the members: a member that reaches this id through the table
+    // finds this object, not a second one of the stored row.
+    types->cacheType(Rc::Pointer<Type>(this));
+
+    if (isAggregate()) {
+        calculateLength();
+        const Mem::SharedPointer<FieldList> list = getFieldList();
+        if (list.get() == nullptr)
+            return false;
+        // A copy: a member's commit may reach this type's list again.
+        const FieldList::Entries members = list->entries();
+        std::uint32_t position = 0;
+        for (const Rc::Pointer<Field>& field : members) {
+            field->setDatabase(m_database);
+            field->setParentType(this);
+            field->editRecord().position = position++;
+            if (!field->commit())
+                return false;
+        }
+        if ((m_record.flags & TYPE_LENGTH_FIELD) != 0) {
+            if (m_lengthField)
+                m_record.length = m_lengthField->getId();
+            if (m_record.length == noId)
+                return false;
+        }
+    }
+
+    if ((m_record.flags & TYPE_LENGTH_FORMULA) != 0 && m_lengthFormula) {
+        if (!m_lengthFormula->commit())
+            return false;
+        m_record.length = m_lengthFormula->getId();
+    }
+
+    if (isEnumeration()) {
+        const Mem::SharedPointer<EnumValueList> values = getEnumValueList();
+        if (values.get() == nullptr)
+            return false;
+        const EnumValueList::Entries entries = values->entries();
+        for (const Rc::Pointer<EnumValue>& value : entries) {
+            value->setDatabase(m_database);
+            value->setType(this);
+            if (!value->commit())
+                return false;
+        }
+    }
+
+    mark.keepCleared();
+    return types->storeRecord(m_record).second;
+}
+
+} // namespace Db
