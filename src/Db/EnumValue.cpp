@@ -4,6 +4,7 @@
 #include "Db/EnumValueTable.h"
 #include "Db/Ids.h"
 #include "Db/Type.h"
+#include "Db/TypeTable.h"
 #include "Rc/Heap.h"
 
 namespace Db {
@@ -35,6 +36,22 @@ void EnumValue::setType(Type* type) noexcept
     m_type = type;
     if (type != nullptr)
         m_record.parentId = type->getId();
+}
+
+Rc::Pointer<Type> EnumValue::getType() const
+{
+    if (m_type != nullptr)
+        return m_type;
+    if (m_database == nullptr || m_record.parentId == noId)
+        return nullptr;
+    const Rc::Pointer<TypeTable> types = m_database->getTypeTable();
+    return types ? types->getType(m_record.parentId) : nullptr;
+}
+
+void EnumValue::detachFrom(const Type* type) noexcept
+{
+    if (m_type == type)
+        m_type = nullptr;
 }
 
 bool EnumValue::ensureId()

@@ -40,12 +40,16 @@ public:
     // Binds the value to its owner (null unbinds); a type's id becomes
     // parentId. No count is taken.
     void setType(Type* type) noexcept;
-    // The owner bound by setType.
-    Type* getType() const noexcept { return m_type; }
+    // The owner bound by setType, else the type of parentId from the type
+    // table (not kept); null without either or without a database.
+    Rc::Pointer<Type> getType() const;
+    // Unbinds the value when type is its owner, taking no count on it (the
+    // owner may be in its destructor).
+    void detachFrom(const Type* type) noexcept;
 
     // Gives the value an id when it has none, from the range of its owner's
-    // category. False without a database. REQUIRES: an owner is bound
-    // (setType), or getType can find one by parentId; otherwise
+    // category. False without a database. An owner must be bound
+    // (setType) or found by parentId (getType); otherwise
     // Lang::NullPointerException.
     bool ensureId();
 

@@ -7,7 +7,6 @@
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
 #include "Db/Type.h"
-#include "Db/TypeTable.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/Heap.h"
 
@@ -96,25 +95,10 @@ void Field::setParentType(Type* type)
         m_record.parentId = type->getId();
 }
 
-Rc::Pointer<Type> Field::getParentType() const
-{
-    return m_parentType;
-}
-
 void Field::detachFrom(const Type* type) noexcept
 {
     if (m_parentType == type)
         m_parentType = nullptr;
-}
-
-Rc::Pointer<Type> Field::getType() const
-{
-    if (m_type || m_record.typeId == noId || m_database == nullptr)
-        return m_type;
-    const Rc::Pointer<TypeTable> table = m_database->getTypeTable();
-    if (table)
-        m_type = table->getType(m_record.typeId);
-    return m_type;
 }
 
 void Field::setType(const Rc::Pointer<Type>& type)
@@ -134,7 +118,8 @@ void Field::setTypeId(std::int32_t id)
 
 std::int32_t Field::getTypeKind() const
 {
-    return m_type ? m_type->getKind() : TYPE_CLASS_INT;
+    const Rc::Pointer<Type> type = valueType();
+    return type ? type->getKind() : TYPE_CLASS_INT;
 }
 
 std::int32_t Field::getTypeClass() const
@@ -147,28 +132,31 @@ std::int32_t Field::getTypeClass() const
 
 std::int32_t Field::getStorageType() const
 {
-    const Rc::Pointer<Type> type = getType();
+    const Rc::Pointer<Type> type = valueType();
     return type ? type->getStorageType() : 15;
 }
 
 bool Field::isSigned() const
 {
-    return m_type && m_type->isSigned();
+    const Rc::Pointer<Type> type = valueType();
+    return type && type->isSigned();
 }
 
 Rc::Pointer<Field> Field::getSubField(std::int32_t id) const
 {
-    return m_type ? m_type->findFieldById(id) : nullptr;
+    const Rc::Pointer<Type> type = valueType();
+    return type ? type->findFieldById(id) : nullptr;
 }
 
 Rc::Pointer<Field> Field::getSubFieldAt(std::size_t index) const
 {
-    return m_type ? m_type->getFieldAt(index) : nullptr;
+    const Rc::Pointer<Type> type = valueType();
+    return type ? type->getFieldAt(index) : nullptr;
 }
 
 Rc::Pointer<Field> Field::getUnionMember(std::int32_t value) const
 {
-    return m_type->getUnionMember(value);
+    return valueType()->getUnionMember(value);
 }
 
 void Field::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
@@ -234,7 +222,10 @@ bool Field::isPointerField() const noexcept { return m_record.ptr != 0; }
 
 bool Field::isPointer() const
 {
-    return m_record.ptr != 0 || (m_type && m_type->getRecord().ptr != 0);
+    if (m_record.ptr != 0)
+        return true;
+    const Rc::Pointer<Type> type = valueType();
+    return type && type->getRecord().ptr != 0;
 }
 
 bool Field::isPadding() const
@@ -273,29 +264,6 @@ void Field::setLengthFormula(const Rc::Pointer<Formula>& formula)
         setFlagBits(lengthSources, 0);
         m_record.length = 0;
     }
-}
-
-Rc::Pointer<Field> Field::memberSource(Rc::Pointer<Field>& held, bool named, std::int32_t id) const
-{
-    // Fields made in memory have no id yet: no id names none of them.
-    if (!held && named && id != noId && m_parentType != nullptr)
-        held = m_parentType->findFieldById(id);
-    return held;
-}
-
-Rc::Pointer<Field> Field::getOffsetField() const
-{
-    return memberSource(m_offsetField, isOffsetField(), m_record.offset);
-}
-
-Rc::Pointer<Field> Field::getLengthField() const
-{
-    return memberSource(m_lengthField, isLengthField(), m_record.length);
-}
-
-Rc::Pointer<Field> Field::getCountField() const
-{
-    return memberSource(m_countField, isCountField(), static_cast<std::int32_t>(m_record.count));
 }
 
 void Field::setCountField(const Rc::Pointer<Field>& field)
@@ -341,18 +309,6 @@ void Field::setDescriminatorFormula(const Rc::Pointer<Formula>& formula)
     m_descriminatorField.reset();
     setFlagBits(descriminatorBits, FIELD_DESCRIMINATOR_FORMULA);
     m_record.descriminator = idOf(formula);
-}
-
-Rc::Pointer<Field> Field::getDescriminatorField() const
-{
-    if (!isUnionTyped())
-        return nullptr;
-    return memberSource(m_descriminatorField, isDescriminatorField(), m_record.descriminator);
-}
-
-Rc::Pointer<Formula> Field::getDescriminatorFormula() const
-{
-    return isUnionTyped() ? m_descriminatorFormula : nullptr;
 }
 
 void Field::setVisibilityField(const Rc::Pointer<Field>& field)
@@ -457,8 +413,8 @@ void Field::invalidate()
         return;
     if (m_parentType != nullptr)
         m_parentType->invalidate();
-    if (m_type)
-        m_type->invalidate();
+    if (const Rc::Pointer<Type> type = valueType())
+        type->invalidate();
 }
 
 std::int32_t Field::getPointerWidth() const

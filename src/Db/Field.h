@@ -71,16 +71,20 @@ public:
     // Binds the field to its owner (null unbinds); a type's id becomes
     // parentId. No count is taken.
     void setParentType(Type* type);
-    // The bound owner.
+    // The bound owner, else the type of parentId from the type table (not
+    // kept); null without either, without a database or its type table.
     Rc::Pointer<Type> getParentType() const;
     // Unbinds the field when type is its owner, taking no count on it (the
     // owner may be in its destructor); no modified mark.
     void detachFrom(const Type* type) noexcept;
 
-    // The value type: the held type, else the type table's type of typeId,
-    // then held; null for no id, an id not stored, without a database or
-    // while its type table is gone.
+    // The value type: the held one, else loaded (loadType) when typeId is
+    // set.
     Rc::Pointer<Type> getType() const;
+    // Holds and gives the type of typeId from the database's type table;
+    // null when it is not stored or the table is gone.
+    // Lang::NullPointerException without a database.
+    Rc::Pointer<Type> loadType() const;
     // Holds type; typeId := its id (no id for null).
     void setType(const Rc::Pointer<Type>& type);
     // typeId := id; a held type of another id is dropped.
@@ -161,26 +165,30 @@ public:
     // allowed), drops the held object of the other kind of the same
     // quantity, writes the object's id (no id for null) and sets its source
     // bits, also for null, unless said otherwise. Each getter gives the held
-    // object. The offset, length, count and union-choice field getters,
-    // when none is held and the source bits name one, first hold the bound
-    // owner's member of the stored id.
+    // object; when none is held and the source bits name one, it first
+    // holds the one of the stored id: a field from the bound owner
+    // (findFieldById), else from the field table, a formula from the
+    // formula table. Without a database nothing is loaded. The TTI frame
+    // and subframe fields are members of the held value type, not of the
+    // owner.
     //
     // Length: bits 9-12 replaced by FIELD_LENGTH_FORMULA; a held length
     // field stays. Null clears bits 9-12 and sets length 0.
     void setLengthFormula(const Rc::Pointer<Formula>& formula);
     Rc::Pointer<Field> getLengthField() const;
-    Rc::Pointer<Formula> getLengthFormula() const { return m_lengthFormula; }
+    Rc::Pointer<Formula> getLengthFormula() const;
 
     Rc::Pointer<Field> getOffsetField() const;
-    Rc::Pointer<Formula> getOffsetFormula() const { return m_offsetFormula; }
+    Rc::Pointer<Formula> getOffsetFormula() const;
 
     // Count: bits 15-18 replaced by FIELD_COUNT_FIELD or FIELD_COUNT_FORMULA.
     // Null clears bits 15-18 and sets count 1.
     void setCountField(const Rc::Pointer<Field>& field);
     void setCountFormula(const Rc::Pointer<Formula>& formula);
     Rc::Pointer<Field> getCountField() const;
-    Rc::Pointer<Formula> getCountFormula() const { return m_countFormula; }
-    Rc::Pointer<Formula> getCountUntilFormula() const { return m_countFormula; }
+    Rc::Pointer<Formula> getCountFormula() const;
+    // The count formula again, named by FIELD_COUNT_UNTIL.
+    Rc::Pointer<Formula> getCountUntilFormula() const;
 
     // Union choice, for a field whose type class is UNION only (otherwise the
     // setters do nothing and the getters give null): bits 26-27 cleared, the
@@ -194,16 +202,16 @@ public:
     // FIELD_VISIBLE_FORMULA.
     void setVisibilityField(const Rc::Pointer<Field>& field);
     void setVisibilityFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getVisibilityField() const { return m_visibilityField; }
-    Rc::Pointer<Formula> getVisibilityFormula() const { return m_visibilityFormula; }
+    Rc::Pointer<Field> getVisibilityField() const;
+    Rc::Pointer<Formula> getVisibilityFormula() const;
 
     // Validation: bits 36-37 replaced by FIELD_VALIDATION_FIELD or
     // FIELD_VALIDATION_FORMULA. Null sets no bit, validation 0 and no
     // invalid-value tag, neither held nor by id.
     void setValidationField(const Rc::Pointer<Field>& field);
     void setValidationFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getValidationField() const { return m_validationField; }
-    Rc::Pointer<Formula> getValidationFormula() const { return m_validationFormula; }
+    Rc::Pointer<Field> getValidationField() const;
+    Rc::Pointer<Formula> getValidationFormula() const;
 
     // TTI: bits 59-62 replaced. The frame field sets FIELD_TTI_FRAME_NUMBER
     // but keeps a subframe-number source; the subframe field sets
@@ -212,14 +220,15 @@ public:
     void setTtiFrameField(const Rc::Pointer<Field>& field);
     void setTtiSubframeField(const Rc::Pointer<Field>& field);
     void setTtiFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Field> getTtiFrameField() const { return m_ttiFrameField; }
-    Rc::Pointer<Field> getTtiSubframeField() const { return m_ttiSubframeField; }
-    Rc::Pointer<Formula> getTtiFormula() const { return m_ttiFormula; }
+    // The frame field serves the frame-number and subframe-number sources.
+    Rc::Pointer<Field> getTtiFrameField() const;
+    Rc::Pointer<Field> getTtiSubframeField() const;
+    Rc::Pointer<Formula> getTtiFormula() const;
 
     // Synthetic value: a formula sets FIELD_SYNTHETIC, null changes no bit;
     // its id is written at commit.
     void setSyntheticFormula(const Rc::Pointer<Formula>& formula);
-    Rc::Pointer<Formula> getSyntheticFormula() const { return m_syntheticFormula; }
+    Rc::Pointer<Formula> getSyntheticFormula() const;
 
     // Layout (FieldLayout.cpp).
     //
@@ -339,34 +348,40 @@ private:
     // The pointer width of the database; Lang::NullPointerException without.
     std::int32_t getPointerWidth() const;
     bool isUnionTyped() const;
-    // held, else when named the bound owner's member of that id, then held.
-    Rc::Pointer<Field> memberSource(Rc::Pointer<Field>& held, bool named, std::int32_t id) const;
+    // The value type for the layout questions: as getType, but a field
+    // without a database has none to load.
+    Rc::Pointer<Type> valueType() const;
+    // held, else when named the field of that id, then held: a member of
+    // owner when given, else from the field table.
+    Rc::Pointer<Field> fieldSource(Rc::Pointer<Field>& held, bool named, std::int32_t id, Type* owner) const;
+    // held, else when named the formula of that id, then held.
+    Rc::Pointer<Formula> formulaSource(Rc::Pointer<Formula>& held, bool named, std::int32_t id) const;
     void setFlagBits(std::int64_t clear, std::int64_t set) noexcept;
 
     Database* m_database;                     // not counted; null allowed
     Type* m_parentType = nullptr;             // the owner, not counted
-    mutable Rc::Pointer<Type> m_type;         // the value type, once held or loaded
+    mutable Rc::Pointer<Type> m_type;                 // the value type
     FieldRecord m_record;                     // the stored row
     Rc::Pointer<Description> m_description;   // text of descId; null until loaded or set
     Rc::Pointer<Format> m_format;             // format of formatId; null until set
     bool m_modified = false;                  // changed since the last commit
     mutable Rc::Pointer<Field> m_offsetField;         // gives the offset
-    Rc::Pointer<Formula> m_offsetFormula;     // gives the offset
+    mutable Rc::Pointer<Formula> m_offsetFormula;     // gives the offset
     mutable Rc::Pointer<Field> m_lengthField;         // gives the length
-    Rc::Pointer<Formula> m_lengthFormula;     // gives the length
+    mutable Rc::Pointer<Formula> m_lengthFormula;     // gives the length
     mutable Rc::Pointer<Field> m_countField;          // gives the count
-    Rc::Pointer<Formula> m_countFormula;      // gives the count, or ends the elements
+    mutable Rc::Pointer<Formula> m_countFormula;      // gives the count, or ends the elements
     mutable Rc::Pointer<Field> m_descriminatorField;  // chooses the union member
-    Rc::Pointer<Formula> m_descriminatorFormula; // chooses the union member
-    Rc::Pointer<Field> m_visibilityField;     // says whether the field shows
-    Rc::Pointer<Formula> m_visibilityFormula; // says whether the field shows
-    Rc::Pointer<Formula> m_syntheticFormula;  // computes a synthetic value
-    Rc::Pointer<Field> m_validationField;     // says whether the value is valid
-    Rc::Pointer<Formula> m_validationFormula; // says whether the value is valid
+    mutable Rc::Pointer<Formula> m_descriminatorFormula; // chooses the union member
+    mutable Rc::Pointer<Field> m_visibilityField;     // says whether the field shows
+    mutable Rc::Pointer<Formula> m_visibilityFormula; // says whether the field shows
+    mutable Rc::Pointer<Formula> m_syntheticFormula;  // computes a synthetic value
+    mutable Rc::Pointer<Field> m_validationField;     // says whether the value is valid
+    mutable Rc::Pointer<Formula> m_validationFormula; // says whether the value is valid
     Rc::Pointer<Description> m_invalidValueTag; // text of invalidValueTag; null until loaded or set
-    Rc::Pointer<Field> m_ttiFrameField;       // frame number of the TTI
-    Rc::Pointer<Field> m_ttiSubframeField;    // subframe number of the TTI
-    Rc::Pointer<Formula> m_ttiFormula;        // computes the TTI
+    mutable Rc::Pointer<Field> m_ttiFrameField;       // frame number of the TTI
+    mutable Rc::Pointer<Field> m_ttiSubframeField;    // subframe number of the TTI
+    mutable Rc::Pointer<Formula> m_ttiFormula;        // computes the TTI
     std::int32_t m_elementIndex = -1;         // index of an array element the record view made
     std::int32_t m_elementCount = -1;         // elements of that array
     System::Time::Span m_ttiTime;             // TTI time the record view keeps

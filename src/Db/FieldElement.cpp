@@ -43,19 +43,21 @@ Rc::Pointer<Field> Field::createElement(const NameText& name, const Rc::Pointer<
     element->m_parentType = m_parentType;
     element->m_type = valueType;
     record.typeId = valueType ? valueType->getId() : noId;
-    element->m_descriminatorField = m_descriminatorField;
-    element->m_descriminatorFormula = m_descriminatorFormula;
-    element->m_syntheticFormula = m_syntheticFormula;
-    element->m_ttiFrameField = m_ttiFrameField;
-    element->m_ttiSubframeField = m_ttiSubframeField;
-    element->m_ttiFormula = m_ttiFormula;
-    element->m_visibilityField = m_visibilityField;
-    element->m_visibilityFormula = m_visibilityFormula;
+    // Through the getters: the element's own length no longer names the
+    // synthetic formula, and the sources stored by id come along loaded.
+    element->m_descriminatorField = getDescriminatorField();
+    element->m_descriminatorFormula = getDescriminatorFormula();
+    element->m_syntheticFormula = getSyntheticFormula();
+    element->m_ttiFrameField = getTtiFrameField();
+    element->m_ttiSubframeField = getTtiSubframeField();
+    element->m_ttiFormula = getTtiFormula();
+    element->m_visibilityField = getVisibilityField();
+    element->m_visibilityFormula = getVisibilityFormula();
     if (hasValidation()) {
         record.validation = m_record.validation;
         record.invalidValueTag = m_record.invalidValueTag;
-        element->m_validationField = m_validationField;
-        element->m_validationFormula = m_validationFormula;
+        element->m_validationField = getValidationField();
+        element->m_validationFormula = getValidationFormula();
     }
     element->m_elementIndex = index;
     element->m_elementCount = count;

@@ -48,7 +48,8 @@ std::int32_t Field::getLengthUnit() const
         return 8;
     if ((m_record.flags & FIELD_LENGTH_UNIT_CHARS) == 0)
         return 1;
-    switch (m_type ? m_type->getCharType() : -1) {
+    const Rc::Pointer<Type> type = valueType();
+    switch (type ? type->getCharType() : -1) {
     case 9:
         return 8;
     case 10:
@@ -72,9 +73,10 @@ std::int32_t Field::getFixedLength(std::int32_t* elementCount) const
         n = 1;
     if (isSynthetic())
         return 0;
-    if (!m_type)
+    const Rc::Pointer<Type> type = valueType();
+    if (!type)
         return 0;
-    const std::int32_t typeLength = m_type->getLengthInBits();
+    const std::int32_t typeLength = type->getLengthInBits();
     if (typeLength == 0)
         return 0;
     if (n == -1)
@@ -110,17 +112,20 @@ std::int32_t Field::getElementLength() const
         return -1;
     if (isPointer())
         return getPointerWidth();
-    if ((!hasFixedLength()) && m_type)
-        return isLengthFromType() ? m_type->getLengthInBits() : -1;
+    if (!hasFixedLength()) {
+        if (const Rc::Pointer<Type> type = valueType())
+            return isLengthFromType() ? type->getLengthInBits() : -1;
+    }
     return narrow(std::int64_t{getLengthUnit()} * m_record.length);
 }
 
 std::uint16_t Field::getAlignment() const
 {
-    if (!m_type)
+    const Rc::Pointer<Type> type = valueType();
+    if (!type)
         return 1;
     if (m_record.ptr == 0)
-        return m_type->getAlignment();
+        return type->getAlignment();
     return static_cast<std::uint16_t>(getPointerWidth());
 }
 
@@ -160,7 +165,8 @@ bool Field::isCountBoolean() const
 
 std::int32_t Field::getComparisonType() const
 {
-    switch (getType()->getStorageType()) {
+    const Rc::Pointer<Type> type = valueType();
+    switch (type->getStorageType()) {
     case 0:
     case 1:
         return INT8_COMPARE;
@@ -187,7 +193,7 @@ std::int32_t Field::getComparisonType() const
     case 14:
         return 11; // the index compares these texts itself
     default:
-        return m_type->isSigned() ? SIGNED_COMPARE : UNSIGNED_COMPARE;
+        return type->isSigned() ? SIGNED_COMPARE : UNSIGNED_COMPARE;
     }
 }
 

@@ -58,7 +58,15 @@ bool sameField(const Field& a, const Field& b)
 
 } // namespace
 
-Type::Type(const Rc::Pointer<Database>& database) : m_database(database.get()), m_record(newTypeRecord()) {}
+// A type made in memory has nothing stored to load: its lists start empty
+// and held, so that it never reads rows of another type that shares its id.
+Type::Type(const Rc::Pointer<Database>& database)
+    : m_database(database.get()),
+      m_record(newTypeRecord()),
+      m_fieldList(new FieldList),
+      m_enumValues(new EnumValueList)
+{
+}
 
 Type::Type(const TypeRecord& record, const Rc::Pointer<Database>& database)
     : m_database(database.get()), m_record(record)
@@ -79,8 +87,8 @@ Type::~Type()
             entry.second->detachFrom(this);
     if (EnumValueList* values = m_enumValues.get()) {
         for (const Rc::Pointer<EnumValue>& value : values->entries())
-            if (value && value->getType() == this)
-                value->setType(nullptr);
+            if (value)
+                value->detachFrom(this);
     }
 }
 

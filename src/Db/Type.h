@@ -6,8 +6,10 @@
 // condition. It answers the length, alignment and storage-type questions that
 // tables and the record view ask, and lays out its members.
 //
-// A structure or union starts an empty field list on first use, an
-// enumeration or bitmask an empty value list. A type and its members hold
+// A type made in memory holds an empty field list and an empty value list
+// from the start; a stored type loads them from the field and enum value
+// tables on first use (a stored type without a database starts them empty).
+// A type and its members hold
 // each other (the type counts its fields, each field points back without a
 // count): whoever drops a type with members calls clearFieldList first.
 
@@ -39,10 +41,12 @@ public:
     using FieldIterator = FieldList::Entries::const_iterator;
 
     // A new type of the database (null allowed): class -1, category 3,
-    // counts 1, packing 1, no ids, length 0; not marked modified.
+    // counts 1, packing 1, no ids, length 0, empty lists held; not marked
+    // modified.
     explicit Type(const Rc::Pointer<Database>& database);
 
-    // A stored row of the database, copied whole; not marked modified.
+    // A stored row of the database, copied whole; its lists load on first
+    // use. Not marked modified.
     Type(const TypeRecord& record, const Rc::Pointer<Database>& database);
 
     Type(const Type&) = delete;
@@ -244,9 +248,9 @@ private:
 
     Database* m_database;                          // not counted; null allowed
     TypeRecord m_record;                           // the stored row
-    Mem::SharedPointer<FieldList> m_fieldList;     // members; absent until first used
+    Mem::SharedPointer<FieldList> m_fieldList;     // members; absent until loaded
     std::unordered_map<std::int32_t, Rc::Pointer<Field>> m_conditions; // union members by condition
-    Mem::SharedPointer<EnumValueList> m_enumValues; // values; absent until first used
+    Mem::SharedPointer<EnumValueList> m_enumValues; // values; absent until loaded
     bool m_modified = false;                       // changed since the last commit
     Rc::Pointer<Field> m_lengthField;              // the member giving the length
     Rc::Pointer<Formula> m_lengthFormula;          // the formula giving the length

@@ -9,6 +9,7 @@
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"
+#include "StoredDatabase.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 
@@ -196,6 +197,44 @@ TEST_F(FormulaCommitTest, RefusedStoreLeavesTheFormulaModified)
     EXPECT_EQ(recordCount(), 1u);
     const Rc::Pointer<Db::Formula> loaded = m_table->getFormula(id);
     EXPECT_EQ(std::memcmp(loaded->getInstructions().data(), wordsOf(40, 2).data(), 40 * 8), 0);
+}
+
+TEST(FormulaReopen, WordsAndTheNextIdSurviveAClose)
+{
+    Testing::StoredDatabase database;
+    const std::vector<std::size_t> counts = {1, 120, 60};
+    std::vector<std::int32_t> ids;
+    {
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const Rc::Pointer<Db::Formula> formula = Rc::Heap<Db::Formula>::create(database.get());
+            // The last one is committed longer first: its third record is erased.
+            formula->setInstructions(wordsOf(i == 2 ? 120 : counts[i], static_cast<std::uint8_t>(i)));
+            ASSERT_TRUE(formula->commit());
+            if (i == 2) {
+                formula->setInstructions(wordsOf(counts[i], static_cast<std::uint8_t>(i)));
+                ASSERT_TRUE(formula->commit());
+            }
+            ids.push_back(formula->getId());
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{2000000, 2000001, 2000002}));
+    database.reopen();
+
+    const Rc::Pointer<Db::FormulaTable> table = database->getFormulaTable();
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(table->getFormula(ids[i])->getInstructions(), wordsOf(counts[i], static_cast<std::uint8_t>(i)))
+            << counts[i];
+    // The row objects of a walk give each formula whole, once per record.
+    std::vector<std::int32_t> walked;
+    for (auto row = table->begin(Db::Table::primaryKey); row != table->constEnd(Db::Table::primaryKey); ++row) {
+        const Rc::Pointer<Db::Formula> formula = *row;
+        const std::size_t i = static_cast<std::size_t>(formula->getId() - ids[0]);
+        ASSERT_LT(i, counts.size());
+        EXPECT_EQ(formula->getInstructions(), wordsOf(counts[i], static_cast<std::uint8_t>(i)));
+        walked.push_back(formula->getId());
+    }
+    EXPECT_EQ(walked, (std::vector<std::int32_t>{2000000, 2000001, 2000001, 2000001, 2000002, 2000002}));
+    EXPECT_EQ(table->nextFormulaId(), 2000003);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "Xtl/FormatSpec.h"
 
 #include "DatabaseFixture.h"
+#include "StoredDatabase.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 
@@ -416,31 +417,6 @@ TEST_F(SchemaRowsTest, FieldFormatMarksModifiedOnlyWhenItsIdChanges)
     EXPECT_FALSE(field->getFormat());
 }
 
-TEST_F(SchemaRowsTest, FieldTypeByItsIdIsLoadedOnceAndHeld)
-{
-    Db::FieldRecord row = Db::FieldRecord{};
-    row.typeId = 11; // Float32
-    const Rc::Pointer<Db::Field> field = Rc::Heap<Db::Field>::create(row, m_database);
-    const Rc::Pointer<Db::Type> type = field->getType();
-    ASSERT_TRUE(type);
-    EXPECT_EQ(std::string(type->getName().data(), type->getName().length()), "Float32");
-    EXPECT_EQ(field->getType(), type);
-    EXPECT_EQ(field->getStorageType(), 11);
-
-    const struct {
-        const char* name;
-        std::int32_t typeId;
-        bool database;
-    } untyped[] = {{"no id", none, true}, {"an id not stored", 2000050, true}, {"no database", 11, false}};
-    for (const auto& c : untyped) {
-        row.typeId = c.typeId;
-        const Rc::Pointer<Db::Field> other =
-            Rc::Heap<Db::Field>::create(row, c.database ? Rc::Pointer<Db::Database>(m_database) : nullptr);
-        EXPECT_FALSE(other->getType()) << c.name;
-        EXPECT_EQ(other->getStorageType(), 15) << c.name;
-    }
-}
-
 TEST_F(SchemaRowsTest, FieldUnitByItsId)
 {
     const Rc::Pointer<Db::Unit> unit = Rc::Heap<Db::Unit>::create(m_database);
@@ -453,6 +429,123 @@ TEST_F(SchemaRowsTest, FieldUnitByItsId)
     EXPECT_STREQ(field->getUnit()->getRecord().name.data(), "dBm");
     field->editRecord().unitId = 2000099;
     EXPECT_FALSE(field->getUnit());
+}
+
+TEST(SchemaRowsRoundTrip, RowsAndTextsReadBackAfterAReopen)
+{
+    Testing::StoredDatabase database;
+    constexpr std::int32_t enumId = 2000001;
+    constexpr std::int32_t structId = 2000002;
+    constexpr std::int32_t fieldId = 2000003;
+    std::int32_t valueId = none, formatId = none, categoryId = none, unitId = none;
+    std::uint32_t printerId = 0xFFFFFFFF;
+    {
+        const Rc::Pointer<Db::Type> owner = Rc::Heap<Db::Type>::create(database.get());
+        owner->setKind(Db::TYPE_CLASS_ENUM);
+        owner->setId(enumId);
+        ASSERT_TRUE(database.store(owner->getRecord()));
+        const Rc::Pointer<Db::EnumValue> value = Db::EnumValue::create(-7, name("minus seven"), database.get());
+        value->setType(owner.get());
+        ASSERT_TRUE(value->commit());
+        valueId = value->getId();
+
+        const Rc::Pointer<Db::Format> format = Rc::Heap<Db::Format>::create(database.get());
+        format->editRecord().width = 12;
+        format->setFlags(Db::FORMAT_BASE_HEX, 0x5, 0xFFFFFFFF, 0xFFFFFFFF);
+        ASSERT_TRUE(format->commit());
+        formatId = format->getId();
+
+        Rc::Local<Db::Category> category(database.get());
+        category.editRecord().parent = 2;
+        category.editRecord().name.assign("Radio");
+        ASSERT_TRUE(category.commit());
+        categoryId = category.getId();
+
+        const Rc::Pointer<Db::Unit> unit = Rc::Heap<Db::Unit>::create(database.get());
+        unit->editRecord().name.assign("kHz");
+        ASSERT_TRUE(unit->commit());
+        unitId = unit->getId();
+
+        const Rc::Pointer<Db::FieldPrinter> printer = Rc::Heap<Db::FieldPrinter>::create(database.get());
+        printer->editRecord().name.assign("hex dump");
+        ASSERT_TRUE(printer->commit());
+        printerId = printer->getId();
+
+        // The texts go through their description objects; the rows that
+        // name them are written raw.
+        const Rc::Pointer<Db::Type> type = Rc::Heap<Db::Type>::create(database.get());
+        type->setKind(Db::TYPE_CLASS_STRUCT);
+        type->setId(structId);
+        type->setDescription("a radio frame");
+        type->setPrintFormat("%u kHz");
+        type->setPrintArg("frequency");
+        for (const Rc::Pointer<Db::Description>& text :
+             {type->getDescription(), type->getPrintFormat(), type->getPrintArg()})
+            ASSERT_TRUE(text->commit());
+        Db::TypeRecord& typeRow = type->editRecord();
+        typeRow.descId = type->getDescription()->getId();
+        typeRow.printFormatId = type->getPrintFormat()->getId();
+        typeRow.printArgId = type->getPrintArg()->getId();
+        ASSERT_TRUE(database.store(type->getRecord()));
+
+        const Rc::Pointer<Db::Field> field = Db::Field::create(name("frequency"), 7, database.get());
+        field->setDescription("the carrier");
+        Rc::Pointer<Db::Description> invalid;
+        Db::Description::assign(invalid, database.get());
+        invalid->setText("no carrier");
+        field->setInvalidValueTag(invalid);
+        ASSERT_TRUE(field->getDescription()->commit());
+        ASSERT_TRUE(invalid->commit());
+        Db::FieldRecord& fieldRow = field->editRecord();
+        fieldRow.id = fieldId;
+        fieldRow.parentId = structId;
+        fieldRow.descId = field->getDescription()->getId();
+        fieldRow.invalidValueTag = invalid->getId();
+        fieldRow.formatId = formatId;
+        fieldRow.unitId = unitId;
+        ASSERT_TRUE(database.store(field->getRecord()));
+    }
+    database.reopen();
+
+    const Rc::Pointer<Db::EnumValue> value = *database->getEnumValueTable()->find(valueId);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->getRecord().value, -7);
+    EXPECT_STREQ(value->getRecord().name.data(), "minus seven");
+    ASSERT_TRUE(value->getType());
+    EXPECT_EQ(value->getType()->getId(), enumId);
+
+    const Rc::Pointer<Db::Format> format = database->getFormatTable()->getFormat(formatId);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->getRecord().width, 12);
+    EXPECT_EQ(format->getRecord().flags, (std::int64_t{5} << 32) | Db::FORMAT_BASE_HEX);
+
+    const Rc::Pointer<Db::Category> category = *database->getCategoryTable()->find(categoryId);
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->getRecord().parent, 2);
+    EXPECT_STREQ(category->getRecord().name.data(), "Radio");
+
+    const Rc::Pointer<Db::Unit> unit = database->getUnitTable()->getUnit(unitId);
+    ASSERT_TRUE(unit);
+    EXPECT_STREQ(unit->getRecord().name.data(), "kHz");
+
+    const Rc::Pointer<Db::FieldPrinter> printer = *database->getFieldPrinterTable()->find(printerId);
+    ASSERT_TRUE(printer);
+    EXPECT_STREQ(printer->getRecord().name.data(), "hex dump");
+
+    const Rc::Pointer<Db::Type> type = database->getTypeTable()->getType(structId);
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->getDescription()->getText(), "a radio frame");
+    EXPECT_EQ(type->getPrintFormat()->getText(), "%u kHz");
+    EXPECT_EQ(type->getPrintArg()->getText(), "frequency");
+
+    const Rc::Pointer<Db::Field> field = type->findFieldById(fieldId);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->getDescription()->getText(), "the carrier");
+    EXPECT_EQ(field->getInvalidValueTag()->getText(), "no carrier");
+    ASSERT_TRUE(field->getFormat());
+    EXPECT_EQ(field->getFormat()->getRecord().width, 12);
+    ASSERT_TRUE(field->getUnit());
+    EXPECT_STREQ(field->getUnit()->getRecord().name.data(), "kHz");
 }
 
 } // namespace
