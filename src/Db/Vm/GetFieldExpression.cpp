@@ -29,10 +29,12 @@ void markObject(const ExpressionPointer& object)
         field->markAsObject();
 }
 
-// The field's id; refused before anything is built, so that the object is
-// left unmarked.
-std::int32_t idOf(const Db::Field& field)
+// The field's id, given one first when it has none; refused before anything
+// is built, so that the object is left unmarked. Without an id the read
+// would name the parent record.
+std::int32_t idOf(Db::Field& field)
 {
+    field.ensureId();
     if (field.getId() == GetFieldExpression::parentId)
         LANG_THROW(Lang::memberName<GetFieldExpression>("GetFieldExpression"),
                    Lang::NullPointerException(std::string("Field ID is NULL")));

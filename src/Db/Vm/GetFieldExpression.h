@@ -34,8 +34,8 @@ public:
 
     // A read of field, of its database, of the type its storage type gives
     // (i for a storage type without an operand type). A field without an id
-    // throws Lang::NullPointerException "Field ID is NULL": the read would
-    // otherwise name the parent record.
+    // is given one (Field::ensureId); one still without throws
+    // Lang::NullPointerException "Field ID is NULL".
     explicit GetFieldExpression(const Rc::Pointer<Db::Field>& field, const ExpressionPointer& object = nullptr,
                                 const ExpressionPointer& index = nullptr);
 
