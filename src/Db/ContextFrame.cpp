@@ -57,6 +57,8 @@ Database* ContextFrame::getDatabase() const noexcept
     return m_pField ? m_pField->getDatabase() : nullptr;
 }
 
+Rc::Pointer<Format> ContextFrame::getFormat() const { return m_pField ? m_pField->getFormat() : nullptr; }
+
 Rc::Pointer<ContextFrame> ContextFrame::createChild(const Rc::Pointer<Field>& field,
                                                     const Rc::Pointer<ContextFrame>& parent,
                                                     const Bit::Buffer& parentBuffer, std::uint32_t knownOffset)

@@ -34,6 +34,7 @@ namespace Db {
 
 class Database;
 class Field;
+class Format;
 class Type;
 
 class ContextFrame : public Rc::IRefCount {
@@ -69,6 +70,8 @@ public:
     void setBuffer(const Bit::Buffer& buffer);
     // The field's database; null without a field.
     Database* getDatabase() const noexcept;
+    // The field's format (Field::getFormat); null without a field.
+    Rc::Pointer<Format> getFormat() const;
 
     // Navigation (ContextFrame.cpp, ContextFrameElements.cpp).
     //

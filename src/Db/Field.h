@@ -318,15 +318,15 @@ public:
     // fields are never committed.
     //
     // A field for element index of count of this array field: this field's
-    // id, owner, format id, union choice, synthetic formula, TTI, validation
+    // id, owner, format, union choice, synthetic formula, TTI, validation
     // (when set) and visibility sources and values; the name given, count 1,
     // valueType, a fixed offset and length of that many bits, and the flags
     // without the offset, length and count sources, flag bit 28 and the
     // visibility bits.
     Rc::Pointer<Field> createElement(const NameText& name, const Rc::Pointer<Type>& valueType, std::uint32_t offset,
                                      std::uint32_t length, std::int32_t index, std::int32_t count) const;
-    // A copy of this element field, its record, owner, sources and element
-    // members, of valueType.
+    // A copy of this element field, its record, owner, format, sources and
+    // element members, of valueType.
     Rc::Pointer<Field> copyElement(const Rc::Pointer<Type>& valueType) const;
 
 protected:

@@ -29,6 +29,7 @@ Rc::Pointer<Field> Field::createElement(const NameText& name, const Rc::Pointer<
     record.name = name;
     record.count = 1;
     record.formatId = m_record.formatId;
+    element->m_format = m_format;
     record.offset = static_cast<std::int32_t>(offset);
     record.length = static_cast<std::int32_t>(length);
     record.flags = static_cast<std::int64_t>(static_cast<std::uint64_t>(m_record.flags) & elementFlagMask);
@@ -67,6 +68,7 @@ Rc::Pointer<Field> Field::copyElement(const Rc::Pointer<Type>& valueType) const
 {
     const Rc::Pointer<Field> copy = Rc::Heap<Field>::create(m_record, m_database);
     copy->m_parentType = m_parentType;
+    copy->m_format = m_format;
     copy->m_type = valueType;
     copy->m_record.typeId = valueType ? valueType->getId() : noId;
     copy->m_descriminatorField = m_descriminatorField;

@@ -2,6 +2,7 @@
 
 #include "Db/Frames.h"
 
+#include "Db/Format.h"
 #include "Db/Ids.h"
 #include "Db/SystemEnumerations.h"
 #include "Lang/Exception.h"
@@ -301,6 +302,22 @@ TEST_F(ContextFrameTest, PathsQuoteEveryName)
     const Rc::Pointer<ContextFrame> top = recordFrame(counted(), bytes);
     EXPECT_EQ(top->getPath(), "\"Counted\"");
     EXPECT_EQ(member(top, "tail")->getPath(), "\"Counted\".\"tail\"");
+}
+
+// A format held but not yet stored has no id for elements to find it by.
+TEST_F(ContextFrameTest, ElementsShowTheFormatOfTheirArray)
+{
+    const Rc::Pointer<Db::Type> type = counted();
+    const Rc::Pointer<Db::Format> format = Rc::Heap<Db::Format>::create(database);
+    type->findFieldByName(nameOf("data"))->setFormat(format);
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, bytes);
+    const Rc::Pointer<ContextFrame> data = member(top, "data");
+    EXPECT_EQ(data->getFormat(), format);
+    const Rc::Pointer<ContextFrame> first = data->getFieldAt(0, true);
+    EXPECT_EQ(first->getFormat(), format);
+    EXPECT_EQ(data->getNextArrayField(first, true, true)->getFormat(), format);
+    EXPECT_FALSE(member(top, "tail")->getFormat());
+    EXPECT_FALSE(Rc::Heap<ContextFrame>::create(nullptr, Bit::Buffer(), nullptr)->getFormat());
 }
 
 } // namespace

@@ -123,6 +123,8 @@ constexpr std::array<Evaluator::Handler, cellCount> Evaluator::makeHandlers()
     row(Opcode::getField, {iGetField}, {uGetField}, {fGetField});
     const Forms attribute{iGetAttribute};
     row(Opcode::getAttribute, attribute, attribute, attribute);
+    const Forms global{iGetGlobal};
+    row(Opcode::getGlobal, global, global, global);
     const Forms call{iCall, iCall};
     row(Opcode::call, call, call, call);
     const Forms move{mov};

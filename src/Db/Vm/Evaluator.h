@@ -38,7 +38,8 @@ public:
     static constexpr std::uint32_t registerCount = 32; // registers, 0 to 31
 
     // An evaluator without a record view: stack and registers cleared, the
-    // stack empty. Field, attribute and global access are invalid here.
+    // stack empty. Field and attribute access find no frame here, global
+    // access no database (Lang::NullPointerException).
     Evaluator();
 
     // An evaluator reading the record view frame (null allowed, as above):
@@ -298,12 +299,14 @@ private:
 
     // Record view access (EvaluatorFrames.cpp). getField navigates from the
     // top frame by the word's id and flags and returns the value frame, or
-    // null when the word only navigated.
+    // null when the word only navigated. iGetGlobal makes a view of the
+    // global's value, below the top frame, the top frame.
     static Rc::Pointer<ContextFrame> getField(Evaluator& e, Word w);
     static void iGetField(Evaluator& e, Word w);
     static void uGetField(Evaluator& e, Word w);
     static void fGetField(Evaluator& e, Word w);
     static void iGetAttribute(Evaluator& e, Word w);
+    static void iGetGlobal(Evaluator& e, Word w);
 
     const Word* m_position = nullptr;         // the next word to run
     const Word* m_end = nullptr;              // one past the last word of the run

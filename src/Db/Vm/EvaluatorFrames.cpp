@@ -1,11 +1,14 @@
 #include "Db/ContextFrame.h"
 #include "Db/Database.h"
 #include "Db/Field.h"
+#include "Db/Global.h"
+#include "Db/GlobalTable.h"
 #include "Db/Type.h"
 #include "Db/Vm/Evaluator.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 #include "Lang/Throw.h"
+#include "Rc/Heap.h"
 #include "Variant/Atom.h"
 #include "Xtl/Format.h"
 #include "Xtl/VarcharCast.h"
@@ -144,6 +147,17 @@ void Evaluator::iGetAttribute(Evaluator& e, Word w)
     // Zero-extended whatever the type: an undetermined quantity reads 0xFFFFFFFF.
     e.push(value);
     e.m_topFrame = e.m_baseFrame;
+}
+
+void Evaluator::iGetGlobal(Evaluator& e, Word w)
+{
+    const Rc::Pointer<Global> global =
+        e.m_database->getGlobalTable()->getGlobal(static_cast<std::int32_t>(w.operand32()));
+    const Rc::Pointer<Field> field = Field::create(global->getRow().name, global->getType());
+    // A global without a type has no field to view its value through; the
+    // counted pointer refuses it before any view is built.
+    static_cast<void>(*field);
+    e.m_topFrame = Rc::Heap<ContextFrame>::create(field, global->getValue(), e.m_topFrame);
 }
 
 } // namespace Db::Vm

@@ -1,12 +1,15 @@
 #include "Db/Vm/GetFieldExpression.h"
 
-#include "Db/Vm/CastExpression.h"
-#include "Db/Vm/RegisterMap.h"
+#include "Db/Database.h"
 #include "Db/Field.h"
+#include "Db/FieldTable.h"
 #include "Db/Type.h"
+#include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
+#include "Xtl/VarcharCast.h"
 
 #include <ostream>
 #include <string>
@@ -26,21 +29,39 @@ void markObject(const ExpressionPointer& object)
         field->markAsObject();
 }
 
-// The field's id; refused before anything is built, so that the object is
-// left unmarked.
-std::int32_t idOf(const Db::Field& field)
+// The field's id, given one first when it has none; refused before anything
+// is built, so that the object is left unmarked. Without an id the read
+// would name the parent record.
+std::int32_t idOf(Db::Field& field)
 {
+    field.ensureId();
     if (field.getId() == GetFieldExpression::parentId)
         LANG_THROW(Lang::memberName<GetFieldExpression>("GetFieldExpression"),
                    Lang::NullPointerException(std::string("Field ID is NULL")));
     return field.getId();
 }
 
+// The field the database's field table holds under id; null without a
+// database or its table, for the parent id and for an id not stored.
+Rc::Pointer<Db::Field> storedField(const Db::Database* database, std::int32_t id)
+{
+    if (database == nullptr || id == GetFieldExpression::parentId)
+        return nullptr;
+    const Rc::Pointer<Db::FieldTable> table = database->getFieldTable();
+    return table ? table->getField(id) : nullptr;
+}
+
+std::uint8_t typeOf(const Db::Database* database, std::int32_t id, std::uint8_t defaultType)
+{
+    const Rc::Pointer<Db::Field> field = storedField(database, id);
+    return field ? GetFieldExpression::valueType(field->getStorageType(), defaultType) : defaultType;
+}
+
 } // namespace
 
 GetFieldExpression::GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
                                        const ExpressionPointer& object, const ExpressionPointer& index)
-    : m_word(Word::instruction(static_cast<std::uint8_t>(Opcode::getField), defaultType,
+    : m_word(Word::instruction(static_cast<std::uint8_t>(Opcode::getField), typeOf(database, fieldId, defaultType),
                                static_cast<std::uint16_t>((object ? objectFlag : 0) | (index ? indexFlag : 0)),
                                static_cast<std::uint32_t>(fieldId))),
       m_database(database), m_object(object), m_index(index)
@@ -88,8 +109,11 @@ std::ostream& GetFieldExpression::print(std::ostream& stream) const
 {
     if (m_object)
         m_object->print(stream);
+    const Rc::Pointer<Db::Field> field = storedField(m_database, fieldId());
     if (fieldId() == parentId)
         stream << ".^";
+    else if (field)
+        stream << ".\"" << Xtl::string_cast<Lang::String>(field->getName()) << "\"";
     else
         stream << ".{id:" << std::to_string(fieldId()) << "}";
     if (m_index)

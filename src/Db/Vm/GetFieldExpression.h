@@ -25,15 +25,17 @@ public:
     // The id that reads the parent record.
     static constexpr std::int32_t parentId = static_cast<std::int32_t>(0x80000000u);
 
-    // A read of field id, of type defaultType; database, object and index may
-    // be null. database is not kept alive and must outlive the node's use.
+    // A read of field id; database, object and index may be null. The type
+    // is that of the field the database's field table holds under the id
+    // (valueType of its storage type), else defaultType. database is not
+    // kept alive and must outlive the node's use.
     GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
                        const ExpressionPointer& object, const ExpressionPointer& index);
 
     // A read of field, of its database, of the type its storage type gives
     // (i for a storage type without an operand type). A field without an id
-    // throws Lang::NullPointerException "Field ID is NULL": the read would
-    // otherwise name the parent record.
+    // is given one (Field::ensureId); one still without throws
+    // Lang::NullPointerException "Field ID is NULL".
     explicit GetFieldExpression(const Rc::Pointer<Db::Field>& field, const ExpressionPointer& object = nullptr,
                                 const ExpressionPointer& index = nullptr);
 
@@ -56,8 +58,10 @@ public:
 
     // The word's type.
     std::uint8_t getType() const override;
-    // The object, then ".^" for the parent, or ".{id:" the id "}", then "["
-    // the index "]" when one is set: .{id:7}.{id:12}[.{id:9}].
+    // The object, then ".^" for the parent, a full stop and the name in
+    // double quotes of a field the database's field table holds, or ".{id:"
+    // the id "}", then "[" the index "]" when one is set:
+    // .{id:7}.{id:12}[.{id:9}] without a database.
     std::ostream& print(std::ostream& stream) const override;
     // 0.
     std::int32_t precedence() const override;

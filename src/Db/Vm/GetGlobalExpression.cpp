@@ -1,6 +1,10 @@
 #include "Db/Vm/GetGlobalExpression.h"
 
+#include "Db/Database.h"
+#include "Db/Global.h"
+#include "Db/GlobalTable.h"
 #include "Db/Vm/Opcode.h"
+#include "Xtl/VarcharCast.h"
 
 #include <ostream>
 #include <string>
@@ -19,7 +23,12 @@ std::int32_t GetGlobalExpression::precedence() const { return 0; }
 
 std::ostream& GetGlobalExpression::print(std::ostream& stream) const
 {
-    return stream << "{id:" << std::to_string(static_cast<std::int32_t>(m_word.operand32())) << "}";
+    const std::int32_t id = static_cast<std::int32_t>(m_word.operand32());
+    const Rc::Pointer<Db::GlobalTable> table = m_database ? m_database->getGlobalTable() : nullptr;
+    const Rc::Pointer<Db::Global> global = table ? table->getGlobal(id) : nullptr;
+    if (global)
+        return stream << "\"" << Xtl::string_cast<Lang::String>(global->getRow().name) << "\"";
+    return stream << "{id:" << std::to_string(id) << "}";
 }
 
 void GetGlobalExpression::collectDependencies(DependencyMap&) {}

@@ -19,7 +19,8 @@ public:
 
     // i.
     std::uint8_t getType() const override;
-    // "{id:" the id "}".
+    // The name of the global the database's global table holds under the
+    // id, in double quotes; else "{id:" the id "}".
     std::ostream& print(std::ostream& stream) const override;
     // 0.
     std::int32_t precedence() const override;

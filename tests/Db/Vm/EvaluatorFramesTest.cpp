@@ -2,6 +2,7 @@
 // and formulas of the record view that read their record.
 
 #include "Db/Frames.h"
+#include "Db/GlobalFixture.h"
 
 #include "Db/SystemEnumerations.h"
 #include "Db/Vm/Evaluator.h"
@@ -16,6 +17,7 @@
 
 using Db::ContextFrame;
 using Db::Vm::Word;
+using Testing::constantFormula;
 using Testing::member;
 using Testing::recordFrame;
 using Testing::withId;
@@ -27,6 +29,7 @@ constexpr std::uint32_t parent = 0x80000000;
 
 Word field(std::uint8_t type, std::uint16_t flags, std::uint32_t id) { return Word::instruction(27, type, flags, id); }
 Word attribute(std::uint32_t id) { return Word::instruction(28, 0, 0, id); }
+Word global(std::uint8_t type, std::uint32_t id) { return Word::instruction(29, type, 0, id); }
 Word constant(std::uint32_t value) { return Word::instruction(1, 0x10, 0, value); }
 
 class EvaluatorFramesTest : public testing::Test {
@@ -206,7 +209,110 @@ TEST_F(EvaluatorFramesTest, FormulaNeedingItsOwnResultIsRefused)
     type->addField(withId(schema.field("after", Builtin::Uint8), 2));
     const Rc::Pointer<ContextFrame> top = recordFrame(type, {1, 2, 3});
     EXPECT_EQ(member(top, "items")->getCount(), 0u);
+}
 
+// Each quantity a formula gives falls back when the formula needs itself;
+// the refused run leaves nothing behind on the thread.
+TEST_F(EvaluatorFramesTest, CircularFormulasGiveTheFallbackOfTheirQuantity)
+{
+    // { data Uint8[.data@count]; blob of .blob@length bytes; u union { p (1) } chosen by .u.p }
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Cycles");
+    const Rc::Pointer<Db::Formula> count = formulaOf({field(0, 4, 1), attribute(2)});
+    const Rc::Pointer<Db::Field> data = withId(schema.field("data", Builtin::Uint8), 1);
+    data->setCountFormula(count);
+    type->addField(data);
+    const Rc::Pointer<Db::Field> blob = withId(schema.field("blob", Builtin::Blob, 0, Db::FIELD_LENGTH_UNIT_BYTES), 2);
+    blob->setLengthFormula(formulaOf({field(0, 4, 2), attribute(0)}));
+    type->addField(blob);
+    const Rc::Pointer<Db::Type> choice = schema.type(Db::TYPE_CLASS_UNION, "Choice");
+    const Rc::Pointer<Db::Field> p = withId(schema.field("p", Builtin::Uint8), 21);
+    p->setCondition(1);
+    choice->addField(p);
+    const Rc::Pointer<Db::Field> u = withId(schema.field("u", choice), 3);
+    u->setDescriminatorFormula(formulaOf({field(0, 4, 3), field(0, 0, 21)}));
+    type->addField(u);
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, {1, 2, 3, 4});
+
+    EXPECT_EQ(member(top, "data")->getCount(), 0u);
+    EXPECT_EQ(member(top, "blob")->getLength(), ContextFrame::unknown);
+    EXPECT_EQ(member(top, "u")->getDescriminator(), static_cast<std::int32_t>(0x80000000));
+    EXPECT_EQ(Testing::shown(member(member(top, "u"), "p")->getValue()), "<empty>");
+
+    // The same formula on the same frame, run again once the cycle is gone.
+    data->setCountFormula(constantFormula(2));
+    EXPECT_EQ(Testing::shown(count->evaluate(top)), "2");
+}
+
+// The same loop reached through the parent: every step makes new frames of
+// the same bits.
+TEST_F(EvaluatorFramesTest, FormulaNeedingItsOwnResultThroughItsParentEnds)
+{
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Outer");
+    const Rc::Pointer<Db::Type> inner = schema.type(Db::TYPE_CLASS_STRUCT, "Inner");
+    const Rc::Pointer<Db::Field> items = withId(schema.field("items", Builtin::Uint8), 11);
+    const std::vector<Word> read = {field(0, 0, parent), field(0, 4, 1), field(0, 0, 11)};
+    std::vector<Word> twice = read;
+    twice.insert(twice.end(), read.begin(), read.end());
+    twice.push_back(Word::instruction(5, 0));
+    items->setCountFormula(formulaOf(twice));
+    inner->addField(items);
+    type->addField(withId(schema.field("s", inner), 1));
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, {1, 2, 3});
+    EXPECT_EQ(member(member(top, "s"), "items")->getCount(), 0u);
+}
+
+class EvaluatorGlobalsTest : public Testing::GlobalFixture {
+protected:
+    EvaluatorGlobalsTest()
+    {
+        // Limits { value Int32 = -7 }, id 1000001; Untyped without a type, id 1000002.
+        const Rc::Pointer<Db::Global> limits = newGlobal("Limits", 1000001);
+        limits->setType(storedStruct("LimitsRecord", 2000001, Testing::Builtin::Int32));
+        limits->setValue(0, Lang::Atom(std::int32_t{-7}));
+        m_globals->addGlobal(limits);
+        m_globals->addGlobal(newGlobal("Untyped", 1000002));
+        // The record the formula runs on: Rec { a Int32 = 12 }.
+        const Rc::Pointer<Db::Type> type = m_schema.type(Db::TYPE_CLASS_STRUCT, "Rec");
+        type->addField(withId(m_schema.field("a", Testing::Builtin::Int32), 1));
+        m_top = recordFrame(type, {12, 0, 0, 0});
+    }
+
+    static constexpr std::uint32_t valueId = 2000002; // the member of LimitsRecord
+    Rc::Pointer<ContextFrame> m_top;                  // a record of the database
+};
+
+TEST_F(EvaluatorGlobalsTest, WordRuns)
+{
+    struct Case {
+        const char* name;
+        std::vector<Word> words;
+        char as;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a global's field", {global(0, 1000001), field(0, 0, valueId)}, 'i', "-7"},
+        {"as u and f, through the i handler", {global(1, 1000001), field(2, 0, valueId)}, 'f', "-7.000000"},
+        {"the view is named after the global", {global(0, 1000001), field(0, 0, 99)}, 'i',
+         "Attempting to access non-member field {id:99} in \"Rec\".\"Limits\" @ Db::Vm::Evaluator::getField"},
+        {"the view's parent is the top frame", {global(0, 1000001), field(0, 0, parent), field(0, 0, 1)}, 'i', "12"},
+        {"then the base frame", {global(0, 1000001), field(0, 0, valueId), field(0, 0, 1), Word::instruction(5, 0)},
+         'i', "5"},
+        {"nothing is pushed", {global(0, 1000001)}, 'i', "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"an unknown global id", {global(0, 1000003), field(0, 0, valueId)}, 'i',
+         "NULL class Db::Global pointer @ Rc::Pointer<class Db::Global>::operator ->"},
+        {"a global without a type", {global(0, 1000002), field(0, 0, valueId)}, 'i',
+         "NULL class Db::Field pointer @ Rc::Pointer<class Db::Field>::operator *"},
+        {"get global in form 1", {Word::instruction(29, 0x20, 0, 1000001)}, 'i',
+         "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(m_top, c.words, c.as), c.result) << c.name;
+}
+
+TEST_F(EvaluatorGlobalsTest, WithoutDatabaseGlobalAccessThrowsCleanly)
+{
+    EXPECT_EQ(run(nullptr, {global(0, 1000001)}),
+              "NULL class Db::Database pointer @ Rc::Pointer<class Db::Database>::operator ->");
 }
 
 } // namespace

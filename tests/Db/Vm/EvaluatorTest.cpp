@@ -440,7 +440,7 @@ TEST(Evaluator, MalformedCodeIsRefused)
         {"u switch", pushU(1) + word(26, 0x01, 0), "Invalid Instruction", invalid},
         {"get field in form 2", word(27, 0x10, 0, 1), "Invalid Instruction", invalid},
         {"get attribute in form 3", word(28, 0x30, 0, 0), "Invalid Instruction", invalid},
-        {"get global without a record", word(29, 0x00, 0, 1), "Invalid Instruction", invalid},
+        {"get global in form 2", word(29, 0x10, 0, 1), "Invalid Instruction", invalid},
         {"call form 3", pushF(1) + word(30, 0x32, 0, 2) + extension(std::uint64_t{0}), "Invalid Instruction",
          invalid},
         {"imm64 without its extension", word(1, 0x30, 0), "Invalid Instruction", invalid},
@@ -477,16 +477,16 @@ TEST(Evaluator, MalformedCodeIsRefused)
 TEST(Evaluator, CellsWithBehaviour)
 {
     // The cells that run, by opcode: the types and forms that have a
-    // behaviour. Global access needs the globals.
+    // behaviour.
     struct Row {
         int types; // 2 for i and u, 3 for i, u and f, 1 for i only
         std::vector<int> forms;
     };
-    const Row all{3, {0, 1, 2, 3}}, binary{3, {0, 2, 3}}, integer{2, {0, 2, 3}}, stack{3, {0}}, none{0, {}};
+    const Row all{3, {0, 1, 2, 3}}, binary{3, {0, 2, 3}}, integer{2, {0, 2, 3}}, stack{3, {0}};
     const Row rows[32] = {all,     all,     binary,  stack,   stack,   binary,  binary,       binary,
                           binary,  integer, integer, integer, integer, integer, integer,      integer,
                           binary,  binary,  binary,  binary,  binary,  binary,  binary,       binary,
-                          binary,  {3, {0, 2}}, {1, {0}}, stack, stack, none,    {3, {0, 2}},  stack};
+                          binary,  {3, {0, 2}}, {1, {0}}, stack, stack, stack,   {3, {0, 2}},  stack};
     const std::uint8_t formBits[4] = {0x00, 0x20, 0x10, 0x30};
     for (std::uint8_t opcode = 0; opcode < 32; ++opcode) {
         for (std::uint8_t type = 0; type < 3; ++type) {
