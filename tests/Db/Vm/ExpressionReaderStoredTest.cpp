@@ -34,6 +34,7 @@ std::string printed(const Db::Vm::ExpressionPointer& tree)
     return stream.str();
 }
 
+// A read of a field that is not stored prints its id, a stored one its name.
 std::string id(const Rc::Pointer<Db::Field>& field) { return ".{id:" + std::to_string(field->getId()) + "}"; }
 
 // Rec { a Int32; b Uint8; s S } with the parent P { p Int32 }, S { x Uint8 }
@@ -70,7 +71,7 @@ TEST_F(ExpressionReaderStoredTest, WithoutATypeTheFieldTableIsSearched)
 {
     Testing::PublishedMessages published;
     Db::Vm::ExpressionReader reader(m_database, nullptr, nullptr);
-    EXPECT_EQ(printed(reader.read(".b + 1")), id(member(rec, "b")) + " + 1");
+    EXPECT_EQ(printed(reader.read(".b + 1")), ".\"b\" + 1");
     const std::vector<Testing::Published> expected = {
         {1, "No type context available", "Type info not available to find field \"b\". Performing global search.",
          "Db::Vm::ExpressionReader::onGetThisFieldExpression"},
@@ -103,16 +104,13 @@ TEST_F(ExpressionReaderStoredTest, AFieldWithoutIdTakesOne)
 // from the file.
 TEST_F(ExpressionReaderStoredTest, NamesResolveAfterAReopen)
 {
-    const std::string a = id(member(rec, "a"));
-    const std::string parentP = ".^" + id(member(p, "p"));
-    const std::string sx = id(member(rec, "s")) + id(member(inner, "x"));
     reopen();
     const Rc::Pointer<Db::Type> stored = m_database->getTypeTable()->findByName(nameOf("Rec"));
     ASSERT_TRUE(stored);
     Testing::PublishedMessages published;
     Db::Vm::ExpressionReader reader(m_database, nullptr, stored);
     // x is looked up in the type of s, loaded with the field.
-    EXPECT_EQ(printed(reader.read(".a + .^.p + E.V - .s.x")), "((" + a + " + " + parentP + ") + 3I64) - " + sx);
+    EXPECT_EQ(printed(reader.read(".a + .^.p + E.V - .s.x")), "((.\"a\" + .^.\"p\") + 3I64) - .\"s\".\"x\"");
     EXPECT_TRUE(published.messages.empty());
     EXPECT_TRUE(reader.succeeded());
 

@@ -30,34 +30,34 @@ TEST_F(ExpressionReaderTest, TextsGiveTheirTrees)
         const char* tree;
     };
     const Case cases[] = {
-        {".length + 2", ".{id:101} + 2"},
-        {".timeLengthFlag == 0", ".{id:108} == 0"},
-        {".s.x", ".{id:107}.{id:201}"},
-        {".s[.i].x", ".{id:107}[.{id:105}].{id:201}"},
-        {".arr[.i + 1]", ".{id:106}[.{id:105} + 1]"},
-        {".\"b\" + .a", ".{id:103} + .{id:102}"},
+        {".length + 2", ".{id:9101} + 2"},
+        {".timeLengthFlag == 0", ".{id:9108} == 0"},
+        {".s.x", ".{id:9107}.{id:9201}"},
+        {".s[.i].x", ".{id:9107}[.{id:9105}].{id:9201}"},
+        {".arr[.i + 1]", ".{id:9106}[.{id:9105} + 1]"},
+        {".\"b\" + .a", ".{id:9103} + .{id:9102}"},
         {".^", ".^"},
-        {".^.p", ".^.{id:301}"},
+        {".^.p", ".^.{id:9301}"},
         {".@index + .@count", ".@index + .@count"},
-        {".s.@count * .arr.@index", ".{id:107}.@count * .{id:106}.@index"},
-        {"sizeof .a", ".{id:102}.@size"},
+        {".s.@count * .arr.@index", ".{id:9107}.@count * .{id:9106}.@index"},
+        {"sizeof .a", ".{id:9102}.@size"},
         {"E.V", "3I64"},
-        {"G.f", "{id:7}.{id:401}"},
-        {"(.a) * 2", ".{id:102} * 2"},
-        {"+.a * 2", ".{id:102} * 2"},
-        {".a * 2", ".{id:102} * 2"},
-        {"-.a", "- .{id:102}"},
-        {"~.a", "~ .{id:102}"},
-        {"!.a", "! .{id:102}"},
-        {"(Int32).a + &.b + *.i", "(.{id:102} + .{id:103}) + .{id:105}"},
-        {".a ? .b : 2u", ".{id:102} ? .{id:103} : 2"},
-        {".a && .b || .i", ".{id:102} && .{id:103} || .{id:105}"},
-        {"sqrt(.a)", "sqrt(.{id:102})"},
-        {"pow(.a, .b) + min(1, 2)", "pow(.{id:102}, .{id:103}) + min(1, 2)"},
+        {"G.f", "\"G\".{id:9401}"},
+        {"(.a) * 2", ".{id:9102} * 2"},
+        {"+.a * 2", ".{id:9102} * 2"},
+        {".a * 2", ".{id:9102} * 2"},
+        {"-.a", "- .{id:9102}"},
+        {"~.a", "~ .{id:9102}"},
+        {"!.a", "! .{id:9102}"},
+        {"(Int32).a + &.b + *.i", "(.{id:9102} + .{id:9103}) + .{id:9105}"},
+        {".a ? .b : 2u", ".{id:9102} ? .{id:9103} : 2"},
+        {".a && .b || .i", ".{id:9102} && .{id:9103} || .{id:9105}"},
+        {"sqrt(.a)", "sqrt(.{id:9102})"},
+        {"pow(.a, .b) + min(1, 2)", "pow(.{id:9102}, .{id:9103}) + min(1, 2)"},
         {"switch(.i){case 1: 10; case 2: 20; default: 30;}",
-         "switch( .{id:105}) { case 1: 10; case 2: 20; default: 30; }"},
-        {"switch(.i){case 1: 10; case 2: .a;}", "switch( .{id:105}) { case 1: 10; case 2: .{id:102}; }"},
-        {"switch(.i){default: .b;}", "switch( .{id:105}) { default: .{id:103}; }"},
+         "switch( .{id:9105}) { case 1: 10; case 2: 20; default: 30; }"},
+        {"switch(.i){case 1: 10; case 2: .a;}", "switch( .{id:9105}) { case 1: 10; case 2: .{id:9102}; }"},
+        {"switch(.i){default: .b;}", "switch( .{id:9105}) { default: .{id:9103}; }"},
         {"4294967296i64 + 1u", "4294967296I64 + 1"},
         {"1.5f + 0.1", "1.5f + 0.1"},
     };
@@ -72,7 +72,7 @@ TEST_F(ExpressionReaderTest, OperatorsKeepTheirOperandsInOrder)
                                "==", "!=", "<", ">", "<=", ">=", "&&", "||"};
     for (const char* op : operators) {
         const std::string text = std::string(".a ") + op + " .i";
-        EXPECT_EQ(treeOf(text.c_str()), std::string(".{id:102} ") + op + " .{id:105}") << text;
+        EXPECT_EQ(treeOf(text.c_str()), std::string(".{id:9102} ") + op + " .{id:9105}") << text;
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(ExpressionReaderTest, FieldReadsCarryTheFieldAndItsType)
     ASSERT_NE(add, nullptr);
     const auto* read = dynamic_cast<const Db::Vm::GetFieldExpression*>(add->left().get());
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->fieldId(), 101);
+    EXPECT_EQ(read->fieldId(), 9101);
     EXPECT_EQ(read->getType(), Db::Vm::typeU);
     EXPECT_FALSE(read->object());
     // The signed constant, cast to the field's unsigned type by the add.
@@ -154,12 +154,12 @@ TEST_F(ExpressionReaderTest, UnresolvedNamesAndSyntaxErrorsArePublished)
 {
     const std::string notFound = site + "onGetFieldExpression";
     const MessageCase cases[] = {
-        {".a +", ".{id:102}", {{2, "Expression Parser Error", "syntax error, unexpected $end( 4, 5 )", site + "onError"}}},
+        {".a +", ".{id:9102}", {{2, "Expression Parser Error", "syntax error, unexpected $end( 4, 5 )", site + "onError"}}},
         {"", "<null>", {{2, "Expression Parser Error", "syntax error, unexpected $end( 1, 1 )", site + "onError"}}},
         {".x", ".^", {{1, "Field not found", "Unable to find field \"x\"", site + "onGetThisFieldExpression"}}},
         // b is looked up in the type of a, which has no members.
-        {".a.b", ".{id:102}.^", {{1, "Field not found", "Unable to find field \"b\"", notFound}}},
-        {"(5).b", ".{id:103}", {{1, "Invalid LHS expression for get parent op", "", notFound}}},
+        {".a.b", ".{id:9102}.^", {{1, "Field not found", "Unable to find field \"b\"", notFound}}},
+        {"(5).b", ".{id:9103}", {{1, "Invalid LHS expression for get parent op", "", notFound}}},
         {"(5).x", ".^",
          {{1, "Invalid LHS expression for get parent op", "", notFound},
           {1, "Field not found", "Unable to find field \"x\"", notFound}}},
@@ -168,7 +168,7 @@ TEST_F(ExpressionReaderTest, UnresolvedNamesAndSyntaxErrorsArePublished)
          {{1, "Could not get parent type info",
            "Parent type info not available for type P. Please check that the parentTypeId field has been properly set.",
            site + "onGetFieldParentExpression"}}},
-        {".s.^", ".{id:107}.^",
+        {".s.^", ".{id:9107}.^",
          {{1, "Invalid LHS expression for get parent op", "", site + "onGetFieldParentExpression"},
           {1, "Could not get parent type info",
            "Parent type info not available for type S. Please check that the parentTypeId field has been properly set.",
@@ -179,7 +179,7 @@ TEST_F(ExpressionReaderTest, UnresolvedNamesAndSyntaxErrorsArePublished)
         // A bitmask's names are no values: they go on to the globals.
         {"M.V", "<null>", {{2, "M is not an enum type or global name", "", site + "onEnumOrGlobalValue"}}},
         {"G.y", "<null>", {{2, "G does not contain field \"y\"", "", site + "onEnumOrGlobalValue"}}},
-        {".a + .b", ".{id:102} + .{id:103}", {}},
+        {".a + .b", ".{id:9102} + .{id:9103}", {}},
     };
     for (const MessageCase& c : cases) {
         Testing::PublishedMessages published;
@@ -304,7 +304,7 @@ TEST_F(ExpressionReaderTest, UncalledFunctionSlotsPopTheirArguments)
     reader.onPow();
     reader.onSqrt();
     reader.onArcTangent();
-    EXPECT_EQ(printed(reader.top()), "atan(sqrt(pow(.{id:102}, .{id:103})))");
+    EXPECT_EQ(printed(reader.top()), "atan(sqrt(pow(.{id:9102}, .{id:9103})))");
     EXPECT_EQ(reader.size(), 1u);
     reader.pop();
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { reader.onLog10(); }),
@@ -316,13 +316,13 @@ TEST_F(ExpressionReaderTest, UncalledFunctionSlotsPopTheirArguments)
 TEST_F(ExpressionReaderTest, TypeCacheIsAskedFirst)
 {
     const Rc::Pointer<Db::Type> otherParent = stored(Db::TYPE_CLASS_STRUCT, "P2", 6000);
-    otherParent->addField(Testing::withId(schema.field("q", Testing::Builtin::Int32), 601));
+    otherParent->addField(Testing::withId(schema.field("q", Testing::Builtin::Int32), 9601));
     const Rc::Pointer<Db::Type> otherS = stored(Db::TYPE_CLASS_STRUCT, "S2", 6001);
-    otherS->addField(Testing::withId(schema.field("y", Testing::Builtin::Int32), 602));
+    otherS->addField(Testing::withId(schema.field("y", Testing::Builtin::Int32), 9602));
     const Rc::Pointer<Db::Type> otherE = stored(Db::TYPE_CLASS_ENUM, "E", 6002);
     otherE->addEnumValue(Db::EnumValue::create(4, Testing::nameOf("V")));
     const Rc::Pointer<Db::Type> otherGt = stored(Db::TYPE_CLASS_STRUCT, "GT2", 6003);
-    otherGt->addField(Testing::withId(schema.field("g", Testing::Builtin::Int32), 603));
+    otherGt->addField(Testing::withId(schema.field("g", Testing::Builtin::Int32), 9603));
 
     const Rc::Pointer<Db::TypeCache> cache = Rc::Heap<Db::TypeCache>::create();
     cache->byId()[pId] = otherParent;
@@ -330,11 +330,11 @@ TEST_F(ExpressionReaderTest, TypeCacheIsAskedFirst)
     cache->byId()[gtId] = otherGt;
     cache->types() = {otherParent, otherE, rec};
 
-    EXPECT_EQ(treeOf(".^.q", cache), ".^.{id:601}");
-    EXPECT_EQ(treeOf(".s.y", cache), ".{id:107}.{id:602}");
+    EXPECT_EQ(treeOf(".^.q", cache), ".^.{id:9601}");
+    EXPECT_EQ(treeOf(".s.y", cache), ".{id:9107}.{id:9602}");
     EXPECT_EQ(treeOf("E.V", cache), "4I64");
-    EXPECT_EQ(treeOf("G.g", cache), "{id:7}.{id:603}");
-    EXPECT_EQ(treeOf(".s.y"), ".{id:107}.^");
+    EXPECT_EQ(treeOf("G.g", cache), "\"G\".{id:9603}");
+    EXPECT_EQ(treeOf(".s.y"), ".{id:9107}.^");
 
     EXPECT_EQ(ExpressionReader::lookupById(cache, sId), otherS);
     EXPECT_FALSE(ExpressionReader::lookupById(cache, recId));

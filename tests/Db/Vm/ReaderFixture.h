@@ -8,7 +8,9 @@
 //   E (5003) enum { V = 3 }       M (5004) bitmask { V = 1 }
 //   GT (5005) { f Float32; n Int32 } and the global G (7) of type GT
 // The types are cached in the type table under their ids, as committed ones
-// are, and the global is in the global table's cache.
+// are, and the global is in the global table's cache. Nothing is stored: the
+// fields' ids (9101 up) name no stored field row, so reads take the type the
+// reader gives them and print by id.
 
 #include "Db/DatabaseFixture.h"
 #include "Db/EnumValue.h"
@@ -43,23 +45,23 @@ protected:
         : database(newDatabase(System::Path(scratch.file("reader.db")))), schema(database.get())
     {
         s = stored(Db::TYPE_CLASS_STRUCT, "S", sId);
-        s->addField(withId(schema.field("x", Builtin::Uint8), 201));
+        s->addField(withId(schema.field("x", Builtin::Uint8), 9201));
 
         p = stored(Db::TYPE_CLASS_STRUCT, "P", pId);
-        p->addField(withId(schema.field("p", Builtin::Int32), 301));
+        p->addField(withId(schema.field("p", Builtin::Int32), 9301));
 
         rec = stored(Db::TYPE_CLASS_STRUCT, "Rec", recId);
         rec->setReferencedType(pId);
-        rec->addField(withId(schema.field("length", Builtin::Uint16), 101));
-        rec->addField(withId(schema.field("a", Builtin::Int32), 102));
-        rec->addField(withId(schema.field("b", Builtin::Uint16), 103));
-        rec->addField(withId(schema.field("f", Builtin::Float32), 104));
-        rec->addField(withId(schema.field("i", Builtin::Uint8), 105));
-        const Rc::Pointer<Db::Field> arr = withId(schema.field("arr", Builtin::Uint8), 106);
+        rec->addField(withId(schema.field("length", Builtin::Uint16), 9101));
+        rec->addField(withId(schema.field("a", Builtin::Int32), 9102));
+        rec->addField(withId(schema.field("b", Builtin::Uint16), 9103));
+        rec->addField(withId(schema.field("f", Builtin::Float32), 9104));
+        rec->addField(withId(schema.field("i", Builtin::Uint8), 9105));
+        const Rc::Pointer<Db::Field> arr = withId(schema.field("arr", Builtin::Uint8), 9106);
         arr->editRecord().count = 3;
         rec->addField(arr);
-        rec->addField(withId(schema.field("s", s), 107));
-        rec->addField(withId(schema.field("timeLengthFlag", Builtin::Uint8), 108));
+        rec->addField(withId(schema.field("s", s), 9107));
+        rec->addField(withId(schema.field("timeLengthFlag", Builtin::Uint8), 9108));
 
         const Rc::Pointer<Db::Type> e = stored(Db::TYPE_CLASS_ENUM, "E", eId);
         e->addEnumValue(Db::EnumValue::create(3, nameOf("V")));
@@ -67,8 +69,8 @@ protected:
         m->addEnumValue(Db::EnumValue::create(1, nameOf("V")));
 
         const Rc::Pointer<Db::Type> gt = stored(Db::TYPE_CLASS_STRUCT, "GT", gtId);
-        gt->addField(withId(schema.field("f", Builtin::Float32), 401));
-        gt->addField(withId(schema.field("n", Builtin::Int32), 402));
+        gt->addField(withId(schema.field("f", Builtin::Float32), 9401));
+        gt->addField(withId(schema.field("n", Builtin::Int32), 9402));
         const Rc::Pointer<Db::Global> global = Rc::Heap<Db::Global>::create(database);
         global->editRow().id = globalId;
         global->editRow().name = nameOf("G");
