@@ -93,6 +93,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     importEnums();
     importCategories();
     populateTables();
+    importEntities();
 
     return finish() ? 0 : 1;
 }
