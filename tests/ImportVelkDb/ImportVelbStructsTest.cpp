@@ -437,6 +437,27 @@ TEST(ImportVelbStructs, ItemsThatShareAStructShareItsType)
     EXPECT_EQ(recordOf(out.database->getLogsTable(), 17).typeId, 2000001);
 }
 
+// The second item's own type has the shared id but was never cached: its
+// release leaves the shared type in the cache.
+TEST(ImportVelbStructs, TheTypeCacheKeepsASharedTypeAfterTheConversion)
+{
+    Files files = nestedFields;
+    files["Struct.txt"] = {"100^0^0^1^\"\"^-1^0^\"\""};
+    const LegacyDirectory legacy(withLogs(files, {"0x10^\"First\"^\"2\"^0", "0x11^\"Second\"^\"2\"^0"},
+                                          {"5^\"16\"^\"First\"^100^-1^0", "5^\"17\"^\"Second\"^100^-1^0"}));
+    const ScratchDirectory target;
+    StructImporter importer(Testing::created(target.path() / "out.db"));
+    importer.load(legacy.legacyPath().c_str(), false);
+    importer.importCategories();
+    importer.populateTables();
+    Testing::StreamCapture out(std::cout);
+    importer.importEntities();
+    const Rc::Pointer<Db::Type> shared = importer.m_structTypes.at(100);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->getId(), 2000001);
+    EXPECT_EQ(importer.getDiagDatabase()->getTypeTable()->findCachedType(2000001), shared);
+}
+
 TEST(ImportVelbStructs, ASharedTypeGivenAParentIsConvertedAgain)
 {
     const ScratchDirectory target;
@@ -461,6 +482,36 @@ TEST(ImportVelbStructs, ASharedTypeGivenAParentIsConvertedAgain)
     EXPECT_EQ(importer.m_structTypes.at(100), first);
     first->clearFieldList();
     again->clearFieldList();
+}
+
+// The legacy checks refuse such a struct at load, so the model is changed
+// after it. Run under the leak checker: the type holds itself through its
+// field until the importer lets go of it.
+TEST(ImportVelbStructs, AStructThatNestsItselfHoldsItsOwnType)
+{
+    const ScratchDirectory target;
+    const LegacyDirectory legacy(nestedFields);
+    StructImporter importer(Testing::created(target.path() / "out.db"));
+    importer.load(legacy.legacyPath().c_str(), false);
+    StructRow self;
+    self.structId = 100;
+    self.index = 0;
+    self.offsetBits = -1;
+    self.elementKind = StructRow::structElement;
+    self.elementId = 100;
+    self.specifierKind = 0;
+    self.name = Lang::String("Self");
+    importer.m_structRows[self.key()] = self;
+
+    Rc::Pointer<Db::Type> type = Rc::Heap<Db::Type>::create(importer.getDiagDatabase());
+    type->setKind(Db::TYPE_CLASS_STRUCT);
+    type->setId(importer.getDiagDatabase()->getTypeTable()->nextId(3));
+    std::deque<Rc::Pointer<Db::Type>> enclosing;
+    EXPECT_EQ(importer.importStruct(100, type, enclosing, false), type);
+    EXPECT_EQ(fieldsOf(*type), Lines{"2000001 Self 2000001 0 0"});
+    // The nested id was drawn before the struct was found converted.
+    EXPECT_EQ(importer.getDiagDatabase()->getTypeTable()->nextId(3), 2000003);
+    EXPECT_TRUE(importer.finish());
 }
 
 // -- Entities -------------------------------------------------------------
