@@ -93,6 +93,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     importEnums();
     importCategories();
     populateTables();
+    importEntities();
 
     return finish() ? 0 : 1;
 }
@@ -138,6 +139,11 @@ bool ImportVelb::finish()
 
 void ImportVelb::clearIdMaps() noexcept
 {
+    // A struct that nests itself holds itself through its field: the lists
+    // go first, so that no type outlives the map.
+    for (const auto& [structId, type] : m_structTypes)
+        if (type)
+            type->clearFieldList();
     m_structTypes.clear();
     m_enumTypeIds.clear();
     for (CategoryIds* ids : {&m_eventCategoryIds, &m_logCategoryIds, &m_responseCategoryIds, &m_requestCategoryIds,

@@ -3,6 +3,7 @@
 // The importer: at once the loaded legacy database and the writer of the
 // diagnostic database it is converted into.
 
+#include "Db/Field.h"
 #include "Db/Type.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleMessages.h"
@@ -52,8 +53,8 @@ public:
     // 1 with nothing made or touched. Otherwise loads the legacy database,
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile,
-    // imports the enums and the category trees, fills the tables and
-    // finishes: 0 when finish gives true, else 1.
+    // imports the enums and the category trees, fills the tables, converts
+    // the entities' structs and finishes: 0 when finish gives true, else 1.
     // Exceptions of the database and file layers pass through; the output
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
@@ -102,6 +103,35 @@ public:
     // is missing. name becomes the item's name for kinds other than the NV
     // items.
     std::int32_t updateEntityRecord(const DiagRow& row, Lang::String& name);
+
+    // The payload struct of every entity of a converted kind, in table
+    // order, after a trace line on standard output: a struct type of the id
+    // its record names, laid out and committed. REQUIRES: populateTables ran.
+    void importEntities();
+
+    // The print format and arguments of the row's format specifier, when the
+    // legacy database holds it; otherwise nothing.
+    void applyFormatSpecifier(const Rc::Pointer<::Db::Type>& type, const DiagRow& row);
+
+    // Fills the struct type type holds with the fields of legacy struct
+    // structId, fragment by fragment up to the first missing index; a field
+    // fragment naming no legacy field ends it early. A struct converted
+    // before whose type has no parent is shared instead: type then holds
+    // that type. enclosing lists the types around this one, innermost last;
+    // the byte-order stack is left as found. The type type holds at the end.
+    Rc::Pointer<::Db::Type> importStruct(std::uint32_t structId, Rc::Pointer<::Db::Type>& type,
+                                         std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
+
+    // A new field of the database for a legacy field: its base or enum type
+    // (an unknown enum: Uint32), a user-range id, its legacy length where it
+    // differs from the type's, the current byte order, description, internal
+    // and hidden flags, and a hexadecimal format when shown so.
+    Rc::Pointer<::Db::Field> convertField(const FieldRow& row);
+
+    // The base type of a plain field's type code (noTypeId for a code past
+    // 17), else the type of its enum, imported on first need (noTypeId when
+    // the legacy database has no such enum).
+    std::int32_t getFieldTypeId(const FieldRow& row);
 
     // name without one leading "Internal - ", "Obsolete - " or "Reserved - ".
     static Lang::String stripNamePrefix(const Lang::String& name);
@@ -156,6 +186,16 @@ protected:
     template <class Items>
     void populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::Table>& table, const Items& items);
     void populateDebugMsgTable();
+
+    // Struct conversion (ImportVelbStructs.cpp).
+    //
+    // The element step of one fragment into the type type holds; false when
+    // a field fragment names no legacy field.
+    bool importFragment(const StructRow& fragment, Rc::Pointer<::Db::Type>& type,
+                        std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
+    // The field that holds a nested struct, converted first.
+    Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+                                               std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
     template <class Items>
     std::int32_t updateEntityTableRecord(const Rc::Pointer<::Db::Table>& table, Lang::String& name,
                                          const DiagRow& row, const Items& items);

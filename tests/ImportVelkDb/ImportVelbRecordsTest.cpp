@@ -145,13 +145,13 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
     EXPECT_EQ(addedValues(*database, Diag::Db::subsystemsTypeId), Lines{"2 Sensor hub requests"});
 
     EXPECT_EQ(shownRecords(database->getEventsTable()), (Lines{
-                                                            "300 Battery Low 2000003 0 - -",
+                                                            "300 Battery Low 2000003 0 2000009 2000008",
                                                             "301 Charger Attached 2000003 0 - -",
                                                             "310 Link Lost 2000004 0 - -",
                                                         }));
     EXPECT_EQ(shownRecords(database->getLogsTable()), (Lines{
-                                                          "6699 Radio Signal Report 2000001 0 - -",
-                                                          "6704 Sensor Sample 2000002 0 - -",
+                                                          "6699 Radio Signal Report 2000001 0 2000010 -",
+                                                          "6704 Sensor Sample 2000002 0 2000007 -",
                                                       }));
     // A debug message takes the category of its ssid; there is no category 5.
     EXPECT_EQ(shownRecords(database->getDebugMessagesTable()), (Lines{
@@ -160,22 +160,22 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
                                                                }));
     EXPECT_EQ(shownRecords(database->getRequestsTable()), (Lines{
                                                               "12 Version Query 2000006 0 - -",
-                                                              "41 Lamp Control 2000007 0 - -",
+                                                              "41 Lamp Control 2000007 0 2000004 -",
                                                           }));
     EXPECT_EQ(shownRecords(database->getResponsesTable()), (Lines{
-                                                               "12 Version Reply 2000008 0 - -",
-                                                               "41 Lamp Control Reply 2000009 0 - -",
+                                                               "12 Version Reply 2000008 0 2000005 -",
+                                                               "41 Lamp Control Reply 2000009 0 2000004 -",
                                                            }));
     EXPECT_EQ(shownRecords(database->getSubsystemRequestsTable()), (Lines{
-                                                                       "1179652 Sensor Read 2000010 0 - -",
+                                                                       "1179652 Sensor Read 2000010 0 2000006 -",
                                                                        "1179653 Sensor Reset 2000010 0 - -",
                                                                    }));
     EXPECT_EQ(shownRecords(database->getSubsystemResponsesTable()), (Lines{
-                                                                        "1179652 Sensor Read Reply 2000011 0 - -",
+                                                                        "1179652 Sensor Read Reply 2000011 0 2000007 -",
                                                                         "1179653 Sensor Reset Reply 2000011 0 - -",
                                                                     }));
     EXPECT_EQ(shownRecords(database->getNvItemsTable()), (Lines{
-                                                             "100 Backlight Level 2000012 0 - -",
+                                                             "100 Backlight Level 2000012 0 2000011 2000013",
                                                              "101 Device Label 2000012 0 - -",
                                                          }));
 }

@@ -46,6 +46,7 @@ using Testing::StreamCapture;
 using Testing::textOf;
 
 const char* const enumTrace = "ImportVelb(497) : ImportVelkDb::ImportVelb::importEnums\n";
+const char* const entityTrace = "ImportVelb(3072) : ImportVelkDb::ImportVelb::importEntities\n";
 
 // An enum type as the file holds it.
 struct StoredEnum {
@@ -140,9 +141,9 @@ TEST(ImportVelbMessages, PrintsWhatIsPublishedFromTheConversionOnUntilItIsGone)
 
         StreamCapture errors(std::cerr);
         ASSERT_EQ(importer.importAll(pathOf(legacy.path()), pathOf(target.file("out.db"))), 0);
-        EXPECT_EQ(out.text(), enumTrace);
+        EXPECT_EQ(out.text(), std::string(enumTrace) + entityTrace);
         publishWarning("Still here");
-        EXPECT_EQ(out.text(), std::string(enumTrace) + "Warning: Still here\n   Details\n   Here(1) : Somewhere\n");
+        EXPECT_EQ(out.text(), std::string(enumTrace) + entityTrace + "Warning: Still here\n   Details\n   Here(1) : Somewhere\n");
     }
     const std::string before = out.text();
     publishWarning("After the importer");
@@ -290,7 +291,9 @@ TEST(ImportVelbEnums, TheSampleEnumsBecomeUserTypes)
                 entries.emplace_back(entry.value, *entry.name);
         EXPECT_EQ(stored.values, entries);
     }
-    EXPECT_FALSE(database->getTypeTable()->getType(typeId));
+    // The payload structs follow the enums.
+    const Rc::Pointer<Db::Type> next = database->getTypeTable()->getType(typeId);
+    EXPECT_TRUE(!next || next->getKind() != Db::TYPE_CLASS_ENUM);
 
     // Spelled out for two of them.
     const StoredEnum lamp = storedEnum(*database, 2000001);

@@ -1,0 +1,74 @@
+// The entity import of the importer: every legacy entity's payload struct
+// becomes the struct type its table record names.
+
+#include "ImportVelkDb/ImportVelb.h"
+
+#include "App/MessagePublisher.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Diag/Db/Database.h"
+#include "ImportVelkDb/ConsoleText.h"
+#include "ImportVelkDb/StoredName.h"
+#include "Rc/Heap.h"
+
+#include <deque>
+#include <iostream>
+
+namespace ImportVelkDb {
+namespace {
+
+const char* const commitLocation = "ImportVelb(3133) : ImportVelkDb::ImportVelb::importEntities";
+
+// The entity kinds that have a diagnostic table: 0 to 7, and 11.
+bool isConvertedKind(std::int32_t kind)
+{
+    return (kind >= 0 && kind <= 7) || kind == 11;
+}
+
+} // namespace
+
+void ImportVelb::importEntities()
+{
+    std::cout << "ImportVelb(3072) : ImportVelkDb::ImportVelb::importEntities\n" << std::flush;
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    for (const auto& [key, row] : m_diagRows) {
+        if (!isConvertedKind(row.type))
+            continue;
+        Lang::String name = row.name.value_or(Lang::String());
+        const std::int32_t typeId = updateEntityRecord(row, name);
+        if (row.structId < 0)
+            continue;
+        if (typeId == noTypeId) {
+            std::cerr << consoleText(name) << " import failed.\n";
+            continue;
+        }
+
+        Rc::Pointer<::Db::Type> type = Rc::Heap<::Db::Type>::create(database);
+        type->setKind(::Db::TYPE_CLASS_STRUCT);
+        type->setId(typeId);
+        type->setName(storedName(name));
+        if (row.internalFlag)
+            type->setFlags(::Db::TYPE_INTERNAL, 0, ::Db::TYPE_INTERNAL, 0);
+        applyFormatSpecifier(type, row);
+
+        std::deque<Rc::Pointer<::Db::Type>> enclosing;
+        importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
+        type->calculateLength();
+        if (!type->commit())
+            App::MessagePublisher::instance().publish(App::Message::Warning, commitLocation,
+                                                      "Diag Struct Import failed", "Could not import " + name);
+    }
+}
+
+void ImportVelb::applyFormatSpecifier(const Rc::Pointer<::Db::Type>& type, const DiagRow& row)
+{
+    if (row.formatSpecifierId < 0)
+        return;
+    const auto specifier = m_formatSpecifiers.find(static_cast<std::uint32_t>(row.formatSpecifierId));
+    if (specifier == m_formatSpecifiers.end())
+        return;
+    type->setPrintFormat(specifier->second.printFormat.value_or(Lang::String()));
+    type->setPrintArg(specifier->second.printArgs.value_or(Lang::String()));
+}
+
+} // namespace ImportVelkDb
