@@ -105,7 +105,9 @@ bool StructRow::isValid() const
         return false;
     if ((elementKind == bigEndian || elementKind == littleEndian) && index != 0)
         return false;
-    if (elementKind == bitPadding && elementId == 0)
+    // A padding of 2^31 bits or more is no length a record can hold, and
+    // would turn negative as a stored bit count.
+    if (elementKind == bitPadding && (elementId == 0 || elementId > 0x7FFFFFFFu))
         return false;
     switch (specifierKind) {
     case noSpecifier:

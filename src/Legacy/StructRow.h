@@ -22,7 +22,7 @@ struct StructRow {
     enum ElementKind : std::int32_t {
         fieldElement = 0,        // elementId is a field
         structElement = 1,       // elementId is a nested struct
-        bitPadding = 2,          // elementId bits of padding, never 0
+        bitPadding = 2,          // elementId bits of padding, 1 to 2^31 - 1
         lengthInBits = 3,        // the field elementId holds the struct's length in bits
         lengthInBytes = 4,       // the same, in bytes
         bytePadding = 5,

@@ -200,12 +200,16 @@ TEST(StructRowTest, ReadsItsEightColumns)
         "100^2^0^7^\"count\"^-1^0^x",       // an unquoted specifier text is absent
         "100^2^0^7^count^-1^0^\"\"",
         "100^2^0^7^\"\"^-1^1^\"\"",
+        "100^2^2^0^\"\"^-1^0^\"\"",          // padding of no bits
+        "100^2^2^2147483648^\"\"^-1^0^\"\"", // padding past a stored bit count
     };
     for (const char* line : failing) {
         StructRow bad;
         LineNotes badNotes;
         EXPECT_FALSE(bad.parse(line, badNotes)) << line;
     }
+    StructRow widest;
+    EXPECT_TRUE(widest.parse("100^2^2^2147483647^\"\"^-1^0^\"\"", notes));
     StructRow empty;
     ASSERT_TRUE(empty.parse("100^0^6^0^\"\"^0^0^\"\"", notes));
     EXPECT_EQ(roundTrip(empty), "100^0^6^0^\"\"^0^0^\"\"");
