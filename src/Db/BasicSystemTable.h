@@ -21,6 +21,7 @@
 #include "Db/Table.h"
 #include "Db/TableIterator.h"
 #include "Db/TableRecord.h"
+#include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 #include "Variant/Atom.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Db {
 
@@ -158,6 +160,21 @@ public:
             return Range();
         const auto positions = equalRangeInIndex(key, fieldId);
         return Range(makeIterator(positions.first), makeIterator(positions.second));
+    }
+
+    // The stored records whose field fieldId equals key, in that index's
+    // order. They are read through a read-only view, so that loading marks
+    // no page dirty; a stored row shorter than Record throws.
+    std::vector<Record> recordsWhere(const Lang::Atom& key, std::int32_t fieldId)
+    {
+        std::vector<Record> records;
+        auto [row, last] = equalRangeRecords(key, fieldId);
+        for (; row != last; ++row) {
+            const RecordList::Iterator stored = Table::makeIterator(row.position());
+            const RecordList::const_Iterator& view = stored;
+            records.push_back(Lang::buffer_load<Record>(view.get(), view.getEntryLength()));
+        }
+        return records;
     }
 
     // The first row whose field fieldId equals key, or that index's end.

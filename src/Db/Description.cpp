@@ -4,7 +4,6 @@
 #include "Db/DescriptionTable.h"
 #include "Db/Ids.h"
 #include "Db/TextPieces.h"
-#include "Lang/BufferCast.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Platform/Utf8.h"
 #include "Lang/Throw.h"
@@ -87,14 +86,8 @@ void Description::load()
 {
     const Rc::Pointer<DescriptionTable> table = database("Db::Description::load").getDescriptionTable();
     Records loaded = m_records;
-    auto [row, last] = table->equalRangeRecords(Lang::Atom(m_id), DescriptionTable::idField);
-    for (; row != last; ++row) {
-        // Read through a read-only view, so that loading marks no page dirty.
-        const RecordList::Iterator stored = table->makeIterator(row.position());
-        const RecordList::const_Iterator& view = stored;
-        const DescriptionRecord record = Lang::buffer_load<DescriptionRecord>(view.get(), view.getEntryLength());
+    for (const DescriptionRecord& record : table->recordsWhere(Lang::Atom(m_id), DescriptionTable::idField))
         loaded.emplace(record.blockId, record);
-    }
     std::string text;
     for (const auto& [blockId, record] : loaded)
         text.append(record.text.data(), record.text.length());

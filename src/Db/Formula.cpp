@@ -7,7 +7,6 @@
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"
-#include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
@@ -77,13 +76,8 @@ void Formula::load()
 {
     const Rc::Pointer<FormulaTable> table = m_database->getFormulaTable();
     std::set<FormulaRecord, ById> loaded = m_records;
-    auto [row, last] = table->equalRangeRecords(Lang::Atom(m_id), FormulaTable::formulaIdField);
-    for (; row != last; ++row) {
-        // Read through a read-only view, so that loading marks no page dirty.
-        const RecordList::Iterator stored = table->makeIterator(row.position());
-        const RecordList::const_Iterator& view = stored;
-        loaded.insert(Lang::buffer_load<FormulaRecord>(view.get(), view.getEntryLength()));
-    }
+    for (const FormulaRecord& record : table->recordsWhere(Lang::Atom(m_id), FormulaTable::formulaIdField))
+        loaded.insert(record);
     Instructions words;
     for (const FormulaRecord& record : loaded) {
         // More words than a record holds would read past it.

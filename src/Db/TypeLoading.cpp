@@ -11,7 +11,6 @@
 #include "Db/SystemEnumerations.h"
 #include "Db/Type.h"
 #include "Db/TypeTable.h"
-#include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 #include "Lang/Throw.h"
@@ -45,11 +44,7 @@ bool Type::loadFieldList()
     if (m_record.id == noId)
         return true;
     const Rc::Pointer<Database> database(m_database);
-    auto [row, last] = fields->equalRangeRecords(Lang::Atom(m_record.id), FieldTable::parentIdField);
-    for (; row != last; ++row) {
-        const RecordList::Iterator stored = fields->makeIterator(row.position());
-        const RecordList::const_Iterator& view = stored;
-        const FieldRecord record = Lang::buffer_load<FieldRecord>(view.get(), view.getEntryLength());
+    for (const FieldRecord& record : fields->recordsWhere(Lang::Atom(m_record.id), FieldTable::parentIdField)) {
         if (record.position >= positionLimit)
             LANG_THROW("Db::Type::loadFieldList", Lang::OutOfRangeException("position", record.position));
         const Rc::Pointer<Field> field = Rc::Heap<Field>::create(record, database);
@@ -92,12 +87,9 @@ bool Type::loadEnumValueList()
     if (m_record.id == noId)
         return true;
     const Rc::Pointer<Database> database(m_database);
-    auto [row, last] = values->equalRangeRecords(Lang::Atom(m_record.id), EnumValueTable::parentIdField);
-    for (; row != last; ++row) {
-        const RecordList::Iterator stored = values->makeIterator(row.position());
-        const RecordList::const_Iterator& view = stored;
-        const Rc::Pointer<EnumValue> value = Rc::Heap<EnumValue>::create(
-            Lang::buffer_load<EnumValueRecord>(view.get(), view.getEntryLength()), database);
+    for (const EnumValueRecord& record :
+         values->recordsWhere(Lang::Atom(m_record.id), EnumValueTable::parentIdField)) {
+        const Rc::Pointer<EnumValue> value = Rc::Heap<EnumValue>::create(record, database);
         value->setType(this);
         m_enumValues->append(value);
     }
