@@ -123,8 +123,9 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
                                              "2000008 1000006 Status responses",
                                              "2000009 1000006 Control responses",
                                              "2000010 1000007 Sensor hub requests",
-                                             "2000011 1000008 Sensor hub responses",
-                                             "2000012 1000009 Display settings",
+                                             "2000011 1000007 Power requests",
+                                             "2000012 1000008 Sensor hub responses",
+                                             "2000013 1000009 Display settings",
                                          }));
     // The legacy roots renamed the catalogue's; 1000004 is not used.
     Lines roots;
@@ -142,41 +143,64 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
                          "1000009 2 Settings",
                      }));
     EXPECT_EQ(addedValues(*database, Diag::Db::messageSsidTypeId), Lines{"2 Radio messages"});
-    EXPECT_EQ(addedValues(*database, Diag::Db::subsystemsTypeId), Lines{"2 Sensor hub requests"});
+    EXPECT_EQ(addedValues(*database, Diag::Db::subsystemsTypeId), (Lines{"2 Sensor hub requests", "3 Power requests"}));
 
+    // Payload types in entity order after the three enums: nested structs
+    // take the ids after their item's, a shared struct keeps its first id.
     EXPECT_EQ(shownRecords(database->getEventsTable()), (Lines{
-                                                            "300 Battery Low 2000003 0 2000009 2000008",
+                                                            "256 Boot Complete 2000003 0 2000014 -",
+                                                            "300 Battery Low 2000003 0 2000015 2000008",
                                                             "301 Charger Attached 2000003 0 - -",
                                                             "310 Link Lost 2000004 0 - -",
                                                         }));
     EXPECT_EQ(shownRecords(database->getLogsTable()), (Lines{
-                                                          "6699 Radio Signal Report 2000001 0 2000010 -",
-                                                          "6704 Sensor Sample 2000002 0 2000007 -",
+                                                          "6699 Radio Signal Report 2000001 0 2000016 -",
+                                                          "6704 Sensor Sample 2000002 0 2000012 -",
+                                                          "8170 Request Packet 2000001 0 - -",
+                                                          "8176 Response Packet 2000001 0 - -",
+                                                          "8187 Event Packet 2000001 0 - -",
                                                       }));
     // A debug message takes the category of its ssid; there is no category 5.
     EXPECT_EQ(shownRecords(database->getDebugMessagesTable()), (Lines{
                                                                    "327682 Radio Debug - 0 - -",
                                                                    "327683 Radio Error - 0 - -",
                                                                }));
+    // The alias 62 is a copy of the record as inserted: the update of item
+    // 19 does not reach it.
     EXPECT_EQ(shownRecords(database->getRequestsTable()), (Lines{
                                                               "12 Version Query 2000006 0 - -",
-                                                              "41 Lamp Control 2000007 0 2000004 -",
+                                                              "19 Clock Query 2000006 0 2000004 -",
+                                                              "41 Lamp Control 2000007 0 2000005 -",
+                                                              "62 Clock Query 2000006 0 - -",
+                                                              "75 Subsystem Dispatch 2000006 0 - -",
                                                           }));
     EXPECT_EQ(shownRecords(database->getResponsesTable()), (Lines{
-                                                               "12 Version Reply 2000008 0 2000005 -",
-                                                               "41 Lamp Control Reply 2000009 0 2000004 -",
+                                                               "12 Version Reply 2000008 0 2000006 -",
+                                                               "41 Lamp Control Reply 2000009 0 2000005 -",
+                                                               "75 Subsystem Dispatch Reply 2000008 0 - -",
                                                            }));
+    // Subsystem 19 command 2 gets the alias of subsystem 62; command 1 does
+    // not, since subsystem 62 has a command 1 of its own.
     EXPECT_EQ(shownRecords(database->getSubsystemRequestsTable()), (Lines{
-                                                                       "1179652 Sensor Read 2000010 0 2000006 -",
+                                                                       "1179652 Sensor Read 2000010 0 2000007 -",
                                                                        "1179653 Sensor Reset 2000010 0 - -",
+                                                                       "1245185 Power/Status 2000011 0 2000008 -",
+                                                                       "1245186 Power/Sleep 2000011 0 - -",
+                                                                       "4063233 Radio/Scan 2000010 0 - -",
+                                                                       "4063234 Power/Sleep 2000011 0 - -",
                                                                    }));
     EXPECT_EQ(shownRecords(database->getSubsystemResponsesTable()), (Lines{
-                                                                        "1179652 Sensor Read Reply 2000011 0 2000007 -",
-                                                                        "1179653 Sensor Reset Reply 2000011 0 - -",
+                                                                        "1179652 Sensor Read Reply 2000012 0 2000012 -",
+                                                                        "1179653 Sensor Reset Reply 2000012 0 - -",
+                                                                        "1245185 Power/Status Reply 2000012 0 - -",
+                                                                        "4063233 Radio/Scan Reply 2000012 0 - -",
                                                                     }));
     EXPECT_EQ(shownRecords(database->getNvItemsTable()), (Lines{
-                                                             "100 Backlight Level 2000012 0 2000011 2000013",
-                                                             "101 Device Label 2000012 0 - -",
+                                                             "100 Backlight Level 2000013 0 2000017 2000013",
+                                                             "101 Device Label 2000013 0 - -",
+                                                             "102 Mode Setting 2000013 0 2000018 -",
+                                                             "103 Link Setting 2000013 0 2000019 -",
+                                                             "104 Version Setting 2000013 0 2000020 -",
                                                          }));
 }
 

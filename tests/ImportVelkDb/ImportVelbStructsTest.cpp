@@ -171,7 +171,7 @@ TEST(ImportVelbStructs, EveryEntityOfTheSampleWithAStructNamesAStoredStruct)
         }
     }
     // Version Query is the one entity of the sample without a struct.
-    EXPECT_EQ(named, 9u);
+    EXPECT_EQ(named, 15u);
 }
 
 // -- Fields ---------------------------------------------------------------

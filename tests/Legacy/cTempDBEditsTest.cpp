@@ -142,7 +142,7 @@ TEST(StripProprietaryTest, AStrippedSampleSavesAndReloadsClean)
     EXPECT_TRUE(Testing::sameRows(reloaded.m_fieldRows, db.m_fieldRows));
     EXPECT_EQ(indexedNames(reloaded), indexedNames(db));
     EXPECT_EQ(reloaded.m_diagByName.count("Lamp Control"), 0u);
-    EXPECT_EQ(reloaded.m_diagRows.size(), 8u);
+    EXPECT_EQ(reloaded.m_diagRows.size(), 14u);
     EXPECT_NE(saved.read("Field.txt").find("3^\"Brantic Proprietary\"^8^0^6^1^-1^1\r\n"), std::string::npos);
     EXPECT_NE(saved.read("Field.txt").find("6^\"Brantic Proprietary\"^8^0^6^1^-1^1\r\n"), std::string::npos);
 }

@@ -88,7 +88,7 @@ std::map<std::string, Testing::LegacyLines> extendedSample()
         {"LogItem.txt", {"0xFFFF^\"Largest Code\"^\"2,3\"^1", "7^\"Small Code\"^\"-1\"^0"}},
         {"OTAType.txt", {"0x0012^\"4,0,7\"^\"Three Ids\"^\"1,2\"", "0x0010^\"1\"^\"Prefix Of Another\"^\"2\""}},
         {"FormatSpecifierEx.txt", {"2^\"\"^\"args only\""}},
-        {"Struct.txt", {"108^0^2^8^\"\"^-1^0^\"\"", "108^1^0^5^\"say \"hi\"\"^-1^3^\"any text\""}},
+        {"Struct.txt", {"120^0^2^8^\"\"^-1^0^\"\"", "120^1^0^5^\"say \"hi\"\"^-1^3^\"any text\""}},
         {"Description.txt", {"6^\"say \"hi\" twice\"", "7^\"ends in a carriage return\r\""}},
         {"EventID.txt", {"320^\"The \"Big\" One\"^\"3\"^6"}},
     };

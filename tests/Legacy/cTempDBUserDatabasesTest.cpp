@@ -124,11 +124,11 @@ void writeUserDatabase(const LegacyDirectory& dir, const std::string& folder)
         dir.write(folder + "/" + entry.first, "");
     const std::map<std::string, Testing::LegacyLines> files = {
         {"Field.txt",
-         {"14^\"Frame Length\"^16^0^3^0^-1^0", "20^\"Frame Kind\"^8^1^30^0^0^0", "21^\"Frame Payload\"^8^0^2^0^-1^0"}},
+         {"14^\"Frame Length\"^16^0^3^0^-1^0", "50^\"Frame Kind\"^8^1^30^0^0^0", "51^\"Frame Payload\"^8^0^2^0^-1^0"}},
         {"Struct.txt",
-         {"107^0^0^14^\"length\"^-1^0^\"\"", "107^1^0^21^\"payload\"^-1^2^\"14\"",
-          "107^2^0^20^\"kind\"^-1^5^\"14 > 0\"", "200^0^1^107^\"frame\"^-1^0^\"\"",
-          "200^1^0^21^\"tail\"^-1^6^\"21 14\""}},
+         {"107^0^0^14^\"length\"^-1^0^\"\"", "107^1^0^51^\"payload\"^-1^2^\"14\"",
+          "107^2^0^50^\"kind\"^-1^5^\"14 > 0\"", "200^0^1^107^\"frame\"^-1^0^\"\"",
+          "200^1^0^51^\"tail\"^-1^6^\"51 14\""}},
         {"Diag.txt", {"5^\"0x2000\"^\"Frame Report\"^200^1^0^1^0^0"}},
         {"FormatSpecifier.txt", {"1^\"Frame %u\"^\"length\""}},
         {"FormatSpecifierEx.txt", {"1^\"frame.xsl\"^\"\""}},
@@ -156,12 +156,12 @@ TEST(UserDatabasesTest, AUserDatabaseBringsItsDefinitionsUnderFreeIds)
     const std::uint32_t description = db.m_descriptions.rbegin()->first;
     EXPECT_EQ(*db.m_descriptions.at(description).text, "How a frame is framed.");
     std::vector<std::string> lines;
-    for (std::uint32_t id : {15u, 20u, 21u}) {
+    for (std::uint32_t id : {42u, 50u, 51u}) {
         Lang::String line;
         EXPECT_TRUE(db.m_fieldRows.at(id).toLine(line));
         lines.push_back(line);
     }
-    for (std::uint32_t id : {108u, 200u})
+    for (std::uint32_t id : {117u, 200u})
         for (auto row = db.m_structRows.lower_bound({id, 0}); row != db.m_structRows.end() && row->first.first == id;
              ++row) {
             Lang::String line;
@@ -169,20 +169,20 @@ TEST(UserDatabasesTest, AUserDatabaseBringsItsDefinitionsUnderFreeIds)
             lines.push_back(line);
         }
     const std::vector<std::string> expected = {
-        "15^\"Frame Length\"^16^0^3^0^-1^0",
-        "20^\"Frame Kind\"^8^1^30^0^" + std::to_string(description) + "^0",
-        "21^\"Frame Payload\"^8^0^2^0^-1^0",
-        "108^0^0^15^\"length\"^-1^0^\"\"",
-        "108^1^0^21^\"payload\"^-1^2^\"15\"",
-        "108^2^0^20^\"kind\"^-1^5^\"15 > 0\"",
-        "200^0^1^108^\"frame\"^-1^0^\"\"",
-        "200^1^0^21^\"tail\"^-1^6^\"21 15\"",
+        "42^\"Frame Length\"^16^0^3^0^-1^0",
+        "50^\"Frame Kind\"^8^1^30^0^" + std::to_string(description) + "^0",
+        "51^\"Frame Payload\"^8^0^2^0^-1^0",
+        "117^0^0^42^\"length\"^-1^0^\"\"",
+        "117^1^0^51^\"payload\"^-1^2^\"42\"",
+        "117^2^0^50^\"kind\"^-1^5^\"42 > 0\"",
+        "200^0^1^117^\"frame\"^-1^0^\"\"",
+        "200^1^0^51^\"tail\"^-1^6^\"51 42\"",
     };
     EXPECT_EQ(lines, expected);
-    const ParsedSpecifier& condition = db.m_conditionSpecifiers.at({108, 2});
-    EXPECT_EQ(condition.fieldId, 15u);
+    const ParsedSpecifier& condition = db.m_conditionSpecifiers.at({117, 2});
+    EXPECT_EQ(condition.fieldId, 42u);
     EXPECT_EQ(condition.value, 0);
-    EXPECT_EQ(db.m_specifierFieldPairs.at({200, 1}).secondFieldId, 15u);
+    EXPECT_EQ(db.m_specifierFieldPairs.at({200, 1}).secondFieldId, 42u);
 
     const auto entity = db.m_diagRows.find(IdList{5, 0x2000});
     ASSERT_NE(entity, db.m_diagRows.end());

@@ -1,0 +1,510 @@
+// The program converts the bundled sample: its run text, and the file read
+// back by the library against what the sample's rows must become.
+
+#include "Db/CategoryTable.h"
+#include "Db/Description.h"
+#include "Db/DescriptionTable.h"
+#include "Db/EnumValueTable.h"
+#include "Db/Field.h"
+#include "Db/Format.h"
+#include "Db/Frames.h"
+#include "Db/Record.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Table.h"
+#include "Db/Type.h"
+#include "Db/TypeTable.h"
+#include "Diag/Db/Catalogue.h"
+#include "Diag/Db/Database.h"
+#include "Diag/Db/EntityRecord.h"
+#include "Lang/BufferCast.h"
+#include "Rc/Heap.h"
+#include "System/HostPath.h"
+
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ChildResult;
+using Testing::ScratchDirectory;
+using Testing::textOf;
+using Lines = std::vector<std::string>;
+
+constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+
+// The file opened as an existing database, for reading only.
+Rc::Pointer<Diag::Db::Database> openForReading(const fs::path& file)
+{
+    const Rc::Pointer<Diag::Db::Database> database = Rc::Heap<Diag::Db::Database>::create();
+    std::uint32_t mode = 3;
+    std::uint32_t access = 1;
+    std::uint32_t share = 0;
+    database->open(System::systemPath(file.string()), mode, access, share);
+    return database;
+}
+
+std::string hex(std::int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string typeNameOf(Diag::Db::Database& database, std::int32_t typeId)
+{
+    if (typeId == none)
+        return "-";
+    const Rc::Pointer<Db::Type> type = database.getTypeTable()->getType(typeId);
+    return type ? textOf(type->getName()) : "<no type " + std::to_string(typeId) + ">";
+}
+
+std::string descriptionOf(Diag::Db::Database& database, std::int32_t descId)
+{
+    if (descId == none)
+        return "-";
+    return database.getDescriptionTable()->getDescription(descId)->getText();
+}
+
+// A record as "id name category flags type-name description-text".
+Lines recordsOf(Diag::Db::Database& database, const Rc::Pointer<Db::Table>& table)
+{
+    std::vector<Diag::Db::EntityRecord> records;
+    if (!table) {
+        ADD_FAILURE() << "no table";
+        return {};
+    }
+    for (auto it = table->begin(); !(it == table->end()); ++it)
+        records.push_back(
+            Lang::buffer_load<Diag::Db::EntityRecord>(it.getReadOnly(), it.getListIterator().getEntryLength()));
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    Lines lines;
+    for (const Diag::Db::EntityRecord& record : records) {
+        const std::string category = record.categoryId == none ? "-" : std::to_string(record.categoryId);
+        lines.push_back(std::to_string(record.id) + " " + textOf(record.name) + " " + category + " " +
+                        std::to_string(record.flags) + " " + typeNameOf(database, record.typeId) + " " +
+                        descriptionOf(database, record.descId));
+    }
+    return lines;
+}
+
+// Field flags that the conversion decides: offset, length and count
+// sources, length units, byte order, internal and hidden.
+constexpr std::int64_t decidedFieldFlags = 0x1E0 | 0x1E00 | 0x6000 | 0x78000 | 0x180000 | 0x20000000 | 0x40000000;
+
+// A field as "name type length flags", then "@offset" for a fixed offset,
+// "#n", "#field" or "#f" for a count other than 1, by a field or by a
+// formula, "len=f" for a length formula, "hexN" or "inline" for its format
+// and "desc=..." for its description. A base type shows as its id, a type
+// of the file as its name in quotes; "-" is no name.
+std::string shownField(Diag::Db::Database& database, Db::Field& field)
+{
+    const Db::FieldRecord& record = field.getRecord();
+    const std::string name = textOf(record.name);
+    std::string type = record.typeId < 1000000 ? std::to_string(record.typeId)
+                                               : "'" + typeNameOf(database, record.typeId) + "'";
+    std::string text = (name.empty() ? "-" : name) + " " + type + " ";
+    text += (record.flags & Db::FIELD_LENGTH_FORMULA) != 0 ? "f" : std::to_string(record.length);
+    text += " " + hex(record.flags & decidedFieldFlags);
+    if ((record.flags & Db::FIELD_OFFSET_FIXED) != 0)
+        text += " @" + std::to_string(record.offset);
+    if ((record.flags & Db::FIELD_COUNT_FIELD) != 0) {
+        const Rc::Pointer<Db::Field> source = field.getCountField();
+        text += " #" + (source ? textOf(source->getName()) : std::string("<none>"));
+    } else if ((record.flags & Db::FIELD_COUNT_FORMULA) != 0) {
+        text += " #f";
+    } else if (record.count != 1) {
+        text += " #" + std::to_string(record.count);
+    }
+    if (const Rc::Pointer<Db::Format> format = field.getFormat()) {
+        const Db::FormatRecord& shown = format->getRecord();
+        if ((shown.flags & Db::FORMAT_BASE_HEX) != 0 && (shown.flags & Db::FORMAT_SHOW_BASE) != 0)
+            text += " hex" + std::to_string(shown.precision);
+        else if ((shown.flags & (Db::FORMAT_HIDE_BRACKET | Db::FORMAT_INLINE)) ==
+                 (Db::FORMAT_HIDE_BRACKET | Db::FORMAT_INLINE))
+            text += " inline";
+        else
+            text += " format " + hex(shown.flags);
+    }
+    if (const Rc::Pointer<Db::Description> description = field.getDescription())
+        text += " desc=" + description->getText();
+    return text;
+}
+
+// Type flags of the length: fixed, field, formula, inferred, units.
+constexpr std::int64_t lengthTypeFlags = 0x1F8;
+
+// "name class" with the length flags in hexadecimal when set, then the
+// fixed length or the length field's name, then one line per field.
+Lines typeLines(Diag::Db::Database& database, const Rc::Pointer<Db::Type>& type)
+{
+    if (!type)
+        return {"missing"};
+    const Db::TypeRecord& record = type->getRecord();
+    std::string head = textOf(record.name) + " " + std::to_string(record.typeClass);
+    if ((record.flags & lengthTypeFlags) != 0)
+        head += " " + hex(record.flags & lengthTypeFlags);
+    if ((record.flags & Db::TYPE_LENGTH_FIXED) != 0)
+        head += " " + std::to_string(record.length);
+    if ((record.flags & Db::TYPE_LENGTH_FIELD) != 0) {
+        const Rc::Pointer<Db::Field> source = type->getLengthField();
+        head += " " + (source ? textOf(source->getName()) : std::string("<none>"));
+    }
+    Lines lines{head};
+    for (auto it = type->fieldsBegin(); it != type->fieldsEnd(); ++it)
+        lines.push_back(*it ? shownField(database, **it) : "gap");
+    return lines;
+}
+
+Lines typeLines(Diag::Db::Database& database, std::int32_t typeId)
+{
+    return typeLines(database, database.getTypeTable()->getType(typeId));
+}
+
+// A category as "id parent name".
+std::string shownCategory(Diag::Db::Database& database, std::int32_t id)
+{
+    const Rc::Pointer<Db::CategoryTable> categories = database.getCategoryTable();
+    auto found = categories->find(id);
+    if (found == categories->end(Db::Table::primaryKey))
+        return "missing";
+    const Db::CategoryRecord& record = found->getRecord();
+    return std::to_string(record.id) + " " + std::to_string(record.parent) + " " + textOf(record.name);
+}
+
+// The values of an enum type in id order, as "value name"; those of the
+// catalogue left out.
+Lines enumValues(Diag::Db::Database& database, std::int32_t typeId)
+{
+    Lang::Atom parent;
+    parent.setInt32(typeId);
+    std::vector<Db::EnumValueRecord> rows;
+    const Rc::Pointer<Db::EnumValueTable> table = database.getEnumValueTable();
+    for (auto [it, last] = table->equalRange(parent, Db::EnumValueTable::parentIdField); !(it == last); ++it)
+        if (it->getRecord().id > 1000000 + static_cast<std::int32_t>(Diag::Db::catalogueEnumValueCount))
+            rows.push_back(it->getRecord());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    Lines lines;
+    for (const Db::EnumValueRecord& row : rows)
+        lines.push_back(std::to_string(row.value) + " " + textOf(row.name));
+    return lines;
+}
+
+// One full conversion of the sample by the program for every test here.
+class ProgramConversion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_scratch = std::make_unique<ScratchDirectory>();
+        s_output = s_scratch->path() / "sample.db";
+        s_run = Testing::runConversion(Testing::sampleDirectory(), s_output);
+        if (s_run.exitCode == 0)
+            s_database = openForReading(s_output);
+    }
+    static void TearDownTestSuite()
+    {
+        s_database.reset();
+        s_scratch.reset();
+    }
+    void SetUp() override
+    {
+        if (!s_database)
+            FAIL() << "the conversion failed: " << s_run.out << s_run.err;
+    }
+
+    static Diag::Db::Database& database() { return *s_database; }
+
+    static std::unique_ptr<ScratchDirectory> s_scratch;     // holds the output
+    static fs::path s_output;                              // the output file
+    static ChildResult s_run;                              // what the program did
+    static Rc::Pointer<Diag::Db::Database> s_database;     // the output reopened
+};
+
+std::unique_ptr<ScratchDirectory> ProgramConversion::s_scratch;
+fs::path ProgramConversion::s_output;
+ChildResult ProgramConversion::s_run;
+Rc::Pointer<Diag::Db::Database> ProgramConversion::s_database;
+
+TEST_F(ProgramConversion, WritesTheTraceThenTheRunTextAndNothingOnStandardError)
+{
+    EXPECT_EQ(s_run.out, Testing::conversionTrace() + Testing::conversionRunText(Testing::sampleDirectory().string(),
+                                                                                 s_output.string(), "Done."));
+    EXPECT_EQ(s_run.err, "");
+    EXPECT_EQ(s_run.exitCode, 0);
+    EXPECT_EQ(Testing::namesIn(s_scratch->path()), std::set<std::string>{"sample.db"});
+}
+
+// Every item of the sample in its table; the type is named after the item
+// whose entity made it first, so a shared struct keeps that name.
+TEST_F(ProgramConversion, EveryItemIsARecordOfItsTable)
+{
+    Diag::Db::Database& db = database();
+    EXPECT_EQ(recordsOf(db, db.getEventsTable()),
+              (Lines{
+                  "256 Boot Complete 2000003 0 Boot Complete -",
+                  "300 Battery Low 2000003 0 Battery Low The battery charge fell below its warning level.",
+                  "301 Charger Attached 2000003 0 - -",
+                  "310 Link Lost 2000004 0 - -",
+              }));
+    EXPECT_EQ(recordsOf(db, db.getLogsTable()), (Lines{
+                                                    "6699 Radio Signal Report 2000001 0 Radio Signal Report -",
+                                                    "6704 Sensor Sample 2000002 0 Sensor Read Reply -",
+                                                    "8170 Request Packet 2000001 0 - -",
+                                                    "8176 Response Packet 2000001 0 - -",
+                                                    "8187 Event Packet 2000001 0 - -",
+                                                }));
+    EXPECT_EQ(recordsOf(db, db.getDebugMessagesTable()), (Lines{
+                                                             "327682 Radio Debug - 0 - -",
+                                                             "327683 Radio Error - 0 - -",
+                                                         }));
+    EXPECT_EQ(recordsOf(db, db.getRequestsTable()), (Lines{
+                                                        "12 Version Query 2000006 0 - -",
+                                                        "19 Clock Query 2000006 0 Clock Query -",
+                                                        "41 Lamp Control 2000007 0 Lamp Control -",
+                                                        "62 Clock Query 2000006 0 - -",
+                                                        "75 Subsystem Dispatch 2000006 0 - -",
+                                                    }));
+    EXPECT_EQ(recordsOf(db, db.getResponsesTable()), (Lines{
+                                                         "12 Version Reply 2000008 0 Version Reply -",
+                                                         "41 Lamp Control Reply 2000009 0 Lamp Control -",
+                                                         "75 Subsystem Dispatch Reply 2000008 0 - -",
+                                                     }));
+    EXPECT_EQ(recordsOf(db, db.getSubsystemRequestsTable()), (Lines{
+                                                                 "1179652 Sensor Read 2000010 0 Sensor Read -",
+                                                                 "1179653 Sensor Reset 2000010 0 - -",
+                                                                 "1245185 Power/Status 2000011 0 Power/Status -",
+                                                                 "1245186 Power/Sleep 2000011 0 - -",
+                                                                 "4063233 Radio/Scan 2000010 0 - -",
+                                                                 "4063234 Power/Sleep 2000011 0 - -",
+                                                             }));
+    EXPECT_EQ(recordsOf(db, db.getSubsystemResponsesTable()),
+              (Lines{
+                  "1179652 Sensor Read Reply 2000012 0 Sensor Read Reply -",
+                  "1179653 Sensor Reset Reply 2000012 0 - -",
+                  "1245185 Power/Status Reply 2000012 0 - -",
+                  "4063233 Radio/Scan Reply 2000012 0 - -",
+              }));
+    EXPECT_EQ(recordsOf(db, db.getNvItemsTable()),
+              (Lines{
+                  "100 Backlight Level 2000013 0 Backlight Level How bright the display backlight is, from 0 to 10.",
+                  "101 Device Label 2000013 0 - -",
+                  "102 Mode Setting 2000013 0 Mode Setting -",
+                  "103 Link Setting 2000013 0 Link Setting -",
+                  "104 Version Setting 2000013 0 Version Setting -",
+              }));
+}
+
+TEST_F(ProgramConversion, CategoryTreesHangBelowTheirRootsAndFillTheTwoEnumerations)
+{
+    Diag::Db::Database& db = database();
+    Lines categories;
+    for (std::int32_t id = 2000001; shownCategory(db, id) != "missing"; ++id)
+        categories.push_back(shownCategory(db, id));
+    EXPECT_EQ(categories, (Lines{
+                              "2000001 1000001 Radio logs",
+                              "2000002 1000001 Sensor logs",
+                              "2000003 1000002 Power events",
+                              "2000004 1000002 Link events",
+                              "2000005 1000003 Radio messages",
+                              "2000006 1000005 Status requests",
+                              "2000007 1000005 Control requests",
+                              "2000008 1000006 Status responses",
+                              "2000009 1000006 Control responses",
+                              "2000010 1000007 Sensor hub requests",
+                              "2000011 1000007 Power requests",
+                              "2000012 1000008 Sensor hub responses",
+                              "2000013 1000009 Display settings",
+                          }));
+    Lines roots;
+    for (std::int32_t id = 1000001; id <= 1000009; ++id)
+        roots.push_back(shownCategory(db, id));
+    EXPECT_EQ(roots, (Lines{
+                         "1000001 2 Logs",
+                         "1000002 2 Events",
+                         "1000003 2 Messages",
+                         "1000004 2 Known Messages (By Level)",
+                         "1000005 2 Requests",
+                         "1000006 2 Responses",
+                         "1000007 2 Subsystem requests",
+                         "1000008 2 Subsystem responses",
+                         "1000009 2 Settings",
+                     }));
+    EXPECT_EQ(enumValues(db, Diag::Db::messageSsidTypeId), Lines{"2 Radio messages"});
+    EXPECT_EQ(enumValues(db, Diag::Db::subsystemsTypeId), (Lines{"2 Sensor hub requests", "3 Power requests"}));
+}
+
+TEST_F(ProgramConversion, EveryLegacyEnumIsAnEnumTypeWithItsValues)
+{
+    Diag::Db::Database& db = database();
+    const struct {
+        std::int32_t id;
+        const char* name;
+        const char* description;
+        Lines values;
+    } enums[] = {
+        {2000001, "Lamp State", "", {"0 Off", "1 On", "2 Blinking"}},
+        {2000002, "Sensor Kind", "What a sensor measures.", {"16 Thermal", "32 Motion"}},
+        {2000003,
+         "Entity Kind",
+         "",
+         {"0 Request", "1 Response", "2 Subsystem Request", "3 Subsystem Response", "4 Event", "5 Log Item",
+          "6 NV Item"}},
+    };
+    for (const auto& expected : enums) {
+        SCOPED_TRACE(expected.name);
+        const Rc::Pointer<Db::Type> type = db.getTypeTable()->getType(expected.id);
+        ASSERT_TRUE(type);
+        EXPECT_EQ(textOf(type->getName()), expected.name);
+        EXPECT_EQ(type->getKind(), Db::TYPE_CLASS_ENUM);
+        EXPECT_EQ(type->getRecord().categoryId, 3);
+        EXPECT_EQ(type->getRecord().flags & Db::TYPE_INTERNAL, 0);
+        const Rc::Pointer<Db::Description> description = type->getDescription();
+        EXPECT_EQ(description ? description->getText() : std::string(), expected.description);
+        EXPECT_EQ(enumValues(db, expected.id), expected.values);
+    }
+}
+
+// The payload types in entity order after the enums, each laid out by its
+// legacy struct's fragments.
+TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
+{
+    Diag::Db::Database& db = database();
+    EXPECT_EQ(typeLines(db, 2000004), (Lines{
+                                          "Clock Query 9",
+                                          "Tag 5 0 0",
+                                          "First Index 5 0 0",
+                                          "Last Index 5 0 0",
+                                          "Entry 5 0 0",
+                                          "- 15 8 40001000",
+                                          "Reserved Bits 5 0 40000000",
+                                          "Debug Word 6 0 20000000",
+                                          "Name Bytes 5 0 0",
+                                          "Device Name 13 8 0",
+                                          "Wide Length 5 0 0",
+                                          "Wide Name 14 16 0",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000005), (Lines{"Lamp Control 9", "Lamp State 'Lamp State' 8 0"}));
+    EXPECT_EQ(typeLines(db, 2000006), (Lines{"Version Reply 9", "Version Major 5 0 0", "Version Minor 5 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000007), (Lines{"Sensor Read 9", "Sensor Kind 'Sensor Kind' 8 0 hex8"}));
+
+    // A nameless nested struct is shown inline under its field's id (the
+    // padding field of the first type drew an id when it was committed);
+    // the last fragment fixes the length.
+    const Rc::Pointer<Db::Type> power = db.getTypeTable()->getType(2000008);
+    EXPECT_EQ(typeLines(db, power), (Lines{
+                                        "Power/Status 9 8 256",
+                                        "Sample Count 5 0 0",
+                                        "id: 2000018 '' 0 0 inline",
+                                        "Has Extra 5 0 0",
+                                        "optional 'optional' 0 0",
+                                    }));
+    EXPECT_EQ(typeLines(db, 2000009), (Lines{" 9", "Entry 5 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000010), (Lines{"optional 9", "inner 'inner' 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000011), (Lines{"inner 9", "Extra Value 6 0 0"}));
+
+    EXPECT_EQ(typeLines(db, 2000012), (Lines{
+                                          "Sensor Read Reply 9",
+                                          "Sample Count 5 0 0",
+                                          "Sample Value 2 0 0",
+                                          "Sensor Kind 'Sensor Kind' 8 0 hex8",
+                                          "Temperature 11 0 0",
+                                          "label 'label' 0 0",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000013), (Lines{"label 9", "Label Length 5 0 0", "Label Text 13 256 0"}));
+    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9", "Boot Reason 5 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000015), (Lines{"Battery Low 9", "Battery Percent 5 0 0"}));
+    // Big-endian with high-to-low packing after the switch.
+    EXPECT_EQ(typeLines(db, 2000016), (Lines{
+                                          "Radio Signal Report 9",
+                                          "Signal Strength 2 0 180020 @0",
+                                          "Radio Flags 6 0 180020 @16 hex16",
+                                          "Link Id 7 0 180000 hex32",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000017),
+              (Lines{"Backlight Level 9",
+                     "Backlight Level 5 0 0 desc=How bright the display backlight is, from 0 to 10."}));
+    EXPECT_EQ(typeLines(db, 2000018), (Lines{
+                                          "Mode Setting 9",
+                                          "Mode 5 0 0",
+                                          "Idle Time 6 0 0",
+                                          "Run Speed 6 0 0",
+                                          "Fault Code 5 0 0 hex8",
+                                          "Has Extra 5 0 0",
+                                          "Extra Value 6 0 0",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000019), (Lines{
+                                          "Link Setting 9",
+                                          "Level 5 0 0",
+                                          "Low Reading 5 0 0",
+                                          "High Reading 6 0 0",
+                                          "Link State 5 0 0",
+                                          "Link Peer 7 0 0",
+                                          "Link Cause 5 0 0",
+                                          "- 15 16 40001000",
+                                          "Block Length 5 0 0",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000020), (Lines{"Version Setting 9", "Version 5 0 0", "Body V1 6 0 0", "Body V2 7 0 0"}));
+    // Nothing after them.
+    EXPECT_FALSE(db.getTypeTable()->getType(2000021));
+}
+
+TEST_F(ProgramConversion, PayloadTypesTakeTheirEntitysPrintFormat)
+{
+    Diag::Db::Database& db = database();
+    const struct {
+        std::int32_t id;
+        const char* format;
+        const char* arguments;
+    } formats[] = {
+        {2000005, "Lamp %s", "state"},
+        {2000006, "Version %u.%u", "major,minor"},
+        {2000012, "%u samples", "count"},
+        {2000015, "Battery at %u percent", "percent"},
+        {2000016, "Signal %d", "strength"},
+    };
+    for (const auto& expected : formats) {
+        SCOPED_TRACE(expected.format);
+        const Rc::Pointer<Db::Type> type = db.getTypeTable()->getType(expected.id);
+        ASSERT_TRUE(type);
+        ASSERT_TRUE(type->getPrintFormat() && type->getPrintArg());
+        EXPECT_EQ(type->getPrintFormat()->getText(), expected.format);
+        EXPECT_EQ(type->getPrintArg()->getText(), expected.arguments);
+    }
+    for (const std::int32_t id : {2000004, 2000007, 2000008, 2000014, 2000017}) {
+        const Rc::Pointer<Db::Type> type = db.getTypeTable()->getType(id);
+        ASSERT_TRUE(type);
+        EXPECT_FALSE(type->getPrintFormat()) << id;
+    }
+}
+
+// Two conversions of one input into files of one name differ only in the
+// header's GUID.
+TEST(ProgramOutput, IsTheSameForTheSameInputApartFromTheGuid)
+{
+    const ScratchDirectory scratch;
+    fs::create_directories(scratch.path() / "a");
+    fs::create_directories(scratch.path() / "b");
+    const ChildResult first = Testing::runConversion(Testing::sampleDirectory(), scratch.path() / "a" / "out.db");
+    const ChildResult second = Testing::runConversion(Testing::sampleDirectory(), scratch.path() / "b" / "out.db");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const std::string a = Testing::bytesOf(scratch.path() / "a" / "out.db");
+    const std::string b = Testing::bytesOf(scratch.path() / "b" / "out.db");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), Testing::guidOffset + Testing::guidLength);
+    EXPECT_NE(a.substr(Testing::guidOffset, Testing::guidLength), b.substr(Testing::guidOffset, Testing::guidLength));
+    const std::string maskedA = Testing::withoutGuid(a);
+    const std::string maskedB = Testing::withoutGuid(b);
+    const auto differ = std::mismatch(maskedA.begin(), maskedA.end(), maskedB.begin());
+    EXPECT_TRUE(differ.first == maskedA.end()) << "first difference at byte " << (differ.first - maskedA.begin());
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// Runs of the program that must fail: each ends "Failed." with exit code 1,
+// says why on standard error, and leaves the output path as it was, with
+// nothing beside it.
+
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ChildOptions;
+using Testing::ChildResult;
+using Testing::ScratchDirectory;
+
+// What a row made in its scratch directory.
+struct Setup {
+    fs::path legacy;                     // the legacy directory given
+    fs::path output;                     // the output file given
+    std::optional<std::uint64_t> limit;  // the child's file size limit
+    bool readOnlyOutputDirectory = false; // the output's directory loses its write bits
+};
+
+// One failing run.
+struct FailureRow {
+    const char* what;
+    bool holdsForRoot;       // false: root passes the check for the wrong reason
+    bool overEarlierOutput;  // the row also runs over a good earlier output
+    std::function<Setup(const fs::path& scratch)> make;
+    std::vector<const char*> errorStarts; // standard error begins with one of these
+};
+
+// The sample copied to scratch/legacy, the output in scratch/out.
+Setup sampleCopyInto(const fs::path& scratch)
+{
+    Testing::copySample(scratch / "legacy");
+    fs::create_directories(scratch / "out");
+    return {scratch / "legacy", scratch / "out" / "out.db", std::nullopt};
+}
+
+const std::vector<FailureRow>& failureRows()
+{
+    static const std::vector<FailureRow> rows{
+        {"missing legacy directory", true, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out");
+             return Setup{scratch / "none", scratch / "out" / "out.db", std::nullopt};
+         },
+         {"Legacy database directory not found: "}},
+        {"a directory named like a legacy file", true, true,
+         [](const fs::path& scratch) {
+             Setup setup = sampleCopyInto(scratch);
+             fs::remove(setup.legacy / "Field.txt");
+             fs::create_directory(setup.legacy / "Field.txt");
+             return setup;
+         },
+         {"Legacy database file cannot be read: "}},
+        {"an unreadable legacy file", false, true,
+         [](const fs::path& scratch) {
+             Setup setup = sampleCopyInto(scratch);
+             fs::permissions(setup.legacy / "Field.txt", fs::perms::none);
+             return setup;
+         },
+         {"Legacy database file cannot be read: "}},
+        {"a legacy file past the reader's limit", true, true,
+         [](const fs::path& scratch) {
+             Setup setup = sampleCopyInto(scratch);
+             fs::resize_file(setup.legacy / "Struct.txt", 8388609);
+             return setup;
+         },
+         {"Legacy database file cannot be read: "}},
+        {"no output directory", true, false,
+         [](const fs::path& scratch) {
+             return Setup{Testing::sampleDirectory(), scratch / "none" / "out.db", std::nullopt};
+         },
+         {"Exception: "}},
+        {"an output below a regular file", true, false,
+         [](const fs::path& scratch) {
+             Testing::writeBytes(scratch / "file", "a regular file");
+             return Setup{Testing::sampleDirectory(), scratch / "file" / "out.db", std::nullopt};
+         },
+         {"Exception: "}},
+        {"an output directory that is not writable", false, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out");
+             return Setup{Testing::sampleDirectory(), scratch / "out" / "out.db", std::nullopt, true};
+         },
+         {"Exception: "}},
+        {"a full output location", true, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out");
+             return Setup{Testing::sampleDirectory(), scratch / "out" / "out.db",
+                          Testing::goodSampleOutput().size() / 2};
+         },
+         {"Exception: ", "Commit of "}},
+    };
+    return rows;
+}
+
+// The directory of output made read-only while it lives, when asked.
+class ReadOnlyDirectory {
+public:
+    ReadOnlyDirectory(const fs::path& directory, bool readOnly) : m_directory(directory), m_readOnly(readOnly)
+    {
+        if (m_readOnly)
+            fs::permissions(m_directory, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~ReadOnlyDirectory()
+    {
+        if (m_readOnly)
+            fs::permissions(m_directory, fs::perms::owner_all, fs::perm_options::add);
+    }
+    ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+    ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+
+private:
+    fs::path m_directory; // the directory
+    bool m_readOnly;      // its write bits are taken away
+};
+
+// Everything beside the output path, and the output's bytes.
+struct OutputState {
+    std::set<std::string> entries; // names in the output's directory; {"<none>"} without one
+    std::string bytes;             // the output's bytes, or "<missing>"
+};
+
+OutputState outputState(const fs::path& output)
+{
+    OutputState state;
+    std::error_code error;
+    if (fs::is_directory(output.parent_path(), error))
+        state.entries = Testing::namesIn(output.parent_path());
+    else
+        state.entries = {"<none>"};
+    state.bytes = Testing::bytesOf(output);
+    return state;
+}
+
+void expectFailedRun(const ChildResult& run, const std::vector<const char*>& errorStarts)
+{
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string ending = "\nFailed.\n";
+    EXPECT_TRUE(run.out.size() >= ending.size() && run.out.compare(run.out.size() - ending.size(), ending.size(),
+                                                                  ending) == 0)
+        << run.out;
+    bool begins = false;
+    for (const char* start : errorStarts)
+        begins = begins || run.err.rfind(start, 0) == 0;
+    EXPECT_TRUE(begins) << run.err;
+}
+
+// Every row whose holdsForRoot is forRoot, with nothing at the output path
+// and, where the row allows one, over a good earlier output.
+void runRows(bool forRoot)
+{
+    for (const FailureRow& row : failureRows()) {
+        if (row.holdsForRoot != forRoot)
+            continue;
+        for (const bool overEarlier : {false, true}) {
+            if (overEarlier && !row.overEarlierOutput)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + (overEarlier ? ", over an earlier output" : ""));
+            const ScratchDirectory scratch;
+            const Setup setup = row.make(scratch.path());
+            if (overEarlier)
+                Testing::writeBytes(setup.output, Testing::goodSampleOutput());
+            const ReadOnlyDirectory guard(setup.output.parent_path(), setup.readOnlyOutputDirectory);
+            const OutputState before = outputState(setup.output);
+
+            ChildOptions options;
+            options.fileSizeLimit = setup.limit;
+            const ChildResult run = Testing::runConversion(setup.legacy, setup.output, options);
+            expectFailedRun(run, row.errorStarts);
+
+            const OutputState after = outputState(setup.output);
+            EXPECT_EQ(after.entries, before.entries);
+            EXPECT_TRUE(after.bytes == before.bytes) << "the output changed";
+        }
+    }
+}
+
+TEST(ProgramFailures, EndFailedAndLeaveTheOutputAsItWas)
+{
+    runRows(true);
+}
+
+TEST(ProgramFailures, UnreadableAndUnwritablePlacesEndFailedToo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file of mode 000 and writes into a directory of mode 555";
+    runRows(false);
+}
+
+} // namespace
