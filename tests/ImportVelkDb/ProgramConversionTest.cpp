@@ -103,9 +103,10 @@ constexpr std::int64_t decidedFieldFlags = 0x1E0 | 0x1E00 | 0x6000 | 0x78000 | 0
 // A field as "name type length flags", then "@offset" for a fixed offset,
 // "#n", "#field" or "#f" for a count other than 1, by a field or by a
 // formula, "len=f" for a length formula, "hexN" or "inline" for its format
-// and "desc=..." for its description. A base type shows as its id, a type
-// of the file as its name in quotes; "-" is no name.
-std::string shownField(Diag::Db::Database& database, Db::Field& field)
+// and "desc=..." for its description, "=n" for the condition of a union
+// member. A base type shows as its id, a type of the file as its name in
+// quotes; "-" is no name.
+std::string shownField(Diag::Db::Database& database, Db::Field& field, bool member)
 {
     const Db::FieldRecord& record = field.getRecord();
     const std::string name = textOf(record.name);
@@ -136,6 +137,8 @@ std::string shownField(Diag::Db::Database& database, Db::Field& field)
     }
     if (const Rc::Pointer<Db::Description> description = field.getDescription())
         text += " desc=" + description->getText();
+    if (member)
+        text += " =" + std::to_string(field.getCondition());
     return text;
 }
 
@@ -160,7 +163,7 @@ Lines typeLines(Diag::Db::Database& database, const Rc::Pointer<Db::Type>& type)
     }
     Lines lines{head};
     for (auto it = type->fieldsBegin(); it != type->fieldsEnd(); ++it)
-        lines.push_back(*it ? shownField(database, **it) : "gap");
+        lines.push_back(*it ? shownField(database, **it, record.typeClass == Db::TYPE_CLASS_UNION) : "gap");
     return lines;
 }
 
@@ -419,7 +422,7 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
                                           "label 'label' 0 0",
                                       }));
     EXPECT_EQ(typeLines(db, 2000013), (Lines{"label 9", "Label Length 5 0 0", "Label Text 13 256 0"}));
-    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9", "Boot Reason 5 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9", "Boot Reason 5 0 0", "Record Bits 6 0 0"}));
     EXPECT_EQ(typeLines(db, 2000015), (Lines{"Battery Low 9", "Battery Percent 5 0 0"}));
     // Big-endian with high-to-low packing after the switch.
     EXPECT_EQ(typeLines(db, 2000016), (Lines{

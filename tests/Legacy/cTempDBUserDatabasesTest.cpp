@@ -156,7 +156,7 @@ TEST(UserDatabasesTest, AUserDatabaseBringsItsDefinitionsUnderFreeIds)
     const std::uint32_t description = db.m_descriptions.rbegin()->first;
     EXPECT_EQ(*db.m_descriptions.at(description).text, "How a frame is framed.");
     std::vector<std::string> lines;
-    for (std::uint32_t id : {42u, 50u, 51u}) {
+    for (std::uint32_t id : {43u, 50u, 51u}) {
         Lang::String line;
         EXPECT_TRUE(db.m_fieldRows.at(id).toLine(line));
         lines.push_back(line);
@@ -169,20 +169,20 @@ TEST(UserDatabasesTest, AUserDatabaseBringsItsDefinitionsUnderFreeIds)
             lines.push_back(line);
         }
     const std::vector<std::string> expected = {
-        "42^\"Frame Length\"^16^0^3^0^-1^0",
+        "43^\"Frame Length\"^16^0^3^0^-1^0",
         "50^\"Frame Kind\"^8^1^30^0^" + std::to_string(description) + "^0",
         "51^\"Frame Payload\"^8^0^2^0^-1^0",
-        "117^0^0^42^\"length\"^-1^0^\"\"",
-        "117^1^0^51^\"payload\"^-1^2^\"42\"",
-        "117^2^0^50^\"kind\"^-1^5^\"42 > 0\"",
+        "117^0^0^43^\"length\"^-1^0^\"\"",
+        "117^1^0^51^\"payload\"^-1^2^\"43\"",
+        "117^2^0^50^\"kind\"^-1^5^\"43 > 0\"",
         "200^0^1^117^\"frame\"^-1^0^\"\"",
-        "200^1^0^51^\"tail\"^-1^6^\"51 42\"",
+        "200^1^0^51^\"tail\"^-1^6^\"51 43\"",
     };
     EXPECT_EQ(lines, expected);
     const ParsedSpecifier& condition = db.m_conditionSpecifiers.at({117, 2});
-    EXPECT_EQ(condition.fieldId, 42u);
+    EXPECT_EQ(condition.fieldId, 43u);
     EXPECT_EQ(condition.value, 0);
-    EXPECT_EQ(db.m_specifierFieldPairs.at({200, 1}).secondFieldId, 42u);
+    EXPECT_EQ(db.m_specifierFieldPairs.at({200, 1}).secondFieldId, 43u);
 
     const auto entity = db.m_diagRows.find(IdList{5, 0x2000});
     ASSERT_NE(entity, db.m_diagRows.end());
