@@ -172,6 +172,33 @@ Lines typeLines(Diag::Db::Database& database, std::int32_t typeId)
     return typeLines(database, database.getTypeTable()->getType(typeId));
 }
 
+// The frame reached from frame through members named by path.
+Rc::Pointer<Db::ContextFrame> memberPath(Rc::Pointer<Db::ContextFrame> frame, const std::vector<const char*>& path)
+{
+    for (const char* name : path) {
+        const Rc::Pointer<Db::Type> type = frame ? frame->getType() : nullptr;
+        const Rc::Pointer<Db::Field> field = type ? type->findFieldByName(Testing::nameOf(name)) : nullptr;
+        if (!field) {
+            ADD_FAILURE() << "no member " << name;
+            return nullptr;
+        }
+        frame = frame->getField(field);
+    }
+    return frame;
+}
+
+// The type id of the record of that id in table; none without one.
+std::int32_t recordTypeId(const Rc::Pointer<Db::Table>& table, std::int32_t recordId)
+{
+    for (auto it = table->begin(); !(it == table->end()); ++it) {
+        const auto record =
+            Lang::buffer_load<Diag::Db::EntityRecord>(it.getReadOnly(), it.getListIterator().getEntryLength());
+        if (record.id == recordId)
+            return record.typeId;
+    }
+    return none;
+}
+
 // A category as "id parent name".
 std::string shownCategory(Diag::Db::Database& database, std::int32_t id)
 {
@@ -209,7 +236,7 @@ protected:
         s_scratch = std::make_unique<ScratchDirectory>();
         s_output = s_scratch->path() / "sample.db";
         s_run = Testing::runConversion(Testing::sampleDirectory(), s_output);
-        if (s_run.exitCode == 0)
+        if (s_run.status == 0)
             s_database = openForReading(s_output);
     }
     static void TearDownTestSuite()
@@ -220,7 +247,7 @@ protected:
     void SetUp() override
     {
         if (!s_database)
-            FAIL() << "the conversion failed: " << s_run.out << s_run.err;
+            FAIL() << "the conversion failed: " << s_run.out << s_run.errors;
     }
 
     static Diag::Db::Database& database() { return *s_database; }
@@ -240,8 +267,8 @@ TEST_F(ProgramConversion, WritesTheTraceThenTheRunTextAndNothingOnStandardError)
 {
     EXPECT_EQ(s_run.out, Testing::conversionTrace() + Testing::conversionRunText(Testing::sampleDirectory().string(),
                                                                                  s_output.string(), "Done."));
-    EXPECT_EQ(s_run.err, "");
-    EXPECT_EQ(s_run.exitCode, 0);
+    EXPECT_EQ(s_run.errors, "");
+    EXPECT_EQ(s_run.status, 0);
     EXPECT_EQ(Testing::namesIn(s_scratch->path()), std::set<std::string>{"sample.db"});
 }
 
@@ -497,8 +524,8 @@ TEST(ProgramOutput, IsTheSameForTheSameInputApartFromTheGuid)
     fs::create_directories(scratch.path() / "b");
     const ChildResult first = Testing::runConversion(Testing::sampleDirectory(), scratch.path() / "a" / "out.db");
     const ChildResult second = Testing::runConversion(Testing::sampleDirectory(), scratch.path() / "b" / "out.db");
-    ASSERT_EQ(first.exitCode, 0) << first.err;
-    ASSERT_EQ(second.exitCode, 0) << second.err;
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(second.status, 0) << second.errors;
     const std::string a = Testing::bytesOf(scratch.path() / "a" / "out.db");
     const std::string b = Testing::bytesOf(scratch.path() / "b" / "out.db");
     ASSERT_EQ(a.size(), b.size());
@@ -508,6 +535,65 @@ TEST(ProgramOutput, IsTheSameForTheSameInputApartFromTheGuid)
     const std::string maskedB = Testing::withoutGuid(b);
     const auto differ = std::mismatch(maskedA.begin(), maskedA.end(), maskedB.begin());
     EXPECT_TRUE(differ.first == maskedA.end()) << "first difference at byte " << (differ.first - maskedA.begin());
+}
+
+// A copy of the sample named Vendor..., given as a relative path from its
+// own working directory, also gets the built-in record structs.
+TEST(ProgramVendorConversion, BuildsTheRecordStructsThatNameTheThreeLogRows)
+{
+    const ScratchDirectory scratch;
+    Testing::copySample(scratch.path() / "VendorSample");
+    Testing::ChildOptions options;
+    options.workingDirectory = scratch.path();
+    const fs::path output = scratch.path() / "vendor.db";
+    const ChildResult run = Testing::runProgram({"-velb", "VendorSample", "-diag", output.string()}, options);
+    EXPECT_EQ(run.out, Testing::conversionTrace() +
+                           "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n"
+                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"
+                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n" +
+                           Testing::conversionRunText("VendorSample", output.string(), "Done."));
+    EXPECT_EQ(run.errors, "");
+    ASSERT_EQ(run.status, 0);
+
+    const Rc::Pointer<Diag::Db::Database> database = openForReading(output);
+    Diag::Db::Database& db = *database;
+    EXPECT_EQ(recordsOf(db, db.getLogsTable()), (Lines{
+                                                    "6699 Radio Signal Report 2000001 0 Radio Signal Report -",
+                                                    "6704 Sensor Sample 2000002 0 Sensor Read Reply -",
+                                                    "8170 Diagnostic Request 1000001 0 Diagnostic Request -",
+                                                    "8176 Diagnostic Response 1000001 0 Diagnostic Response -",
+                                                    "8187 Event 1000001 0 Event -",
+                                                }));
+
+    // An event record of event 256 with the short time stamp: the length
+    // word counts the bytes after it, the bit fields share the first
+    // word, and the payload is Boot Complete's, 24 bits by its own field.
+    const Rc::Pointer<Db::TypeTable> types = db.getTypeTable();
+    const Rc::Pointer<Db::Type> event = types->getType(recordTypeId(db.getLogsTable(), 8187));
+    ASSERT_TRUE(event);
+    const std::vector<std::uint8_t> bytes{7, 0, 0x00, 0x81, 0x34, 0x12, 5, 24, 0};
+    const Rc::Pointer<Db::ContextFrame> frame = Testing::recordFrame(event, bytes);
+    EXPECT_EQ(frame->getLength(), 72u);
+    EXPECT_EQ(memberPath(frame, {"record", "id"})->getValue().getUint32(), 256u);
+    EXPECT_EQ(memberPath(frame, {"record", "fullTime"})->getCount(), 0u);
+    EXPECT_EQ(memberPath(frame, {"record", "shortTime"})->getCount(), 1u);
+    EXPECT_EQ(memberPath(frame, {"record", "shortTime"})->getValue().getUint32(), 0x1234u);
+    EXPECT_EQ(memberPath(frame, {"record", "payloadLength"})->getCount(), 0u);
+    const Rc::Pointer<Db::ContextFrame> payload = memberPath(frame, {"record", "eventPayload"})->getActiveField();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(textOf(payload->getFieldPointer()->getName()), "Boot Complete");
+    EXPECT_EQ(payload->getLength(), 24u);
+    EXPECT_EQ(memberPath(payload, {"Boot Reason"})->getValue().getUint32(), 5u);
+
+    // A request packet: its command byte selects the request's payload.
+    const Rc::Pointer<Db::Type> request = types->getType(recordTypeId(db.getLogsTable(), 8170));
+    ASSERT_TRUE(request);
+    const Rc::Pointer<Db::ContextFrame> packet =
+        memberPath(Testing::recordFrame(request, {19, 3, 1, 4, 9, 9, 9}), {"Diagnostic Request"});
+    ASSERT_TRUE(packet);
+    const Rc::Pointer<Db::ContextFrame> command = packet->getActiveField();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(textOf(command->getFieldPointer()->getName()), "Clock Query");
 }
 
 } // namespace

@@ -147,15 +147,15 @@ OutputState outputState(const fs::path& output)
 
 void expectFailedRun(const ChildResult& run, const std::vector<const char*>& errorStarts)
 {
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.status, 1);
     const std::string ending = "\nFailed.\n";
     EXPECT_TRUE(run.out.size() >= ending.size() && run.out.compare(run.out.size() - ending.size(), ending.size(),
                                                                   ending) == 0)
         << run.out;
     bool begins = false;
     for (const char* start : errorStarts)
-        begins = begins || run.err.rfind(start, 0) == 0;
-    EXPECT_TRUE(begins) << run.err;
+        begins = begins || run.errors.rfind(start, 0) == 0;
+    EXPECT_TRUE(begins) << run.errors;
 }
 
 // Every row whose holdsForRoot is forRoot, with nothing at the output path

@@ -104,7 +104,7 @@ inline const std::string& goodSampleOutput()
     static const std::string bytes = [] {
         const ScratchDirectory scratch;
         const ChildResult run = runConversion(sampleDirectory(), scratch.path() / "out.db");
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.status, 0) << run.errors;
         return bytesOf(scratch.path() / "out.db");
     }();
     return bytes;

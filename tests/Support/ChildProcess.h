@@ -1,17 +1,9 @@
 #pragma once
 
-// Runs a program as a child process and keeps what it wrote to standard
-// output and standard error apart, with its exit code.
-
-#include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <vector>
+// Runs a program, or a piece of the test, in a child process of its own, for
+// what changes process-wide state such as the working directory or a
+// resource limit. The parent gets what the child wrote to standard output
+// and standard error, kept apart, and how it ended.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,26 +11,128 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace Testing {
 
-// How the child is started.
+// What the child gave.
+struct ChildResult {
+    int status = -1;    // the exit status; -1 when it did not exit by itself
+    int signal = 0;     // the signal that ended it, else 0
+    std::string out;    // what it wrote to standard output
+    std::string errors; // what it wrote to standard error
+};
+
+// How a program is started.
 struct ChildOptions {
     std::filesystem::path workingDirectory;     // empty: the test's own
     std::optional<std::uint64_t> fileSizeLimit; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
 };
 
-// What the child did.
-struct ChildResult {
-    int exitCode = -1; // the exit status, or -1 when a signal ended it
-    int signal = 0;    // the signal that ended it, else 0
-    std::string out;   // everything written to standard output
-    std::string err;   // everything written to standard error
-};
+namespace ChildProcessDetail {
 
-// Runs program with arguments (argv[0] is program) and waits for it. Throws
-// std::runtime_error when the child cannot be started at all; a program
-// that cannot be executed ends with exit code 127 and says why on its
-// standard error.
+// Says why the child cannot go on and ends it with code.
+[[noreturn]] inline void failInChild(const char* what, int code)
+{
+    const char* reason = std::strerror(errno);
+    (void)!::write(STDERR_FILENO, what, std::strlen(what));
+    (void)!::write(STDERR_FILENO, reason, std::strlen(reason));
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    ::_exit(code);
+}
+
+// Forks a child whose standard output and standard error are pipes to the
+// parent and runs inChild there, which must end the process. The parent
+// reads both pipes while the child runs, so no amount of output blocks it,
+// then waits for it. Throws std::runtime_error when no child can be made.
+inline ChildResult collect(const std::function<void()>& inChild)
+{
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        throw std::runtime_error("pipe failed");
+    }
+    // Buffered output would otherwise be written by both processes.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            ::close(fd);
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        inChild();
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+
+    ChildResult result;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.errors};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& fd : fds)
+        if (fd.fd >= 0)
+            ::close(fd.fd);
+
+    int waited = 0;
+    while (::waitpid(child, &waited, 0) < 0) {
+        if (errno != EINTR)
+            return result;
+    }
+    if (WIFEXITED(waited))
+        result.status = WEXITSTATUS(waited);
+    else if (WIFSIGNALED(waited))
+        result.signal = WTERMSIG(waited);
+    return result;
+}
+
+} // namespace ChildProcessDetail
+
+// Runs program with arguments (argv[0] is program) and waits for it. A
+// program that cannot be started ends with 127 and says why on its standard
+// error; a working directory the child cannot enter gives 126.
 inline ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                             const ChildOptions& options = {})
 {
@@ -52,85 +146,50 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
     argv.push_back(nullptr);
     const std::string directory = options.workingDirectory.string();
 
-    int outPipe[2];
-    int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        close(outPipe[0]);
-        close(outPipe[1]);
-        throw std::runtime_error("pipe failed");
-    }
-
-    const pid_t child = fork();
-    if (child < 0) {
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-            close(fd);
-        throw std::runtime_error("fork failed");
-    }
-    if (child == 0) {
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(errPipe[1], STDERR_FILENO);
-        const auto fail = [](const char* what) {
-            const char* reason = std::strerror(errno);
-            (void)!write(STDERR_FILENO, what, std::strlen(what));
-            (void)!write(STDERR_FILENO, reason, std::strlen(reason));
-            (void)!write(STDERR_FILENO, "\n", 1);
-            _exit(127);
-        };
-        if (!directory.empty() && chdir(directory.c_str()) != 0)
-            fail("chdir: ");
+    return ChildProcessDetail::collect([&] {
+        if (!directory.empty() && ::chdir(directory.c_str()) != 0)
+            ChildProcessDetail::failInChild("chdir: ", 126);
         if (options.fileSizeLimit) {
             // An ignored signal stays ignored across exec, so the program
             // sees EFBIG instead of dying.
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
                                static_cast<rlim_t>(*options.fileSizeLimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                fail("setrlimit: ");
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ChildProcessDetail::failInChild("setrlimit: ", 127);
         }
-        execv(argv[0], argv.data());
-        fail("execv: ");
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
+        ::execv(argv[0], argv.data());
+        ChildProcessDetail::failInChild("execv: ", 127);
+    });
+}
 
-    ChildResult result;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            char buffer[4096];
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
+// Runs body in a child process whose working directory is directory, and
+// waits for it. The body's result is the exit status (0 to 255); an
+// exception out of it writes its text to standard error and gives 125, a
+// directory the child cannot enter 126. The child ends without running
+// destructors of static objects or exit handlers, so nothing of the test
+// binary's state is torn down twice. REQUIRES: the test process runs no
+// other thread.
+inline ChildResult runInChild(const std::filesystem::path& directory, const std::function<int()>& body)
+{
+    return ChildProcessDetail::collect([&] {
+        int status = 126;
+        if (::chdir(directory.c_str()) == 0) {
+            try {
+                status = body() & 0xFF;
+            } catch (const std::exception& exception) {
+                std::cerr << "exception: " << exception.what() << "\n";
+                status = 125;
+            } catch (...) {
+                std::cerr << "exception\n";
+                status = 125;
             }
         }
-    }
-    for (const pollfd& fd : fds)
-        if (fd.fd >= 0)
-            close(fd.fd);
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
-    return result;
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        ::_exit(status);
+    });
 }
 
 } // namespace Testing
