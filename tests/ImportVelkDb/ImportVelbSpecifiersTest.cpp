@@ -16,12 +16,15 @@
 #include "Db/Vm/Decompiler.h"
 #include "Rc/Heap.h"
 #include "Support/PublishedMessages.h"
+#include "Support/StreamCapture.h"
 
 #include "ConversionFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -310,6 +313,204 @@ TEST(ImportVelbSpecifiers, ACountNamingAFieldOfAnEnclosingStructReadsThroughTheP
     }
     for (const TypePointer& type : {outer, m, mid, deepest})
         type->clearFieldList();
+}
+
+// -- Fields not found -----------------------------------------------------
+
+// The model is changed after the load: the legacy checks refuse fragments
+// whose specifiers name fields not seen before them.
+class ModelImporter : public ImportVelb {
+public:
+    explicit ModelImporter(const std::filesystem::path& output) : ImportVelb(Testing::created(output))
+    {
+        const LegacyDirectory legacy(
+            Files{{"Field.txt", numberFields}, {"Description.txt", {}}});
+        load(legacy.legacyPath().c_str(), false);
+    }
+    ~ModelImporter() override
+    {
+        for (const TypePointer& type : made)
+            type->clearFieldList();
+    }
+
+    void add(std::uint32_t structId, std::uint32_t index, std::int32_t kind, std::uint32_t element,
+             std::int32_t specifierKind = 0, const char* text = "", const char* name = "")
+    {
+        StructRow row;
+        row.structId = structId;
+        row.index = index;
+        row.offsetBits = -1;
+        row.elementKind = kind;
+        row.elementId = element;
+        row.specifierKind = specifierKind;
+        row.specifierText = Lang::String(text);
+        row.name = Lang::String(name);
+        m_structRows[row.key()] = row;
+    }
+
+    // A struct type of its own id, filled with struct structId.
+    TypePointer convert(std::uint32_t structId, std::deque<TypePointer>& enclosing, std::int32_t parent = none)
+    {
+        TypePointer type = Rc::Heap<Db::Type>::create(getDiagDatabase());
+        type->setKind(Db::TYPE_CLASS_STRUCT);
+        type->setId(getDiagDatabase()->getTypeTable()->nextId(3));
+        type->setReferencedType(parent);
+        importStruct(structId, type, enclosing, false);
+        made.push_back(type);
+        return type;
+    }
+
+    std::vector<TypePointer> made; // cleared when the importer goes
+};
+
+// "name flags count", flags of sourceFlags in hexadecimal.
+std::vector<std::string> countsOf(const TypePointer& type)
+{
+    std::vector<std::string> lines;
+    for (auto it = type->fieldsBegin(); it != type->fieldsEnd(); ++it)
+        lines.push_back(textOf((*it)->getName()) + " " + hex((*it)->getRecord().flags & sourceFlags) + " " +
+                        std::to_string((*it)->getRecord().count));
+    return lines;
+}
+
+TEST(ImportVelbSpecifiers, ASpecifierWhoseFieldsAreNotFoundLeavesTheFieldUncounted)
+{
+    const ScratchDirectory target;
+    ModelImporter importer(target.path() / "out.db");
+    // { len; s { x }; data ...; y }
+    importer.add(100, 0, 0, 1);
+    importer.add(100, 1, 1, 200, 0, "", "s");
+    importer.add(200, 0, 0, 4);
+    std::uint32_t index = 2;
+    const auto condition = [&](ParsedSpecifier specifier) {
+        importer.m_conditionSpecifiers[{100, index}] = specifier;
+        importer.add(100, index++, 0, 6, 5, "-");
+    };
+    const auto operation = [&](ParsedSpecifier specifier) {
+        importer.m_operationSpecifiers[{100, index}] = specifier;
+        importer.add(100, index++, 0, 6, 7, "-");
+    };
+    const auto difference = [&](std::uint32_t first, std::uint32_t second) {
+        importer.m_specifierFieldPairs[{100, index}] = SpecifierFieldPair{first, second};
+        importer.add(100, index++, 0, 6, 6, "-");
+    };
+    condition({7, 2, 1, false});    // the discriminator text is no member
+    condition({1, 2, 7, true});     // nor is the comparand
+    condition({1, 2, 99, true});    // a comparand no legacy field
+    condition({99, 2, 1, false});   // a discriminator no legacy field
+    operation({7, 0, 2, false});    // the operation's field is no member
+    operation({1, 9, 2, false});    // no such operator
+    difference(1, 4);               // x is a member of s, not of the struct
+    difference(1, 99);
+    importer.add(100, index++, 0, 6, 5, "-"); // no condition read
+    importer.add(100, index++, 0, 6, 7, "-"); // no operation read
+    importer.add(100, index++, 0, 6, 6, "-"); // no pair read
+    importer.add(100, index++, 0, 6, 2, "7");
+    importer.add(100, index++, 0, 6, 2, "99");
+    importer.add(100, index++, 0, 7, 9, "7");
+    importer.add(100, index++, 0, 5);
+
+    std::deque<TypePointer> enclosing;
+    const TypePointer type = importer.convert(100, enclosing);
+    std::vector<std::string> expected{"len 0 1", "s 0 1"};
+    for (std::uint32_t field = 2; field + 2 < index; ++field)
+        expected.push_back("data 0 1");
+    expected.push_back("text 0 1");
+    expected.push_back("y 0 1");
+    EXPECT_EQ(countsOf(type), expected);
+    EXPECT_EQ(type->getRecord().parentTypeId, none);
+    EXPECT_TRUE(enclosing.empty());
+}
+
+TEST(ImportVelbSpecifiers, ATypeWithAnotherParentReadsNoEnclosingField)
+{
+    const ScratchDirectory target;
+    ModelImporter importer(target.path() / "out.db");
+    importer.add(100, 0, 0, 1);                // { len }
+    importer.add(300, 0, 0, 6, 2, "1");        // { data[len] }
+    importer.add(300, 1, 0, 6, 5, "1 = 1");    // { data (len == 1) }
+    importer.m_conditionSpecifiers[{300, 1}] = ParsedSpecifier{1, 2, 1, false};
+    std::deque<TypePointer> enclosing;
+    const TypePointer outer = importer.convert(100, enclosing);
+    enclosing.push_back(outer);
+
+    const TypePointer other = importer.convert(300, enclosing, 1234);
+    EXPECT_EQ(countsOf(other), (std::vector<std::string>{"data 0 1", "data 0 1"}));
+    EXPECT_EQ(other->getRecord().parentTypeId, 1234);
+    EXPECT_EQ(enclosing, std::deque<TypePointer>{outer});
+
+    // Its own parent it reads, and a lone condition on an enclosing field
+    // is counted by its formula.
+    const TypePointer child = importer.convert(300, enclosing, outer->getId());
+    EXPECT_EQ(countsOf(child), (std::vector<std::string>{"data 10000 2147483648", "data 10000 2147483648"}));
+    EXPECT_EQ(decoded(child->getFieldAt(0)->getCountFormula(), importer.getDiagDatabase()), ".^.{id:2000001}");
+    EXPECT_EQ(decoded(child->getFieldAt(1)->getCountFormula(), importer.getDiagDatabase()),
+              ".^.{id:2000001} == 1I64");
+    EXPECT_EQ(enclosing, std::deque<TypePointer>{outer});
+}
+
+// -- Bounds ---------------------------------------------------------------
+
+// Struct 100 { len; first, second: 101 } and 31 levels of structs 101 to
+// 131, each holding the next twice; 131 is { y; leafFragment }. Legacy
+// checks pass it, and a search through every path would take 2^31 steps.
+Files doublingDag(const std::string& leafFragment)
+{
+    Testing::LegacyLines structs{fragment(100, 0, 1), fragment(100, 1, 101, 1, "first"),
+                                 fragment(100, 2, 101, 1, "second")};
+    for (std::uint32_t level = 101; level < 131; ++level) {
+        structs.push_back(fragment(level, 0, level + 1, 1, "first"));
+        structs.push_back(fragment(level, 1, level + 1, 1, "second"));
+    }
+    structs.push_back(fragment(131, 0, 5));
+    structs.push_back(leafFragment);
+    return withItem({{"Field.txt", numberFields}, {"Struct.txt", structs}});
+}
+
+// The entities of the legacy directory imported, with what was published.
+struct ImportedEntities {
+    ImportedEntities(const Files& files, const std::function<void(ImportVelb&)>& change)
+    {
+        const LegacyDirectory legacy(files);
+        importer.load(legacy.legacyPath().c_str(), false);
+        change(importer);
+        importer.importCategories();
+        importer.populateTables();
+        Testing::StreamCapture out(std::cout);
+        importer.importEntities();
+    }
+
+    const ScratchDirectory target;
+    ImportVelb importer{Testing::created(target.path() / "out.db")};
+    Testing::PublishedMessages published;
+};
+
+TEST(ImportVelbSpecifiers, AnAbsentNameIsSearchedThroughASharedStructOnce)
+{
+    // The top struct counts its last field by a, which no struct holds.
+    Files files = doublingDag(fragment(131, 1, 6));
+    files["Struct.txt"].push_back(fragment(100, 3, 6, 0, "", 2, "5"));
+    const ImportedEntities imported(files, [](ImportVelb& importer) {
+        importer.m_structRows.at({100, 3}).specifierText = Lang::String("2");
+    });
+    EXPECT_TRUE(imported.published.messages.empty());
+    const TypePointer top = imported.importer.getDiagDatabase()->getTypeTable()->getType(topTypeId);
+    ASSERT_TRUE(top);
+    const FieldPointer data = top->getFieldAt(3);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(hex(data->getRecord().flags & sourceFlags), "0");
+    // One type per level: the levels are shared.
+    EXPECT_EQ(imported.importer.getDiagDatabase()->getTypeTable()->nextId(3), 2000002 + 2 * 31);
+}
+
+TEST(ImportVelbSpecifiers, ReferencesOutOfASharedStructStopAtTheTypeBound)
+{
+    // Each level's type gets a parent, so each use converts its struct
+    // again: the tree would have 2^31 leaves.
+    const ImportedEntities imported(doublingDag(fragment(131, 1, 6, 0, "", 2, "1")), [](ImportVelb&) {});
+    EXPECT_EQ(imported.published.messages,
+              (std::vector<Testing::Published>{{App::Message::Warning, "Diag Struct Import failed",
+                                                "Could not import Item", "ImportVelkDb::ImportVelb::importEntities"}}));
 }
 
 } // namespace
