@@ -54,7 +54,9 @@ void ImportVelb::importEntities()
         std::deque<Rc::Pointer<::Db::Type>> enclosing;
         importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
         type->calculateLength();
-        if (!type->commit())
+        // A struct cut at the type bound is stored as far as it goes, and
+        // said to have failed.
+        if (!type->commit() || m_entityTypesExceeded)
             App::MessagePublisher::instance().publish(App::Message::Warning, commitLocation,
                                                       "Diag Struct Import failed", "Could not import " + name);
     }
