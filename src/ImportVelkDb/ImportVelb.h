@@ -212,6 +212,13 @@ public:
     // stores it); committed tells whether the union's commit succeeded.
     BuiltType createSubsystemReqRspStruct(std::int32_t logId);
 
+    // A new struct "<subsystemPart> Subsystem" whose "cmd" (16 bits)
+    // chooses in a new, empty union "payload", the field subsystemPart,
+    // entered into the dispatch union under subsystemId, and for subsystem
+    // 19 under 62 too. The payload union, for the subsystem's commands.
+    Rc::Pointer<::Db::Type> addSubsystemStruct(::Db::Type& dispatch, std::string_view subsystemPart,
+                                               std::uint32_t subsystemId);
+
     // Fills the struct type type holds with the fields of legacy struct
     // structId, fragment by fragment up to the first missing index; a field
     // fragment naming no legacy field ends it early. A struct converted
@@ -330,19 +337,6 @@ protected:
     // command code stays alone, as in addTableUnionMember.
     bool addSubsystemReqRspMember(const StoredNameText& dispatchName, const Rc::Pointer<::Db::Table>& table,
                                   const Rc::Pointer<::Db::Type>& type);
-
-    // The first union of that name in the type table, else null.
-    Rc::Pointer<::Db::Type> findUnionByName(const StoredNameText& name);
-    // The union of that name, found, else new and without id.
-    Rc::Pointer<::Db::Type> unionNamed(const StoredNameText& name);
-    // A new per-subsystem struct "<subsystemPart> Subsystem": the command
-    // word "cmd" and the field subsystemPart of a new, empty union
-    // "payload" chosen by it.
-    Rc::Pointer<::Db::Type> createSubsystemStruct(const StoredNameText& subsystemPart);
-    // The members of dispatch named subsystemPart that choose subsystem by
-    // subsystemId, and for subsystem 19 by 62 too.
-    void addSubsystemDispatchMembers(::Db::Type& dispatch, const StoredNameText& subsystemPart,
-                                     const Rc::Pointer<::Db::Type>& subsystem, std::uint32_t subsystemId);
 
     // The payload struct of entity row as a struct type of typeId named
     // name, laid out and committed (ImportVelbEntities.cpp); type holds it

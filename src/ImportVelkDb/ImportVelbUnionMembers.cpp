@@ -13,8 +13,8 @@
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/StoredName.h"
+#include "ImportVelkDb/SubsystemItemName.h"
 #include "Lang/BufferCast.h"
-#include "Rc/Heap.h"
 
 #include <optional>
 #include <string_view>
@@ -22,8 +22,7 @@
 namespace ImportVelkDb {
 namespace {
 
-// The subsystem whose struct also decodes subsystem 62's packets.
-constexpr std::uint32_t sharedSubsystem = 19;
+// The subsystem whose packets the struct of subsystem 19 decodes.
 constexpr std::uint32_t aliasSubsystem = 62;
 
 // The first row of table in storage order that match accepts.
@@ -50,81 +49,7 @@ Rc::Pointer<::Db::Field> memberUnder(::Db::Type& unionType, std::int32_t conditi
     return member && member->getCondition() == condition ? member : nullptr;
 }
 
-// A name split at its first "/": the subsystem part and the command part;
-// a name without "/" is both.
-struct SplitName {
-    StoredNameText subsystem; // before the "/"
-    StoredNameText command;   // after it
-};
-
-SplitName splitName(const ::Db::NameText& name)
-{
-    const std::string_view text(name.data(), name.length());
-    const std::size_t slash = text.find('/');
-    if (slash == std::string_view::npos)
-        return {name, name};
-    return {storedNameUtf8(text.substr(0, slash)), storedNameUtf8(text.substr(slash + 1))};
-}
-
-constexpr std::int32_t uint16TypeId = 6; // the command word of a subsystem
-
 } // namespace
-
-Rc::Pointer<::Db::Type> ImportVelb::createSubsystemStruct(const StoredNameText& subsystemPart)
-{
-    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
-    const std::string_view part(subsystemPart.data(), subsystemPart.length());
-    const Rc::Pointer<::Db::Type> subsystem = Rc::Heap<::Db::Type>::create(database);
-    subsystem->setKind(::Db::TYPE_CLASS_STRUCT);
-    subsystem->setName(storedNameUtf8(std::string(part) + " Subsystem"));
-    const Rc::Pointer<::Db::Field> command = ::Db::Field::create(storedNameUtf8("cmd"), uint16TypeId);
-    subsystem->addField(command);
-
-    const Rc::Pointer<::Db::Type> payload = Rc::Heap<::Db::Type>::create(database);
-    payload->setKind(::Db::TYPE_CLASS_UNION);
-    payload->setName(storedNameUtf8("payload"));
-    const Rc::Pointer<::Db::Field> payloadField = ::Db::Field::create(subsystemPart, payload);
-    payloadField->setDescriminatorField(command);
-    subsystem->addField(payloadField);
-    return subsystem;
-}
-
-void ImportVelb::addSubsystemDispatchMembers(::Db::Type& dispatch, const StoredNameText& subsystemPart,
-                                             const Rc::Pointer<::Db::Type>& subsystem, std::uint32_t subsystemId)
-{
-    const auto addMember = [&](std::uint32_t condition) {
-        const Rc::Pointer<::Db::Field> member = ::Db::Field::create(subsystemPart, subsystem);
-        member->setCondition(static_cast<std::int32_t>(condition));
-        dispatch.addField(member);
-    };
-    addMember(subsystemId);
-    if (subsystemId == sharedSubsystem)
-        addMember(aliasSubsystem);
-}
-
-Rc::Pointer<::Db::Type> ImportVelb::findUnionByName(const StoredNameText& name)
-{
-    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
-    if (const Rc::Pointer<::Db::Type> found = types->findByName(name); found && found->getKind() == ::Db::TYPE_CLASS_UNION)
-        return found;
-    const ::Db::TypeTable::Walk last = types->end();
-    for (::Db::TypeTable::Walk at = types->begin(); !(at == last); ++at) {
-        const ::Db::TypeRecord& record = at->getRecord();
-        if (record.typeClass == ::Db::TYPE_CLASS_UNION && record.name.compare(name) == 0)
-            return types->getType(record.id);
-    }
-    return nullptr;
-}
-
-Rc::Pointer<::Db::Type> ImportVelb::unionNamed(const StoredNameText& name)
-{
-    if (Rc::Pointer<::Db::Type> found = findUnionByName(name))
-        return found;
-    const Rc::Pointer<::Db::Type> created = Rc::Heap<::Db::Type>::create(Rc::Pointer<::Db::Database>(m_pDiagDb));
-    created->setKind(::Db::TYPE_CLASS_UNION);
-    created->setName(name);
-    return created;
-}
 
 bool ImportVelb::addTableUnionMember(const Rc::Pointer<::Db::Table>& table, const StoredNameText& unionName,
                                      std::int32_t typeId)
@@ -160,15 +85,15 @@ bool ImportVelb::addSubsystemReqRspMember(const StoredNameText& dispatchName, co
     if (subsystemId == aliasSubsystem)
         return true;
 
-    const SplitName parts = splitName(typeName);
-    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
-    const Rc::Pointer<::Db::Field> member = ::Db::Field::create(parts.command, row->typeId, database);
+    const SubsystemItemName parts = splitSubsystemItemName(std::string_view(typeName.data(), typeName.length()));
+    const Rc::Pointer<::Db::Field> member =
+        ::Db::Field::create(storedNameUtf8(parts.command), row->typeId, Rc::Pointer<::Db::Database>(m_pDiagDb));
     member->setCondition(commandCode);
 
     const Rc::Pointer<::Db::Type> dispatch = unionNamed(dispatchName);
     // The subsystem's struct: by its name, else by its id, as a dispatch
     // member named after another item of the subsystem holds it.
-    Rc::Pointer<::Db::Field> subsystem = dispatch->findFieldByName(parts.subsystem);
+    Rc::Pointer<::Db::Field> subsystem = dispatch->findFieldByName(storedNameUtf8(parts.subsystem));
     if (!subsystem || !subsystem->getType())
         subsystem = memberUnder(*dispatch, static_cast<std::int32_t>(subsystemId));
     if (subsystem && subsystem->getType()) {
@@ -182,9 +107,7 @@ bool ImportVelb::addSubsystemReqRspMember(const StoredNameText& dispatchName, co
         return payload->commit();
     }
 
-    const Rc::Pointer<::Db::Type> subsystemStruct = createSubsystemStruct(parts.subsystem);
-    subsystemStruct->getFieldAt(1)->getType()->addField(member);
-    addSubsystemDispatchMembers(*dispatch, parts.subsystem, subsystemStruct, subsystemId);
+    addSubsystemStruct(*dispatch, parts.subsystem, subsystemId)->addField(member);
     return dispatch->commit();
 }
 
