@@ -384,4 +384,145 @@ TEST(ImportVelbSingle, AFailedFinishLeavesTheOutputAsItWas)
     EXPECT_EQ(Testing::entriesOf(target.path()), std::set<std::string>{"out.db"});
 }
 
+// -- Adding to a file of a full conversion ------------------------------------
+
+// Runs in another working directory and goes back, whatever happens.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& directory) : m_previous(fs::current_path())
+    {
+        fs::current_path(directory);
+    }
+    ~WorkingDirectory() { fs::current_path(m_previous); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    fs::path m_previous; // where the test ran before
+};
+
+// A database that record structs bind, without subsystem 19.
+std::map<std::string, Testing::LegacyLines> vendorFiles()
+{
+    return {
+        {"Field.txt", {"1^\"Count\"^16^0^4^0^-1^0", "2^\"Level\"^8^0^2^0^-1^0"}},
+        {"Struct.txt",
+         {"100^0^0^1^\"\"^-1^0^\"\"", "101^0^0^2^\"\"^-1^0^\"\"", "102^0^0^1^\"\"^-1^0^\"\"",
+          "103^0^0^2^\"\"^-1^0^\"\"", "104^0^0^1^\"\"^-1^0^\"\""}},
+        {"Diag.txt",
+         {"0^\"5\"^\"Status\"^100^-1^0", "1^\"5\"^\"Status Reply\"^101^-1^0", "4^\"300\"^\"Battery Low\"^102^-1^0",
+          "2^\"18,4\"^\"Sensor/Read\"^103^-1^0", "3^\"18,4\"^\"Sensor/Read Reply\"^104^-1^0"}},
+        {"LogItem.txt", {"0x1FFB^\"Event\"^\"1\"^-1", "0x1FEA^\"Request\"^\"1\"^-1", "0x1FF0^\"Response\"^\"1\"^-1"}},
+        {"EventID.txt", {"300^\"Battery Low\"^\"1\"^-1"}},
+        {"DiagRequest.txt", {"5^\"Status\"^\"1\"", "75^\"Subsystem\"^\"1\""}},
+        {"DiagResponse.txt", {"5^\"Status Reply\"^\"1\"", "75^\"Subsystem Reply\"^\"1\""}},
+        {"SubsysRequest.txt", {"18^4^\"Sensor/Read\"^\"1\""}},
+        {"SubsysResponse.txt", {"18^4^\"Sensor/Read Reply\"^\"1\""}},
+        {"LogCategory.txt", {"1^\"Logs\"^-1^-1"}},
+        {"EventCategory.txt", {"1^\"Events\"^-1^-1"}},
+        {"DiagReqCategory.txt", {"1^\"Requests\"^-1^-1"}},
+        {"DiagRspCategory.txt", {"1^\"Responses\"^-1^-1"}},
+        {"SubsysReqCategory.txt", {"1^\"Subsystem requests\"^-1^-1"}},
+        {"SubsysRspCategory.txt", {"1^\"Subsystem responses\"^-1^-1"}},
+    };
+}
+
+// The same with a request, a response, an event and two subsystem requests
+// more: one of subsystem 18, one of subsystem 19.
+std::map<std::string, Testing::LegacyLines> grownVendorFiles()
+{
+    std::map<std::string, Testing::LegacyLines> files = vendorFiles();
+    const auto add = [&files](const std::string& file, std::vector<std::string> lines) {
+        files[file].insert(files[file].end(), lines.begin(), lines.end());
+    };
+    add("Struct.txt", {"105^0^0^2^\"\"^-1^0^\"\"", "106^0^0^1^\"\"^-1^0^\"\"", "107^0^0^2^\"\"^-1^0^\"\"",
+                       "108^0^0^1^\"\"^-1^0^\"\"", "109^0^0^2^\"\"^-1^0^\"\""});
+    add("Diag.txt", {"0^\"6\"^\"Reset\"^105^-1^0", "1^\"6\"^\"Reset Reply\"^106^-1^0", "4^\"301\"^\"Charger\"^107^-1^0",
+                     "2^\"18,5\"^\"Sensor/Calibrate\"^108^-1^0", "2^\"19,2\"^\"Radio/Tune\"^109^-1^0"});
+    add("EventID.txt", {"301^\"Charger\"^\"1\"^-1"});
+    add("DiagRequest.txt", {"6^\"Reset\"^\"1\""});
+    add("DiagResponse.txt", {"6^\"Reset Reply\"^\"1\""});
+    add("SubsysRequest.txt", {"18^5^\"Sensor/Calibrate\"^\"1\"", "19^2^\"Radio/Tune\"^\"1\""});
+    return files;
+}
+
+// The union of that name, its members as "name condition".
+Lines unionMembers(Diag::Db::Database& database, const std::string& name)
+{
+    const std::vector<Rc::Pointer<Db::Type>> unions = typesNamed(database, name, Db::TYPE_CLASS_UNION);
+    if (unions.size() != 1u) {
+        ADD_FAILURE() << unions.size() << " unions " << name;
+        return {};
+    }
+    Lines members;
+    for (const std::string& member : membersOf(unions[0])) {
+        const std::size_t type = member.rfind(' ', member.rfind(' ') - 1);
+        members.push_back(member.substr(0, type) + member.substr(member.rfind(' ')));
+    }
+    return members;
+}
+
+// The members of the payload union of a dispatch member's struct.
+Lines payloadMembers(Diag::Db::Database& database, const std::string& dispatch, std::size_t index)
+{
+    const std::vector<Rc::Pointer<Db::Type>> unions = typesNamed(database, dispatch, Db::TYPE_CLASS_UNION);
+    if (unions.size() != 1u || !unions[0]->getFieldAt(index) || !unions[0]->getFieldAt(index)->getType()) {
+        ADD_FAILURE() << "no dispatch member " << index;
+        return {};
+    }
+    const Rc::Pointer<Db::Type> subsystem = unions[0]->getFieldAt(index)->getType();
+    Lines members{textOf(subsystem->getName())};
+    for (const std::string& member : membersOf(subsystem->getFieldAt(1)->getType()))
+        members.push_back(member.substr(0, member.find(' ')) + member.substr(member.rfind(' ')));
+    return members;
+}
+
+TEST(ImportVelbSingle, ItemsJoinTheUnionsOfAFullConversion)
+{
+    const ScratchDirectory scratch;
+    const LegacyDirectory grown(grownVendorFiles());
+    const fs::path output = scratch.path() / "out.db";
+    {
+        const WorkingDirectory inScratch(scratch.path());
+        const LegacyDirectory vendor(vendorFiles());
+        fs::create_directory(scratch.path() / "VendorDb");
+        for (const auto& entry : fs::directory_iterator(vendor.path()))
+            fs::copy_file(entry.path(), scratch.path() / "VendorDb" / entry.path().filename());
+        const Testing::Conversion conversion = Testing::convert("VendorDb", output);
+        ASSERT_EQ(conversion.result, 0);
+        ASSERT_EQ(conversion.errors, "");
+    }
+    std::int32_t sensorBefore = 0;
+    {
+        const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(output);
+        EXPECT_EQ(unionMembers(*database, "Diagnostic Request"), (Lines{"Status 5", "Subsystem 75"}));
+        EXPECT_EQ(unionMembers(*database, "Subsystem Request"), Lines{"Sensor 18"});
+        sensorBefore = typesNamed(*database, "Subsystem Request", Db::TYPE_CLASS_UNION).at(0)->getFieldAt(0)->getTypeId();
+    }
+
+    const ItemRun run = runItems(grown.path(), output,
+                                 {{request, 6}, {response, 6}, {event, 301}, {subsysRequest, 18 << 16 | 5},
+                                  {subsysRequest, 19 << 16 | 2}});
+    EXPECT_EQ(run.results, (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.errors, "");
+
+    const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(output);
+    EXPECT_EQ(unionMembers(*database, "Diagnostic Request"), (Lines{"Status 5", "Subsystem 75", "Reset 6"}));
+    EXPECT_EQ(unionMembers(*database, "Diagnostic Response"),
+              (Lines{"Status Reply 5", "Subsystem Reply 75", "Reset Reply 6"}));
+    EXPECT_EQ(unionMembers(*database, "EventPayload"), (Lines{"Battery Low 300", "Charger 301"}));
+    // Subsystem 18 grew inside its struct; 19 got a struct of the full
+    // conversion's shape, chosen by 19 and 62.
+    EXPECT_EQ(unionMembers(*database, "Subsystem Request"), (Lines{"Sensor 18", "Radio 19", "Radio 62"}));
+    EXPECT_EQ(payloadMembers(*database, "Subsystem Request", 0), (Lines{"Sensor Subsystem", "Read 4", "Calibrate 5"}));
+    EXPECT_EQ(payloadMembers(*database, "Subsystem Request", 1), (Lines{"Radio Subsystem", "Tune 2"}));
+    EXPECT_EQ(payloadMembers(*database, "Subsystem Request", 2), (Lines{"Radio Subsystem", "Tune 2"}));
+    const Rc::Pointer<Db::Type> radio = typesNamed(*database, "Radio Subsystem", Db::TYPE_CLASS_STRUCT).at(0);
+    EXPECT_EQ(textOf(radio->getFieldAt(1)->getName()), "Radio");
+    EXPECT_EQ(typesNamed(*database, "Subsystem Request", Db::TYPE_CLASS_UNION).at(0)->getFieldAt(0)->getTypeId(),
+              sensorBefore);
+    EXPECT_EQ(unionMembers(*database, "Subsystem Response"), Lines{"Sensor 18"});
+}
+
 } // namespace
