@@ -9,6 +9,7 @@
 #include "Db/TypeTable.h"
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"
+#include "Rc/Heap.h"
 #include "System/HostPath.h"
 
 #include "ConversionFixture.h"
@@ -523,6 +524,71 @@ TEST(ImportVelbSingle, ItemsJoinTheUnionsOfAFullConversion)
     EXPECT_EQ(typesNamed(*database, "Subsystem Request", Db::TYPE_CLASS_UNION).at(0)->getFieldAt(0)->getTypeId(),
               sensorBefore);
     EXPECT_EQ(unionMembers(*database, "Subsystem Response"), Lines{"Sensor 18"});
+}
+
+// -- The member adders --------------------------------------------------------
+
+// An importer whose adders a test calls on rows it writes itself.
+class MemberAdding : public ImportVelb {
+public:
+    using ImportVelb::addSubsystemReqRspMember;
+    using ImportVelb::addTableUnionMember;
+    using ImportVelb::ImportVelb;
+
+    // A committed struct of that name; its id.
+    std::int32_t committedStruct(const std::string& name)
+    {
+        const Rc::Pointer<Db::Type> type = Rc::Heap<Db::Type>::create(Rc::Pointer<Db::Database>(m_pDiagDb));
+        type->setKind(Db::TYPE_CLASS_STRUCT);
+        type->setName(ImportVelkDb::storedNameUtf8(name));
+        type->addField(Db::Field::create(ImportVelkDb::storedNameUtf8("x"), 5));
+        EXPECT_TRUE(type->commit());
+        return type->getId();
+    }
+
+    void insertRow(const Rc::Pointer<Db::Table>& table, std::int32_t id, const std::string& name, std::int32_t typeId)
+    {
+        Diag::Db::EntityRecord record{};
+        record.id = id;
+        record.name = ImportVelkDb::storedNameUtf8(name);
+        record.typeId = typeId;
+        record.categoryId = none;
+        record.descId = none;
+        EXPECT_TRUE(table->insertRecord(&record, 2208).second);
+    }
+};
+
+TEST(ImportVelbSingle, TheAddersRefuseWhatTheyCannotAddAndAddNothingTwice)
+{
+    const ScratchDirectory target;
+    MemberAdding importer(Testing::created(target.path() / "out.db"));
+    const Diag::Db::Database& database = *importer.getDiagDatabase();
+    const ImportVelkDb::StoredNameText unionName = ImportVelkDb::storedNameUtf8("Diagnostic Request");
+
+    const std::int32_t first = importer.committedStruct("First");
+    const std::int32_t second = importer.committedStruct("Second");
+    importer.insertRow(database.getRequestsTable(), 5, "First", first);
+    importer.insertRow(database.getRequestsTable(), 6, "Unstored", 2000999);
+    // No row names the type, or the type is not stored: no union is made.
+    EXPECT_FALSE(importer.addTableUnionMember(database.getRequestsTable(), unionName, second));
+    EXPECT_FALSE(importer.addTableUnionMember(database.getRequestsTable(), unionName, 2000999));
+    EXPECT_FALSE(importer.findUnionByName(unionName));
+
+    EXPECT_TRUE(importer.addTableUnionMember(database.getRequestsTable(), unionName, first));
+    EXPECT_TRUE(importer.addTableUnionMember(database.getRequestsTable(), unionName, first));
+    // Another type under the taken condition stays out.
+    importer.insertRow(database.getResponsesTable(), 5, "Second", second);
+    EXPECT_FALSE(importer.addTableUnionMember(database.getResponsesTable(), unionName, second));
+    EXPECT_EQ(membersOf(importer.findUnionByName(unionName)), Lines{"First " + std::to_string(first) + " 5"});
+
+    // Subsystem items: no row of the type's name, a row without a type.
+    const ImportVelkDb::StoredNameText dispatchName = ImportVelkDb::storedNameUtf8("Subsystem Request");
+    const Rc::Pointer<Db::Type> plain = database.getTypeTable()->getType(first);
+    EXPECT_FALSE(importer.addSubsystemReqRspMember(dispatchName, database.getSubsystemRequestsTable(), plain));
+    importer.insertRow(database.getSubsystemRequestsTable(), 18 << 16 | 4, "First", none);
+    EXPECT_FALSE(importer.addSubsystemReqRspMember(dispatchName, database.getSubsystemRequestsTable(), plain));
+    EXPECT_FALSE(importer.findUnionByName(dispatchName));
+    EXPECT_TRUE(importer.finish());
 }
 
 } // namespace
