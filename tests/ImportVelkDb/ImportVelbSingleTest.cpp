@@ -193,7 +193,7 @@ TEST(ImportVelbSingle, TwoRunsAddALogItemAndThenAnEventToOneFile)
     const Rc::Pointer<Db::CategoryTable> categories = database->getCategoryTable();
     Lines chain;
     for (std::int32_t id = 2000001; id <= 2000004; ++id) {
-        const Db::CategoryRecord& record = categories->find(id)->getRecord();
+        const Db::CategoryRecord record = categories->find(id)->getRecord();
         chain.push_back(std::to_string(record.parent) + " " + textOf(record.name));
     }
     EXPECT_EQ(chain, (Lines{"1000001 Top", "2000001 Middle", "2000002 Leaf", "1000002 Power"}));
