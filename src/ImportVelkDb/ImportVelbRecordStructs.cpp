@@ -138,7 +138,7 @@ void addUnionField(::Db::Type& owner, const ::Db::NameText& name, const Rc::Poin
 
 Rc::Pointer<::Db::Type> ImportVelb::findUnionByName(const ::Db::NameText& name)
 {
-    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
+    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb ? m_pDiagDb->getTypeTable() : nullptr;
     if (!types)
         return nullptr;
     if (Rc::Pointer<::Db::Type> found = types->findByName(name); found && found->getKind() == ::Db::TYPE_CLASS_UNION)
