@@ -7,11 +7,13 @@
 #include "Db/Type.h"
 #include "Db/Vm/Expression.h"
 #include "Diag/Db/Database.h"
+#include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LogItemTable.h"
 #include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StagedOutput.h"
+#include "ImportVelkDb/StoredName.h"
 #include "Legacy/cTempDB.h"
 #include "Lang/Strings.h"
 #include "Rc/Pointer.h"
@@ -64,9 +66,36 @@ public:
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
 
-    // Not available yet: says so on standard error and gives 1.
+    // One item of the run's selected items (ImportVelbSingle.cpp). The first
+    // call checks legacyDirectory (checkLegacyFiles) and loads it, and makes
+    // the database on a copy of outputFile staged aside (a missing output:
+    // a new file there); later calls reuse both, whatever they name, and
+    // after a refused check every call gives 1 at once. Then
+    // importSingleEntity: 0 when it succeeds, else "Error: Import
+    // 0x<identifier, eight digits> failed." is published as a warning and
+    // written to standard output, and 1. Exceptions of the database and
+    // file layers pass through.
     int importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
                                std::uint32_t kind, std::uint32_t identifier) override;
+
+    // The item of kind with that record id: its record inserted (with its
+    // category, found or made), the payload struct of the legacy entity of
+    // its name and kind converted into the type the record names, and that
+    // type made a member of its table's union. True when the item has no
+    // payload struct or all of that succeeded; false when there is no such
+    // item or entity, or the conversion or the union failed ("Failed." or
+    // "Diag Struct Import Success." on standard output tells which).
+    // REQUIRES: the legacy database loaded and the database open.
+    bool importSingleEntity(std::uint32_t kind, std::uint32_t identifier,
+                            std::deque<Rc::Pointer<::Db::Type>>& enclosing);
+
+    // The record of the item with record id id of kind's legacy items (the
+    // kind read as 16 bits), named as the item is, with its category found
+    // or made, inserted into kind's table; a refusal is reported on
+    // standard error. A record with an empty name when no item has the id;
+    // an all-zero record, touching nothing, for a kind without a table or
+    // without a database.
+    Diag::Db::EntityRecord addEntityRecordByKind(std::uint32_t kind, std::uint32_t id);
 
     // Commits the eight entity tables (tblLogs, tblEvents, tblRequests,
     // tblResponses, tblSubsystemRequests, tblSubsystemResponses, tblNvItems,
@@ -185,6 +214,13 @@ public:
     // new, never looked up. The struct is not committed (the packet union
     // stores it); committed tells whether the union's commit succeeded.
     BuiltType createSubsystemReqRspStruct(std::int32_t logId);
+
+    // A new struct "<subsystemPart> Subsystem" whose "cmd" (16 bits)
+    // chooses in a new, empty union "payload", the field subsystemPart,
+    // entered into the dispatch union under subsystemId, and for subsystem
+    // 19 under 62 too. The payload union, for the subsystem's commands.
+    Rc::Pointer<::Db::Type> addSubsystemStruct(::Db::Type& dispatch, std::string_view subsystemPart,
+                                               std::uint32_t subsystemId);
 
     // Fills the struct type type holds with the fields of legacy struct
     // structId, fragment by fragment up to the first missing index; a field
@@ -344,6 +380,58 @@ protected:
     void populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::Table>& table, const Items& items);
     void populateDebugMsgTable();
 
+    // Single-item records (ImportVelbRecords.cpp, ImportVelbCategories.cpp).
+    //
+    // Legacy category ids climbed over while looking for an ancestor.
+    using CategoryChain = std::vector<std::int32_t>;
+    template <class Items>
+    Diag::Db::EntityRecord addEntityRecord(const Rc::Pointer<::Db::Table>& table, const Items& items,
+                                           const ::CategoryTable& categories, CategoryIds& ids, std::int32_t rootId,
+                                           std::uint32_t id);
+    // The first category in storage order with that parent and name, else
+    // noTypeId.
+    std::int32_t findChildCategory(std::int32_t parentId, const StoredNameText& name);
+    // The category standing for legacy category legacyId or its nearest
+    // ancestor that has one directly below parentId, found by name and
+    // entered into ids; noTypeId when none has. chain receives the legacy
+    // ids climbed over, the ancestor's last.
+    std::int32_t findCategoryId(std::int32_t parentId, CategoryIds& ids, const ::CategoryTable& categories,
+                                std::int32_t legacyId, CategoryChain& chain);
+    // The levels of chain below ancestorId, top down, and then legacyId,
+    // each found by name below the level above or made there, and entered
+    // into ids: the category of legacyId.
+    std::int32_t resolveCategoryChain(std::int32_t ancestorId, CategoryIds& ids, const ::CategoryTable& categories,
+                                      std::int32_t legacyId, const CategoryChain& chain);
+
+    // Union members of single items (ImportVelbUnionMembers.cpp).
+    //
+    // The first row of table in storage order that names typeId, made a
+    // member of the union unionName (found, else new) under the row's id,
+    // and the union committed: the commit's result. False, changing
+    // nothing, when no row names the type id or the type table lacks it.
+    // A member already under that condition stays alone: true when it
+    // names the same type id, else false.
+    bool addTableUnionMember(const Rc::Pointer<::Db::Table>& table, const StoredNameText& unionName,
+                             std::int32_t typeId);
+    // The subsystem item of table named as type is, made a member (named
+    // its command part, under its command code) of its subsystem's payload
+    // union inside the dispatch union dispatchName (found, else new); a
+    // subsystem the dispatch union lacks gets its per-subsystem struct
+    // there. Only the union written to is committed: the commit's result.
+    // False, changing nothing, when no row has the type's name or the row
+    // has no type; true, changing nothing, for subsystem 62, whose packets
+    // the struct of subsystem 19 decodes. A member already under the
+    // command code stays alone, as in addTableUnionMember.
+    bool addSubsystemReqRspMember(const StoredNameText& dispatchName, const Rc::Pointer<::Db::Table>& table,
+                                  const Rc::Pointer<::Db::Type>& type);
+
+    // The payload struct of entity row as a struct type of typeId named
+    // name, laid out and committed (ImportVelbEntities.cpp); type holds it
+    // at the end. True when the commit succeeded and the conversion stayed
+    // within maxEntityTypes.
+    bool convertEntity(const DiagRow& row, std::int32_t typeId, const Lang::String& name,
+                       std::deque<Rc::Pointer<::Db::Type>>& enclosing, Rc::Pointer<::Db::Type>& type);
+
     // Struct conversion (ImportVelbStructs.cpp).
     //
     // What the union grouping gives one fragment.
@@ -381,6 +469,7 @@ protected:
                                          const DiagRow& row, const Items& items);
 
     bool m_legacyLoaded = false;                              // the single-item import has loaded the legacy database
+    bool m_legacyRefused = false;                             // the single-item import's legacy check failed
     Rc::Pointer<Diag::Db::Database> m_pDiagDb;                // the output database; null until made
     std::deque<std::int32_t> m_byteOrderStack;                // byte orders of the struct conversion
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type
