@@ -449,6 +449,47 @@ TEST(ImportVelbSpecifiers, ATypeWithAnotherParentReadsNoEnclosingField)
     EXPECT_EQ(enclosing, std::deque<TypePointer>{outer});
 }
 
+// Models the legacy checks refuse: a struct that holds itself, lengths
+// from fields that are unknown or come later, an operator past the table.
+TEST(ImportVelbSpecifiers, BentStructsConvertWithoutTheirCounts)
+{
+    const ScratchDirectory target;
+    ModelImporter importer(target.path() / "out.db");
+    importer.add(100, 0, 0, 1);                 // len
+    importer.add(100, 1, 1, 100, 0, "", "self"); // the struct itself, shared
+    importer.add(100, 2, 0, 6, 2, "1");         // data[len]
+    importer.add(100, 3, 0, 6, 2, "3");         // data[b]: b comes later
+    importer.add(100, 4, 0, 6, 5, "-");         // data (len ? 2), no such operator
+    importer.m_conditionSpecifiers[{100, 4}] = ParsedSpecifier{1, 42, 2, false};
+    importer.add(100, 5, 3, 99);                // length from no legacy field
+    importer.add(100, 6, 4, 3);                 // length from b, not made yet
+    importer.add(100, 7, 0, 3);                 // b
+    std::deque<TypePointer> enclosing;
+    const TypePointer type = importer.convert(100, enclosing);
+    EXPECT_EQ(countsOf(type), (std::vector<std::string>{"len 0 1", "self 0 1", "data 10000 2147483648", "data 0 1",
+                                                        "data 0 1", "b 0 1"}));
+    EXPECT_EQ(hex(type->getRecord().flags & 0x1F8), hex(Db::TYPE_LENGTH_UNIT_BYTES));
+    EXPECT_EQ(type->getRecord().parentTypeId, none);
+    EXPECT_TRUE(enclosing.empty());
+
+    // A reference from inside the struct that holds itself finds the field
+    // of the outermost one, through the parent frames.
+    importer.add(200, 0, 0, 1);                 // len
+    importer.add(200, 1, 1, 300, 0, "", "inner");
+    importer.add(300, 0, 1, 300, 0, "", "again"); // inner holds itself
+    importer.add(300, 1, 0, 6, 2, "1");         // data[len]
+    const TypePointer outer = importer.convert(200, enclosing);
+    const FieldPointer inner = outer->getFieldAt(1);
+    ASSERT_TRUE(inner && inner->getType());
+    importer.made.push_back(inner->getType());
+    EXPECT_EQ(inner->getType()->getRecord().parentTypeId, outer->getId());
+    const FieldPointer data = inner->getType()->getFieldAt(1);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(decoded(data->getCountFormula(), importer.getDiagDatabase()),
+              ".^.{id:" + std::to_string(outer->getFieldAt(0)->getId()) + "}");
+    EXPECT_TRUE(enclosing.empty());
+}
+
 // -- Bounds ---------------------------------------------------------------
 
 // Struct 100 { len; first, second: 101 } and 31 levels of structs 101 to
