@@ -79,6 +79,18 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     const Lang::String directoryText = legacyDirectory.toString() + "\\";
     load(directoryText.c_str(), false);
 
+    openOutput(outputFile);
+
+    importEnums();
+    importCategories();
+    populateTables();
+    importEntities();
+
+    return finish() ? 0 : 1;
+}
+
+void ImportVelb::openOutput(const System::Path& outputFile)
+{
     createDiagDatabase();
     m_messages.subscribe();
 
@@ -89,13 +101,6 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     std::uint32_t share = exclusiveShare;
     m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
     m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
-
-    importEnums();
-    importCategories();
-    populateTables();
-    importEntities();
-
-    return finish() ? 0 : 1;
 }
 
 int ImportVelb::importVelbSingleEntity(const System::Path& /*outputFile*/, const System::Path& /*legacyDirectory*/,

@@ -59,6 +59,12 @@ public:
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
 
+    // The opening of importAll, on its own for whoever times its steps:
+    // makes the database, starts writing published messages to standard
+    // output, creates the database aside (StagedOutput) for outputFile and
+    // starts the imported categories after the catalogue's.
+    void openOutput(const System::Path& outputFile);
+
     // Not available yet: says so on standard error and gives 1.
     int importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
                                std::uint32_t kind, std::uint32_t identifier) override;
