@@ -337,7 +337,7 @@ void Generator::buildStruct(std::uint32_t structId, std::uint32_t fragmentCount,
                 fragment(structId, index++, 1, nested, name, 0, "");
                 buildStruct(nested, 2 + m_random.below(3), depth + 1, visible);
             }
-        } else if (draw < 15) {
+        } else if (draw < 20) {
             // A conditional group on a field of this struct.
             if (scope.integers.empty() || m_random.chance(15)) {
                 plainField(structId, index, scope);
@@ -377,7 +377,7 @@ void Generator::buildStruct(std::uint32_t structId, std::uint32_t fragmentCount,
                 }
             }
             closeGroup = true;
-        } else if (draw < 20) {
+        } else if (draw < 25) {
             // A counted field.
             const std::uint32_t source = referencedInteger(scope, outer);
             const std::uint32_t kind = source == 0 ? 1 : m_random.below(4);
@@ -396,7 +396,7 @@ void Generator::buildStruct(std::uint32_t structId, std::uint32_t fragmentCount,
                 std::snprintf(text, sizeof text, "%u %s", source, operations[m_random.below(std::size(operations))]);
                 fragment(structId, index++, 0, takeField(Role::Mixed), "", 7, text);
             }
-        } else if (draw < 24) {
+        } else if (draw < 29) {
             // A string of a length a field gives, in bits, bytes or characters.
             const std::uint32_t source = referencedInteger(scope, outer);
             if (source == 0) {
@@ -406,7 +406,7 @@ void Generator::buildStruct(std::uint32_t structId, std::uint32_t fragmentCount,
                 fragment(structId, index++, 0, takeField(Role::Text), "", 8 + static_cast<int>(m_random.below(3)),
                          text);
             }
-        } else if (draw < 27) {
+        } else if (draw < 32) {
             // Padding to a multiple of bits; as the last fragment that would
             // fix the struct's length instead.
             if (index + 1 < fragmentCount && m_random.chance(50)) {
@@ -415,7 +415,7 @@ void Generator::buildStruct(std::uint32_t structId, std::uint32_t fragmentCount,
             } else {
                 fragment(structId, index++, 5, 0, "", 0, "");
             }
-        } else if (draw < 28 && !scope.integers.empty()) {
+        } else if (draw < 33 && !scope.integers.empty()) {
             fragment(structId, index++, m_random.chance(50) ? 3 : 4, scope.integers.back(), "", 0, "");
         } else {
             plainField(structId, index, scope);

@@ -170,7 +170,7 @@ int convert(const fs::path& directory, const fs::path& reference)
         results << "phase" << i << "_ms " << times.ms[i] << "\n";
     results << "total_ms " << times.totalMs << "\noutput_bytes " << fs::file_size(fs::path("program") / outputName)
             << "\nsingle_items " << singles.size() << "\nsingle_failed " << failed << "\n";
-    if (singles.size() > 1)
+    if (singles.size() > 1 && failed == 0)
         results << "single_ms " << std::accumulate(singles.begin() + 1, singles.end(), 0.0) / (singles.size() - 1)
                 << "\n";
     results << "same_as_executable " << (absoluteReference.empty() ? "unchecked" : same ? "yes" : "no") << "\n";
