@@ -25,6 +25,7 @@
 #include "Conversion/SameFile.h"
 #include "LegacyGenerator.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -149,13 +150,24 @@ bool convertChecked(const fs::path& reference, PhaseTimes& times, std::vector<Si
     return true;
 }
 
+// User and system time of this process so far.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 int convert(const fs::path& directory, const fs::path& reference)
 {
     const fs::path absoluteReference = reference.empty() ? reference : fs::absolute(reference);
     fs::current_path(directory);
     PhaseTimes times;
     std::vector<SingleItem> items;
+    const double cpuBefore = processCpuMs();
     const bool same = convertChecked(absoluteReference, times, items);
+    const double cpuMs = processCpuMs() - cpuBefore;
 
     // Singles into a copy of the output.
     fs::remove_all("single");
@@ -168,7 +180,7 @@ int convert(const fs::path& directory, const fs::path& reference)
     std::ofstream results("convert.txt");
     for (std::size_t i = 0; i < phaseNames.size(); ++i)
         results << "phase" << i << "_ms " << times.ms[i] << "\n";
-    results << "total_ms " << times.totalMs << "\noutput_bytes " << fs::file_size(fs::path("program") / outputName)
+    results << "total_ms " << times.totalMs << "\ncpu_ms " << cpuMs << "\noutput_bytes " << fs::file_size(fs::path("program") / outputName)
             << "\nsingle_items " << singles.size() << "\nsingle_failed " << failed << "\n";
     if (singles.size() > 1 && failed == 0)
         results << "single_ms " << std::accumulate(singles.begin() + 1, singles.end(), 0.0) / (singles.size() - 1)
@@ -226,7 +238,8 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
             std::printf(" %10s |", shown(of(run), decimals).c_str());
         const double first = of(runs.front());
         const double last = of(runs.back());
-        std::printf(" %9s |\n", first > 0 ? shown(last / first, 2).c_str() : "-");
+        // A step of almost nothing has no meaningful ratio.
+        std::printf(" %9s |\n", first >= 0.5 ? shown(last / first, 2).c_str() : "-");
     };
     const auto value = [](const char* key) {
         return [key](const std::map<std::string, std::string>& run) { return number(run, key); };
@@ -245,6 +258,8 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
         row(std::string(phaseNames[i]) + " (ms)", value(("phase" + std::to_string(i) + "_ms").c_str()), 0);
     row("total (ms)", value("total_ms"), 0);
     row("executable total (ms)", value("exe_ms"), 0);
+    row("program CPU time (ms)", value("cpu_ms"), 0);
+    row("executable CPU time (ms)", value("exe_cpu_ms"), 0);
     row("peak memory (MiB)", [&](const auto& run) { return number(run, "exe_peak_kib") / 1024; }, 1);
     row("output size (MiB)", [&](const auto& run) { return number(run, "output_bytes") / mib; }, 1);
     row("peak memory / output size",
@@ -263,10 +278,13 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
         worstMemory = std::max(worstMemory, number(run, "exe_peak_kib") * 1024 / number(run, "output_bytes"));
     const bool timeMet = programGrowth <= timeLimit && executableGrowth <= timeLimit;
     const bool memoryMet = worstMemory < 2;
-    std::printf("\nGoals: %sx the input (%.1fx the bytes) within %.0fx the time: program %.2fx, executable %.2fx: %s. "
+    std::printf("\nGoals: %sx the input (%.1fx the bytes) within %.1fx the time: program %.2fx, executable %.2fx: %s. "
                 "Peak memory under twice the output size: at most %.2fx: %s.\n",
                 shown(scaleGrowth, 0).c_str(), inputGrowth, timeLimit, programGrowth, executableGrowth,
                 timeMet ? "met" : "missed", worstMemory, memoryMet ? "met" : "missed");
+    std::printf("In CPU time: program %.2fx, executable %.2fx.\n",
+                number(runs.back(), "cpu_ms") / number(runs.front(), "cpu_ms"),
+                number(runs.back(), "exe_cpu_ms") / number(runs.front(), "exe_cpu_ms"));
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (runs[i]["same_as_executable"] == "no")
             std::printf("At %sx the program's file differs from the executable's.\n", scales[i].c_str());
