@@ -96,8 +96,8 @@ PhaseTimes convertInPhases(const std::string& legacyDirectory, const std::string
         endPhase();
         importer.importEntities();
         endPhase();
-        // The built-in record structs are made only for a directory text
-        // that begins with "Vendor"; the importer has no such step yet.
+        if (directoryText.compare(0, 6, "Vendor") == 0)
+            importer.createRecordStructs();
         endPhase();
         if (!importer.finish())
             throw std::runtime_error("the finishing pass failed");

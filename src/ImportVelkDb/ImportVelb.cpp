@@ -85,6 +85,10 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     importCategories();
     populateTables();
     importEntities();
+    // Only a relative directory of that name, compared with case, gets the
+    // record structs.
+    if (directoryText.compare(0, 6, "Vendor") == 0)
+        createRecordStructs();
 
     return finish() ? 0 : 1;
 }

@@ -54,7 +54,8 @@ public:
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile,
     // imports the enums and the category trees, fills the tables, converts
-    // the entities' structs and finishes: 0 when finish gives true, else 1.
+    // the entities' structs, makes the record structs when the directory's
+    // text begins with "Vendor" (createRecordStructs) and finishes: 0 when finish gives true, else 1.
     // Exceptions of the database and file layers pass through; the output
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
@@ -118,6 +119,74 @@ public:
     // The print format and arguments of the row's format specifier, when the
     // legacy database holds it; otherwise nothing.
     void applyFormatSpecifier(const Rc::Pointer<::Db::Type>& type, const DiagRow& row);
+
+    // Record structs (ImportVelbRecordStructs.cpp): the types that bind the
+    // items of a table into one record. REQUIRES: an open database whose
+    // tables hold the converted items and their payload types.
+    //
+    // A type made here and whether it was stored.
+    struct BuiltType {
+        Rc::Pointer<::Db::Type> type; // the type made; never null
+        bool committed = false;       // the commit that stores it succeeded
+    };
+
+    // The first stored union (class 11) named name: what the type table's
+    // findByName yields when that is a union, else the first row of
+    // __tblTypes in storage order with that name and class, loaded with
+    // getType. Null when there is none; a type never committed is not
+    // found. A struct of the same name is never the answer.
+    Rc::Pointer<::Db::Type> findUnionByName(const ::Db::NameText& name);
+
+    // findUnionByName, else a new union of the database with that name and
+    // no id, not committed.
+    Rc::Pointer<::Db::Type> unionNamed(const ::Db::NameText& name);
+
+    // The three record structs of a full conversion, results dropped:
+    // createEventStruct, then createDiagReqRspStruct for tblResponses (8176)
+    // and for tblRequests (8170).
+    void createRecordStructs();
+
+    // After a trace line on standard output: "Event" of the next user type
+    // id (a length word, "EventRecord", and a length of ".length + 2"
+    // bytes), named by tblLogs row 8187, which is written whole (a missing
+    // row: a failure line on standard error, and the rest goes on). The
+    // committed type; null, after a Warning, when its commit or that of
+    // "EventRecord" fails.
+    Rc::Pointer<::Db::Type> createEventStruct();
+
+    // "EventRecord" of the next user type id: the bit fields "id",
+    // "reserved", "payloadLengthFlag" and "timeLengthFlag" (12, 1, 2 and 1
+    // bits), "fullTime", "shortTime" and "payloadLength" present as their
+    // flags say, and "eventPayload", the union over tblEvents chosen by
+    // "id". Committed, which stores the union.
+    BuiltType createEventRecordStruct();
+
+    // The union named name (findUnionByName), its members untouched; else a
+    // new union, not committed, with one member per row of table in storage
+    // order whose type is stored: named like the row, of its type, chosen
+    // by the row id.
+    Rc::Pointer<::Db::Type> createTableUnion(const Rc::Pointer<::Db::Table>& table, const ::Db::NameText& name);
+
+    // After a trace line on standard output: the packet struct N,
+    // "Diagnostic Response" for logId 8176, else "Diagnostic Request", of
+    // the next user type id, named by tblLogs row logId, which is written
+    // whole. "cmd" (8 bits) chooses among the members of the union N
+    // (unionNamed): one per row of table in storage order whose type is
+    // stored, and for row 75 the subsystem dispatch struct whatever the row
+    // names. The committed struct; null, after a Warning, when it, its
+    // union or the dispatch union fails to commit.
+    Rc::Pointer<::Db::Type> createDiagReqRspStruct(const Rc::Pointer<::Db::Table>& table, std::int32_t logId);
+
+    // The dispatch struct M, "Subsystem Response" over
+    // tblSubsystemResponses for logId 8176, else "Subsystem Request" over
+    // tblSubsystemRequests: "id" (Subsystems) chooses in the union M the
+    // struct "<subsystem> Subsystem" of a subsystem (19 also for 62), whose
+    // "cmd" chooses in its union "payload" the type of a command. Rows of
+    // subsystem 62 and rows whose type is not stored are passed over; a
+    // subsystem met again joins its first struct. The struct and union are
+    // new, never looked up. The struct is not committed (the packet union
+    // stores it); committed tells whether the union's commit succeeded.
+    BuiltType createSubsystemReqRspStruct(std::int32_t logId);
 
     // Fills the struct type type holds with the fields of legacy struct
     // structId, fragment by fragment up to the first missing index; a field

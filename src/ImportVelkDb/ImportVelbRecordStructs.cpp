@@ -1,0 +1,394 @@
+// The record structs of the importer: unions over the rows of a diagnostic
+// table, chosen by the row id, inside the structs that hold the choosing
+// field, and the tblLogs rows that name them.
+
+#include "ImportVelkDb/ImportVelb.h"
+
+#include "App/MessagePublisher.h"
+#include "Db/Field.h"
+#include "Db/Formula.h"
+#include "Db/Ids.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Table.h"
+#include "Db/TypeCache.h"
+#include "Db/Type.h"
+#include "Db/TypeTable.h"
+#include "Diag/Db/Catalogue.h"
+#include "Diag/Db/Database.h"
+#include "Diag/Db/EntityRecord.h"
+#include "ImportVelkDb/StoredName.h"
+#include "Lang/BufferCast.h"
+#include "Rc/Heap.h"
+
+#include <cstddef>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ImportVelkDb {
+namespace {
+
+// Base types of the record fields.
+constexpr std::int32_t uint8TypeId = 5;
+constexpr std::int32_t uint16TypeId = 6;
+constexpr std::int32_t uint64TypeId = 8;
+
+// The id class of the user range of a table's counter.
+constexpr std::int32_t userIdClass = 3;
+
+// The tblLogs rows the record structs are the types of.
+constexpr std::int32_t eventLogId = 8187;
+constexpr std::int32_t requestLogId = 8170;
+constexpr std::int32_t responseLogId = 8176;
+
+// The request and response whose member is the subsystem dispatch.
+constexpr std::int32_t subsystemDispatchId = 75;
+
+// The subsystem whose struct also answers for the alias, which has no rows
+// of its own.
+constexpr std::uint32_t aliasedSubsystem = 19;
+constexpr std::uint32_t aliasSubsystem = 62;
+
+// The length-source bits of a field, and a type's length unit bits.
+constexpr std::uint32_t lengthSourceMask = ::Db::FIELD_LENGTH_FIELD | ::Db::FIELD_LENGTH_FORMULA |
+                                           ::Db::FIELD_LENGTH_INFERRED | ::Db::FIELD_LENGTH_PADDING;
+constexpr std::uint32_t lengthUnitMask = ::Db::TYPE_LENGTH_UNIT_BYTES | ::Db::TYPE_LENGTH_UNIT_CHARS;
+static_assert(lengthSourceMask == 0x1E00 && lengthUnitMask == 0x180);
+
+constexpr std::uint32_t entityRecordBits = sizeof(Diag::Db::EntityRecord) * 8;
+static_assert(entityRecordBits == 2208);
+
+const ::Db::NameText eventName("Event");
+const ::Db::NameText eventRecordName("EventRecord");
+const ::Db::NameText eventPayloadName("EventPayload");
+const ::Db::NameText payloadName("payload");
+const ::Db::NameText commandName("cmd");
+const ::Db::NameText idName("id");
+
+// Every row of table in storage order; none for a null table. A stored row
+// shorter than a record throws Lang::Exception.
+std::vector<Diag::Db::EntityRecord> storedRows(const Rc::Pointer<::Db::Table>& table)
+{
+    std::vector<Diag::Db::EntityRecord> rows;
+    if (!table)
+        return rows;
+    const ::Db::Table::RecordWalk last = table->end();
+    for (::Db::Table::RecordWalk at = table->begin(); !(at == last); ++at) {
+        // Reading positions the list iterator, so it comes first.
+        const unsigned char* bytes = at.getReadOnly();
+        rows.push_back(Lang::buffer_load<Diag::Db::EntityRecord>(bytes, at.getListIterator().getEntryLength()));
+    }
+    return rows;
+}
+
+// The text of a stored name, as UTF-8 bytes.
+std::string_view textOf(const ::Db::NameText& name)
+{
+    return std::string_view(name.data(), name.length());
+}
+
+// Writes tblLogs row logId whole: named name, of type typeId, in the known
+// log items. False when the table has no such row.
+bool writeLogRow(const Rc::Pointer<::Db::Table>& logs, std::int32_t logId, const ::Db::NameText& name,
+                 std::int32_t typeId)
+{
+    Diag::Db::EntityRecord record{};
+    record.id = logId;
+    record.name = name;
+    record.typeId = typeId;
+    record.categoryId = Diag::Db::knownLogItemsCategoryId;
+    record.flags = 0;
+    record.descId = ::Db::noId;
+    return logs && logs->updateRecord(&record, entityRecordBits);
+}
+
+// A new type of database of that class, name and id.
+Rc::Pointer<::Db::Type> newType(const Rc::Pointer<::Db::Database>& database, std::int32_t typeClass,
+                                const ::Db::NameText& name, std::int32_t id = ::Db::noId)
+{
+    const Rc::Pointer<::Db::Type> type = Rc::Heap<::Db::Type>::create(database);
+    type->setKind(typeClass);
+    type->setName(name);
+    if (id != ::Db::noId)
+        type->setId(id);
+    return type;
+}
+
+// A union member chosen by condition.
+void addMember(::Db::Type& unionType, const Rc::Pointer<::Db::Field>& member, std::int32_t condition)
+{
+    member->setCondition(condition);
+    unionType.addField(member);
+}
+
+// Adds to owner a field named name of type unionType, chosen by selector.
+void addUnionField(::Db::Type& owner, const ::Db::NameText& name, const Rc::Pointer<::Db::Type>& unionType,
+                   const Rc::Pointer<::Db::Field>& selector)
+{
+    const Rc::Pointer<::Db::Field> field = ::Db::Field::create(name, unionType);
+    field->setDescriminatorField(selector);
+    owner.addField(field);
+}
+
+// A subsystem row's name cut at its first "/": the subsystem part before it
+// and the command part after it; without "/" the whole name is both.
+struct SplitName {
+    std::string_view subsystem; // names the subsystem's struct and dispatch member
+    std::string_view command;   // names the command's member
+};
+
+SplitName splitName(std::string_view name)
+{
+    const std::size_t slash = name.find('/');
+    if (slash == std::string_view::npos)
+        return {name, name};
+    return {name.substr(0, slash), name.substr(slash + 1)};
+}
+
+// One subsystem of the dispatch: its struct and the union of its commands.
+struct SubsystemTypes {
+    Rc::Pointer<::Db::Type> structType; // "<subsystem> Subsystem"
+    Rc::Pointer<::Db::Type> payload;    // "payload", its commands
+};
+
+} // namespace
+
+Rc::Pointer<::Db::Type> ImportVelb::findUnionByName(const ::Db::NameText& name)
+{
+    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb ? m_pDiagDb->getTypeTable() : nullptr;
+    if (!types)
+        return nullptr;
+    if (Rc::Pointer<::Db::Type> found = types->findByName(name); found && found->getKind() == ::Db::TYPE_CLASS_UNION)
+        return found;
+    const ::Db::TypeTable::Walk last = types->end();
+    for (::Db::TypeTable::Walk at = types->begin(); !(at == last); ++at) {
+        const unsigned char* row = at.getReadOnly();
+        if (at.getListIterator().getEntryLength() < sizeof(::Db::TypeRecord))
+            continue;
+        ::Db::TypeRecord record;
+        std::memcpy(&record, row, sizeof record);
+        if (record.typeClass != ::Db::TYPE_CLASS_UNION || record.name.compare(name) != 0)
+            continue;
+        // A cached object of the id may have been changed in memory.
+        if (Rc::Pointer<::Db::Type> found = types->getType(record.id);
+            found && found->getKind() == ::Db::TYPE_CLASS_UNION && found->getName().compare(name) == 0)
+            return found;
+    }
+    return nullptr;
+}
+
+Rc::Pointer<::Db::Type> ImportVelb::unionNamed(const ::Db::NameText& name)
+{
+    if (Rc::Pointer<::Db::Type> found = findUnionByName(name))
+        return found;
+    return newType(Rc::Pointer<::Db::Database>(m_pDiagDb), ::Db::TYPE_CLASS_UNION, name);
+}
+
+void ImportVelb::createRecordStructs()
+{
+    createEventStruct();
+    createDiagReqRspStruct(m_pDiagDb->getResponsesTable(), responseLogId);
+    createDiagReqRspStruct(m_pDiagDb->getRequestsTable(), requestLogId);
+}
+
+Rc::Pointer<::Db::Type> ImportVelb::createEventStruct()
+{
+    std::cout << "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n" << std::flush;
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+
+    const std::int32_t typeId = m_pDiagDb->getTypeTable()->nextId(userIdClass);
+    if (!writeLogRow(m_pDiagDb->getLogsTable(), eventLogId, eventName, typeId))
+        std::cerr << "m_pDiagDb->getLogsTable()->updateRecord(&entity, "
+                     "(Lang::BITS_PER_BYTE*(static_cast<Lang::Platform::Size>(sizeof(entity)))))"
+                  << " failed.\n"
+                  << "ImportVelb(1144) : ImportVelkDb::ImportVelb::createEventStruct\n";
+
+    const Rc::Pointer<::Db::Type> event = newType(database, ::Db::TYPE_CLASS_STRUCT, eventName, typeId);
+    event->addField(::Db::Field::create(::Db::NameText("length"), uint16TypeId));
+
+    const BuiltType record = createEventRecordStruct();
+    const Rc::Pointer<::Db::Field> recordField = Rc::Heap<::Db::Field>::create(database);
+    recordField->editRecord().name = ::Db::NameText("record");
+    recordField->setType(record.type);
+    event->addField(recordField);
+
+    event->setLengthFormula(::Db::Formula::compile(".length + 2", event, nullptr));
+    event->setFlags(::Db::TYPE_LENGTH_UNIT_BYTES, 0, lengthUnitMask, 0);
+
+    const bool committed = event->commit();
+    if (committed && record.committed)
+        return event;
+    App::MessagePublisher::instance().publish(App::Message::Warning,
+                                              "ImportVelb(1183) : ImportVelkDb::ImportVelb::createEventStruct",
+                                              "Create Event Type failed", "Could not create Event Struct");
+    return nullptr;
+}
+
+ImportVelb::BuiltType ImportVelb::createEventRecordStruct()
+{
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    const Rc::Pointer<::Db::Type> record = newType(database, ::Db::TYPE_CLASS_STRUCT, eventRecordName,
+                                                   m_pDiagDb->getTypeTable()->nextId(userIdClass));
+
+    // The record's first 16 bits.
+    struct BitField {
+        ::Db::NameText name; // the field's name
+        std::int32_t bits;   // its length
+    };
+    const BitField bitFields[] = {
+        {idName, 12}, {::Db::NameText("reserved"), 1}, {::Db::NameText("payloadLengthFlag"), 2},
+        {::Db::NameText("timeLengthFlag"), 1}};
+    Rc::Pointer<::Db::Field> idField;
+    for (const BitField& bitField : bitFields) {
+        const Rc::Pointer<::Db::Field> field = Rc::Heap<::Db::Field>::create(database);
+        field->editRecord().name = bitField.name;
+        field->setTypeId(uint16TypeId);
+        field->setFlags(0, 0, lengthSourceMask, 0);
+        field->editRecord().length = bitField.bits;
+        record->addField(field);
+        if (!idField)
+            idField = field;
+    }
+
+    // Fields present once when their flag says so.
+    struct CountedField {
+        ::Db::NameText name;  // the field's name
+        std::int32_t typeId;  // its base type
+        const char* present;  // the count formula's text
+    };
+    const CountedField countedFields[] = {
+        {::Db::NameText("fullTime"), uint64TypeId, ".timeLengthFlag == 0"},
+        {::Db::NameText("shortTime"), uint16TypeId, ".timeLengthFlag == 1"},
+        {::Db::NameText("payloadLength"), uint8TypeId, ".payloadLengthFlag == 3"}};
+    for (const CountedField& counted : countedFields) {
+        const Rc::Pointer<::Db::Field> field = Rc::Heap<::Db::Field>::create(database);
+        const Rc::Pointer<::Db::Formula> count = ::Db::Formula::compile(counted.present, record, nullptr);
+        field->editRecord().name = counted.name;
+        field->setTypeId(counted.typeId);
+        field->setCountFormula(count);
+        record->addField(field);
+    }
+
+    const Rc::Pointer<::Db::Type> payload = createTableUnion(m_pDiagDb->getEventsTable(), eventPayloadName);
+    addUnionField(*record, ::Db::NameText("eventPayload"), payload, idField);
+
+    const bool committed = record->commit();
+    return {record, committed};
+}
+
+Rc::Pointer<::Db::Type> ImportVelb::createTableUnion(const Rc::Pointer<::Db::Table>& table,
+                                                     const ::Db::NameText& name)
+{
+    if (Rc::Pointer<::Db::Type> found = findUnionByName(name))
+        return found;
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
+    const Rc::Pointer<::Db::Type> unionType = newType(database, ::Db::TYPE_CLASS_UNION, name);
+    for (const Diag::Db::EntityRecord& row : storedRows(table)) {
+        if (row.typeId == ::Db::noId || !types->getType(row.typeId))
+            continue;
+        addMember(*unionType, ::Db::Field::create(row.name, row.typeId, database), row.id);
+    }
+    return unionType;
+}
+
+Rc::Pointer<::Db::Type> ImportVelb::createDiagReqRspStruct(const Rc::Pointer<::Db::Table>& table, std::int32_t logId)
+{
+    std::cout << "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n" << std::flush;
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
+    const ::Db::NameText name(logId == responseLogId ? ::Db::NameText("Diagnostic Response")
+                                                     : ::Db::NameText("Diagnostic Request"));
+
+    const std::int32_t typeId = types->nextId(userIdClass);
+    // A missing row leaves the struct unnamed by any log item, nothing more.
+    writeLogRow(m_pDiagDb->getLogsTable(), logId, name, typeId);
+
+    const Rc::Pointer<::Db::Type> packet = newType(database, ::Db::TYPE_CLASS_STRUCT, name, typeId);
+    const Rc::Pointer<::Db::Field> command = ::Db::Field::create(commandName, uint8TypeId);
+    packet->addField(command);
+
+    const Rc::Pointer<::Db::Type> unionType = unionNamed(name);
+    bool whole = true;
+    for (const Diag::Db::EntityRecord& row : storedRows(table)) {
+        Rc::Pointer<::Db::Type> memberType;
+        if (row.id == subsystemDispatchId) {
+            const BuiltType dispatch = createSubsystemReqRspStruct(logId);
+            memberType = dispatch.type;
+            whole = whole && dispatch.committed;
+        } else if (row.typeId != ::Db::noId) {
+            memberType = types->getType(row.typeId);
+        }
+        if (!memberType)
+            continue;
+        addMember(*unionType, ::Db::Field::create(row.name, memberType), row.id);
+    }
+    // Every member is written, also those of a union found stored.
+    unionType->invalidate();
+    whole = unionType->commit() && whole;
+
+    addUnionField(*packet, name, unionType, command);
+    whole = packet->commit() && whole;
+    if (whole)
+        return packet;
+    App::MessagePublisher::instance().publish(
+        App::Message::Warning, "ImportVelb(867) : ImportVelkDb::ImportVelb::createDiagReqRspStruct",
+        "Create Diag Req/Rsp Struct failed", "Could not commit " + std::string(textOf(name)));
+    return nullptr;
+}
+
+ImportVelb::BuiltType ImportVelb::createSubsystemReqRspStruct(std::int32_t logId)
+{
+    const bool response = logId == responseLogId;
+    const ::Db::NameText name(response ? ::Db::NameText("Subsystem Response") : ::Db::NameText("Subsystem Request"));
+    const Rc::Pointer<::Db::Table> table =
+        response ? m_pDiagDb->getSubsystemResponsesTable() : m_pDiagDb->getSubsystemRequestsTable();
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
+
+    const Rc::Pointer<::Db::Type> dispatch = newType(database, ::Db::TYPE_CLASS_STRUCT, name);
+    const Rc::Pointer<::Db::Type> unionType = newType(database, ::Db::TYPE_CLASS_UNION, name);
+    // A union takes one member per condition: a subsystem met again, after
+    // rows of another, joins the struct it was given first.
+    std::map<std::uint32_t, SubsystemTypes> subsystems;
+    for (const Diag::Db::EntityRecord& row : storedRows(table)) {
+        const auto rowId = static_cast<std::uint32_t>(row.id);
+        const std::uint32_t subsystemId = rowId >> 16;
+        const std::uint32_t commandCode = rowId & 0xFFFF;
+        if (subsystemId == aliasSubsystem)
+            continue;
+        const SplitName parts = splitName(textOf(row.name));
+        if (row.typeId == ::Db::noId || !types->getType(row.typeId))
+            continue;
+
+        auto known = subsystems.find(subsystemId);
+        if (known == subsystems.end()) {
+            const ::Db::NameText subsystemName = storedNameUtf8(parts.subsystem);
+            SubsystemTypes made{newType(database, ::Db::TYPE_CLASS_STRUCT,
+                                        storedNameUtf8(std::string(parts.subsystem) + " Subsystem")),
+                                newType(database, ::Db::TYPE_CLASS_UNION, payloadName)};
+            const Rc::Pointer<::Db::Field> subsystemCommand = ::Db::Field::create(commandName, uint16TypeId);
+            made.structType->addField(subsystemCommand);
+            addUnionField(*made.structType, subsystemName, made.payload, subsystemCommand);
+            addMember(*unionType, ::Db::Field::create(subsystemName, made.structType),
+                      static_cast<std::int32_t>(subsystemId));
+            if (subsystemId == aliasedSubsystem)
+                addMember(*unionType, ::Db::Field::create(subsystemName, made.structType),
+                          static_cast<std::int32_t>(aliasSubsystem));
+            known = subsystems.emplace(subsystemId, made).first;
+        }
+        addMember(*known->second.payload, ::Db::Field::create(storedNameUtf8(parts.command), row.typeId, database),
+                  static_cast<std::int32_t>(commandCode));
+    }
+
+    const Rc::Pointer<::Db::Field> subsystemField = ::Db::Field::create(idName, Diag::Db::subsystemsTypeId);
+    dispatch->addField(subsystemField);
+    const bool committed = unionType->commit();
+    addUnionField(*dispatch, name, unionType, subsystemField);
+    return {dispatch, committed};
+}
+
+} // namespace ImportVelkDb
