@@ -79,16 +79,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     const Lang::String directoryText = legacyDirectory.toString() + "\\";
     load(directoryText.c_str(), false);
 
-    createDiagDatabase();
-    m_messages.subscribe();
-
-    m_pStagedOutput.reset();
-    m_pStagedOutput = std::make_unique<StagedOutput>(outputFile);
-    std::uint32_t mode = replaceMode;
-    std::uint32_t access = readWriteAccess;
-    std::uint32_t share = exclusiveShare;
-    m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
-    m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
+    openOutput(outputFile);
 
     importEnums();
     importCategories();
@@ -100,6 +91,20 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
         createRecordStructs();
 
     return finish() ? 0 : 1;
+}
+
+void ImportVelb::openOutput(const System::Path& outputFile)
+{
+    createDiagDatabase();
+    m_messages.subscribe();
+
+    m_pStagedOutput.reset();
+    m_pStagedOutput = std::make_unique<StagedOutput>(outputFile);
+    std::uint32_t mode = replaceMode;
+    std::uint32_t access = readWriteAccess;
+    std::uint32_t share = exclusiveShare;
+    m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
+    m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
 }
 
 bool ImportVelb::finish()

@@ -66,6 +66,12 @@ public:
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
 
+    // The opening of importAll, on its own for whoever times its steps:
+    // makes the database, starts writing published messages to standard
+    // output, creates the database aside (StagedOutput) for outputFile and
+    // starts the imported categories after the catalogue's.
+    void openOutput(const System::Path& outputFile);
+
     // One item of the run's selected items (ImportVelbSingle.cpp). The first
     // call checks legacyDirectory (checkLegacyFiles) and loads it, and makes
     // the database on a copy of outputFile staged aside (a missing output:

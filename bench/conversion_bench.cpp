@@ -1,0 +1,380 @@
+// Measures how a full conversion grows with its input: synthetic legacy
+// databases at several scales, each converted through the importer's own
+// steps with every step timed, checked byte for byte against the
+// executable's file, then 50 items imported one by one into a copy.
+//
+// Usage:
+//   conversion_bench generate SCALE DIR       writes DIR/VendorBench and checks
+//                                             that it loads clean; "key value"
+//                                             lines into DIR/generate.txt
+//   conversion_bench convert SCALE DIR [REF]  in DIR: converts VendorBench by
+//                                             steps into program/bench.db, checks
+//                                             it against REF (the executable's
+//                                             file) when given, imports single
+//                                             items into a copy; "key value"
+//                                             lines into DIR/convert.txt
+//   conversion_bench report DIR SCALE...      the table from DIR/<SCALE>/, where
+//                                             the script added the executable's
+//                                             "exe_ms" and "exe_peak_kib"
+//   conversion_bench smoke EXE                a small database: generate, load
+//                                             check and equality with the file
+//                                             EXE writes; measures nothing
+
+#include "Conversion/LoadCheck.h"
+#include "Conversion/PhasedConversion.h"
+#include "Conversion/SameFile.h"
+#include "LegacyGenerator.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ConversionBench;
+
+// The legacy directory's name: the built-in structs are made only for a
+// directory named so, given relative to the working directory.
+const char* const legacyName = "VendorBench";
+// Both outputs have this file name, which the header keeps.
+const char* const outputName = "bench.db";
+constexpr std::size_t singleItemCount = 50;
+// The smoke test's scale: a few hundred items.
+constexpr double smokeScale = 0.04;
+
+int usage()
+{
+    std::cerr << "usage: conversion_bench generate SCALE DIR | convert SCALE DIR [REF] | report DIR SCALE... | "
+                 "smoke EXE\n";
+    return 2;
+}
+
+bool readScale(const std::string& text, double& scale)
+{
+    char* end = nullptr;
+    scale = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && scale > 0 && scale <= 100;
+}
+
+std::uintmax_t directoryBytes(const fs::path& directory, std::string& largest, std::uintmax_t& largestBytes)
+{
+    std::uintmax_t total = 0;
+    largestBytes = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::uintmax_t bytes = entry.file_size();
+        total += bytes;
+        if (bytes > largestBytes) {
+            largestBytes = bytes;
+            largest = entry.path().filename().string();
+        }
+    }
+    return total;
+}
+
+// Generates and checks; false with the faults on standard error.
+bool generate(double scale, const fs::path& directory, std::ostream& results)
+{
+    const fs::path legacy = directory / legacyName;
+    fs::remove_all(legacy);
+    const Bench::LegacyGenerator::RowCounts written = Bench::LegacyGenerator::write(legacy, scale);
+    std::vector<std::string> faults;
+    const bool clean = checkLoad(legacy, written, faults);
+    for (const std::string& fault : faults)
+        std::cerr << "conversion_bench: " << legacy.string() << ": " << fault << "\n";
+    std::size_t rows = 0;
+    for (const auto& [name, count] : written)
+        if (name != Bench::LegacyGenerator::entitiesWithStruct)
+            rows += count;
+    std::string largest;
+    std::uintmax_t largestBytes = 0;
+    results << "legacy_bytes " << directoryBytes(legacy, largest, largestBytes) << "\nlegacy_rows " << rows
+            << "\nlargest_file_bytes " << largestBytes << "\nlargest_file " << largest << "\n";
+    return clean;
+}
+
+// Standard error kept while a conversion runs.
+class KeptErrors {
+public:
+    KeptErrors() : m_saved(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~KeptErrors() { std::cerr.rdbuf(m_saved); }
+    KeptErrors(const KeptErrors&) = delete;
+    KeptErrors& operator=(const KeptErrors&) = delete;
+    std::string text() const { return m_text.str(); }
+
+private:
+    std::ostringstream m_text;  // what was written
+    std::streambuf* m_saved;    // the stream's own buffer
+};
+
+// The conversion by steps into program/bench.db of the working directory;
+// false with the reason on standard error when it wrote to standard error
+// or differs from reference.
+bool convertChecked(const fs::path& reference, PhaseTimes& times, std::vector<SingleItem>& items)
+{
+    fs::remove_all("program");
+    fs::create_directories("program");
+    std::string errors;
+    {
+        const KeptErrors kept;
+        times = convertInPhases(legacyName, std::string("program/") + outputName, singleItemCount, items);
+        errors = kept.text();
+    }
+    if (!errors.empty()) {
+        std::cerr << "conversion_bench: the conversion wrote to standard error:\n" << errors;
+        return false;
+    }
+    if (reference.empty())
+        return true;
+    std::string difference;
+    if (!sameApartFromGuid(fs::path("program") / outputName, reference, difference)) {
+        std::cerr << "conversion_bench: program/" << outputName << " differs from " << reference.string() << ": "
+                  << difference << "\n";
+        return false;
+    }
+    return true;
+}
+
+// User and system time of this process so far.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+int convert(const fs::path& directory, const fs::path& reference)
+{
+    const fs::path absoluteReference = reference.empty() ? reference : fs::absolute(reference);
+    fs::current_path(directory);
+    PhaseTimes times;
+    std::vector<SingleItem> items;
+    const double cpuBefore = processCpuMs();
+    const bool same = convertChecked(absoluteReference, times, items);
+    const double cpuMs = processCpuMs() - cpuBefore;
+
+    // Singles into a copy of the output.
+    fs::remove_all("single");
+    fs::create_directories("single");
+    const std::string copy = std::string("single/") + outputName;
+    fs::copy_file(fs::path("program") / outputName, copy);
+    std::size_t failed = 0;
+    const std::vector<double> singles = importSingles(legacyName, copy, items, failed);
+
+    std::ofstream results("convert.txt");
+    for (std::size_t i = 0; i < phaseNames.size(); ++i)
+        results << "phase" << i << "_ms " << times.ms[i] << "\n";
+    results << "total_ms " << times.totalMs << "\ncpu_ms " << cpuMs << "\noutput_bytes " << fs::file_size(fs::path("program") / outputName)
+            << "\nsingle_items " << singles.size() << "\nsingle_failed " << failed << "\n";
+    if (singles.size() > 1 && failed == 0)
+        results << "single_ms " << std::accumulate(singles.begin() + 1, singles.end(), 0.0) / (singles.size() - 1)
+                << "\n";
+    results << "same_as_executable " << (absoluteReference.empty() ? "unchecked" : same ? "yes" : "no") << "\n";
+    fs::remove_all("single");
+    if (failed != 0)
+        std::cerr << "conversion_bench: " << failed << " of " << singles.size() << " single imports failed\n";
+    return same ? 0 : 1;
+}
+
+// "key value" lines of a file.
+std::map<std::string, std::string> readValues(const fs::path& file)
+{
+    std::map<std::string, std::string> values;
+    std::ifstream in(file);
+    std::string key, value;
+    while (in >> key >> value)
+        values[key] = value;
+    return values;
+}
+
+double number(const std::map<std::string, std::string>& values, const std::string& key)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? NAN : std::strtod(found->second.c_str(), nullptr);
+}
+
+std::string shown(double value, int decimals)
+{
+    if (std::isnan(value))
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+int report(const fs::path& directory, const std::vector<std::string>& scales)
+{
+    std::vector<std::map<std::string, std::string>> runs;
+    for (const std::string& scale : scales) {
+        std::map<std::string, std::string> values = readValues(directory / scale / "convert.txt");
+        for (const auto& [key, value] : readValues(directory / scale / "generate.txt"))
+            values[key] = value;
+        if (values.count("total_ms") == 0 || values.count("exe_ms") == 0) {
+            std::cerr << "conversion_bench: no complete results at " << scale << "x\n";
+            return 1;
+        }
+        runs.push_back(values);
+    }
+    const auto row = [&](const std::string& label, const std::function<double(const std::map<std::string, std::string>&)>& of,
+                         int decimals) {
+        std::printf("| %-30s |", label.c_str());
+        for (const auto& run : runs)
+            std::printf(" %10s |", shown(of(run), decimals).c_str());
+        const double first = of(runs.front());
+        const double last = of(runs.back());
+        // A step of almost nothing has no meaningful ratio.
+        std::printf(" %9s |\n", first >= 0.5 ? shown(last / first, 2).c_str() : "-");
+    };
+    const auto value = [](const char* key) {
+        return [key](const std::map<std::string, std::string>& run) { return number(run, key); };
+    };
+    constexpr double mib = 1024.0 * 1024.0;
+
+    std::printf("| %-30s |", "measure");
+    for (const std::string& scale : scales)
+        std::printf(" %10s |", (scale + "x").c_str());
+    std::printf(" %9s |\n|%s|", (scales.back() + "x / " + scales.front() + "x").c_str(), std::string(32, '-').c_str());
+    for (std::size_t i = 0; i <= scales.size(); ++i)
+        std::printf("%s|", std::string(i == scales.size() ? 11 : 12, '-').c_str());
+    std::printf("\n");
+    row("legacy input (MiB)", [&](const auto& run) { return number(run, "legacy_bytes") / mib; }, 2);
+    for (std::size_t i = 0; i < phaseNames.size(); ++i)
+        row(std::string(phaseNames[i]) + " (ms)", value(("phase" + std::to_string(i) + "_ms").c_str()), 0);
+    row("total (ms)", value("total_ms"), 0);
+    row("executable total (ms)", value("exe_ms"), 0);
+    row("program CPU time (ms)", value("cpu_ms"), 0);
+    row("executable CPU time (ms)", value("exe_cpu_ms"), 0);
+    row("peak memory (MiB)", [&](const auto& run) { return number(run, "exe_peak_kib") / 1024; }, 1);
+    row("output size (MiB)", [&](const auto& run) { return number(run, "output_bytes") / mib; }, 1);
+    row("peak memory / output size",
+        [&](const auto& run) { return number(run, "exe_peak_kib") * 1024 / number(run, "output_bytes"); }, 2);
+    row("ms per single item", value("single_ms"), 1);
+
+    // The goals: 10x the input within 11x the time, peak memory under twice
+    // the output size.
+    const double inputGrowth = number(runs.back(), "legacy_bytes") / number(runs.front(), "legacy_bytes");
+    const double scaleGrowth = std::strtod(scales.back().c_str(), nullptr) / std::strtod(scales.front().c_str(), nullptr);
+    const double timeLimit = scaleGrowth * 1.1;
+    const double programGrowth = number(runs.back(), "total_ms") / number(runs.front(), "total_ms");
+    const double executableGrowth = number(runs.back(), "exe_ms") / number(runs.front(), "exe_ms");
+    double worstMemory = 0;
+    for (const auto& run : runs)
+        worstMemory = std::max(worstMemory, number(run, "exe_peak_kib") * 1024 / number(run, "output_bytes"));
+    const bool timeMet = programGrowth <= timeLimit && executableGrowth <= timeLimit;
+    const bool memoryMet = worstMemory < 2;
+    std::printf("\nGoals: %sx the input (%.1fx the bytes) within %.1fx the time: program %.2fx, executable %.2fx: %s. "
+                "Peak memory under twice the output size: at most %.2fx: %s.\n",
+                shown(scaleGrowth, 0).c_str(), inputGrowth, timeLimit, programGrowth, executableGrowth,
+                timeMet ? "met" : "missed", worstMemory, memoryMet ? "met" : "missed");
+    std::printf("In CPU time: program %.2fx, executable %.2fx.\n",
+                number(runs.back(), "cpu_ms") / number(runs.front(), "cpu_ms"),
+                number(runs.back(), "exe_cpu_ms") / number(runs.front(), "exe_cpu_ms"));
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i]["same_as_executable"] == "no")
+            std::printf("At %sx the program's file differs from the executable's.\n", scales[i].c_str());
+    return 0;
+}
+
+// Runs the executable in directory with its output in exe/bench.db; its
+// exit code, standard output and standard error into the given strings.
+int runExecutable(const std::string& executable, const fs::path& directory, std::string& errors)
+{
+    const fs::path errorFile = directory / "exe.err";
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const int out = open("/dev/null", O_WRONLY);
+        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || chdir(directory.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        const std::string output = std::string("exe/") + outputName;
+        const char* const argv[] = {executable.c_str(), "-velb", legacyName, "-diag", output.c_str(), nullptr};
+        execv(executable.c_str(), const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    std::ifstream in(errorFile);
+    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int smoke(const std::string& executable)
+{
+    char pattern[] = "/tmp/conversion-bench-smoke-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::cerr << "conversion_bench smoke: no scratch directory\n";
+        return 1;
+    }
+    const fs::path directory = pattern;
+    const fs::path start = fs::current_path();
+    int status = 1;
+    try {
+        std::ostringstream ignored;
+        if (generate(smokeScale, directory, ignored)) {
+            fs::create_directories(directory / "exe");
+            std::string errors;
+            const int exit = runExecutable(fs::absolute(executable).string(), directory, errors);
+            if (exit != 0 || !errors.empty()) {
+                std::cerr << "conversion_bench smoke: the executable gave " << exit << " and wrote:\n" << errors;
+            } else {
+                fs::current_path(directory);
+                PhaseTimes times;
+                std::vector<SingleItem> items;
+                if (convertChecked(directory / "exe" / outputName, times, items)) {
+                    std::cout << "conversion_bench smoke: the database loads clean and both files are the same\n";
+                    status = 0;
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "conversion_bench smoke: " << error.what() << "\n";
+    }
+    std::error_code ignoredError;
+    fs::current_path(start, ignoredError);
+    fs::remove_all(directory, ignoredError);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        double scale = 0;
+        if (args.size() == 3 && args[0] == "generate" && readScale(args[1], scale)) {
+            fs::create_directories(args[2]);
+            std::ofstream results(fs::path(args[2]) / "generate.txt");
+            return generate(scale, args[2], results) ? 0 : 1;
+        }
+        if ((args.size() == 3 || args.size() == 4) && args[0] == "convert" && readScale(args[1], scale))
+            return convert(args[2], args.size() == 4 ? fs::path(args[3]) : fs::path());
+        if (args.size() >= 3 && args[0] == "report")
+            return report(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+        if (args.size() == 2 && args[0] == "smoke")
+            return smoke(args[1]);
+    } catch (const std::exception& error) {
+        std::cerr << "conversion_bench: " << error.what() << "\n";
+        return 1;
+    }
+    return usage();
+}
