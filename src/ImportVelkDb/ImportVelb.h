@@ -5,6 +5,7 @@
 
 #include "Db/Field.h"
 #include "Db/Type.h"
+#include "Db/Vm/Expression.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
@@ -15,11 +16,13 @@
 #include "Rc/Pointer.h"
 #include "System/Path.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace ImportVelkDb {
 
@@ -133,6 +136,90 @@ public:
     // the legacy database has no such enum).
     std::int32_t getFieldTypeId(const FieldRow& row);
 
+    // Field references (ImportVelbReferences.cpp). A name is a stored name
+    // (storedName of the legacy name), compared byte for byte. None of them
+    // changes the enclosing types; the searches enter no type twice.
+    using FieldPath = std::vector<Rc::Pointer<::Db::Field>>;
+    //
+    // The field of that name in type, else the first found below its struct
+    // and union members in field order; path receives the members leading
+    // to it (not the field). Null when absent, path as it was.
+    Rc::Pointer<::Db::Field> findFieldPath(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name,
+                                           FieldPath& path);
+    // As findFieldPath, without path and through struct members only.
+    Rc::Pointer<::Db::Field> findFieldDeep(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name);
+    // The field in the innermost enclosing type that holds it, directly or
+    // (findFieldPath) below one of its struct members; path receives the
+    // members leading to it and the field. Each type between the innermost
+    // one and the holder gets the next outer type as its parent. levels,
+    // when given, receives the frames from the current type up to the
+    // holder: 1 for the innermost. Null for none.
+    Rc::Pointer<::Db::Field> findFieldPathInEnclosing(const ::Db::NameText& name, FieldPath& path,
+                                                      std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                      std::size_t* levels = nullptr);
+    // As findFieldPathInEnclosing through struct members only (findFieldDeep);
+    // path and levels, when given, receive what it gives.
+    Rc::Pointer<::Db::Field> findFieldInEnclosing(const ::Db::NameText& name,
+                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                  FieldPath* path = nullptr, std::size_t* levels = nullptr);
+    // The read of the field of that name as a formula of type: found in
+    // type, its path; else found in an enclosing type that then becomes
+    // type's parent, the path read through one parent step per level. Null
+    // when absent or when type has another parent (or the holder no id).
+    // path is scratch space and is left empty.
+    Rc::Pointer<::Db::Vm::Expression> resolveFieldReference(const ::Db::NameText& name,
+                                                            const Rc::Pointer<::Db::Type>& type,
+                                                            std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                            FieldPath& path);
+    // The field of legacy field legacyId that gives type its length: a
+    // member of type (levels 0), else found by findFieldInEnclosing, path
+    // then receiving the members leading to it and the field. Null for an
+    // unknown legacy field or none found.
+    Rc::Pointer<::Db::Field> findLengthField(std::uint32_t legacyId, const Rc::Pointer<::Db::Type>& type,
+                                             std::deque<Rc::Pointer<::Db::Type>>& enclosing, FieldPath& path,
+                                             std::size_t& levels);
+    // parentSteps parent reads, then a read of each field of path, each
+    // reading from the node before; empties path. Null for nothing to read.
+    static Rc::Pointer<::Db::Vm::Expression> makeFieldPathExpression(FieldPath& path, std::size_t parentSteps = 0);
+    // A read of field, from the record object reads when given.
+    static Rc::Pointer<::Db::Vm::Expression> makeGetFieldExpression(
+        const Rc::Pointer<::Db::Field>& field, const Rc::Pointer<::Db::Vm::Expression>& object = nullptr);
+
+    // Specifiers (ImportVelbSpecifiers.cpp).
+    //
+    // The comparison opcode of condition operator op: 18 "<", 21 "<=", 17
+    // "=", 20 "!=", 22 ">=", 19 ">"; 0 for "%", "!%" and any other.
+    static std::int32_t conditionOpcode(std::int32_t op) noexcept;
+    // The opcode of operation operator op: 5 "+", 6 "-", 7 "*", 8 "/", 9
+    // "%"; 0 with functionId 3 for "min" and 4 for "max"; -1 for any other.
+    // functionId is set for every operator.
+    static std::int32_t operationOpcode(std::int32_t op, std::int32_t& functionId) noexcept;
+    // left opcode right: arithmetic for 5 to 9, a comparison for 17 to 22,
+    // a call of built-in function functionId for 0. Null for a null operand,
+    // another opcode or an unknown function.
+    static Rc::Pointer<::Db::Vm::Expression> makeOperatorExpression(const Rc::Pointer<::Db::Vm::Expression>& left,
+                                                                    const Rc::Pointer<::Db::Vm::Expression>& right,
+                                                                    std::int32_t opcode, std::int32_t functionId);
+    // Gives field, made from fragment, the count, count field, count or
+    // length formula or condition its specifier says; fields named are
+    // looked up in context. caseValue is the union member's case value (-1:
+    // the condition's own value); singleOptional marks a conditional
+    // fragment outside a union, counted 0 or 1 times; forceFormula counts
+    // it by a formula even where its discriminator could count it. A
+    // specifier whose fields are not found leaves the field as it is.
+    Rc::Pointer<::Db::Field> applySpecifier(const Rc::Pointer<::Db::Field>& field,
+                                            std::deque<Rc::Pointer<::Db::Type>>& enclosing, const StructRow& fragment,
+                                            const Rc::Pointer<::Db::Type>& context, std::int32_t caseValue,
+                                            bool singleOptional, bool forceFormula);
+    // Gives field the count formula "specifier's field opcode value" (the
+    // value a field's read with the marker); nothing when a field is
+    // unknown or not found.
+    Rc::Pointer<::Db::Field> makeSpecifierFormula(const ParsedSpecifier& specifier,
+                                                  const Rc::Pointer<::Db::Field>& field,
+                                                  const Rc::Pointer<::Db::Type>& context, std::int32_t opcode,
+                                                  std::int32_t functionId,
+                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing);
+
     // name without one leading "Internal - ", "Obsolete - " or "Reserved - ".
     static Lang::String stripNamePrefix(const Lang::String& name);
 
@@ -189,13 +276,35 @@ protected:
 
     // Struct conversion (ImportVelbStructs.cpp).
     //
+    // What the union grouping gives one fragment.
+    struct FragmentGrouping {
+        std::int32_t caseValue = -1; // its union member's case value; -1: none
+        bool singleOptional = false; // a conditional fragment outside any union
+        bool collapse = false;       // a conditional nested struct that gives way to its one member
+    };
+    // The most struct types one entity's conversion makes.
+    static constexpr std::uint32_t maxEntityTypes = 100000;
     // The element step of one fragment into the type type holds; false when
-    // a field fragment names no legacy field.
-    bool importFragment(const StructRow& fragment, Rc::Pointer<::Db::Type>& type,
+    // a field fragment names no legacy field or a nested struct would pass
+    // maxEntityTypes.
+    bool importFragment(const StructRow& fragment, const FragmentGrouping& grouping, Rc::Pointer<::Db::Type>& type,
                         std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
-    // The field that holds a nested struct, converted first.
-    Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+    // The field that holds a nested struct, converted first; null past
+    // maxEntityTypes.
+    Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const FragmentGrouping& grouping,
+                                               const Rc::Pointer<::Db::Type>& type,
                                                std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
+    // Counts a struct type about to be made for the entity; false, and
+    // m_entityTypesExceeded set, once maxEntityTypes are made.
+    bool countEntityType() noexcept;
+    // The length of type from the field legacy field fragment names
+    // (ImportVelbReferences.cpp): its length field when a member, else a
+    // formula reading it through the parent frames; computed when there is
+    // none or type has another parent.
+    void importLengthField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+                           std::deque<Rc::Pointer<::Db::Type>>& enclosing);
+    // The legacy field of that id; null when unknown.
+    const FieldRow* legacyField(std::uint32_t legacyId) const;
     template <class Items>
     std::int32_t updateEntityTableRecord(const Rc::Pointer<::Db::Table>& table, Lang::String& name,
                                          const DiagRow& row, const Items& items);
@@ -204,6 +313,8 @@ protected:
     Rc::Pointer<Diag::Db::Database> m_pDiagDb;                // the output database; null until made
     std::deque<std::int32_t> m_byteOrderStack;                // byte orders of the struct conversion
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type
+    std::uint32_t m_entityTypes = 0;                          // struct types made for the entity being converted
+    bool m_entityTypesExceeded = false;                       // that entity reached maxEntityTypes
     std::map<std::int32_t, std::int32_t> m_enumTypeIds;       // legacy enum id -> its type id
     CategoryIds m_eventCategoryIds;                           // event categories
     CategoryIds m_logCategoryIds;                             // log item categories

@@ -52,9 +52,13 @@ void ImportVelb::importEntities()
         applyFormatSpecifier(type, row);
 
         std::deque<Rc::Pointer<::Db::Type>> enclosing;
+        m_entityTypes = 0;
+        m_entityTypesExceeded = false;
         importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
         type->calculateLength();
-        if (!type->commit())
+        // A struct cut at the type bound is stored as far as it goes, and
+        // said to have failed.
+        if (!type->commit() || m_entityTypesExceeded)
             App::MessagePublisher::instance().publish(App::Message::Warning, commitLocation,
                                                       "Diag Struct Import failed", "Could not import " + name);
     }
