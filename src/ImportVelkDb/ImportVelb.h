@@ -134,9 +134,14 @@ public:
     // type, which type holds again and which leaves enclosing.
     void finishUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
                      UnionState& unions);
+    // The most conditions a case chain maps: a chain is a tree as deep as
+    // its conditions, which compiling, decoding and freeing walk by
+    // recursion, and far longer ones would not compile.
+    static constexpr std::size_t maxCaseChain = 1000;
     // The formula that maps read to the case value of the first condition
     // from index on that it meets, and to one more than the highest case
-    // value (no member's) when it meets none; null past the end.
+    // value (no member's) when it meets none; null past the end, and for
+    // more than maxCaseChain conditions.
     static Rc::Pointer<::Db::Vm::Expression> makeCaseChain(const UnionState& unions, std::size_t index,
                                                            const Rc::Pointer<::Db::Vm::Expression>& read);
     // The legacy struct has one fragment, and it is a conditional nested
@@ -299,6 +304,7 @@ protected:
         std::int32_t caseValue = -1; // its union member's case value; -1: none
         bool singleOptional = false; // a conditional fragment outside any union
         bool collapse = false;       // a conditional nested struct that gives way to its one member
+        bool unionMember = false;    // a member of the open union, of condition caseValue
     };
     // The most struct types one entity's conversion makes.
     static constexpr std::uint32_t maxEntityTypes = 100000;
@@ -339,6 +345,10 @@ protected:
     // at the top leaves its struct on enclosing.
     void closeUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
                     UnionState& unions);
+    // Adds field, made from a fragment, to type; a union member with its
+    // case value as condition, whatever value it is.
+    void addGroupedField(const Rc::Pointer<::Db::Type>& type, const Rc::Pointer<::Db::Field>& field,
+                         const FragmentGrouping& grouping);
     // The inner field of a collapsible nested struct field, in its place and
     // counted by both conditions; field itself without both count formulas.
     Rc::Pointer<::Db::Field> collapseStructField(const Rc::Pointer<::Db::Field>& field,

@@ -198,14 +198,14 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
             field->editRecord().offset = fragment.offsetBits;
         }
         applySpecifier(field, enclosing, fragment, type, grouping.caseValue, grouping.singleOptional, false);
-        type->addField(field);
+        addGroupedField(type, field, grouping);
         break;
     }
     case StructRow::structElement: {
         const Rc::Pointer<::Db::Field> field = nestedStructField(fragment, grouping, type, enclosing, inheritContext);
         if (!field)
             return false;
-        type->addField(field);
+        addGroupedField(type, field, grouping);
         break;
     }
     case StructRow::bitPadding: {
@@ -217,7 +217,7 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
         } else {
             const Rc::Pointer<::Db::Field> padding = paddingField(database, bits);
             applySpecifier(padding, enclosing, fragment, type, grouping.caseValue, false, false);
-            type->addField(padding);
+            addGroupedField(type, padding, grouping);
         }
         break;
     }
@@ -232,7 +232,7 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
         // In a union it is a member of its case value.
         const Rc::Pointer<::Db::Field> padding = paddingField(database, bytePaddingBits);
         applySpecifier(padding, enclosing, fragment, type, grouping.caseValue, false, false);
-        type->addField(padding);
+        addGroupedField(type, padding, grouping);
         break;
     }
     case StructRow::bigEndian:

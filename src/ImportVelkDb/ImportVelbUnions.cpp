@@ -119,6 +119,7 @@ ImportVelb::FragmentGrouping ImportVelb::groupFragment(const StructRow& fragment
             discriminator == unions.unionField()->getDescriminatorField()) {
             grouping.caseValue = condition.caseValue;
             grouping.singleOptional = false;
+            grouping.unionMember = true;
             unions.append(condition.caseValue, condition.opcode);
             return grouping;
         }
@@ -152,6 +153,7 @@ ImportVelb::FragmentGrouping ImportVelb::groupFragment(const StructRow& fragment
     unions.append(condition.caseValue, condition.opcode);
     grouping.caseValue = condition.caseValue;
     grouping.singleOptional = false;
+    grouping.unionMember = true;
     return grouping;
 }
 
@@ -192,6 +194,16 @@ ImportVelb::FragmentGrouping ImportVelb::finishGrouping(const StructRow& fragmen
     grouping.collapse = grouping.singleOptional && fragment.elementKind == StructRow::structElement &&
                         isCollapsibleStruct(fragment.elementId);
     return grouping;
+}
+
+void ImportVelb::addGroupedField(const Rc::Pointer<::Db::Type>& type, const Rc::Pointer<::Db::Field>& field,
+                                 const FragmentGrouping& grouping)
+{
+    // A case value of -1 is a member's own ("x < 0"), not the absence of
+    // one, which would let a condition's value stand in for it.
+    if (grouping.unionMember)
+        field->setCondition(grouping.caseValue);
+    type->addField(field);
 }
 
 void ImportVelb::closeUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
@@ -299,7 +311,7 @@ Rc::Pointer<::Db::Vm::Expression> ImportVelb::makeCaseChain(const UnionState& un
                                                            const Rc::Pointer<::Db::Vm::Expression>& read)
 {
     const std::vector<UnionState::CaseCondition>& conditions = unions.conditions();
-    if (index > conditions.size())
+    if (index > conditions.size() || conditions.size() > maxCaseChain)
         return nullptr;
     // Past the last condition: a value no member has.
     if (index == conditions.size())

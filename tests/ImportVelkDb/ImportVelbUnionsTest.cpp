@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -378,6 +380,22 @@ TEST(ImportVelbUnions, DecisionCases)
          {"V1 1", "V3 3", "Unsupported Version 4"},
          "Unsupported Version",
          "field Version"},
+        {"x = -2 then x != -2: the != member's case value -1 is its condition",
+         {field(0, 10), field(1, 2, "10 = -2"), field(2, 3, "10 != -2")},
+         {"X32", "X32_union"},
+         {"X32_union"},
+         {"A -2", "B -1"},
+         "B",
+         "field X32",
+         {{{0xFE, 0xFF, 0xFF, 0xFF, 0}, "A"}, {{0xFF, 0xFF, 0xFF, 0xFF, 0}, "B"}, {{5, 0, 0, 0, 0}, "B"}}},
+        {"x < 0 then x >= 0: the first member's condition is -1",
+         {field(0, 10), field(1, 2, "10 < 0"), field(2, 3, "10 >= 0")},
+         {"X32", "X32_union"},
+         {"X32_union"},
+         {"A -1", "B 0"},
+         "-",
+         "formula .\"X32\" <= -1 ? -1 : .\"X32\" >= 0 ? 0 : 1",
+         {{{0xFB, 0xFF, 0xFF, 0xFF, 0}, "A"}, {{0, 0, 0, 0, 0}, "B"}, {{7, 0, 0, 0, 0}, "B"}}},
         {"x = 2147483647: the default member's condition wraps",
          {field(0, 10), field(1, 2, "10 = 5"), field(2, 3, "10 = 2147483647")},
          {"X32", "X32_union"},
@@ -481,6 +499,88 @@ TEST(ImportVelbUnions, AConditionalStructOfOneConditionalStructCollapses)
         const Rc::Pointer<Db::ContextFrame> inner = member(frame, name);
         ASSERT_TRUE(inner);
         EXPECT_EQ(inner->getCount(), record.count);
+    }
+}
+
+// An importer on a fresh database, its legacy model open to the test.
+class UnionImporter : public ImportVelb {
+public:
+    using ImportVelb::ImportVelb;
+    using ImportVelb::m_structRows;
+};
+
+// A field fragment naming no legacy field stops the struct; the union open
+// then is closed as at the end. The model is changed after the load: the
+// legacy checks report such a fragment.
+TEST(ImportVelbUnions, TheEarlyStopClosesTheOpenUnion)
+{
+    const ScratchDirectory target;
+    const LegacyDirectory legacy(Files{{"Field.txt", legacyFields},
+                                       {"Struct.txt", {field(0, 1), field(1, 2, "1 = 1"), field(2, 3, "1 = 2")}}});
+    UnionImporter importer(Testing::created(target.path() / "out.db"));
+    importer.load(legacy.legacyPath().c_str(), false);
+    for (std::uint32_t index : {3u, 4u}) {
+        StructRow row;
+        row.structId = 100;
+        row.index = index;
+        row.offsetBits = -1;
+        row.elementKind = 0;
+        row.elementId = index == 3 ? 99 : 9;
+        row.specifierKind = 0;
+        row.specifierText = Lang::String();
+        row.name = Lang::String();
+        importer.m_structRows[row.key()] = row;
+    }
+
+    Rc::Pointer<Db::Type> type = Rc::Heap<Db::Type>::create(importer.getDiagDatabase());
+    type->setKind(Db::TYPE_CLASS_STRUCT);
+    const Rc::Pointer<Db::Type> item = type;
+    std::deque<Rc::Pointer<Db::Type>> enclosing;
+    EXPECT_EQ(importer.importStruct(100, type, enclosing, false), item);
+    EXPECT_EQ(type, item);
+    EXPECT_TRUE(enclosing.empty());
+    ASSERT_EQ(std::distance(item->fieldsBegin(), item->fieldsEnd()), 2);
+    const Rc::Pointer<Db::Field> unionField = item->getFieldAt(1);
+    ASSERT_TRUE(unionField && unionField->getType());
+    EXPECT_EQ(textOf(unionField->getName()), "x_union");
+    EXPECT_EQ(membersOf(*unionField->getType()), (Lines{"A 1", "B 2", "default 3"}));
+    unionField->getType()->clearFieldList();
+    item->clearFieldList();
+}
+
+// A chain as deep as its conditions: past the bound the union keeps its
+// discriminator field.
+TEST(ImportVelbUnions, ACaseChainHasABound)
+{
+    for (const std::size_t conditions : {ImportVelb::maxCaseChain, ImportVelb::maxCaseChain + 1}) {
+        SCOPED_TRACE(conditions);
+        const std::int32_t last = static_cast<std::int32_t>(conditions) - 1;
+        Testing::LegacyLines fragments{field(0, 10), field(1, 3, "10 < 0")};
+        for (std::int32_t value = 1; value < last; ++value)
+            fragments.push_back(field(static_cast<std::uint32_t>(value) + 1, 2, "10 = " + std::to_string(value)));
+        fragments.push_back(field(static_cast<std::uint32_t>(last) + 1, 4, "10 > " + std::to_string(last - 1)));
+        const Converted out(fragments);
+        ASSERT_EQ(out.conversion.errors, "");
+        const Rc::Pointer<Db::Field> unionField = out.fieldAt({"X32_union"});
+        ASSERT_TRUE(unionField && unionField->getType());
+        EXPECT_EQ(std::distance(unionField->getType()->fieldsBegin(), unionField->getType()->fieldsEnd()),
+                  static_cast<std::ptrdiff_t>(conditions));
+        if (conditions > ImportVelb::maxCaseChain) {
+            EXPECT_EQ(discriminatorOf(out.database, *unionField), "field X32");
+            continue;
+        }
+        ASSERT_TRUE(unionField->isDescriminatorFormula());
+        const struct {
+            Bytes bytes;
+            std::int32_t condition; // of the member chosen
+        } records[] = {{{0xF6, 0xFF, 0xFF, 0xFF, 0}, -1}, {{200, 0, 0, 0, 0}, 200}, {{0x40, 0x42, 0x0F, 0, 0}, last}};
+        for (const auto& record : records) {
+            const Rc::Pointer<Db::ContextFrame> unionFrame = member(recordFrame(out.top, record.bytes), "X32_union");
+            ASSERT_TRUE(unionFrame);
+            const Rc::Pointer<Db::ContextFrame> active = unionFrame->getActiveField();
+            ASSERT_TRUE(active);
+            EXPECT_EQ(active->getFieldPointer()->getCondition(), record.condition);
+        }
     }
 }
 
