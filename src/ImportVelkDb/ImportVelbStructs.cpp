@@ -228,13 +228,10 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
         setLowFlag(*type, ::Db::TYPE_LENGTH_UNIT_BYTES);
         importLengthField(fragment, type, enclosing);
         break;
-    case StructRow::bytePadding: {
-        // In a union it is a member of its case value.
-        const Rc::Pointer<::Db::Field> padding = paddingField(database, bytePaddingBits);
-        applySpecifier(padding, enclosing, fragment, type, grouping.caseValue, false, false);
-        addGroupedField(type, padding, grouping);
+    case StructRow::bytePadding:
+        // No specifier; in a union it is a member of its case value.
+        addGroupedField(type, paddingField(database, bytePaddingBits), grouping);
         break;
-    }
     case StructRow::bigEndian:
         m_byteOrderStack.push_back(bigEndianOrder);
         break;
