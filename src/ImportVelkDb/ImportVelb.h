@@ -10,6 +10,7 @@
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LogItemTable.h"
+#include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StagedOutput.h"
 #include "ImportVelkDb/UnionState.h"
 #include "Legacy/cTempDB.h"
@@ -363,6 +364,7 @@ protected:
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type
     std::uint32_t m_entityTypes = 0;                          // struct types made for the entity being converted
     bool m_entityTypesExceeded = false;                       // that entity reached maxEntityTypes
+    SearchMisses m_searchMisses;                              // names searched in vain below converted types
     std::map<std::int32_t, std::int32_t> m_enumTypeIds;       // legacy enum id -> its type id
     CategoryIds m_eventCategoryIds;                           // event categories
     CategoryIds m_logCategoryIds;                             // log item categories
