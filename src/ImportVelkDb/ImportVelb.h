@@ -319,8 +319,9 @@ protected:
     Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const FragmentGrouping& grouping,
                                                const Rc::Pointer<::Db::Type>& type,
                                                std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
-    // Counts a struct type about to be made for the entity; false, and
-    // m_entityTypesExceeded set, once maxEntityTypes are made.
+    // Counts a struct type about to be made for the entity (since the last
+    // importStruct with no enclosing types); false, and m_entityTypesExceeded
+    // set, once maxEntityTypes are made.
     bool countEntityType() noexcept;
     // The length of type from the field legacy field fragment names
     // (ImportVelbReferences.cpp): its length field when a member, else a

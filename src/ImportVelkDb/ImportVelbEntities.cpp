@@ -52,9 +52,6 @@ void ImportVelb::importEntities()
         applyFormatSpecifier(type, row);
 
         std::deque<Rc::Pointer<::Db::Type>> enclosing;
-        m_entityTypes = 0;
-        m_entityTypesExceeded = false;
-        m_searchMisses.clear();
         importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
         type->calculateLength();
         // A struct cut at the type bound is stored as far as it goes, and
