@@ -107,13 +107,6 @@ void ImportVelb::openOutput(const System::Path& outputFile)
     m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
 }
 
-int ImportVelb::importVelbSingleEntity(const System::Path& /*outputFile*/, const System::Path& /*legacyDirectory*/,
-                                       std::uint32_t /*kind*/, std::uint32_t /*identifier*/)
-{
-    std::cerr << "Single-item import is not available yet.\n";
-    return 1;
-}
-
 bool ImportVelb::finish()
 {
     const Lang::ScopeGuard<ImportVelb> emptyMaps(*this, &ImportVelb::clearIdMaps);
