@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace Bench {
@@ -124,7 +125,7 @@ private:
     std::uint32_t m_structCount = 0;                            // struct ids made so far
     std::uint32_t m_structLimit = 0;                            // struct ids to make
     std::vector<std::uint32_t> m_topStructs;                    // the structs entities name
-    std::vector<std::pair<std::string, std::int32_t>> m_entityKeys; // (key text, kind) of every item
+    std::vector<std::tuple<std::string, std::int32_t, std::string>> m_entityKeys; // key text, kind, name of every item
     std::size_t m_entitiesWithStruct = 0;                       // Diag.txt rows that name a struct
 
     CategoryTree m_requestTree, m_responseTree, m_subsysRequestTree, m_subsysResponseTree, m_eventTree,
@@ -459,7 +460,7 @@ void Generator::items()
                       m_random.chance(10) ? 1u : 0u);
             if (std::find(std::begin(builtinLogCodes), std::end(builtinLogCodes), code) == std::end(builtinLogCodes)) {
                 std::snprintf(key, sizeof key, "0x%04X", code);
-                m_entityKeys.emplace_back(key, 5);
+                m_entityKeys.emplace_back(key, 5, "Log Item " + std::string(key));
             }
         }
     }
@@ -476,7 +477,7 @@ void Generator::items()
                 known[i % known.size()] | static_cast<std::uint32_t>(i / known.size()) << 16;
             lines.add("%u^\"Event %u\"^\"%u\"^%d", id, id, categoryOf(m_eventTree), description(20));
             std::snprintf(key, sizeof key, "%u", id);
-            m_entityKeys.emplace_back(key, 4);
+            m_entityKeys.emplace_back(key, 4, "Event " + std::string(key));
         }
     }
     // Requests and responses: ids from 0 with 75 among them.
@@ -490,7 +491,7 @@ void Generator::items()
                 lines.add("%u^\"%s %u\"^\"%u\"", id, word, id, categoryOf(*tree));
                 if (id != dispatchCommand) {
                     std::snprintf(key, sizeof key, "%u", id);
-                    m_entityKeys.emplace_back(key, kind);
+                    m_entityKeys.emplace_back(key, kind, std::string(word) + " " + key);
                 }
             }
         }
@@ -510,7 +511,9 @@ void Generator::items()
                     lines.add("%u^%u^\"%s %u/%u\"^\"%u\"", subsystem, command, word, subsystem, command,
                               categoryOf(*tree));
                     std::snprintf(key, sizeof key, "%u,%u", subsystem, command);
-                    m_entityKeys.emplace_back(key, kind == 3 && command % 7 == 6 ? 11 : kind);
+                    m_entityKeys.emplace_back(key, kind == 3 && command % 7 == 6 ? 11 : kind,
+                                              std::string(word) + " " + std::to_string(subsystem) + "/" +
+                                                  std::to_string(command));
                 }
             }
         }
@@ -531,7 +534,7 @@ void Generator::items()
         for (std::uint32_t id = 1, count = scaled(8000); id <= count; ++id) {
             lines.add("%u^\"NV Item %u\"^\"%u\"^%d", id, id, categoryOf(m_nvTree), description(20));
             std::snprintf(key, sizeof key, "%u", id);
-            m_entityKeys.emplace_back(key, id % 2 == 0 ? 6 : 7);
+            m_entityKeys.emplace_back(key, id % 2 == 0 ? 6 : 7, "NV Item " + std::string(key));
         }
     }
 }
@@ -543,7 +546,8 @@ void Generator::entities()
     const std::size_t target = scaled(12000);
     Lines& lines = m_files["Diag.txt"];
     std::size_t withStruct = 0;
-    for (const auto& [key, kind] : m_entityKeys) {
+    // An entity is named like its item: a single-item run finds it so.
+    for (const auto& [key, kind, name] : m_entityKeys) {
         if (lines.count() >= target && (kind == 6 || kind == 7))
             continue;
         std::int32_t structId = -1;
@@ -551,9 +555,8 @@ void Generator::entities()
             structId = static_cast<std::int32_t>(m_topStructs[withStruct++ % m_topStructs.size()]);
         const std::int32_t format =
             m_random.chance(30) ? static_cast<std::int32_t>(1 + m_random.below(m_formatCount)) : -1;
-        const char* prefix = m_random.chance(3) ? "Internal - " : m_random.chance(2) ? "Obsolete - " : "";
-        lines.add("%d^\"%s\"^\"%sEntity %d/%s\"^%d^%d^%u", kind, key.c_str(), prefix, kind, key.c_str(), structId,
-                  format, m_random.chance(4) ? 1u : 0u);
+        lines.add("%d^\"%s\"^\"%s\"^%d^%d^%u", kind, key.c_str(), name.c_str(), structId, format,
+                  m_random.chance(4) ? 1u : 0u);
     }
     m_entitiesWithStruct = withStruct;
 }

@@ -182,7 +182,9 @@ int convert(const fs::path& directory, const fs::path& reference)
         results << "phase" << i << "_ms " << times.ms[i] << "\n";
     results << "total_ms " << times.totalMs << "\ncpu_ms " << cpuMs << "\noutput_bytes " << fs::file_size(fs::path("program") / outputName)
             << "\nsingle_items " << singles.size() << "\nsingle_failed " << failed << "\n";
-    if (singles.size() > 1 && failed == 0)
+    // An item the copy already holds may be refused (its record or its
+    // union member is there): it is timed all the same.
+    if (singles.size() > 1)
         results << "single_ms " << std::accumulate(singles.begin() + 1, singles.end(), 0.0) / (singles.size() - 1)
                 << "\n";
     results << "same_as_executable " << (absoluteReference.empty() ? "unchecked" : same ? "yes" : "no") << "\n";

@@ -3,6 +3,7 @@
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ImportVelb.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "ImportVelkDb/LogItemTable.h"
 #include "System/HostPath.h"
 
 #include <chrono>
@@ -36,7 +37,9 @@ bool singleRunTakes(const DiagRow& row)
     case 4:
         return ImportVelkDb::isKnownEvent(row.keyIds[1]);
     case 5:
-        return true;
+        // A known log item's record takes the converter's own name, which
+        // names no entity.
+        return ImportVelkDb::findLogItem(ImportVelkDb::logItemTable(), row.keyIds[1]) == nullptr;
     default:
         return false;
     }
