@@ -103,8 +103,8 @@ constexpr std::int64_t decidedFieldFlags = 0x1E0 | 0x1E00 | 0x6000 | 0x78000 | 0
 // A field as "name type length flags", then "@offset" for a fixed offset,
 // "#n", "#field" or "#f" for a count other than 1, by a field or by a
 // formula, "len=f" for a length formula, "hexN" or "inline" for its format
-// and "desc=..." for its description, "=n" for the condition of a union
-// member. A base type shows as its id, a type of the file as its name in
+// and "desc=..." for its description, "?field" or "?f" for the
+// discriminator of a union, "=n" for the condition of a union member. A base type shows as its id, a type of the file as its name in
 // quotes; "-" is no name.
 std::string shownField(Diag::Db::Database& database, Db::Field& field, bool member)
 {
@@ -137,6 +137,11 @@ std::string shownField(Diag::Db::Database& database, Db::Field& field, bool memb
     }
     if (const Rc::Pointer<Db::Description> description = field.getDescription())
         text += " desc=" + description->getText();
+    if (field.getType() && field.getType()->getKind() == Db::TYPE_CLASS_UNION) {
+        const Rc::Pointer<Db::Field> selector = field.getDescriminatorField();
+        text += field.getDescriminatorFormula() ? std::string(" ?f")
+                                                : " ?" + (selector ? textOf(selector->getName()) : std::string("-"));
+    }
     if (member)
         text += " =" + std::to_string(field.getCondition());
     return text;
@@ -146,7 +151,8 @@ std::string shownField(Diag::Db::Database& database, Db::Field& field, bool memb
 constexpr std::int64_t lengthTypeFlags = 0x1F8;
 
 // "name class" with the length flags in hexadecimal when set, then the
-// fixed length or the length field's name, then one line per field.
+// fixed length or the length field's name, "^parent" for a parent type and
+// "default=member" for a union's default member, then one line per field.
 Lines typeLines(Diag::Db::Database& database, const Rc::Pointer<Db::Type>& type)
 {
     if (!type)
@@ -160,6 +166,15 @@ Lines typeLines(Diag::Db::Database& database, const Rc::Pointer<Db::Type>& type)
     if ((record.flags & Db::TYPE_LENGTH_FIELD) != 0) {
         const Rc::Pointer<Db::Field> source = type->getLengthField();
         head += " " + (source ? textOf(source->getName()) : std::string("<none>"));
+    }
+    if (record.parentTypeId != none)
+        head += " ^" + typeNameOf(database, record.parentTypeId);
+    if (record.typeClass == Db::TYPE_CLASS_UNION) {
+        std::string name = "-";
+        for (auto it = type->fieldsBegin(); it != type->fieldsEnd(); ++it)
+            if (*it && (*it)->getId() == type->getDefaultField())
+                name = textOf((*it)->getName());
+        head += " default=" + name;
     }
     Lines lines{head};
     for (auto it = type->fieldsBegin(); it != type->fieldsEnd(); ++it)
