@@ -102,13 +102,6 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     return finish() ? 0 : 1;
 }
 
-int ImportVelb::importVelbSingleEntity(const System::Path& /*outputFile*/, const System::Path& /*legacyDirectory*/,
-                                       std::uint32_t /*kind*/, std::uint32_t /*identifier*/)
-{
-    std::cerr << "Single-item import is not available yet.\n";
-    return 1;
-}
-
 bool ImportVelb::finish()
 {
     const Lang::ScopeGuard<ImportVelb> emptyMaps(*this, &ImportVelb::clearIdMaps);

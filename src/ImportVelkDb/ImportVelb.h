@@ -5,21 +5,26 @@
 
 #include "Db/Field.h"
 #include "Db/Type.h"
+#include "Db/Vm/Expression.h"
 #include "Diag/Db/Database.h"
+#include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LogItemTable.h"
 #include "ImportVelkDb/StagedOutput.h"
+#include "ImportVelkDb/StoredName.h"
 #include "Legacy/cTempDB.h"
 #include "Lang/Strings.h"
 #include "Rc/Pointer.h"
 #include "System/Path.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace ImportVelkDb {
 
@@ -60,9 +65,36 @@ public:
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
 
-    // Not available yet: says so on standard error and gives 1.
+    // One item of the run's selected items (ImportVelbSingle.cpp). The first
+    // call checks legacyDirectory (checkLegacyFiles) and loads it, and makes
+    // the database on a copy of outputFile staged aside (a missing output:
+    // a new file there); later calls reuse both, whatever they name, and
+    // after a refused check every call gives 1 at once. Then
+    // importSingleEntity: 0 when it succeeds, else "Error: Import
+    // 0x<identifier, eight digits> failed." is published as a warning and
+    // written to standard output, and 1. Exceptions of the database and
+    // file layers pass through.
     int importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
                                std::uint32_t kind, std::uint32_t identifier) override;
+
+    // The item of kind with that record id: its record inserted (with its
+    // category, found or made), the payload struct of the legacy entity of
+    // its name and kind converted into the type the record names, and that
+    // type made a member of its table's union. True when the item has no
+    // payload struct or all of that succeeded; false when there is no such
+    // item or entity, or the conversion or the union failed ("Failed." or
+    // "Diag Struct Import Success." on standard output tells which).
+    // REQUIRES: the legacy database loaded and the database open.
+    bool importSingleEntity(std::uint32_t kind, std::uint32_t identifier,
+                            std::deque<Rc::Pointer<::Db::Type>>& enclosing);
+
+    // The record of the item with record id id of kind's legacy items (the
+    // kind read as 16 bits), named as the item is, with its category found
+    // or made, inserted into kind's table; a refusal is reported on
+    // standard error. A record with an empty name when no item has the id;
+    // an all-zero record, touching nothing, for a kind without a table or
+    // without a database.
+    Diag::Db::EntityRecord addEntityRecordByKind(std::uint32_t kind, std::uint32_t id);
 
     // Commits the eight entity tables (tblLogs, tblEvents, tblRequests,
     // tblResponses, tblSubsystemRequests, tblSubsystemResponses, tblNvItems,
@@ -182,6 +214,13 @@ public:
     // stores it); committed tells whether the union's commit succeeded.
     BuiltType createSubsystemReqRspStruct(std::int32_t logId);
 
+    // A new struct "<subsystemPart> Subsystem" whose "cmd" (16 bits)
+    // chooses in a new, empty union "payload", the field subsystemPart,
+    // entered into the dispatch union under subsystemId, and for subsystem
+    // 19 under 62 too. The payload union, for the subsystem's commands.
+    Rc::Pointer<::Db::Type> addSubsystemStruct(::Db::Type& dispatch, std::string_view subsystemPart,
+                                               std::uint32_t subsystemId);
+
     // Fills the struct type type holds with the fields of legacy struct
     // structId, fragment by fragment up to the first missing index; a field
     // fragment naming no legacy field ends it early. A struct converted
@@ -201,6 +240,90 @@ public:
     // 17), else the type of its enum, imported on first need (noTypeId when
     // the legacy database has no such enum).
     std::int32_t getFieldTypeId(const FieldRow& row);
+
+    // Field references (ImportVelbReferences.cpp). A name is a stored name
+    // (storedName of the legacy name), compared byte for byte. None of them
+    // changes the enclosing types; the searches enter no type twice.
+    using FieldPath = std::vector<Rc::Pointer<::Db::Field>>;
+    //
+    // The field of that name in type, else the first found below its struct
+    // and union members in field order; path receives the members leading
+    // to it (not the field). Null when absent, path as it was.
+    Rc::Pointer<::Db::Field> findFieldPath(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name,
+                                           FieldPath& path);
+    // As findFieldPath, without path and through struct members only.
+    Rc::Pointer<::Db::Field> findFieldDeep(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name);
+    // The field in the innermost enclosing type that holds it, directly or
+    // (findFieldPath) below one of its struct members; path receives the
+    // members leading to it and the field. Each type between the innermost
+    // one and the holder gets the next outer type as its parent. levels,
+    // when given, receives the frames from the current type up to the
+    // holder: 1 for the innermost. Null for none.
+    Rc::Pointer<::Db::Field> findFieldPathInEnclosing(const ::Db::NameText& name, FieldPath& path,
+                                                      std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                      std::size_t* levels = nullptr);
+    // As findFieldPathInEnclosing through struct members only (findFieldDeep);
+    // path and levels, when given, receive what it gives.
+    Rc::Pointer<::Db::Field> findFieldInEnclosing(const ::Db::NameText& name,
+                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                  FieldPath* path = nullptr, std::size_t* levels = nullptr);
+    // The read of the field of that name as a formula of type: found in
+    // type, its path; else found in an enclosing type that then becomes
+    // type's parent, the path read through one parent step per level. Null
+    // when absent or when type has another parent (or the holder no id).
+    // path is scratch space and is left empty.
+    Rc::Pointer<::Db::Vm::Expression> resolveFieldReference(const ::Db::NameText& name,
+                                                            const Rc::Pointer<::Db::Type>& type,
+                                                            std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                            FieldPath& path);
+    // The field of legacy field legacyId that gives type its length: a
+    // member of type (levels 0), else found by findFieldInEnclosing, path
+    // then receiving the members leading to it and the field. Null for an
+    // unknown legacy field or none found.
+    Rc::Pointer<::Db::Field> findLengthField(std::uint32_t legacyId, const Rc::Pointer<::Db::Type>& type,
+                                             std::deque<Rc::Pointer<::Db::Type>>& enclosing, FieldPath& path,
+                                             std::size_t& levels);
+    // parentSteps parent reads, then a read of each field of path, each
+    // reading from the node before; empties path. Null for nothing to read.
+    static Rc::Pointer<::Db::Vm::Expression> makeFieldPathExpression(FieldPath& path, std::size_t parentSteps = 0);
+    // A read of field, from the record object reads when given.
+    static Rc::Pointer<::Db::Vm::Expression> makeGetFieldExpression(
+        const Rc::Pointer<::Db::Field>& field, const Rc::Pointer<::Db::Vm::Expression>& object = nullptr);
+
+    // Specifiers (ImportVelbSpecifiers.cpp).
+    //
+    // The comparison opcode of condition operator op: 18 "<", 21 "<=", 17
+    // "=", 20 "!=", 22 ">=", 19 ">"; 0 for "%", "!%" and any other.
+    static std::int32_t conditionOpcode(std::int32_t op) noexcept;
+    // The opcode of operation operator op: 5 "+", 6 "-", 7 "*", 8 "/", 9
+    // "%"; 0 with functionId 3 for "min" and 4 for "max"; -1 for any other.
+    // functionId is set for every operator.
+    static std::int32_t operationOpcode(std::int32_t op, std::int32_t& functionId) noexcept;
+    // left opcode right: arithmetic for 5 to 9, a comparison for 17 to 22,
+    // a call of built-in function functionId for 0. Null for a null operand,
+    // another opcode or an unknown function.
+    static Rc::Pointer<::Db::Vm::Expression> makeOperatorExpression(const Rc::Pointer<::Db::Vm::Expression>& left,
+                                                                    const Rc::Pointer<::Db::Vm::Expression>& right,
+                                                                    std::int32_t opcode, std::int32_t functionId);
+    // Gives field, made from fragment, the count, count field, count or
+    // length formula or condition its specifier says; fields named are
+    // looked up in context. caseValue is the union member's case value (-1:
+    // the condition's own value); singleOptional marks a conditional
+    // fragment outside a union, counted 0 or 1 times; forceFormula counts
+    // it by a formula even where its discriminator could count it. A
+    // specifier whose fields are not found leaves the field as it is.
+    Rc::Pointer<::Db::Field> applySpecifier(const Rc::Pointer<::Db::Field>& field,
+                                            std::deque<Rc::Pointer<::Db::Type>>& enclosing, const StructRow& fragment,
+                                            const Rc::Pointer<::Db::Type>& context, std::int32_t caseValue,
+                                            bool singleOptional, bool forceFormula);
+    // Gives field the count formula "specifier's field opcode value" (the
+    // value a field's read with the marker); nothing when a field is
+    // unknown or not found.
+    Rc::Pointer<::Db::Field> makeSpecifierFormula(const ParsedSpecifier& specifier,
+                                                  const Rc::Pointer<::Db::Field>& field,
+                                                  const Rc::Pointer<::Db::Type>& context, std::int32_t opcode,
+                                                  std::int32_t functionId,
+                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing);
 
     // name without one leading "Internal - ", "Obsolete - " or "Reserved - ".
     static Lang::String stripNamePrefix(const Lang::String& name);
@@ -256,23 +379,100 @@ protected:
     void populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::Table>& table, const Items& items);
     void populateDebugMsgTable();
 
+    // Single-item records (ImportVelbRecords.cpp, ImportVelbCategories.cpp).
+    //
+    // Legacy category ids climbed over while looking for an ancestor.
+    using CategoryChain = std::vector<std::int32_t>;
+    template <class Items>
+    Diag::Db::EntityRecord addEntityRecord(const Rc::Pointer<::Db::Table>& table, const Items& items,
+                                           const ::CategoryTable& categories, CategoryIds& ids, std::int32_t rootId,
+                                           std::uint32_t id);
+    // The first category in storage order with that parent and name, else
+    // noTypeId.
+    std::int32_t findChildCategory(std::int32_t parentId, const StoredNameText& name);
+    // The category standing for legacy category legacyId or its nearest
+    // ancestor that has one directly below parentId, found by name and
+    // entered into ids; noTypeId when none has. chain receives the legacy
+    // ids climbed over, the ancestor's last.
+    std::int32_t findCategoryId(std::int32_t parentId, CategoryIds& ids, const ::CategoryTable& categories,
+                                std::int32_t legacyId, CategoryChain& chain);
+    // The levels of chain below ancestorId, top down, and then legacyId,
+    // each found by name below the level above or made there, and entered
+    // into ids: the category of legacyId.
+    std::int32_t resolveCategoryChain(std::int32_t ancestorId, CategoryIds& ids, const ::CategoryTable& categories,
+                                      std::int32_t legacyId, const CategoryChain& chain);
+
+    // Union members of single items (ImportVelbUnionMembers.cpp).
+    //
+    // The first row of table in storage order that names typeId, made a
+    // member of the union unionName (found, else new) under the row's id,
+    // and the union committed: the commit's result. False, changing
+    // nothing, when no row names the type id or the type table lacks it.
+    // A member already under that condition stays alone: true when it
+    // names the same type id, else false.
+    bool addTableUnionMember(const Rc::Pointer<::Db::Table>& table, const StoredNameText& unionName,
+                             std::int32_t typeId);
+    // The subsystem item of table named as type is, made a member (named
+    // its command part, under its command code) of its subsystem's payload
+    // union inside the dispatch union dispatchName (found, else new); a
+    // subsystem the dispatch union lacks gets its per-subsystem struct
+    // there. Only the union written to is committed: the commit's result.
+    // False, changing nothing, when no row has the type's name or the row
+    // has no type; true, changing nothing, for subsystem 62, whose packets
+    // the struct of subsystem 19 decodes. A member already under the
+    // command code stays alone, as in addTableUnionMember.
+    bool addSubsystemReqRspMember(const StoredNameText& dispatchName, const Rc::Pointer<::Db::Table>& table,
+                                  const Rc::Pointer<::Db::Type>& type);
+
+    // The payload struct of entity row as a struct type of typeId named
+    // name, laid out and committed (ImportVelbEntities.cpp); type holds it
+    // at the end. True when the commit succeeded and the conversion stayed
+    // within maxEntityTypes.
+    bool convertEntity(const DiagRow& row, std::int32_t typeId, const Lang::String& name,
+                       std::deque<Rc::Pointer<::Db::Type>>& enclosing, Rc::Pointer<::Db::Type>& type);
+
     // Struct conversion (ImportVelbStructs.cpp).
     //
+    // What the union grouping gives one fragment.
+    struct FragmentGrouping {
+        std::int32_t caseValue = -1; // its union member's case value; -1: none
+        bool singleOptional = false; // a conditional fragment outside any union
+        bool collapse = false;       // a conditional nested struct that gives way to its one member
+    };
+    // The most struct types one entity's conversion makes.
+    static constexpr std::uint32_t maxEntityTypes = 100000;
     // The element step of one fragment into the type type holds; false when
-    // a field fragment names no legacy field.
-    bool importFragment(const StructRow& fragment, Rc::Pointer<::Db::Type>& type,
+    // a field fragment names no legacy field or a nested struct would pass
+    // maxEntityTypes.
+    bool importFragment(const StructRow& fragment, const FragmentGrouping& grouping, Rc::Pointer<::Db::Type>& type,
                         std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
-    // The field that holds a nested struct, converted first.
-    Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+    // The field that holds a nested struct, converted first; null past
+    // maxEntityTypes.
+    Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const FragmentGrouping& grouping,
+                                               const Rc::Pointer<::Db::Type>& type,
                                                std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
+    // Counts a struct type about to be made for the entity; false, and
+    // m_entityTypesExceeded set, once maxEntityTypes are made.
+    bool countEntityType() noexcept;
+    // The length of type from the field legacy field fragment names
+    // (ImportVelbReferences.cpp): its length field when a member, else a
+    // formula reading it through the parent frames; computed when there is
+    // none or type has another parent.
+    void importLengthField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+                           std::deque<Rc::Pointer<::Db::Type>>& enclosing);
+    // The legacy field of that id; null when unknown.
+    const FieldRow* legacyField(std::uint32_t legacyId) const;
     template <class Items>
     std::int32_t updateEntityTableRecord(const Rc::Pointer<::Db::Table>& table, Lang::String& name,
                                          const DiagRow& row, const Items& items);
 
     bool m_legacyLoaded = false;                              // the single-item import has loaded the legacy database
+    bool m_legacyRefused = false;                             // the single-item import's legacy check failed
     Rc::Pointer<Diag::Db::Database> m_pDiagDb;                // the output database; null until made
     std::deque<std::int32_t> m_byteOrderStack;                // byte orders of the struct conversion
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type
+    std::uint32_t m_entityTypes = 0;                          // struct types made for the entity being converted
+    bool m_entityTypesExceeded = false;                       // that entity reached maxEntityTypes
     std::map<std::int32_t, std::int32_t> m_enumTypeIds;       // legacy enum id -> its type id
     CategoryIds m_eventCategoryIds;                           // event categories
     CategoryIds m_logCategoryIds;                             // log item categories

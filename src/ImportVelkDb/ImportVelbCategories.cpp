@@ -6,6 +6,7 @@
 
 #include "App/MessagePublisher.h"
 #include "Db/Category.h"
+#include "Db/CategoryTable.h"
 #include "Db/EnumValue.h"
 #include "Db/Ids.h"
 #include "Db/TypeTable.h"
@@ -94,6 +95,63 @@ void ImportVelb::addCategoryEnumValues(const Rc::Pointer<::Db::Type>& type, cons
         if (row.parentId != noParent)
             type->addEnumValue(::Db::EnumValue::create(id, storedName(row.name.value_or(Lang::String())), database));
     type->commit();
+}
+
+std::int32_t ImportVelb::findChildCategory(std::int32_t parentId, const StoredNameText& name)
+{
+    const Rc::Pointer<::Db::CategoryTable> categories = m_pDiagDb->getCategoryTable();
+    const ::Db::CategoryTable::Walk last = categories->end();
+    for (::Db::CategoryTable::Walk at = categories->begin(); !(at == last); ++at) {
+        const ::Db::CategoryRecord& record = at->getRecord();
+        if (record.parent == parentId && record.name.compare(name) == 0)
+            return record.id;
+    }
+    return ::Db::noId;
+}
+
+std::int32_t ImportVelb::findCategoryId(std::int32_t parentId, CategoryIds& ids, const ::CategoryTable& categories,
+                                        std::int32_t legacyId, CategoryChain& chain)
+{
+    // A loop of parents climbs no further than the table is long.
+    while (chain.size() <= categories.size()) {
+        if (legacyId == noParent)
+            return ::Db::noId;
+        if (const auto known = ids.find(legacyId); known != ids.end())
+            return known->second;
+        const auto found = categories.find(static_cast<std::uint32_t>(legacyId));
+        if (found == categories.end())
+            return ::Db::noId;
+        const std::int32_t id = findChildCategory(parentId, storedName(found->second.name.value_or(Lang::String())));
+        if (id != ::Db::noId) {
+            ids.emplace(legacyId, id);
+            return id;
+        }
+        chain.push_back(found->second.parentId);
+        legacyId = found->second.parentId;
+    }
+    return ::Db::noId;
+}
+
+std::int32_t ImportVelb::resolveCategoryChain(std::int32_t ancestorId, CategoryIds& ids,
+                                              const ::CategoryTable& categories, std::int32_t legacyId,
+                                              const CategoryChain& chain)
+{
+    // The chain's last entry is the ancestor itself; below it, top down, the
+    // levels climbed over and then the category asked for.
+    std::int32_t parentId = ancestorId;
+    for (std::size_t level = chain.size(); level-- > 0;) {
+        const std::int32_t levelId = level == 0 ? legacyId : chain[level - 1];
+        const auto found = categories.find(static_cast<std::uint32_t>(levelId));
+        if (found == categories.end())
+            return parentId;
+        const Lang::String name = found->second.name.value_or(Lang::String());
+        std::int32_t id = findChildCategory(parentId, storedName(name));
+        if (id == ::Db::noId)
+            id = createCategory(parentId, name, ::Db::noId);
+        ids.insert_or_assign(levelId, id);
+        parentId = id;
+    }
+    return parentId;
 }
 
 } // namespace ImportVelkDb

@@ -30,7 +30,6 @@ bool isConvertedKind(std::int32_t kind)
 void ImportVelb::importEntities()
 {
     std::cout << "ImportVelb(3072) : ImportVelkDb::ImportVelb::importEntities\n" << std::flush;
-    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
     for (const auto& [key, row] : m_diagRows) {
         if (!isConvertedKind(row.type))
             continue;
@@ -43,21 +42,33 @@ void ImportVelb::importEntities()
             continue;
         }
 
-        Rc::Pointer<::Db::Type> type = Rc::Heap<::Db::Type>::create(database);
-        type->setKind(::Db::TYPE_CLASS_STRUCT);
-        type->setId(typeId);
-        type->setName(storedName(name));
-        if (row.internalFlag)
-            type->setFlags(::Db::TYPE_INTERNAL, 0, ::Db::TYPE_INTERNAL, 0);
-        applyFormatSpecifier(type, row);
-
         std::deque<Rc::Pointer<::Db::Type>> enclosing;
-        importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
-        type->calculateLength();
-        if (!type->commit())
+        Rc::Pointer<::Db::Type> type;
+        if (!convertEntity(row, typeId, name, enclosing, type))
             App::MessagePublisher::instance().publish(App::Message::Warning, commitLocation,
                                                       "Diag Struct Import failed", "Could not import " + name);
     }
+}
+
+bool ImportVelb::convertEntity(const DiagRow& row, std::int32_t typeId, const Lang::String& name,
+                               std::deque<Rc::Pointer<::Db::Type>>& enclosing, Rc::Pointer<::Db::Type>& type)
+{
+    type = Rc::Heap<::Db::Type>::create(Rc::Pointer<::Db::Database>(m_pDiagDb));
+    type->setKind(::Db::TYPE_CLASS_STRUCT);
+    type->setId(typeId);
+    type->setName(storedName(name));
+    if (row.internalFlag)
+        type->setFlags(::Db::TYPE_INTERNAL, 0, ::Db::TYPE_INTERNAL, 0);
+    applyFormatSpecifier(type, row);
+
+    m_entityTypes = 0;
+    m_entityTypesExceeded = false;
+    importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
+    type->calculateLength();
+    // A struct cut at the type bound is stored as far as it goes, and said
+    // to have failed.
+    const bool committed = type->commit();
+    return committed && !m_entityTypesExceeded;
 }
 
 void ImportVelb::applyFormatSpecifier(const Rc::Pointer<::Db::Type>& type, const DiagRow& row)

@@ -17,6 +17,7 @@
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/StoredName.h"
+#include "ImportVelkDb/SubsystemItemName.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 
@@ -132,27 +133,6 @@ void addUnionField(::Db::Type& owner, const ::Db::NameText& name, const Rc::Poin
     field->setDescriminatorField(selector);
     owner.addField(field);
 }
-
-// A subsystem row's name cut at its first "/": the subsystem part before it
-// and the command part after it; without "/" the whole name is both.
-struct SplitName {
-    std::string_view subsystem; // names the subsystem's struct and dispatch member
-    std::string_view command;   // names the command's member
-};
-
-SplitName splitName(std::string_view name)
-{
-    const std::size_t slash = name.find('/');
-    if (slash == std::string_view::npos)
-        return {name, name};
-    return {name.substr(0, slash), name.substr(slash + 1)};
-}
-
-// One subsystem of the dispatch: its struct and the union of its commands.
-struct SubsystemTypes {
-    Rc::Pointer<::Db::Type> structType; // "<subsystem> Subsystem"
-    Rc::Pointer<::Db::Type> payload;    // "payload", its commands
-};
 
 } // namespace
 
@@ -353,34 +333,21 @@ ImportVelb::BuiltType ImportVelb::createSubsystemReqRspStruct(std::int32_t logId
     const Rc::Pointer<::Db::Type> unionType = newType(database, ::Db::TYPE_CLASS_UNION, name);
     // A union takes one member per condition: a subsystem met again, after
     // rows of another, joins the struct it was given first.
-    std::map<std::uint32_t, SubsystemTypes> subsystems;
+    std::map<std::uint32_t, Rc::Pointer<::Db::Type>> payloads;
     for (const Diag::Db::EntityRecord& row : storedRows(table)) {
         const auto rowId = static_cast<std::uint32_t>(row.id);
         const std::uint32_t subsystemId = rowId >> 16;
         const std::uint32_t commandCode = rowId & 0xFFFF;
         if (subsystemId == aliasSubsystem)
             continue;
-        const SplitName parts = splitName(textOf(row.name));
+        const SubsystemItemName parts = splitSubsystemItemName(textOf(row.name));
         if (row.typeId == ::Db::noId || !types->getType(row.typeId))
             continue;
 
-        auto known = subsystems.find(subsystemId);
-        if (known == subsystems.end()) {
-            const ::Db::NameText subsystemName = storedNameUtf8(parts.subsystem);
-            SubsystemTypes made{newType(database, ::Db::TYPE_CLASS_STRUCT,
-                                        storedNameUtf8(std::string(parts.subsystem) + " Subsystem")),
-                                newType(database, ::Db::TYPE_CLASS_UNION, payloadName)};
-            const Rc::Pointer<::Db::Field> subsystemCommand = ::Db::Field::create(commandName, uint16TypeId);
-            made.structType->addField(subsystemCommand);
-            addUnionField(*made.structType, subsystemName, made.payload, subsystemCommand);
-            addMember(*unionType, ::Db::Field::create(subsystemName, made.structType),
-                      static_cast<std::int32_t>(subsystemId));
-            if (subsystemId == aliasedSubsystem)
-                addMember(*unionType, ::Db::Field::create(subsystemName, made.structType),
-                          static_cast<std::int32_t>(aliasSubsystem));
-            known = subsystems.emplace(subsystemId, made).first;
-        }
-        addMember(*known->second.payload, ::Db::Field::create(storedNameUtf8(parts.command), row.typeId, database),
+        auto known = payloads.find(subsystemId);
+        if (known == payloads.end())
+            known = payloads.emplace(subsystemId, addSubsystemStruct(*unionType, parts.subsystem, subsystemId)).first;
+        addMember(*known->second, ::Db::Field::create(storedNameUtf8(parts.command), row.typeId, database),
                   static_cast<std::int32_t>(commandCode));
     }
 
@@ -389,6 +356,23 @@ ImportVelb::BuiltType ImportVelb::createSubsystemReqRspStruct(std::int32_t logId
     const bool committed = unionType->commit();
     addUnionField(*dispatch, name, unionType, subsystemField);
     return {dispatch, committed};
+}
+
+Rc::Pointer<::Db::Type> ImportVelb::addSubsystemStruct(::Db::Type& dispatch, std::string_view subsystemPart,
+                                                       std::uint32_t subsystemId)
+{
+    const Rc::Pointer<::Db::Database> database(m_pDiagDb);
+    const ::Db::NameText subsystemName = storedNameUtf8(subsystemPart);
+    const Rc::Pointer<::Db::Type> subsystem =
+        newType(database, ::Db::TYPE_CLASS_STRUCT, storedNameUtf8(std::string(subsystemPart) + " Subsystem"));
+    const Rc::Pointer<::Db::Type> payload = newType(database, ::Db::TYPE_CLASS_UNION, payloadName);
+    const Rc::Pointer<::Db::Field> command = ::Db::Field::create(commandName, uint16TypeId);
+    subsystem->addField(command);
+    addUnionField(*subsystem, subsystemName, payload, command);
+    addMember(dispatch, ::Db::Field::create(subsystemName, subsystem), static_cast<std::int32_t>(subsystemId));
+    if (subsystemId == aliasedSubsystem)
+        addMember(dispatch, ::Db::Field::create(subsystemName, subsystem), static_cast<std::int32_t>(aliasSubsystem));
+    return payload;
 }
 
 } // namespace ImportVelkDb

@@ -16,6 +16,7 @@
 #include "Rc/Heap.h"
 #include "Variant/Atom.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <optional>
@@ -260,6 +261,55 @@ void ImportVelb::populateDebugMsgTable()
         if (!insert(*table, record))
             reportRefused(insertCall, "ImportVelb(3468) : ImportVelkDb::ImportVelb::populateDebugMsgTable");
     }
+}
+
+Diag::Db::EntityRecord ImportVelb::addEntityRecordByKind(std::uint32_t kind, std::uint32_t id)
+{
+    const EntityKind* entity = entityKind(static_cast<std::uint16_t>(kind));
+    if (entity == nullptr || !m_pDiagDb)
+        return zeroRecord();
+    const Rc::Pointer<::Db::Table> table = ((*m_pDiagDb).*entity->table)();
+    return std::visit(
+        [&](auto member) {
+            return addEntityRecord(table, this->*member, this->*entity->categories, this->*entity->categoryIds,
+                                   entity->rootId, id);
+        },
+        entity->items);
+}
+
+template <class Items>
+Diag::Db::EntityRecord ImportVelb::addEntityRecord(const Rc::Pointer<::Db::Table>& table, const Items& items,
+                                                   const ::CategoryTable& categories, CategoryIds& ids,
+                                                   std::int32_t rootId, std::uint32_t id)
+{
+    Diag::Db::EntityRecord record = zeroRecord();
+    const auto item =
+        std::find_if(items.begin(), items.end(), [id](const auto& entry) { return recordIdOf(entry.second) == id; });
+    if (item == items.end())
+        return record;
+    const auto& row = item->second;
+    const Lang::String name = row.name.value_or(Lang::String());
+    record.id = static_cast<std::int32_t>(id);
+    record.name = storedName(name);
+
+    std::int32_t categoryId = ::Db::noId;
+    if (!row.categoryIds.empty()) {
+        const std::int32_t legacyId = *row.categoryIds.begin();
+        CategoryChain chain;
+        categoryId = findCategoryId(rootId, ids, categories, legacyId, chain);
+        if (categoryId == ::Db::noId)
+            categoryId = importCategory(rootId, ids, categories, legacyId);
+        else
+            categoryId = resolveCategoryChain(categoryId, ids, categories, legacyId, chain);
+    }
+    record.categoryId = categoryId;
+    record.typeId = ::Db::noId;
+    record.descId = ::Db::noId;
+    record.flags = entityFlagsOf(name);
+
+    if (table && !insert(*table, record))
+        reportRefused(insertCall, "ImportVelb(3792) : ImportVelkDb::ImportVelb::addEntityRecord");
+    return record;
 }
 
 std::int32_t ImportVelb::updateEntityRecord(const DiagRow& row, Lang::String& name)

@@ -106,6 +106,24 @@ private:
     std::size_t m_size;                // its size when the struct began
 };
 
+// Takes the innermost enclosing type off the stack while it lives.
+class LastEnclosingTaken {
+public:
+    explicit LastEnclosingTaken(std::deque<Rc::Pointer<::Db::Type>>& stack) : m_stack(stack), m_type(stack.back())
+    {
+        m_stack.pop_back();
+    }
+    ~LastEnclosingTaken() { m_stack.push_back(m_type); }
+    LastEnclosingTaken(const LastEnclosingTaken&) = delete;
+    LastEnclosingTaken& operator=(const LastEnclosingTaken&) = delete;
+
+    const Rc::Pointer<::Db::Type>& type() const noexcept { return m_type; }
+
+private:
+    std::deque<Rc::Pointer<::Db::Type>>& m_stack; // the enclosing types
+    Rc::Pointer<::Db::Type> m_type;               // the type taken off
+};
+
 } // namespace
 
 std::int32_t ImportVelb::getFieldTypeId(const FieldRow& row)
@@ -170,14 +188,21 @@ Rc::Pointer<::Db::Type> ImportVelb::importStruct(std::uint32_t structId, Rc::Poi
         const auto fragment = m_structRows.find({structId, static_cast<std::uint32_t>(index)});
         if (fragment == m_structRows.end())
             break;
-        if (!importFragment(fragment->second, type, enclosing, inheritContext))
+        // The union grouping: for now every conditional fragment stands
+        // alone and no nested struct collapses.
+        FragmentGrouping grouping;
+        grouping.caseValue = -1;
+        grouping.singleOptional = fragment->second.specifierKind == StructRow::condition;
+        grouping.collapse = false;
+        if (!importFragment(fragment->second, grouping, type, enclosing, inheritContext))
             break;
     }
     return type;
 }
 
-bool ImportVelb::importFragment(const StructRow& fragment, Rc::Pointer<::Db::Type>& type,
-                                std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext)
+bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGrouping& grouping,
+                                Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                bool inheritContext)
 {
     const Rc::Pointer<::Db::Database> database(m_pDiagDb);
     switch (fragment.elementKind) {
@@ -190,12 +215,17 @@ bool ImportVelb::importFragment(const StructRow& fragment, Rc::Pointer<::Db::Typ
             field->setFlags(::Db::FIELD_OFFSET_FIXED, 0, offsetSourceMask, 0);
             field->editRecord().offset = fragment.offsetBits;
         }
+        applySpecifier(field, enclosing, fragment, type, grouping.caseValue, grouping.singleOptional, false);
         type->addField(field);
         break;
     }
-    case StructRow::structElement:
-        type->addField(nestedStructField(fragment, type, enclosing, inheritContext));
+    case StructRow::structElement: {
+        const Rc::Pointer<::Db::Field> field = nestedStructField(fragment, grouping, type, enclosing, inheritContext);
+        if (!field)
+            return false;
+        type->addField(field);
         break;
+    }
     case StructRow::bitPadding: {
         const std::int32_t bits = static_cast<std::int32_t>(fragment.elementId);
         if (m_structRows.find({fragment.structId, fragment.index + 1}) == m_structRows.end() ||
@@ -203,10 +233,19 @@ bool ImportVelb::importFragment(const StructRow& fragment, Rc::Pointer<::Db::Typ
             setLowFlag(*type, ::Db::TYPE_LENGTH_FIXED);
             type->setLength(bits);
         } else {
-            type->addField(paddingField(database, bits));
+            const Rc::Pointer<::Db::Field> padding = paddingField(database, bits);
+            applySpecifier(padding, enclosing, fragment, type, grouping.caseValue, false, false);
+            type->addField(padding);
         }
         break;
     }
+    case StructRow::lengthInBits:
+        importLengthField(fragment, type, enclosing);
+        break;
+    case StructRow::lengthInBytes:
+        setLowFlag(*type, ::Db::TYPE_LENGTH_UNIT_BYTES);
+        importLengthField(fragment, type, enclosing);
+        break;
     case StructRow::bytePadding:
         type->addField(paddingField(database, bytePaddingBits));
         break;
@@ -222,10 +261,23 @@ bool ImportVelb::importFragment(const StructRow& fragment, Rc::Pointer<::Db::Typ
     return true;
 }
 
-Rc::Pointer<::Db::Field> ImportVelb::nestedStructField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+bool ImportVelb::countEntityType() noexcept
+{
+    if (m_entityTypes >= maxEntityTypes) {
+        m_entityTypesExceeded = true;
+        return false;
+    }
+    ++m_entityTypes;
+    return true;
+}
+
+Rc::Pointer<::Db::Field> ImportVelb::nestedStructField(const StructRow& fragment, const FragmentGrouping& grouping,
+                                                       const Rc::Pointer<::Db::Type>& type,
                                                        std::deque<Rc::Pointer<::Db::Type>>& enclosing,
                                                        bool inheritContext)
 {
+    if (!countEntityType())
+        return nullptr;
     const Rc::Pointer<::Db::Database> database(m_pDiagDb);
     const Lang::String name = fragment.name.value_or(Lang::String());
     Rc::Pointer<::Db::Type> nested = Rc::Heap<::Db::Type>::create(database);
@@ -235,7 +287,7 @@ Rc::Pointer<::Db::Field> ImportVelb::nestedStructField(const StructRow& fragment
 
     if (!inheritContext)
         enclosing.push_back(type);
-    importStruct(fragment.elementId, nested, enclosing, false);
+    importStruct(fragment.elementId, nested, enclosing, grouping.collapse);
     if (!inheritContext)
         enclosing.pop_back();
 
@@ -250,6 +302,17 @@ Rc::Pointer<::Db::Field> ImportVelb::nestedStructField(const StructRow& fragment
         setLowFlag(*format, ::Db::FORMAT_INLINE);
         field->setFormat(format);
     }
+
+    // With inherit context the field takes the place of the struct that
+    // holds this one, so its references are looked up there.
+    const bool forceFormula = inheritContext || grouping.collapse;
+    if (!inheritContext || enclosing.empty()) {
+        applySpecifier(field, enclosing, fragment, type, grouping.caseValue, grouping.singleOptional, forceFormula);
+        return field;
+    }
+    const LastEnclosingTaken context(enclosing);
+    applySpecifier(field, enclosing, fragment, context.type(), grouping.caseValue, grouping.singleOptional,
+                   forceFormula);
     return field;
 }
 

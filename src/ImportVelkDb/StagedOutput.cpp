@@ -81,6 +81,18 @@ void StagedOutput::releaseLocks() noexcept
     m_pOutputLock.reset();
 }
 
+void StagedOutput::copyOutput()
+{
+    if (!m_staged || !m_pOutputLock)
+        return;
+    // The locks stay until publish or discard: another run on the output
+    // is refused while this one works on the copy.
+    const System::FileSystem& fileSystem = System::FileSystem::instance();
+    if (m_pCompanionLock && !m_stagedCompanion.str().empty())
+        fileSystem.copyFile(m_outputCompanion, m_stagedCompanion);
+    fileSystem.copyFile(m_output, m_stagedFile);
+}
+
 void StagedOutput::publish()
 {
     if (!m_staged)

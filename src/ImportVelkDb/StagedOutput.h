@@ -6,8 +6,9 @@
 
 namespace ImportVelkDb {
 
-// A new output database written aside and put in place of the output only
-// when it is whole. The database is made in a private directory (mode
+// An output database written aside (a new one, or a copy of the existing
+// one that a run adds to) and put in place of the output only when it is
+// whole. The database is made in a private directory (mode
 // 0700) beside the output, named "." + the output's file name + "." + a
 // random text, under the output's own file name, so that its companion
 // file lies beside it there as it will beside the output. Meanwhile the
@@ -41,6 +42,15 @@ public:
 
     // True until publish or discard has run.
     bool isStaged() const noexcept { return m_staged; }
+
+    // Copies the existing output, and its companion when there is one,
+    // where the database is to be made, so that a run that adds to the
+    // output changes only the copy until publish. Nothing when the output
+    // did not exist; a companion without its main file is not copied.
+    // REQUIRES: staged, and nothing made there yet. Throws Win32::Exception
+    // when a copy fails; the output is untouched and discard removes what
+    // was copied.
+    void copyOutput();
 
     // Moves the staged companion file (when there is one) and then the
     // staged main file over the output's, removes the directory and lets go

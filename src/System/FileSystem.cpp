@@ -2,6 +2,7 @@
 
 #include "Lang/Throw.h"
 #include "Platform/DirectoryListing.h"
+#include "Platform/FileCopy.h"
 #include "Platform/FileStatus.h"
 #include "Platform/TempDirectory.h"
 #include "System/Guid.h"
@@ -70,6 +71,12 @@ void FileSystem::renameFile(const Path& from, const Path& to) const
 {
     if (const int error = Platform::renameFile(System::hostFileName(from), System::hostFileName(to)))
         throw ::Win32::Exception(static_cast<std::uint32_t>(error), LANG_HERE("System::FileSystem::renameFile"));
+}
+
+void FileSystem::copyFile(const Path& from, const Path& to) const
+{
+    if (const int error = Platform::copyFile(System::hostFileName(from), System::hostFileName(to)))
+        throw ::Win32::Exception(static_cast<std::uint32_t>(error), LANG_HERE("System::FileSystem::copyFile"));
 }
 
 Path FileSystem::getTempDirectory() const

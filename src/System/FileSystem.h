@@ -48,6 +48,13 @@ public:
     // with the host's error code when the host refuses (nothing changed).
     void renameFile(const Path& from, const Path& to) const;
 
+    // Copies the file at from into a new file at to, with from's
+    // permission bits; a lock another holds on from does not stop it.
+    // Throws Win32::Exception with the host's error code when from cannot
+    // be read or to is taken or cannot be written; a partial copy is
+    // removed, a file that to named before stays.
+    void copyFile(const Path& from, const Path& to) const;
+
     // The host's temporary-files directory, with symbolic links resolved
     // where it exists, without a trailing separator.
     Path getTempDirectory() const;

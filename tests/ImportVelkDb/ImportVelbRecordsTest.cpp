@@ -450,4 +450,136 @@ TEST(ImportVelbRecords, UpdateGivesTheRecordItsTypeAndDescription)
     EXPECT_EQ(shownRecords(database->getSubsystemRequestsTable()), Lines{"1179652 Read - 0 2000003 -"});
 }
 
+// -- The single-item record ---------------------------------------------------
+
+// An importer that lets a test write categories and insert single records.
+class SingleRecords : public ImportVelb {
+public:
+    using ImportVelb::ImportVelb;
+    using ImportVelb::createCategory;
+};
+
+// A legacy log tree of three levels below its root, and items in it.
+void addLogTree(ImportVelb& importer)
+{
+    const struct {
+        std::uint32_t id;
+        std::int32_t parent;
+        const char* name;
+    } categories[] = {{1, -1, "Logs"}, {2, 1, "Top"}, {3, 2, "Middle"}, {4, 3, "Leaf"}, {5, 1, "Caf\xE9"}};
+    for (const auto& c : categories) {
+        CategoryRow& row = importer.m_logCategories[c.id];
+        row.id = c.id;
+        row.parentId = c.parent;
+        row.name = Lang::String(c.name);
+    }
+    const struct {
+        std::uint32_t code;
+        const char* name;
+        IdSet categoryIds;
+    } items[] = {
+        {0x10, "Internal - In leaf", {4, 5}}, {0x11, "Also in leaf", {4}}, {0x12, "Nowhere", {}},
+        {0x13, "Lost", {9}},                 {0x14, "In the root", {1}},  {0x15, "Caf\xE9 item", {5}},
+    };
+    for (const auto& item : items) {
+        LogItemRow& row = importer.m_logItems[item.code];
+        row.code = item.code;
+        row.name = Lang::String(item.name);
+        row.categoryIds = item.categoryIds;
+    }
+}
+
+TEST(ImportVelbRecords, ASingleRecordFindsOrMakesItsCategoryChain)
+{
+    const struct {
+        const char* what;
+        Lines before;      // categories already in the file, each below the one before it, the first below the root
+        Lines records;     // of 0x10 and 0x11, in that order
+        Lines categories;  // the user categories afterwards
+        const char* root;  // the log root afterwards
+    } cases[] = {
+        {"the whole chain in the file",
+         {"Top", "Middle", "Leaf"},
+         {"16 Internal - In leaf 2000003 1 - -", "17 Also in leaf 2000003 0 - -"},
+         {"2000001 1000001 Top", "2000002 2000001 Middle", "2000003 2000002 Leaf"},
+         "1000001 2 Known Log Items"},
+        {"only the top level in the file",
+         {"Top"},
+         {"16 Internal - In leaf 2000003 1 - -", "17 Also in leaf 2000003 0 - -"},
+         {"2000001 1000001 Top", "2000002 2000001 Middle", "2000003 2000002 Leaf"},
+         "1000001 2 Known Log Items"},
+        {"no ancestor in the file",
+         {},
+         {"16 Internal - In leaf 2000003 1 - -", "17 Also in leaf 2000003 0 - -"},
+         {"2000001 1000001 Top", "2000002 2000001 Middle", "2000003 2000002 Leaf"},
+         "1000001 2 Logs"},
+        {"a middle level of another name",
+         {"Top", "Elsewhere"},
+         {"16 Internal - In leaf 2000004 1 - -", "17 Also in leaf 2000004 0 - -"},
+         {"2000001 1000001 Top", "2000002 2000001 Elsewhere", "2000003 2000001 Middle", "2000004 2000003 Leaf"},
+         "1000001 2 Known Log Items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDirectory target;
+        {
+            SingleRecords importer(Testing::created(target.path() / "out.db"));
+            addLogTree(importer);
+            std::int32_t parent = Diag::Db::knownLogItemsCategoryId;
+            for (const std::string& name : c.before)
+                parent = importer.createCategory(parent, Lang::String(name), none);
+            Lines records;
+            for (const std::uint32_t code : {0x10u, 0x11u})
+                records.push_back(shown(importer.addEntityRecordByKind(5, code)));
+            EXPECT_EQ(records, c.records);
+            EXPECT_TRUE(importer.finish());
+        }
+        const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "out.db");
+        EXPECT_EQ(shownRecords(database->getLogsTable()), c.records);
+        EXPECT_EQ(userCategories(*database), c.categories);
+        EXPECT_EQ(shownCategory(*database, 1000001), c.root);
+    }
+}
+
+TEST(ImportVelbRecords, ASingleRecordWithoutAUsableCategoryOrItem)
+{
+    const ScratchDirectory target;
+    {
+        SingleRecords importer(Testing::created(target.path() / "out.db"));
+        addLogTree(importer);
+        Testing::StreamCapture out(std::cout);
+        std::ostringstream published;
+        ImportVelkDb::ConsoleMessages messages(published);
+        messages.subscribe();
+        // No category; a category the legacy table lacks goes to the root,
+        // as does a legacy root itself; a non-ASCII name is found as stored.
+        EXPECT_EQ(shown(importer.addEntityRecordByKind(5, 0x12)), "18 Nowhere - 0 - -");
+        EXPECT_EQ(shown(importer.addEntityRecordByKind(5, 0x13)), "19 Lost 1000001 0 - -");
+        EXPECT_EQ(published.str(), "Warning: Import Diag Category\n   9 - this category id is invalid.\n"
+                                   "   ImportVelb(3330) : ImportVelkDb::ImportVelb::importCategory\n");
+        EXPECT_EQ(shown(importer.addEntityRecordByKind(5, 0x14)), "20 In the root 1000001 0 - -");
+        importer.createCategory(Diag::Db::knownLogItemsCategoryId, Lang::String("Caf\xE9"), none);
+        EXPECT_EQ(shown(importer.addEntityRecordByKind(5, 0x15)), "21 Caf\xC3\xA9 item 2000001 0 - -");
+
+        // No item, a kind without a table, the kind read as 16 bits.
+        EXPECT_EQ(shown(importer.addEntityRecordByKind(5, 0x99)), "0  0 0 0 0");
+        for (const std::uint32_t kind : {8u, 9u, 10u, 12u, 0x10008u})
+            EXPECT_EQ(shown(importer.addEntityRecordByKind(kind, 0x10)), "0  0 0 0 0") << kind;
+
+        // A second insert of one item is refused and reported.
+        Testing::StreamCapture errors(std::cerr);
+        EXPECT_EQ(shown(importer.addEntityRecordByKind(0x10005u, 0x14)), "20 In the root 1000001 0 - -");
+        EXPECT_EQ(errors.text(), "pTable->insertRecord(&entity, "
+                                 "(Lang::BITS_PER_BYTE*(static_cast<Lang::Platform::Size>(sizeof(entity))))).second"
+                                 " failed.\nImportVelb(3792) : ImportVelkDb::ImportVelb::addEntityRecord\n");
+        EXPECT_TRUE(importer.finish());
+    }
+    const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "out.db");
+    EXPECT_EQ(shownRecords(database->getLogsTable()),
+              (Lines{"18 Nowhere - 0 - -", "19 Lost 1000001 0 - -", "20 In the root 1000001 0 - -",
+                     "21 Caf\xC3\xA9 item 2000001 0 - -"}));
+    // The legacy root renamed the root, as a full conversion does.
+    EXPECT_EQ(shownCategory(*database, 1000001), "1000001 2 Logs");
+}
+
 } // namespace

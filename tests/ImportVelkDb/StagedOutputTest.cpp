@@ -96,6 +96,45 @@ TEST_F(StagedOutputTest, PublishMakesOrReplacesAnOutputThatIsItsOwnCompanion)
     }
 }
 
+TEST_F(StagedOutputTest, CopyOutputStagesTheExistingFilesAndKeepsThemLocked)
+{
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    {
+        StagedOutput staged(path("out.bin"));
+        staged.copyOutput();
+        EXPECT_EQ(m_scratch.read((fs::path(host(staged.directory())).filename() / "out.bin").string()), "old main");
+        EXPECT_EQ(m_scratch.read((fs::path(host(staged.directory())).filename() / "out.db").string()), "old companion");
+        EXPECT_THROW(StagedOutput second(path("out.bin")), Lang::ErrnoException);
+
+        writeHost(staged.path(), "changed main");
+        staged.publish();
+    }
+    EXPECT_EQ(m_scratch.read("out.bin"), "changed main");
+    EXPECT_EQ(m_scratch.read("out.db"), "old companion"); // the copy went back unchanged
+    EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+
+    // Discarded, the copies go and the output stays.
+    {
+        StagedOutput staged(path("out.bin"));
+        staged.copyOutput();
+        writeHost(staged.path(), "lost");
+    }
+    EXPECT_EQ(m_scratch.read("out.bin"), "changed main");
+    EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+}
+
+TEST_F(StagedOutputTest, CopyOutputCopiesNothingWithoutAnOutput)
+{
+    // A companion left without its main file belongs to no database.
+    m_scratch.write("out.db", "stale companion");
+    StagedOutput staged(path("out.bin"));
+    staged.copyOutput();
+    EXPECT_TRUE(fs::is_empty(host(staged.directory())));
+    staged.discard();
+    EXPECT_EQ(m_scratch.read("out.db"), "stale companion");
+}
+
 TEST_F(StagedOutputTest, DiscardAndTheDestructorLeaveTheOutputAsItWas)
 {
     for (const bool explicitly : {true, false}) {

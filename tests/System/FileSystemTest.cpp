@@ -23,6 +23,14 @@ namespace {
 using System::FileSystem;
 using System::Path;
 
+// The process's umask, read without changing it for longer than the call.
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 class FileSystemTest : public ::testing::Test {
 protected:
     std::filesystem::path host(const char* name) const { return m_directory.path() / name; }
@@ -143,6 +151,58 @@ TEST_F(FileSystemTest, RenameFileReplacesTheTargetOrThrowsChangingNothing)
         EXPECT_EQ(Testing::functionOf(e), "System::FileSystem::renameFile");
     }
     EXPECT_EQ(m_directory.read("old"), "fresh");
+}
+
+TEST_F(FileSystemTest, CopyFileMakesANewFileWithTheBytesAndPermissions)
+{
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) // more than one host transfer
+        bytes += static_cast<char>(i * 7);
+    m_directory.write("source", bytes);
+    ASSERT_EQ(::chmod(host("source").c_str(), 0640), 0);
+
+    // An exclusive holder of the source does not stop the copy.
+    Rc::Local<Win32::IoHandle> holder;
+    holder.open(path("source"), 3, 3, 0);
+    fs.copyFile(path("source"), path("copy"));
+    holder.close();
+    EXPECT_EQ(m_directory.read("copy"), bytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(host("copy").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u & ~currentUmask());
+
+    m_directory.write("empty", "");
+    fs.copyFile(path("empty"), path("empty copy"));
+    EXPECT_EQ(m_directory.read("empty copy"), "");
+}
+
+TEST_F(FileSystemTest, CopyFileFailuresThrowWithTheHostCodeChangingNothing)
+{
+    m_directory.write("source", "fresh");
+    m_directory.write("taken", "kept");
+    std::filesystem::create_directory(host("dir"));
+    const struct {
+        const char* from;
+        const char* to;
+        int error;
+    } cases[] = {
+        {"source", "taken", EEXIST},
+        {"missing", "copy", ENOENT},
+        {"dir", "copy", EISDIR},
+        {"source", "absent/copy", ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        try {
+            fs.copyFile(path(c.from), path(c.to));
+            ADD_FAILURE() << "copied";
+        } catch (const Win32::Exception& e) {
+            EXPECT_EQ(e.errorCode(), static_cast<std::uint32_t>(c.error));
+            EXPECT_EQ(Testing::functionOf(e), "System::FileSystem::copyFile");
+        }
+    }
+    EXPECT_EQ(m_directory.read("taken"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(host("copy")));
 }
 
 TEST_F(FileSystemTest, DeleteFile)

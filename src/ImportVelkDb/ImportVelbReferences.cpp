@@ -1,0 +1,249 @@
+// The field references of the struct conversion: a legacy field found by
+// name among the fields made so far, in the type being filled, below its
+// members or in the types that enclose it, and the read that reaches it.
+
+#include "ImportVelkDb/ImportVelb.h"
+
+#include "Db/Field.h"
+#include "Db/FieldList.h"
+#include "Db/Formula.h"
+#include "Db/Ids.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Db/Vm/GetFieldExpression.h"
+#include "Db/Vm/Word.h"
+#include "ImportVelkDb/StoredName.h"
+#include "Mem/SharedPointer.h"
+#include "Rc/Heap.h"
+
+#include <unordered_set>
+
+namespace ImportVelkDb {
+namespace {
+
+using TypePointer = Rc::Pointer<::Db::Type>;
+using FieldPointer = Rc::Pointer<::Db::Field>;
+
+// The type a member holds when the search goes down into it: a struct, or
+// with intoUnions a union too. A member without type is not entered.
+TypePointer aggregateOf(const ::Db::Field& member, bool intoUnions)
+{
+    if (member.getTypeId() == ::Db::noId)
+        return nullptr;
+    const std::int32_t typeClass = member.getTypeClass();
+    if (typeClass != ::Db::TYPE_CLASS_STRUCT && !(intoUnions && typeClass == ::Db::TYPE_CLASS_UNION))
+        return nullptr;
+    return member.getType();
+}
+
+// One search for a name below types. A legacy struct used twice is one
+// shared type, and one may even hold itself, so the types entered are
+// remembered: one entered before held no match, or is on the way down now,
+// and is not entered again. The first match is the one a search of every
+// path in field order finds.
+class MemberSearch {
+public:
+    MemberSearch(const ::Db::NameText& name, bool intoUnions, ImportVelb::FieldPath* path)
+        : m_name(name), m_intoUnions(intoUnions), m_path(path)
+    {
+    }
+    MemberSearch(const MemberSearch&) = delete;
+    MemberSearch& operator=(const MemberSearch&) = delete;
+
+    // The field directly in type, else below its members.
+    FieldPointer in(const TypePointer& type)
+    {
+        if (!type || !m_entered.insert(type.get()).second)
+            return nullptr;
+        if (FieldPointer found = type->findFieldByName(m_name))
+            return found;
+        return below(type, m_intoUnions);
+    }
+
+    // The field below the members of type that hold a struct (or, with
+    // intoUnions, a union); the path holds the members leading to it.
+    FieldPointer below(const TypePointer& type, bool intoUnions)
+    {
+        const Mem::SharedPointer<::Db::FieldList> list = type->getFieldList();
+        if (list.get() == nullptr)
+            return nullptr;
+        for (std::size_t index = 0; index < list->entries().size(); ++index) {
+            const FieldPointer member = list->entries()[index];
+            if (!member)
+                continue;
+            const TypePointer inner = aggregateOf(*member, intoUnions);
+            if (!inner)
+                continue;
+            if (m_path != nullptr)
+                m_path->push_back(member);
+            if (FieldPointer found = in(inner))
+                return found;
+            if (m_path != nullptr)
+                m_path->pop_back();
+        }
+        return nullptr;
+    }
+
+private:
+    const ::Db::NameText& m_name;                // the name looked for
+    bool m_intoUnions;                           // unions are entered below the first level
+    ImportVelb::FieldPath* m_path;               // receives the members on the way; may be null
+    std::unordered_set<const ::Db::Type*> m_entered; // the types entered so far
+};
+
+// The enclosing types searched innermost first: each directly, then below
+// its struct members (into unions further down with intoUnions). Those
+// between the innermost and the holder get the next outer type as their
+// parent. The stack itself is not changed.
+FieldPointer searchEnclosing(const ::Db::NameText& name, bool intoUnions, ImportVelb::FieldPath* path,
+                             const std::deque<TypePointer>& enclosing, std::size_t* levels)
+{
+    MemberSearch search(name, intoUnions, path);
+    for (std::size_t holder = enclosing.size(); holder-- > 0;) {
+        const TypePointer& type = enclosing[holder];
+        if (!type)
+            continue;
+        FieldPointer found = type->findFieldByName(name);
+        if (!found)
+            found = search.below(type, false);
+        if (!found)
+            continue;
+        if (path != nullptr)
+            path->push_back(found);
+        for (std::size_t climbed = holder + 1; climbed < enclosing.size(); ++climbed)
+            if (enclosing[climbed])
+                enclosing[climbed]->setReferencedType(enclosing[climbed - 1] ? enclosing[climbed - 1]->getId()
+                                                                             : ::Db::noId);
+        if (levels != nullptr)
+            *levels = enclosing.size() - holder;
+        return found;
+    }
+    return nullptr;
+}
+
+// type takes holder as its parent, unless it has another one; false then,
+// and for a holder without id.
+bool adoptParent(::Db::Type& type, const TypePointer& holder)
+{
+    const std::int32_t holderId = holder ? holder->getId() : ::Db::noId;
+    if (holderId == ::Db::noId)
+        return false;
+    const std::int32_t parentId = type.getRecord().parentTypeId;
+    if (parentId == ::Db::noId) {
+        type.setReferencedType(holderId);
+        return true;
+    }
+    return parentId == holderId;
+}
+
+} // namespace
+
+Rc::Pointer<::Db::Field> ImportVelb::findFieldPath(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name,
+                                                   FieldPath& path)
+{
+    MemberSearch search(name, true, &path);
+    return search.in(type);
+}
+
+Rc::Pointer<::Db::Field> ImportVelb::findFieldDeep(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name)
+{
+    MemberSearch search(name, false, nullptr);
+    return search.in(type);
+}
+
+Rc::Pointer<::Db::Field> ImportVelb::findFieldPathInEnclosing(const ::Db::NameText& name, FieldPath& path,
+                                                              std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                              std::size_t* levels)
+{
+    return searchEnclosing(name, true, &path, enclosing, levels);
+}
+
+Rc::Pointer<::Db::Field> ImportVelb::findFieldInEnclosing(const ::Db::NameText& name,
+                                                          std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                          FieldPath* path, std::size_t* levels)
+{
+    return searchEnclosing(name, false, path, enclosing, levels);
+}
+
+Rc::Pointer<::Db::Vm::Expression> ImportVelb::resolveFieldReference(const ::Db::NameText& name,
+                                                                    const Rc::Pointer<::Db::Type>& type,
+                                                                    std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                                                                    FieldPath& path)
+{
+    path.clear();
+    if (!type)
+        return nullptr;
+    if (const FieldPointer found = findFieldPath(type, name, path)) {
+        path.push_back(found);
+        return makeFieldPathExpression(path);
+    }
+    std::size_t levels = 0;
+    if (!findFieldPathInEnclosing(name, path, enclosing, &levels) || !adoptParent(*type, enclosing.back())) {
+        path.clear();
+        return nullptr;
+    }
+    return makeFieldPathExpression(path, levels);
+}
+
+Rc::Pointer<::Db::Field> ImportVelb::findLengthField(std::uint32_t legacyId, const Rc::Pointer<::Db::Type>& type,
+                                                     std::deque<Rc::Pointer<::Db::Type>>& enclosing, FieldPath& path,
+                                                     std::size_t& levels)
+{
+    path.clear();
+    levels = 0;
+    const FieldRow* legacy = legacyField(legacyId);
+    if (legacy == nullptr || !type)
+        return nullptr;
+    const ::Db::NameText name = storedName(legacy->name.value_or(Lang::String()));
+    if (FieldPointer found = type->findFieldByName(name))
+        return found;
+    return findFieldInEnclosing(name, enclosing, &path, &levels);
+}
+
+void ImportVelb::importLengthField(const StructRow& fragment, const Rc::Pointer<::Db::Type>& type,
+                                   std::deque<Rc::Pointer<::Db::Type>>& enclosing)
+{
+    FieldPath path;
+    std::size_t levels = 0;
+    const FieldPointer found = findLengthField(fragment.elementId, type, enclosing, path, levels);
+    if (found && levels == 0) {
+        type->setLengthField(found);
+        return;
+    }
+    // The record view looks a length field up among the type's own members:
+    // one of an enclosing type is read by a formula through the parent frames.
+    if (found && adoptParent(*type, enclosing.back())) {
+        type->setLengthFormula(
+            ::Db::Formula::fromExpression(Rc::Pointer<::Db::Database>(m_pDiagDb), makeFieldPathExpression(path, levels)));
+        return;
+    }
+    type->setLengthField(nullptr);
+}
+
+Rc::Pointer<::Db::Vm::Expression> ImportVelb::makeFieldPathExpression(FieldPath& path, std::size_t parentSteps)
+{
+    Rc::Pointer<::Db::Vm::Expression> read;
+    if (!path.empty()) {
+        const ::Db::Database* database = path.front() ? path.front()->getDatabase() : nullptr;
+        for (std::size_t step = 0; step < parentSteps; ++step)
+            read = Rc::Heap<::Db::Vm::GetFieldExpression>::create(database, ::Db::Vm::typeI, read);
+        for (const FieldPointer& field : path)
+            read = makeGetFieldExpression(field, read);
+    }
+    path.clear();
+    return read;
+}
+
+Rc::Pointer<::Db::Vm::Expression> ImportVelb::makeGetFieldExpression(const Rc::Pointer<::Db::Field>& field,
+                                                                     const Rc::Pointer<::Db::Vm::Expression>& object)
+{
+    return Rc::Heap<::Db::Vm::GetFieldExpression>::create(field, object);
+}
+
+const FieldRow* ImportVelb::legacyField(std::uint32_t legacyId) const
+{
+    const auto found = m_fieldRows.find(legacyId);
+    return found == m_fieldRows.end() ? nullptr : &found->second;
+}
+
+} // namespace ImportVelkDb

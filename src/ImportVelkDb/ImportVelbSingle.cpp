@@ -1,0 +1,147 @@
+// The single-item import of the importer: items chosen by kind and id are
+// added, one at a time, to a new database or to one made earlier.
+
+#include "ImportVelkDb/ImportVelb.h"
+
+#include "App/MessagePublisher.h"
+#include "Db/Table.h"
+#include "Db/Type.h"
+#include "Diag/Db/Database.h"
+#include "ImportVelkDb/LegacyFileCheck.h"
+#include "ImportVelkDb/StoredName.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+namespace ImportVelkDb {
+namespace {
+
+// The open parameters of the output: open it with its tables, or create
+// it; read and write; the exclusive lock.
+constexpr std::uint32_t openOrCreateMode = 4;
+constexpr std::uint32_t readWriteAccess = 3;
+constexpr std::uint32_t exclusiveShare = 0;
+
+const char* const failedItemLocation = "ImportVelb(4117) : ImportVelkDb::ImportVelb::importVelbSingleEntity";
+const char* const failedStructLocation = "ImportVelb(3984) : ImportVelkDb::ImportVelb::importSingleEntity";
+
+// The one item name whose entity is named otherwise.
+constexpr std::string_view renamedItem = "Get HULM State/Status Snapshot Response";
+constexpr std::string_view renamedEntity = "Status Snapshot Response";
+
+// The entity kinds of the tables whose unions take a single item.
+constexpr std::uint32_t requestKind = 0;
+constexpr std::uint32_t responseKind = 1;
+constexpr std::uint32_t subsysRequestKind = 2;
+constexpr std::uint32_t subsysResponseKind = 3;
+constexpr std::uint32_t eventKind = 4;
+
+// "Error: Import 0x00001098 failed." and a line end.
+std::string failedItemText(std::uint32_t identifier)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "Error: Import 0x%08X failed.\n", static_cast<unsigned>(identifier));
+    return text;
+}
+
+} // namespace
+
+int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
+                                       std::uint32_t kind, std::uint32_t identifier)
+{
+    if (m_legacyRefused)
+        return 1;
+    if (!m_legacyLoaded) {
+        if (!checkLegacyFiles(legacyDirectory, std::cerr)) {
+            m_legacyRefused = true;
+            return 1;
+        }
+        const Lang::String directoryText = legacyDirectory.toString() + "\\";
+        load(directoryText.c_str(), false);
+        m_legacyLoaded = true;
+    }
+    if (!m_pDiagDb) {
+        // The output is changed through a copy: a run that fails on the way
+        // leaves it as it was.
+        auto staged = std::make_unique<StagedOutput>(outputFile);
+        staged->copyOutput();
+        m_pStagedOutput = std::move(staged);
+        createDiagDatabase();
+        m_messages.subscribe();
+        std::uint32_t mode = openOrCreateMode;
+        std::uint32_t access = readWriteAccess;
+        std::uint32_t share = exclusiveShare;
+        m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
+    }
+
+    std::deque<Rc::Pointer<::Db::Type>> enclosing;
+    if (importSingleEntity(kind, identifier, enclosing))
+        return 0;
+    const std::string text = failedItemText(identifier);
+    App::MessagePublisher::instance().publish(App::Message::Warning, failedItemLocation, text, "");
+    std::cout << text << std::flush;
+    return 1;
+}
+
+bool ImportVelb::importSingleEntity(std::uint32_t kind, std::uint32_t identifier,
+                                    std::deque<Rc::Pointer<::Db::Type>>& enclosing)
+{
+    const Diag::Db::EntityRecord record = addEntityRecordByKind(kind, identifier);
+    if (record.name.length() == 0)
+        return false;
+    StoredNameText wanted = record.name;
+    if (std::string_view(wanted.data(), wanted.length()) == renamedItem)
+        wanted = storedNameUtf8(renamedEntity);
+
+    // Only entities of the item's own table: a request and a response of
+    // one name are different items.
+    const EntityKind* itemKind = entityKind(static_cast<std::uint16_t>(kind));
+    const DiagRow* entity = nullptr;
+    Lang::String name;
+    std::int32_t typeId = noTypeId;
+    for (const auto& [key, row] : m_diagRows) {
+        if (entityKind(row.type) != itemKind || storedName(row.name.value_or(Lang::String())).compare(wanted) != 0)
+            continue;
+        name = row.name.value_or(Lang::String());
+        typeId = updateEntityRecord(row, name);
+        if (row.structId < 0)
+            return true;
+        if (typeId == noTypeId)
+            continue;
+        entity = &row;
+        break;
+    }
+    if (entity == nullptr)
+        return false;
+
+    Rc::Pointer<::Db::Type> type;
+    if (!convertEntity(*entity, typeId, name, enclosing, type)) {
+        App::MessagePublisher::instance().publish(App::Message::Warning, failedStructLocation,
+                                                  "Diag Struct Import failed", "Could not import " + name);
+        std::cout << "\nFailed.\n" << std::flush;
+        return false;
+    }
+    std::cout << "\nDiag Struct Import Success.\n" << std::flush;
+
+    const Diag::Db::Database& database = *m_pDiagDb;
+    switch (static_cast<std::uint16_t>(kind)) {
+    case requestKind:
+        return addTableUnionMember(database.getRequestsTable(), storedNameUtf8("Diagnostic Request"), typeId);
+    case responseKind:
+        return addTableUnionMember(database.getResponsesTable(), storedNameUtf8("Diagnostic Response"), typeId);
+    case eventKind:
+        return addTableUnionMember(database.getEventsTable(), storedNameUtf8("EventPayload"), typeId);
+    case subsysRequestKind:
+        return addSubsystemReqRspMember(storedNameUtf8("Subsystem Request"), database.getSubsystemRequestsTable(),
+                                        type);
+    case subsysResponseKind:
+        return addSubsystemReqRspMember(storedNameUtf8("Subsystem Response"),
+                                        database.getSubsystemResponsesTable(), type);
+    default:
+        return true;
+    }
+}
+
+} // namespace ImportVelkDb
