@@ -424,17 +424,17 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
     Diag::Db::Database& db = database();
     EXPECT_EQ(typeLines(db, 2000004), (Lines{
                                           "Clock Query 9",
-                                          "Tag 5 0 0",
+                                          "Tag 5 0 0 #3",
                                           "First Index 5 0 0",
                                           "Last Index 5 0 0",
-                                          "Entry 5 0 0",
+                                          "Entry 5 0 10000 #f",
                                           "- 15 8 40001000",
                                           "Reserved Bits 5 0 40000000",
                                           "Debug Word 6 0 20000000",
                                           "Name Bytes 5 0 0",
-                                          "Device Name 13 8 0",
+                                          "Device Name 13 f 2400",
                                           "Wide Length 5 0 0",
-                                          "Wide Name 14 16 0",
+                                          "Wide Name 14 f 4400",
                                       }));
     EXPECT_EQ(typeLines(db, 2000005), (Lines{"Lamp Control 9", "Lamp State 'Lamp State' 8 0"}));
     EXPECT_EQ(typeLines(db, 2000006), (Lines{"Version Reply 9", "Version Major 5 0 0", "Version Minor 5 0 0"}));
@@ -449,29 +449,29 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
                                         "Sample Count 5 0 0",
                                         "id: 2000018 '' 0 0 inline",
                                         "Has Extra 5 0 0",
-                                        "optional 'optional' 0 0",
+                                        "optional 'optional' 0 8000 #Has Extra",
                                     }));
-    EXPECT_EQ(typeLines(db, 2000009), (Lines{" 9", "Entry 5 0 0"}));
-    EXPECT_EQ(typeLines(db, 2000010), (Lines{"optional 9", "inner 'inner' 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000009), (Lines{" 9 ^Power/Status", "Entry 5 0 10000 #f"}));
+    EXPECT_EQ(typeLines(db, 2000010), (Lines{"optional 9 ^Power/Status", "inner 'inner' 0 10000 #f"}));
     EXPECT_EQ(typeLines(db, 2000011), (Lines{"inner 9", "Extra Value 6 0 0"}));
 
     EXPECT_EQ(typeLines(db, 2000012), (Lines{
                                           "Sensor Read Reply 9",
                                           "Sample Count 5 0 0",
-                                          "Sample Value 2 0 0",
+                                          "Sample Value 2 0 10000 #f",
                                           "Sensor Kind 'Sensor Kind' 8 0 hex8",
-                                          "Temperature 11 0 0",
+                                          "Temperature 11 0 10000 #f",
                                           "label 'label' 0 0",
                                       }));
-    EXPECT_EQ(typeLines(db, 2000013), (Lines{"label 9", "Label Length 5 0 0", "Label Text 13 256 0"}));
-    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9", "Boot Reason 5 0 0", "Record Bits 6 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000013), (Lines{"label 9", "Label Length 5 0 0", "Label Text 13 f 400"}));
+    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9 10 Record Bits", "Boot Reason 5 0 0", "Record Bits 6 0 0"}));
     EXPECT_EQ(typeLines(db, 2000015), (Lines{"Battery Low 9", "Battery Percent 5 0 0"}));
     // Big-endian with high-to-low packing after the switch.
     EXPECT_EQ(typeLines(db, 2000016), (Lines{
                                           "Radio Signal Report 9",
                                           "Signal Strength 2 0 180020 @0",
                                           "Radio Flags 6 0 180020 @16 hex16",
-                                          "Link Id 7 0 180000 hex32",
+                                          "Link Id 7 0 190000 #f hex32",
                                       }));
     EXPECT_EQ(typeLines(db, 2000017),
               (Lines{"Backlight Level 9",
@@ -479,26 +479,91 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
     EXPECT_EQ(typeLines(db, 2000018), (Lines{
                                           "Mode Setting 9",
                                           "Mode 5 0 0",
-                                          "Idle Time 6 0 0",
-                                          "Run Speed 6 0 0",
-                                          "Fault Code 5 0 0 hex8",
+                                          "Idle Time 6 0 10000 #f",
+                                          "Run Speed 6 0 8000 #Mode",
+                                          "Fault Code 5 0 10000 #f hex8",
                                           "Has Extra 5 0 0",
-                                          "Extra Value 6 0 0",
+                                          "Extra Value 6 0 8000 #Has Extra",
                                       }));
     EXPECT_EQ(typeLines(db, 2000019), (Lines{
-                                          "Link Setting 9",
+                                          "Link Setting 9 90 Block Length",
                                           "Level 5 0 0",
-                                          "Low Reading 5 0 0",
-                                          "High Reading 6 0 0",
+                                          "Low Reading 5 0 10000 #f",
+                                          "High Reading 6 0 10000 #f",
                                           "Link State 5 0 0",
-                                          "Link Peer 7 0 0",
-                                          "Link Cause 5 0 0",
+                                          "Link Peer 7 0 8000 #Link State",
+                                          "Link Cause 5 0 10000 #f",
                                           "- 15 16 40001000",
                                           "Block Length 5 0 0",
                                       }));
-    EXPECT_EQ(typeLines(db, 2000020), (Lines{"Version Setting 9", "Version 5 0 0", "Body V1 6 0 0", "Body V2 7 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000020), (Lines{"Version Setting 9", "Version 5 0 0", "Body V1 6 0 8000 #Version", "Body V2 7 0 10000 #f"}));
     // Nothing after them.
     EXPECT_FALSE(db.getTypeTable()->getType(2000021));
+}
+
+// What a record view works out from a formula, a count field or a length
+// field of the file, on a record buffer of the test.
+struct Quantity {
+    const char* what;
+    std::int32_t typeId;               // the record's type
+    std::vector<std::uint8_t> bytes;   // the record
+    std::vector<const char*> path;     // members from the record down; none: the record
+    enum { Count, Length, Active } kind;
+    std::uint32_t expected;            // the count or the length in bits
+    const char* active = "";           // the name of the member a union holds
+};
+
+void expectQuantities(Diag::Db::Database& db, const std::vector<Quantity>& quantities)
+{
+    for (const Quantity& q : quantities) {
+        SCOPED_TRACE(q.what);
+        const Rc::Pointer<Db::Type> type = db.getTypeTable()->getType(q.typeId);
+        ASSERT_TRUE(type);
+        const Rc::Pointer<Db::ContextFrame> frame = memberPath(Testing::recordFrame(type, q.bytes), q.path);
+        ASSERT_TRUE(frame);
+        switch (q.kind) {
+        case Quantity::Count:
+            EXPECT_EQ(frame->getCount(), q.expected);
+            break;
+        case Quantity::Length:
+            EXPECT_EQ(frame->getLength(), q.expected);
+            break;
+        case Quantity::Active: {
+            const Rc::Pointer<Db::ContextFrame> active = frame->getActiveField();
+            ASSERT_TRUE(active);
+            EXPECT_EQ(textOf(active->getFieldPointer()->getName()), q.active);
+            break;
+        }
+        }
+    }
+}
+
+// Counts and lengths from the specifiers, worked out on record buffers:
+// a reference into the enclosing struct read through the parent frame.
+TEST_F(ProgramConversion, CountsAndLengthsFollowTheRecordsOwnValues)
+{
+    // Clock Query: three tags, first 1 and last 4, three entries; then the
+    // byte padding, and from there bytes that give the same lengths
+    // whether the padding takes a byte or none.
+    const std::vector<std::uint8_t> clock{7, 7, 7, 1, 4, 9, 9, 9, 2, 2, 2, 2, 2, 2, 1, 1, 0x41, 0, 0x41, 0};
+    // Sensor Read Reply: two samples, kind 0x10 (Thermal), a temperature,
+    // a label of 16 bits.
+    const std::vector<std::uint8_t> thermal{2, 1, 0, 2, 0, 0x10, 0, 0, 0, 0, 16, 'a', 'b'};
+    const std::vector<std::uint8_t> motion{2, 1, 0, 2, 0, 0x20, 16, 'a', 'b'};
+    expectQuantities(database(), {
+        {"a fixed count", 2000004, clock, {"Tag"}, Quantity::Count, 3},
+        {"the difference of two fields", 2000004, clock, {"Entry"}, Quantity::Count, 3},
+        {"a string length in bytes", 2000004, clock, {"Device Name"}, Quantity::Length, 16},
+        {"a string length in characters", 2000004, clock, {"Wide Name"}, Quantity::Length, 16},
+        {"a count from a field", 2000012, thermal, {"Sample Value"}, Quantity::Count, 2},
+        {"a lone condition on a value that holds", 2000012, thermal, {"Temperature"}, Quantity::Count, 1},
+        {"a lone condition on a value that fails", 2000012, motion, {"Temperature"}, Quantity::Count, 0},
+        {"a string length in bits in a nested struct", 2000012, thermal, {"label", "Label Text"}, Quantity::Length, 16},
+        {"a count from the enclosing struct", 2000008, {3, 5, 6, 7, 0}, {"id: 2000018", "Entry"}, Quantity::Count, 3},
+        {"min of a field and a constant, above", 2000016, {0, 5, 0, 7}, {"Link Id"}, Quantity::Count, 4},
+        {"min of a field and a constant, below", 2000016, {0, 5, 0, 2}, {"Link Id"}, Quantity::Count, 2},
+        {"the record's length from a field in bits", 2000014, {1, 24, 0}, {}, Quantity::Length, 24},
+    });
 }
 
 TEST_F(ProgramConversion, PayloadTypesTakeTheirEntitysPrintFormat)
@@ -609,6 +674,50 @@ TEST(ProgramVendorConversion, BuildsTheRecordStructsThatNameTheThreeLogRows)
     const Rc::Pointer<Db::ContextFrame> command = packet->getActiveField();
     ASSERT_TRUE(command);
     EXPECT_EQ(textOf(command->getFieldPointer()->getName()), "Clock Query");
+}
+
+// Single items through the program, with the bundled sample as the default
+// legacy directory: a log item, then an event, into one new file.
+TEST(ProgramSingleItems, TwoRunsAddALogItemAndThenAnEventToOneFile)
+{
+    const ScratchDirectory scratch;
+    const fs::path output = scratch.path() / "single.db";
+    // The default directory, shown as a path without its trailing separator.
+    const std::string legacy = Testing::sampleDirectory().string();
+    const auto runText = [&](const std::string& item) {
+        return "\nDiag Struct Import Success.\n\nImporting " + item + "\nfrom VELB = " + legacy + " to " +
+               output.string() + "\nPlease wait .........\n\nDone.\n";
+    };
+
+    const ChildResult log = Testing::runProgram({"-log", "0x1A2B", "-diag", output.string()});
+    EXPECT_EQ(log.out, runText("LogId = 0x1A2B"));
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(log.status, 0);
+    const ChildResult event = Testing::runProgram({"-event", "256", "-diag", output.string()});
+    EXPECT_EQ(event.out, runText("EventId = 256"));
+    EXPECT_EQ(event.errors, "");
+    EXPECT_EQ(event.status, 0);
+    EXPECT_EQ(Testing::namesIn(scratch.path()), std::set<std::string>{"single.db"});
+
+    // Each item with its category, made on the way, and its type; the
+    // union of the events holds the one event.
+    const Rc::Pointer<Diag::Db::Database> database = openForReading(output);
+    Diag::Db::Database& db = *database;
+    EXPECT_EQ(recordsOf(db, db.getLogsTable()), Lines{"6699 Radio Signal Report 2000001 0 Radio Signal Report -"});
+    EXPECT_EQ(recordsOf(db, db.getEventsTable()), Lines{"256 Boot Complete 2000002 0 Boot Complete -"});
+    EXPECT_EQ(shownCategory(db, 2000001), "2000001 1000001 Radio logs");
+    EXPECT_EQ(shownCategory(db, 2000002), "2000002 1000002 Power events");
+    EXPECT_EQ(typeLines(db, recordTypeId(db.getLogsTable(), 6699)), (Lines{
+                                                                        "Radio Signal Report 9",
+                                                                        "Signal Strength 2 0 180020 @0",
+                                                                        "Radio Flags 6 0 180020 @16 hex16",
+                                                                        "Link Id 7 0 190000 #f hex32",
+                                                                    }));
+    EXPECT_EQ(typeLines(db, recordTypeId(db.getEventsTable(), 256)),
+              (Lines{"Boot Complete 9 10 Record Bits", "Boot Reason 5 0 0", "Record Bits 6 0 0"}));
+    const Rc::Pointer<Db::Type> payload = db.getTypeTable()->findByName(Testing::nameOf("EventPayload"));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(typeLines(db, payload), (Lines{"EventPayload 11 default=-", "Boot Complete 'Boot Complete' 0 20 @0 =256"}));
 }
 
 } // namespace
