@@ -11,6 +11,7 @@
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LogItemTable.h"
+#include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StagedOutput.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Legacy/cTempDB.h"
@@ -451,8 +452,9 @@ protected:
     Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const FragmentGrouping& grouping,
                                                const Rc::Pointer<::Db::Type>& type,
                                                std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
-    // Counts a struct type about to be made for the entity; false, and
-    // m_entityTypesExceeded set, once maxEntityTypes are made.
+    // Counts a struct type about to be made for the entity (since the last
+    // importStruct with no enclosing types); false, and m_entityTypesExceeded
+    // set, once maxEntityTypes are made.
     bool countEntityType() noexcept;
     // The length of type from the field legacy field fragment names
     // (ImportVelbReferences.cpp): its length field when a member, else a
@@ -473,6 +475,7 @@ protected:
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type
     std::uint32_t m_entityTypes = 0;                          // struct types made for the entity being converted
     bool m_entityTypesExceeded = false;                       // that entity reached maxEntityTypes
+    SearchMisses m_searchMisses;                              // names searched in vain below converted types
     std::map<std::int32_t, std::int32_t> m_enumTypeIds;       // legacy enum id -> its type id
     CategoryIds m_eventCategoryIds;                           // event categories
     CategoryIds m_logCategoryIds;                             // log item categories

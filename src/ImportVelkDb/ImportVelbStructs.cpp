@@ -176,6 +176,12 @@ Rc::Pointer<::Db::Field> ImportVelb::convertField(const FieldRow& row)
 Rc::Pointer<::Db::Type> ImportVelb::importStruct(std::uint32_t structId, Rc::Pointer<::Db::Type>& type,
                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext)
 {
+    // An outside call, with nothing around it, starts an entity's conversion.
+    if (enclosing.empty()) {
+        m_entityTypes = 0;
+        m_entityTypesExceeded = false;
+        m_searchMisses.clear();
+    }
     if (const auto made = m_structTypes.find(structId);
         made != m_structTypes.end() && made->second && made->second->getRecord().parentTypeId == ::Db::noId) {
         type = made->second;
