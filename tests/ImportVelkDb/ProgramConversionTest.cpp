@@ -449,10 +449,9 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
                                         "Sample Count 5 0 0",
                                         "id: 2000018 '' 0 0 inline",
                                         "Has Extra 5 0 0",
-                                        "optional 'optional' 0 8000 #Has Extra",
+                                        "inner 'inner' 0 10000 #f",
                                     }));
     EXPECT_EQ(typeLines(db, 2000009), (Lines{" 9 ^Power/Status", "Entry 5 0 10000 #f"}));
-    EXPECT_EQ(typeLines(db, 2000010), (Lines{"optional 9 ^Power/Status", "inner 'inner' 0 10000 #f"}));
     EXPECT_EQ(typeLines(db, 2000011), (Lines{"inner 9", "Extra Value 6 0 0"}));
 
     EXPECT_EQ(typeLines(db, 2000012), (Lines{
@@ -476,29 +475,54 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
     EXPECT_EQ(typeLines(db, 2000017),
               (Lines{"Backlight Level 9",
                      "Backlight Level 5 0 0 desc=How bright the display backlight is, from 0 to 10."}));
+    // Three "==" on one field: a union selected by that field itself, with
+    // a default member past the highest value.
     EXPECT_EQ(typeLines(db, 2000018), (Lines{
                                           "Mode Setting 9",
                                           "Mode 5 0 0",
-                                          "Idle Time 6 0 10000 #f",
-                                          "Run Speed 6 0 8000 #Mode",
-                                          "Fault Code 5 0 10000 #f hex8",
+                                          "Mode_union 'Mode_union' 0 0 ?Mode",
                                           "Has Extra 5 0 0",
                                           "Extra Value 6 0 8000 #Has Extra",
                                       }));
     EXPECT_EQ(typeLines(db, 2000019), (Lines{
+                                          "Mode_union 11 ^Mode Setting default=default",
+                                          "Idle Time 6 0 20 @0 =0",
+                                          "Run Speed 6 0 20 @0 =1",
+                                          "Fault Code 5 0 20 @0 hex8 =2",
+                                          "default 33 0 20 @0 =3",
+                                      }));
+    // A range pair selected by a case chain; "==" then "!=", whose "!="
+    // member is the default.
+    EXPECT_EQ(typeLines(db, 2000020), (Lines{
                                           "Link Setting 9 90 Block Length",
                                           "Level 5 0 0",
-                                          "Low Reading 5 0 10000 #f",
-                                          "High Reading 6 0 10000 #f",
+                                          "Level_union 'Level_union' 0 0 ?f",
                                           "Link State 5 0 0",
-                                          "Link Peer 7 0 8000 #Link State",
-                                          "Link Cause 5 0 10000 #f",
+                                          "Link State_union 'Link State_union' 0 0 ?Link State",
                                           "- 15 16 40001000",
                                           "Block Length 5 0 0",
                                       }));
-    EXPECT_EQ(typeLines(db, 2000020), (Lines{"Version Setting 9", "Version 5 0 0", "Body V1 6 0 8000 #Version", "Body V2 7 0 10000 #f"}));
+    EXPECT_EQ(typeLines(db, 2000021), (Lines{
+                                          "Level_union 11 ^Link Setting default=-",
+                                          "Low Reading 5 0 20 @0 =4",
+                                          "High Reading 6 0 20 @0 =5",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000022), (Lines{
+                                          "Link State_union 11 ^Link Setting default=Link Cause",
+                                          "Link Peer 7 0 20 @0 =1",
+                                          "Link Cause 5 0 20 @0 =2",
+                                      }));
+    // A "Version" union: members named by their versions and a default
+    // member for any other.
+    EXPECT_EQ(typeLines(db, 2000023), (Lines{"Version Setting 9", "Version 5 0 0", "Versions 'Versions' 0 0 ?Version"}));
+    EXPECT_EQ(typeLines(db, 2000024), (Lines{
+                                          "Versions 11 ^Version Setting default=Unsupported Version",
+                                          "V1 6 0 20 @0 =1",
+                                          "V2 7 0 20 @0 =2",
+                                          "Unsupported Version 5 0 20020 @0 format 2000404 =3",
+                                      }));
     // Nothing after them.
-    EXPECT_FALSE(db.getTypeTable()->getType(2000021));
+    EXPECT_FALSE(db.getTypeTable()->getType(2000025));
 }
 
 // What a record view works out from a formula, a count field or a length
@@ -563,6 +587,30 @@ TEST_F(ProgramConversion, CountsAndLengthsFollowTheRecordsOwnValues)
         {"min of a field and a constant, above", 2000016, {0, 5, 0, 7}, {"Link Id"}, Quantity::Count, 4},
         {"min of a field and a constant, below", 2000016, {0, 5, 0, 2}, {"Link Id"}, Quantity::Count, 2},
         {"the record's length from a field in bits", 2000014, {1, 24, 0}, {}, Quantity::Length, 24},
+        {"a collapsed struct whose conditions hold", 2000008, {3, 5, 6, 7, 1, 0x34, 0x12}, {"inner"}, Quantity::Count, 1},
+        {"a collapsed struct whose conditions fail", 2000008, {3, 5, 6, 7, 0}, {"inner"}, Quantity::Count, 0},
+        {"a count field that holds", 2000018, {1, 0, 0, 1, 5, 0}, {"Extra Value"}, Quantity::Count, 1},
+        {"a count field that fails", 2000018, {1, 0, 0, 0}, {"Extra Value"}, Quantity::Count, 0},
+    });
+}
+
+// The member each union holds, chosen on record buffers by its
+// discriminator field or formula, or its default member.
+TEST_F(ProgramConversion, UnionsHoldTheMemberTheirSelectorChooses)
+{
+    expectQuantities(database(), {
+        {"the first of three values", 2000018, {0, 9, 9}, {"Mode_union"}, Quantity::Active, 0, "Idle Time"},
+        {"the second of three values", 2000018, {1, 9, 9}, {"Mode_union"}, Quantity::Active, 0, "Run Speed"},
+        {"the third of three values", 2000018, {2, 9}, {"Mode_union"}, Quantity::Active, 0, "Fault Code"},
+        {"no value: the default member", 2000018, {9}, {"Mode_union"}, Quantity::Active, 0, "default"},
+        {"below the range's bound", 2000020, {2, 9}, {"Level_union"}, Quantity::Active, 0, "Low Reading"},
+        {"at the range's bound", 2000020, {5, 9, 9}, {"Level_union"}, Quantity::Active, 0, "High Reading"},
+        {"far above the range's bound", 2000020, {200, 9, 9}, {"Level_union"}, Quantity::Active, 0, "High Reading"},
+        {"the equal value", 2000020, {2, 9, 1, 0, 0, 0, 0}, {"Link State_union"}, Quantity::Active, 0, "Link Peer"},
+        {"another value: the unequal member", 2000020, {2, 9, 5, 0}, {"Link State_union"}, Quantity::Active, 0,
+         "Link Cause"},
+        {"a known version", 2000023, {2, 0, 0, 0, 0}, {"Versions"}, Quantity::Active, 0, "V2"},
+        {"an unknown version", 2000023, {9, 0}, {"Versions"}, Quantity::Active, 0, "Unsupported Version"},
     });
 }
 
