@@ -146,7 +146,8 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
     EXPECT_EQ(addedValues(*database, Diag::Db::subsystemsTypeId), (Lines{"2 Sensor hub requests", "3 Power requests"}));
 
     // Payload types in entity order after the three enums: nested structs
-    // take the ids after their item's, a shared struct keeps its first id.
+    // and unions take the ids after their item's, a shared struct keeps its
+    // first id.
     EXPECT_EQ(shownRecords(database->getEventsTable()), (Lines{
                                                             "256 Boot Complete 2000003 0 2000014 -",
                                                             "300 Battery Low 2000003 0 2000015 2000008",
@@ -199,8 +200,8 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
                                                              "100 Backlight Level 2000013 0 2000017 2000013",
                                                              "101 Device Label 2000013 0 - -",
                                                              "102 Mode Setting 2000013 0 2000018 -",
-                                                             "103 Link Setting 2000013 0 2000019 -",
-                                                             "104 Version Setting 2000013 0 2000020 -",
+                                                             "103 Link Setting 2000013 0 2000020 -",
+                                                             "104 Version Setting 2000013 0 2000023 -",
                                                          }));
 }
 

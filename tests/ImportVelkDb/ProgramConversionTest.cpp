@@ -21,6 +21,7 @@
 #include "System/HostPath.h"
 
 #include "ProgramFixture.h"
+#include "StoredOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -38,195 +39,7 @@ using Testing::ChildResult;
 using Testing::ScratchDirectory;
 using Testing::textOf;
 using Lines = std::vector<std::string>;
-
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
-
-// The file opened as an existing database, for reading only.
-Rc::Pointer<Diag::Db::Database> openForReading(const fs::path& file)
-{
-    const Rc::Pointer<Diag::Db::Database> database = Rc::Heap<Diag::Db::Database>::create();
-    std::uint32_t mode = 3;
-    std::uint32_t access = 1;
-    std::uint32_t share = 0;
-    database->open(System::systemPath(file.string()), mode, access, share);
-    return database;
-}
-
-std::string hex(std::int64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string typeNameOf(Diag::Db::Database& database, std::int32_t typeId)
-{
-    if (typeId == none)
-        return "-";
-    const Rc::Pointer<Db::Type> type = database.getTypeTable()->getType(typeId);
-    return type ? textOf(type->getName()) : "<no type " + std::to_string(typeId) + ">";
-}
-
-std::string descriptionOf(Diag::Db::Database& database, std::int32_t descId)
-{
-    if (descId == none)
-        return "-";
-    return database.getDescriptionTable()->getDescription(descId)->getText();
-}
-
-// A record as "id name category flags type-name description-text".
-Lines recordsOf(Diag::Db::Database& database, const Rc::Pointer<Db::Table>& table)
-{
-    std::vector<Diag::Db::EntityRecord> records;
-    if (!table) {
-        ADD_FAILURE() << "no table";
-        return {};
-    }
-    for (auto it = table->begin(); !(it == table->end()); ++it)
-        records.push_back(
-            Lang::buffer_load<Diag::Db::EntityRecord>(it.getReadOnly(), it.getListIterator().getEntryLength()));
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    Lines lines;
-    for (const Diag::Db::EntityRecord& record : records) {
-        const std::string category = record.categoryId == none ? "-" : std::to_string(record.categoryId);
-        lines.push_back(std::to_string(record.id) + " " + textOf(record.name) + " " + category + " " +
-                        std::to_string(record.flags) + " " + typeNameOf(database, record.typeId) + " " +
-                        descriptionOf(database, record.descId));
-    }
-    return lines;
-}
-
-// Field flags that the conversion decides: offset, length and count
-// sources, length units, byte order, internal and hidden.
-constexpr std::int64_t decidedFieldFlags = 0x1E0 | 0x1E00 | 0x6000 | 0x78000 | 0x180000 | 0x20000000 | 0x40000000;
-
-// A field as "name type length flags", then "@offset" for a fixed offset,
-// "#n", "#field" or "#f" for a count other than 1, by a field or by a
-// formula, "len=f" for a length formula, "hexN" or "inline" for its format
-// and "desc=..." for its description, "=n" for the condition of a union
-// member. A base type shows as its id, a type of the file as its name in
-// quotes; "-" is no name.
-std::string shownField(Diag::Db::Database& database, Db::Field& field, bool member)
-{
-    const Db::FieldRecord& record = field.getRecord();
-    const std::string name = textOf(record.name);
-    std::string type = record.typeId < 1000000 ? std::to_string(record.typeId)
-                                               : "'" + typeNameOf(database, record.typeId) + "'";
-    std::string text = (name.empty() ? "-" : name) + " " + type + " ";
-    text += (record.flags & Db::FIELD_LENGTH_FORMULA) != 0 ? "f" : std::to_string(record.length);
-    text += " " + hex(record.flags & decidedFieldFlags);
-    if ((record.flags & Db::FIELD_OFFSET_FIXED) != 0)
-        text += " @" + std::to_string(record.offset);
-    if ((record.flags & Db::FIELD_COUNT_FIELD) != 0) {
-        const Rc::Pointer<Db::Field> source = field.getCountField();
-        text += " #" + (source ? textOf(source->getName()) : std::string("<none>"));
-    } else if ((record.flags & Db::FIELD_COUNT_FORMULA) != 0) {
-        text += " #f";
-    } else if (record.count != 1) {
-        text += " #" + std::to_string(record.count);
-    }
-    if (const Rc::Pointer<Db::Format> format = field.getFormat()) {
-        const Db::FormatRecord& shown = format->getRecord();
-        if ((shown.flags & Db::FORMAT_BASE_HEX) != 0 && (shown.flags & Db::FORMAT_SHOW_BASE) != 0)
-            text += " hex" + std::to_string(shown.precision);
-        else if ((shown.flags & (Db::FORMAT_HIDE_BRACKET | Db::FORMAT_INLINE)) ==
-                 (Db::FORMAT_HIDE_BRACKET | Db::FORMAT_INLINE))
-            text += " inline";
-        else
-            text += " format " + hex(shown.flags);
-    }
-    if (const Rc::Pointer<Db::Description> description = field.getDescription())
-        text += " desc=" + description->getText();
-    if (member)
-        text += " =" + std::to_string(field.getCondition());
-    return text;
-}
-
-// Type flags of the length: fixed, field, formula, inferred, units.
-constexpr std::int64_t lengthTypeFlags = 0x1F8;
-
-// "name class" with the length flags in hexadecimal when set, then the
-// fixed length or the length field's name, then one line per field.
-Lines typeLines(Diag::Db::Database& database, const Rc::Pointer<Db::Type>& type)
-{
-    if (!type)
-        return {"missing"};
-    const Db::TypeRecord& record = type->getRecord();
-    std::string head = textOf(record.name) + " " + std::to_string(record.typeClass);
-    if ((record.flags & lengthTypeFlags) != 0)
-        head += " " + hex(record.flags & lengthTypeFlags);
-    if ((record.flags & Db::TYPE_LENGTH_FIXED) != 0)
-        head += " " + std::to_string(record.length);
-    if ((record.flags & Db::TYPE_LENGTH_FIELD) != 0) {
-        const Rc::Pointer<Db::Field> source = type->getLengthField();
-        head += " " + (source ? textOf(source->getName()) : std::string("<none>"));
-    }
-    Lines lines{head};
-    for (auto it = type->fieldsBegin(); it != type->fieldsEnd(); ++it)
-        lines.push_back(*it ? shownField(database, **it, record.typeClass == Db::TYPE_CLASS_UNION) : "gap");
-    return lines;
-}
-
-Lines typeLines(Diag::Db::Database& database, std::int32_t typeId)
-{
-    return typeLines(database, database.getTypeTable()->getType(typeId));
-}
-
-// The frame reached from frame through members named by path.
-Rc::Pointer<Db::ContextFrame> memberPath(Rc::Pointer<Db::ContextFrame> frame, const std::vector<const char*>& path)
-{
-    for (const char* name : path) {
-        const Rc::Pointer<Db::Type> type = frame ? frame->getType() : nullptr;
-        const Rc::Pointer<Db::Field> field = type ? type->findFieldByName(Testing::nameOf(name)) : nullptr;
-        if (!field) {
-            ADD_FAILURE() << "no member " << name;
-            return nullptr;
-        }
-        frame = frame->getField(field);
-    }
-    return frame;
-}
-
-// The type id of the record of that id in table; none without one.
-std::int32_t recordTypeId(const Rc::Pointer<Db::Table>& table, std::int32_t recordId)
-{
-    for (auto it = table->begin(); !(it == table->end()); ++it) {
-        const auto record =
-            Lang::buffer_load<Diag::Db::EntityRecord>(it.getReadOnly(), it.getListIterator().getEntryLength());
-        if (record.id == recordId)
-            return record.typeId;
-    }
-    return none;
-}
-
-// A category as "id parent name".
-std::string shownCategory(Diag::Db::Database& database, std::int32_t id)
-{
-    const Rc::Pointer<Db::CategoryTable> categories = database.getCategoryTable();
-    auto found = categories->find(id);
-    if (found == categories->end(Db::Table::primaryKey))
-        return "missing";
-    const Db::CategoryRecord& record = found->getRecord();
-    return std::to_string(record.id) + " " + std::to_string(record.parent) + " " + textOf(record.name);
-}
-
-// The values of an enum type in id order, as "value name"; those of the
-// catalogue left out.
-Lines enumValues(Diag::Db::Database& database, std::int32_t typeId)
-{
-    Lang::Atom parent;
-    parent.setInt32(typeId);
-    std::vector<Db::EnumValueRecord> rows;
-    const Rc::Pointer<Db::EnumValueTable> table = database.getEnumValueTable();
-    for (auto [it, last] = table->equalRange(parent, Db::EnumValueTable::parentIdField); !(it == last); ++it)
-        if (it->getRecord().id > 1000000 + static_cast<std::int32_t>(Diag::Db::catalogueEnumValueCount))
-            rows.push_back(it->getRecord());
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    Lines lines;
-    for (const Db::EnumValueRecord& row : rows)
-        lines.push_back(std::to_string(row.value) + " " + textOf(row.name));
-    return lines;
-}
+using namespace Testing::Stored;
 
 // One full conversion of the sample by the program for every test here.
 class ProgramConversion : public ::testing::Test {
@@ -409,17 +222,17 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
     Diag::Db::Database& db = database();
     EXPECT_EQ(typeLines(db, 2000004), (Lines{
                                           "Clock Query 9",
-                                          "Tag 5 0 0",
+                                          "Tag 5 0 0 #3",
                                           "First Index 5 0 0",
                                           "Last Index 5 0 0",
-                                          "Entry 5 0 0",
+                                          "Entry 5 0 10000 #f",
                                           "- 15 8 40001000",
                                           "Reserved Bits 5 0 40000000",
                                           "Debug Word 6 0 20000000",
                                           "Name Bytes 5 0 0",
-                                          "Device Name 13 8 0",
+                                          "Device Name 13 f 2400",
                                           "Wide Length 5 0 0",
-                                          "Wide Name 14 16 0",
+                                          "Wide Name 14 f 4400",
                                       }));
     EXPECT_EQ(typeLines(db, 2000005), (Lines{"Lamp Control 9", "Lamp State 'Lamp State' 8 0"}));
     EXPECT_EQ(typeLines(db, 2000006), (Lines{"Version Reply 9", "Version Major 5 0 0", "Version Minor 5 0 0"}));
@@ -434,56 +247,169 @@ TEST_F(ProgramConversion, EveryPayloadTypeHoldsItsFieldsInFragmentOrder)
                                         "Sample Count 5 0 0",
                                         "id: 2000018 '' 0 0 inline",
                                         "Has Extra 5 0 0",
-                                        "optional 'optional' 0 0",
+                                        "inner 'inner' 0 10000 #f",
                                     }));
-    EXPECT_EQ(typeLines(db, 2000009), (Lines{" 9", "Entry 5 0 0"}));
-    EXPECT_EQ(typeLines(db, 2000010), (Lines{"optional 9", "inner 'inner' 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000009), (Lines{" 9 ^Power/Status", "Entry 5 0 10000 #f"}));
     EXPECT_EQ(typeLines(db, 2000011), (Lines{"inner 9", "Extra Value 6 0 0"}));
 
     EXPECT_EQ(typeLines(db, 2000012), (Lines{
                                           "Sensor Read Reply 9",
                                           "Sample Count 5 0 0",
-                                          "Sample Value 2 0 0",
+                                          "Sample Value 2 0 10000 #f",
                                           "Sensor Kind 'Sensor Kind' 8 0 hex8",
-                                          "Temperature 11 0 0",
+                                          "Temperature 11 0 10000 #f",
                                           "label 'label' 0 0",
                                       }));
-    EXPECT_EQ(typeLines(db, 2000013), (Lines{"label 9", "Label Length 5 0 0", "Label Text 13 256 0"}));
-    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9", "Boot Reason 5 0 0", "Record Bits 6 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000013), (Lines{"label 9", "Label Length 5 0 0", "Label Text 13 f 400"}));
+    EXPECT_EQ(typeLines(db, 2000014), (Lines{"Boot Complete 9 10 Record Bits", "Boot Reason 5 0 0", "Record Bits 6 0 0"}));
     EXPECT_EQ(typeLines(db, 2000015), (Lines{"Battery Low 9", "Battery Percent 5 0 0"}));
     // Big-endian with high-to-low packing after the switch.
     EXPECT_EQ(typeLines(db, 2000016), (Lines{
                                           "Radio Signal Report 9",
                                           "Signal Strength 2 0 180020 @0",
                                           "Radio Flags 6 0 180020 @16 hex16",
-                                          "Link Id 7 0 180000 hex32",
+                                          "Link Id 7 0 190000 #f hex32",
                                       }));
     EXPECT_EQ(typeLines(db, 2000017),
               (Lines{"Backlight Level 9",
                      "Backlight Level 5 0 0 desc=How bright the display backlight is, from 0 to 10."}));
+    // Three "==" on one field: a union selected by that field itself, with
+    // a default member past the highest value.
     EXPECT_EQ(typeLines(db, 2000018), (Lines{
                                           "Mode Setting 9",
                                           "Mode 5 0 0",
-                                          "Idle Time 6 0 0",
-                                          "Run Speed 6 0 0",
-                                          "Fault Code 5 0 0 hex8",
+                                          "Mode_union 'Mode_union' 0 0 ?Mode",
                                           "Has Extra 5 0 0",
-                                          "Extra Value 6 0 0",
+                                          "Extra Value 6 0 8000 #Has Extra",
                                       }));
     EXPECT_EQ(typeLines(db, 2000019), (Lines{
-                                          "Link Setting 9",
+                                          "Mode_union 11 ^Mode Setting default=default",
+                                          "Idle Time 6 0 20 @0 =0",
+                                          "Run Speed 6 0 20 @0 =1",
+                                          "Fault Code 5 0 20 @0 hex8 =2",
+                                          "default 33 0 20 @0 =3",
+                                      }));
+    // A range pair selected by a case chain; "==" then "!=", whose "!="
+    // member is the default.
+    EXPECT_EQ(typeLines(db, 2000020), (Lines{
+                                          "Link Setting 9 90 Block Length",
                                           "Level 5 0 0",
-                                          "Low Reading 5 0 0",
-                                          "High Reading 6 0 0",
+                                          "Level_union 'Level_union' 0 0 ?f",
                                           "Link State 5 0 0",
-                                          "Link Peer 7 0 0",
-                                          "Link Cause 5 0 0",
+                                          "Link State_union 'Link State_union' 0 0 ?Link State",
                                           "- 15 16 40001000",
                                           "Block Length 5 0 0",
                                       }));
-    EXPECT_EQ(typeLines(db, 2000020), (Lines{"Version Setting 9", "Version 5 0 0", "Body V1 6 0 0", "Body V2 7 0 0"}));
+    EXPECT_EQ(typeLines(db, 2000021), (Lines{
+                                          "Level_union 11 ^Link Setting default=-",
+                                          "Low Reading 5 0 20 @0 =4",
+                                          "High Reading 6 0 20 @0 =5",
+                                      }));
+    EXPECT_EQ(typeLines(db, 2000022), (Lines{
+                                          "Link State_union 11 ^Link Setting default=Link Cause",
+                                          "Link Peer 7 0 20 @0 =1",
+                                          "Link Cause 5 0 20 @0 =2",
+                                      }));
+    // A "Version" union: members named by their versions and a default
+    // member for any other.
+    EXPECT_EQ(typeLines(db, 2000023), (Lines{"Version Setting 9", "Version 5 0 0", "Versions 'Versions' 0 0 ?Version"}));
+    EXPECT_EQ(typeLines(db, 2000024), (Lines{
+                                          "Versions 11 ^Version Setting default=Unsupported Version",
+                                          "V1 6 0 20 @0 =1",
+                                          "V2 7 0 20 @0 =2",
+                                          "Unsupported Version 5 0 20020 @0 format 2000404 =3",
+                                      }));
     // Nothing after them.
-    EXPECT_FALSE(db.getTypeTable()->getType(2000021));
+    EXPECT_FALSE(db.getTypeTable()->getType(2000025));
+}
+
+// What a record view works out from a formula, a count field or a length
+// field of the file, on a record buffer of the test.
+struct Quantity {
+    const char* what;
+    std::int32_t typeId;               // the record's type
+    std::vector<std::uint8_t> bytes;   // the record
+    std::vector<const char*> path;     // members from the record down; none: the record
+    enum { Count, Length, Active } kind;
+    std::uint32_t expected;            // the count or the length in bits
+    const char* active = "";           // the name of the member a union holds
+};
+
+void expectQuantities(Diag::Db::Database& db, const std::vector<Quantity>& quantities)
+{
+    for (const Quantity& q : quantities) {
+        SCOPED_TRACE(q.what);
+        const Rc::Pointer<Db::Type> type = db.getTypeTable()->getType(q.typeId);
+        ASSERT_TRUE(type);
+        const Rc::Pointer<Db::ContextFrame> frame = memberPath(Testing::recordFrame(type, q.bytes), q.path);
+        ASSERT_TRUE(frame);
+        switch (q.kind) {
+        case Quantity::Count:
+            EXPECT_EQ(frame->getCount(), q.expected);
+            break;
+        case Quantity::Length:
+            EXPECT_EQ(frame->getLength(), q.expected);
+            break;
+        case Quantity::Active: {
+            const Rc::Pointer<Db::ContextFrame> active = frame->getActiveField();
+            ASSERT_TRUE(active);
+            EXPECT_EQ(textOf(active->getFieldPointer()->getName()), q.active);
+            break;
+        }
+        }
+    }
+}
+
+// Counts and lengths from the specifiers, worked out on record buffers:
+// a reference into the enclosing struct read through the parent frame.
+TEST_F(ProgramConversion, CountsAndLengthsFollowTheRecordsOwnValues)
+{
+    // Clock Query: three tags, first 1 and last 4, three entries; then the
+    // byte padding, and from there bytes that give the same lengths
+    // whether the padding takes a byte or none.
+    const std::vector<std::uint8_t> clock{7, 7, 7, 1, 4, 9, 9, 9, 2, 2, 2, 2, 2, 2, 1, 1, 0x41, 0, 0x41, 0};
+    // Sensor Read Reply: two samples, kind 0x10 (Thermal), a temperature,
+    // a label of 16 bits.
+    const std::vector<std::uint8_t> thermal{2, 1, 0, 2, 0, 0x10, 0, 0, 0, 0, 16, 'a', 'b'};
+    const std::vector<std::uint8_t> motion{2, 1, 0, 2, 0, 0x20, 16, 'a', 'b'};
+    expectQuantities(database(), {
+        {"a fixed count", 2000004, clock, {"Tag"}, Quantity::Count, 3},
+        {"the difference of two fields", 2000004, clock, {"Entry"}, Quantity::Count, 3},
+        {"a string length in bytes", 2000004, clock, {"Device Name"}, Quantity::Length, 16},
+        {"a string length in characters", 2000004, clock, {"Wide Name"}, Quantity::Length, 16},
+        {"a count from a field", 2000012, thermal, {"Sample Value"}, Quantity::Count, 2},
+        {"a lone condition on a value that holds", 2000012, thermal, {"Temperature"}, Quantity::Count, 1},
+        {"a lone condition on a value that fails", 2000012, motion, {"Temperature"}, Quantity::Count, 0},
+        {"a string length in bits in a nested struct", 2000012, thermal, {"label", "Label Text"}, Quantity::Length, 16},
+        {"a count from the enclosing struct", 2000008, {3, 5, 6, 7, 0}, {"id: 2000018", "Entry"}, Quantity::Count, 3},
+        {"min of a field and a constant, above", 2000016, {0, 5, 0, 7}, {"Link Id"}, Quantity::Count, 4},
+        {"min of a field and a constant, below", 2000016, {0, 5, 0, 2}, {"Link Id"}, Quantity::Count, 2},
+        {"the record's length from a field in bits", 2000014, {1, 24, 0}, {}, Quantity::Length, 24},
+        {"a collapsed struct whose conditions hold", 2000008, {3, 5, 6, 7, 1, 0x34, 0x12}, {"inner"}, Quantity::Count, 1},
+        {"a collapsed struct whose conditions fail", 2000008, {3, 5, 6, 7, 0}, {"inner"}, Quantity::Count, 0},
+        {"a count field that holds", 2000018, {1, 0, 0, 1, 5, 0}, {"Extra Value"}, Quantity::Count, 1},
+        {"a count field that fails", 2000018, {1, 0, 0, 0}, {"Extra Value"}, Quantity::Count, 0},
+    });
+}
+
+// The member each union holds, chosen on record buffers by its
+// discriminator field or formula, or its default member.
+TEST_F(ProgramConversion, UnionsHoldTheMemberTheirSelectorChooses)
+{
+    expectQuantities(database(), {
+        {"the first of three values", 2000018, {0, 9, 9}, {"Mode_union"}, Quantity::Active, 0, "Idle Time"},
+        {"the second of three values", 2000018, {1, 9, 9}, {"Mode_union"}, Quantity::Active, 0, "Run Speed"},
+        {"the third of three values", 2000018, {2, 9}, {"Mode_union"}, Quantity::Active, 0, "Fault Code"},
+        {"no value: the default member", 2000018, {9}, {"Mode_union"}, Quantity::Active, 0, "default"},
+        {"below the range's bound", 2000020, {2, 9}, {"Level_union"}, Quantity::Active, 0, "Low Reading"},
+        {"at the range's bound", 2000020, {5, 9, 9}, {"Level_union"}, Quantity::Active, 0, "High Reading"},
+        {"far above the range's bound", 2000020, {200, 9, 9}, {"Level_union"}, Quantity::Active, 0, "High Reading"},
+        {"the equal value", 2000020, {2, 9, 1, 0, 0, 0, 0}, {"Link State_union"}, Quantity::Active, 0, "Link Peer"},
+        {"another value: the unequal member", 2000020, {2, 9, 5, 0}, {"Link State_union"}, Quantity::Active, 0,
+         "Link Cause"},
+        {"a known version", 2000023, {2, 0, 0, 0, 0}, {"Versions"}, Quantity::Active, 0, "V2"},
+        {"an unknown version", 2000023, {9, 0}, {"Versions"}, Quantity::Active, 0, "Unsupported Version"},
+    });
 }
 
 TEST_F(ProgramConversion, PayloadTypesTakeTheirEntitysPrintFormat)
@@ -535,65 +461,6 @@ TEST(ProgramOutput, IsTheSameForTheSameInputApartFromTheGuid)
     const std::string maskedB = Testing::withoutGuid(b);
     const auto differ = std::mismatch(maskedA.begin(), maskedA.end(), maskedB.begin());
     EXPECT_TRUE(differ.first == maskedA.end()) << "first difference at byte " << (differ.first - maskedA.begin());
-}
-
-// A copy of the sample named Vendor..., given as a relative path from its
-// own working directory, also gets the built-in record structs.
-TEST(ProgramVendorConversion, BuildsTheRecordStructsThatNameTheThreeLogRows)
-{
-    const ScratchDirectory scratch;
-    Testing::copySample(scratch.path() / "VendorSample");
-    Testing::ChildOptions options;
-    options.workingDirectory = scratch.path();
-    const fs::path output = scratch.path() / "vendor.db";
-    const ChildResult run = Testing::runProgram({"-velb", "VendorSample", "-diag", output.string()}, options);
-    EXPECT_EQ(run.out, Testing::conversionTrace() +
-                           "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n"
-                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"
-                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n" +
-                           Testing::conversionRunText("VendorSample", output.string(), "Done."));
-    EXPECT_EQ(run.errors, "");
-    ASSERT_EQ(run.status, 0);
-
-    const Rc::Pointer<Diag::Db::Database> database = openForReading(output);
-    Diag::Db::Database& db = *database;
-    EXPECT_EQ(recordsOf(db, db.getLogsTable()), (Lines{
-                                                    "6699 Radio Signal Report 2000001 0 Radio Signal Report -",
-                                                    "6704 Sensor Sample 2000002 0 Sensor Read Reply -",
-                                                    "8170 Diagnostic Request 1000001 0 Diagnostic Request -",
-                                                    "8176 Diagnostic Response 1000001 0 Diagnostic Response -",
-                                                    "8187 Event 1000001 0 Event -",
-                                                }));
-
-    // An event record of event 256 with the short time stamp: the length
-    // word counts the bytes after it, the bit fields share the first
-    // word, and the payload is Boot Complete's, 24 bits by its own field.
-    const Rc::Pointer<Db::TypeTable> types = db.getTypeTable();
-    const Rc::Pointer<Db::Type> event = types->getType(recordTypeId(db.getLogsTable(), 8187));
-    ASSERT_TRUE(event);
-    const std::vector<std::uint8_t> bytes{7, 0, 0x00, 0x81, 0x34, 0x12, 5, 24, 0};
-    const Rc::Pointer<Db::ContextFrame> frame = Testing::recordFrame(event, bytes);
-    EXPECT_EQ(frame->getLength(), 72u);
-    EXPECT_EQ(memberPath(frame, {"record", "id"})->getValue().getUint32(), 256u);
-    EXPECT_EQ(memberPath(frame, {"record", "fullTime"})->getCount(), 0u);
-    EXPECT_EQ(memberPath(frame, {"record", "shortTime"})->getCount(), 1u);
-    EXPECT_EQ(memberPath(frame, {"record", "shortTime"})->getValue().getUint32(), 0x1234u);
-    EXPECT_EQ(memberPath(frame, {"record", "payloadLength"})->getCount(), 0u);
-    const Rc::Pointer<Db::ContextFrame> payload = memberPath(frame, {"record", "eventPayload"})->getActiveField();
-    ASSERT_TRUE(payload);
-    EXPECT_EQ(textOf(payload->getFieldPointer()->getName()), "Boot Complete");
-    EXPECT_EQ(payload->getLength(), 24u);
-    EXPECT_EQ(memberPath(payload, {"Boot Reason"})->getValue().getUint32(), 5u);
-
-    // A request packet: its command byte selects the request's payload.
-    const Rc::Pointer<Db::Type> request = types->getType(recordTypeId(db.getLogsTable(), 8170));
-    ASSERT_TRUE(request);
-    const Rc::Pointer<Db::ContextFrame> packet =
-        memberPath(Testing::recordFrame(request, {19, 3, 1, 4, 9, 9, 9}), {"Diagnostic Request"});
-    ASSERT_TRUE(packet);
-    const Rc::Pointer<Db::ContextFrame> command = packet->getActiveField();
-    ASSERT_TRUE(command);
-    EXPECT_EQ(textOf(command->getFieldPointer()->getName()), "Clock Query");
 }
 
 } // namespace

@@ -27,6 +27,7 @@ struct Setup {
     fs::path output;                     // the output file given
     std::optional<std::uint64_t> limit;  // the child's file size limit
     bool readOnlyOutputDirectory = false; // the output's directory loses its write bits
+    std::string singleLog;                // a log item to import alone; empty: a full conversion
 };
 
 // One failing run.
@@ -36,14 +37,26 @@ struct FailureRow {
     bool overEarlierOutput;  // the row also runs over a good earlier output
     std::function<Setup(const fs::path& scratch)> make;
     std::vector<const char*> errorStarts; // standard error begins with one of these
+    bool onlyOverEarlier = false;          // the row runs only over a good earlier output
 };
+
+Setup setupOf(const fs::path& legacy, const fs::path& output, std::optional<std::uint64_t> limit = std::nullopt,
+              bool readOnlyOutputDirectory = false)
+{
+    Setup setup;
+    setup.legacy = legacy;
+    setup.output = output;
+    setup.limit = limit;
+    setup.readOnlyOutputDirectory = readOnlyOutputDirectory;
+    return setup;
+}
 
 // The sample copied to scratch/legacy, the output in scratch/out.
 Setup sampleCopyInto(const fs::path& scratch)
 {
     Testing::copySample(scratch / "legacy");
     fs::create_directories(scratch / "out");
-    return {scratch / "legacy", scratch / "out" / "out.db", std::nullopt};
+    return setupOf(scratch / "legacy", scratch / "out" / "out.db");
 }
 
 const std::vector<FailureRow>& failureRows()
@@ -52,7 +65,7 @@ const std::vector<FailureRow>& failureRows()
         {"missing legacy directory", true, true,
          [](const fs::path& scratch) {
              fs::create_directories(scratch / "out");
-             return Setup{scratch / "none", scratch / "out" / "out.db", std::nullopt};
+             return setupOf(scratch / "none", scratch / "out" / "out.db", std::nullopt);
          },
          {"Legacy database directory not found: "}},
         {"a directory named like a legacy file", true, true,
@@ -79,28 +92,46 @@ const std::vector<FailureRow>& failureRows()
          {"Legacy database file cannot be read: "}},
         {"no output directory", true, false,
          [](const fs::path& scratch) {
-             return Setup{Testing::sampleDirectory(), scratch / "none" / "out.db", std::nullopt};
+             return setupOf(Testing::sampleDirectory(), scratch / "none" / "out.db", std::nullopt);
          },
          {"Exception: "}},
         {"an output below a regular file", true, false,
          [](const fs::path& scratch) {
              Testing::writeBytes(scratch / "file", "a regular file");
-             return Setup{Testing::sampleDirectory(), scratch / "file" / "out.db", std::nullopt};
+             return setupOf(Testing::sampleDirectory(), scratch / "file" / "out.db", std::nullopt);
          },
          {"Exception: "}},
         {"an output directory that is not writable", false, true,
          [](const fs::path& scratch) {
              fs::create_directories(scratch / "out");
-             return Setup{Testing::sampleDirectory(), scratch / "out" / "out.db", std::nullopt, true};
+             return setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db", std::nullopt, true);
          },
          {"Exception: "}},
         {"a full output location", true, true,
          [](const fs::path& scratch) {
              fs::create_directories(scratch / "out");
-             return Setup{Testing::sampleDirectory(), scratch / "out" / "out.db",
-                          Testing::goodSampleOutput().size() / 2};
+             return setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db",
+                          Testing::goodSampleOutput().size() / 2);
          },
          {"Exception: ", "Commit of "}},
+        // Single items from the default legacy directory into a good file.
+        {"a single item into a full output location", true, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out");
+             Setup setup = setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db",
+                         Testing::goodSampleOutput().size() / 2);
+             setup.singleLog = "0x1A2B";
+             return setup;
+         },
+         {"Exception: "}, true},
+        {"a single item into an output directory that is not writable", false, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out");
+             Setup setup = setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db", std::nullopt, true);
+             setup.singleLog = "0x1A2B";
+             return setup;
+         },
+         {"Exception: "}, true},
     };
     return rows;
 }
@@ -166,7 +197,7 @@ void runRows(bool forRoot)
         if (row.holdsForRoot != forRoot)
             continue;
         for (const bool overEarlier : {false, true}) {
-            if (overEarlier && !row.overEarlierOutput)
+            if ((overEarlier && !row.overEarlierOutput) || (!overEarlier && row.onlyOverEarlier))
                 continue;
             SCOPED_TRACE(std::string(row.what) + (overEarlier ? ", over an earlier output" : ""));
             const ScratchDirectory scratch;
@@ -178,7 +209,10 @@ void runRows(bool forRoot)
 
             ChildOptions options;
             options.fileSizeLimit = setup.limit;
-            const ChildResult run = Testing::runConversion(setup.legacy, setup.output, options);
+            const ChildResult run =
+                setup.singleLog.empty()
+                    ? Testing::runConversion(setup.legacy, setup.output, options)
+                    : Testing::runProgram({"-log", setup.singleLog, "-diag", setup.output.string()}, options);
             expectFailedRun(run, row.errorStarts);
 
             const OutputState after = outputState(setup.output);
