@@ -251,6 +251,27 @@ void Type::addField(const Rc::Pointer<Field>& field)
 {
     if (!field || !isAggregate())
         return;
+    attachField(field);
+    calculateLength();
+}
+
+void Type::addFields(const std::vector<Rc::Pointer<Field>>& fields)
+{
+    if (!isAggregate())
+        return;
+    bool added = false;
+    for (const Rc::Pointer<Field>& field : fields) {
+        if (!field)
+            continue;
+        attachField(field);
+        added = true;
+    }
+    if (added)
+        calculateLength();
+}
+
+void Type::attachField(const Rc::Pointer<Field>& field)
+{
     m_modified = true;
     field->setDatabase(m_database);
     field->setParentType(this);
@@ -263,7 +284,6 @@ void Type::addField(const Rc::Pointer<Field>& field)
                        FIELD_OFFSET_FIXED;
         insertCondition(field);
     }
-    calculateLength();
 }
 
 Rc::Pointer<Field> Type::findFieldById(std::int32_t id)

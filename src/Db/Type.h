@@ -159,6 +159,10 @@ public:
     // marks both modified, fixes a union member at offset 0 and enters its
     // condition, then lays the type out again.
     void addField(const Rc::Pointer<Field>& field);
+    // addField for each of fields in order, with one layout after the last:
+    // a union of many members is laid out once, not once per member. A
+    // refused member ends the adds before the layout; commit lays out again.
+    void addFields(const std::vector<Rc::Pointer<Field>>& fields);
 
     // The first member with that id or that name (all 256 bytes compared);
     // the entry at index (null at a gap or past the end). Null for a type
@@ -238,6 +242,9 @@ protected:
     ~Type();
 
 private:
+    // addField without the layout.
+    void attachField(const Rc::Pointer<Field>& field);
+
     // Does the type enter a path of enclosing types, or is it on it?
     // cleared holds the types walked before without meeting the path; they
     // are not walked again, so a type shared by many members costs one walk.

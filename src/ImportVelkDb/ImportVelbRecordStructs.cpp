@@ -118,12 +118,22 @@ Rc::Pointer<::Db::Type> newType(const Rc::Pointer<::Db::Database>& database, std
     return type;
 }
 
+// member, chosen by condition.
+Rc::Pointer<::Db::Field> chosenBy(const Rc::Pointer<::Db::Field>& member, std::int32_t condition)
+{
+    member->setCondition(condition);
+    return member;
+}
+
 // A union member chosen by condition.
 void addMember(::Db::Type& unionType, const Rc::Pointer<::Db::Field>& member, std::int32_t condition)
 {
-    member->setCondition(condition);
-    unionType.addField(member);
+    unionType.addField(chosenBy(member, condition));
 }
+
+// The members of a union over a table, added at once: one layout for the
+// whole table, not one per row.
+using MemberList = std::vector<Rc::Pointer<::Db::Field>>;
 
 // Adds to owner a field named name of type unionType, chosen by selector.
 void addUnionField(::Db::Type& owner, const ::Db::NameText& name, const Rc::Pointer<::Db::Type>& unionType,
@@ -267,11 +277,13 @@ Rc::Pointer<::Db::Type> ImportVelb::createTableUnion(const Rc::Pointer<::Db::Tab
     const Rc::Pointer<::Db::Database> database(m_pDiagDb);
     const Rc::Pointer<::Db::TypeTable> types = m_pDiagDb->getTypeTable();
     const Rc::Pointer<::Db::Type> unionType = newType(database, ::Db::TYPE_CLASS_UNION, name);
+    MemberList members;
     for (const Diag::Db::EntityRecord& row : storedRows(table)) {
         if (row.typeId == ::Db::noId || !types->getType(row.typeId))
             continue;
-        addMember(*unionType, ::Db::Field::create(row.name, row.typeId, database), row.id);
+        members.push_back(chosenBy(::Db::Field::create(row.name, row.typeId, database), row.id));
     }
+    unionType->addFields(members);
     return unionType;
 }
 
@@ -293,6 +305,7 @@ Rc::Pointer<::Db::Type> ImportVelb::createDiagReqRspStruct(const Rc::Pointer<::D
 
     const Rc::Pointer<::Db::Type> unionType = unionNamed(name);
     bool whole = true;
+    MemberList members;
     for (const Diag::Db::EntityRecord& row : storedRows(table)) {
         Rc::Pointer<::Db::Type> memberType;
         if (row.id == subsystemDispatchId) {
@@ -304,8 +317,9 @@ Rc::Pointer<::Db::Type> ImportVelb::createDiagReqRspStruct(const Rc::Pointer<::D
         }
         if (!memberType)
             continue;
-        addMember(*unionType, ::Db::Field::create(row.name, memberType), row.id);
+        members.push_back(chosenBy(::Db::Field::create(row.name, memberType), row.id));
     }
+    unionType->addFields(members);
     // Every member is written, also those of a union found stored.
     unionType->invalidate();
     whole = unionType->commit() && whole;
@@ -333,7 +347,11 @@ ImportVelb::BuiltType ImportVelb::createSubsystemReqRspStruct(std::int32_t logId
     const Rc::Pointer<::Db::Type> unionType = newType(database, ::Db::TYPE_CLASS_UNION, name);
     // A union takes one member per condition: a subsystem met again, after
     // rows of another, joins the struct it was given first.
-    std::map<std::uint32_t, Rc::Pointer<::Db::Type>> payloads;
+    struct Payload {
+        Rc::Pointer<::Db::Type> type; // the subsystem's "payload" union
+        MemberList members;           // its members, added after the last row
+    };
+    std::map<std::uint32_t, Payload> payloads;
     for (const Diag::Db::EntityRecord& row : storedRows(table)) {
         const auto rowId = static_cast<std::uint32_t>(row.id);
         const std::uint32_t subsystemId = rowId >> 16;
@@ -346,10 +364,13 @@ ImportVelb::BuiltType ImportVelb::createSubsystemReqRspStruct(std::int32_t logId
 
         auto known = payloads.find(subsystemId);
         if (known == payloads.end())
-            known = payloads.emplace(subsystemId, addSubsystemStruct(*unionType, parts.subsystem, subsystemId)).first;
-        addMember(*known->second, ::Db::Field::create(storedNameUtf8(parts.command), row.typeId, database),
-                  static_cast<std::int32_t>(commandCode));
+            known = payloads.emplace(subsystemId, Payload{addSubsystemStruct(*unionType, parts.subsystem, subsystemId), {}})
+                        .first;
+        known->second.members.push_back(chosenBy(
+            ::Db::Field::create(storedNameUtf8(parts.command), row.typeId, database), static_cast<std::int32_t>(commandCode)));
     }
+    for (const auto& [subsystemId, payload] : payloads)
+        payload.type->addFields(payload.members);
 
     const Rc::Pointer<::Db::Field> subsystemField = ::Db::Field::create(idName, Diag::Db::subsystemsTypeId);
     dispatch->addField(subsystemField);
