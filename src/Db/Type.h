@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Db {
@@ -238,7 +239,9 @@ protected:
 
 private:
     // Does the type enter a path of enclosing types, or is it on it?
-    bool isContainedIn(std::vector<const Type*>& path);
+    // cleared holds the types walked before without meeting the path; they
+    // are not walked again, so a type shared by many members costs one walk.
+    bool isContainedIn(std::vector<const Type*>& path, std::unordered_set<const Type*>& cleared);
     // length := bits unless a length source is set; modified on a change.
     void setComputedLength(std::int32_t bits);
     // The pointer width of the database; Lang::NullPointerException without.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace Db {
@@ -238,17 +239,22 @@ void Type::calculateLength()
 bool Type::isRecursive()
 {
     std::vector<const Type*> path;
-    return isContainedIn(path);
+    std::unordered_set<const Type*> cleared;
+    return isContainedIn(path, cleared);
 }
 
-bool Type::isContainedIn(std::vector<const Type*>& path)
+bool Type::isContainedIn(std::vector<const Type*>& path, std::unordered_set<const Type*>& cleared)
 {
     for (const Type* enclosing : path) {
         // New types have no id yet: they are the same only as objects.
         if (enclosing == this || (m_record.id != noId && enclosing->getId() == m_record.id))
             return true;
     }
-    if (!isAggregate())
+    // A type walked before met no type on the path then; one on the path
+    // now that it reaches would have been walked in it and met there. Without
+    // this a struct nesting the next one twice, level after level, would be
+    // walked once for every path through it.
+    if (!isAggregate() || cleared.count(this) != 0)
         return false;
     path.push_back(this);
     const FieldList::Entries members = getFieldList()->entries();
@@ -256,12 +262,13 @@ bool Type::isContainedIn(std::vector<const Type*>& path)
         if (field->isPointer())
             continue;
         const Rc::Pointer<Type> type = field->getType();
-        if (type && type->isContainedIn(path)) {
+        if (type && type->isContainedIn(path, cleared)) {
             path.pop_back();
             return true;
         }
     }
     path.pop_back();
+    cleared.insert(this);
     return false;
 }
 

@@ -142,6 +142,7 @@ void ImportVelb::clearIdMaps() noexcept
         if (type)
             type->clearFieldList();
     m_structTypes.clear();
+    m_searchMisses.clear();
     m_enumTypeIds.clear();
     for (CategoryIds* ids : {&m_eventCategoryIds, &m_logCategoryIds, &m_responseCategoryIds, &m_requestCategoryIds,
                              &m_subsysRequestCategoryIds, &m_subsysResponseCategoryIds, &m_nvCategoryIds,

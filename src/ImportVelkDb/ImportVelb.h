@@ -11,8 +11,10 @@
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LogItemTable.h"
+#include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StagedOutput.h"
 #include "ImportVelkDb/StoredName.h"
+#include "ImportVelkDb/UnionState.h"
 #include "Legacy/cTempDB.h"
 #include "Lang/Strings.h"
 #include "Rc/Pointer.h"
@@ -230,6 +232,28 @@ public:
     Rc::Pointer<::Db::Type> importStruct(std::uint32_t structId, Rc::Pointer<::Db::Type>& type,
                                          std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
 
+    // Unions (ImportVelbUnions.cpp).
+    //
+    // Closes the union open in unions: its discriminator formula or default
+    // member, and for "==" values only a default member of its own. The
+    // union field then joins the struct it was opened in, the last enclosing
+    // type, which type holds again and which leaves enclosing.
+    void finishUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                     UnionState& unions);
+    // The most conditions a case chain maps: a chain is a tree as deep as
+    // its conditions, which compiling, decoding and freeing walk by
+    // recursion, and far longer ones would not compile.
+    static constexpr std::size_t maxCaseChain = 1000;
+    // The formula that maps read to the case value of the first condition
+    // from index on that it meets, and to one more than the highest case
+    // value (no member's) when it meets none; null past the end, and for
+    // more than maxCaseChain conditions.
+    static Rc::Pointer<::Db::Vm::Expression> makeCaseChain(const UnionState& unions, std::size_t index,
+                                                           const Rc::Pointer<::Db::Vm::Expression>& read);
+    // The legacy struct has one fragment, and it is a conditional nested
+    // struct.
+    bool isCollapsibleStruct(std::uint32_t structId) const;
+
     // A new field of the database for a legacy field: its base or enum type
     // (an unknown enum: Uint32), a user-range id, its legacy length where it
     // differs from the type's, the current byte order, description, internal
@@ -438,6 +462,7 @@ protected:
         std::int32_t caseValue = -1; // its union member's case value; -1: none
         bool singleOptional = false; // a conditional fragment outside any union
         bool collapse = false;       // a conditional nested struct that gives way to its one member
+        bool unionMember = false;    // a member of the open union, of condition caseValue
     };
     // The most struct types one entity's conversion makes.
     static constexpr std::uint32_t maxEntityTypes = 100000;
@@ -451,8 +476,9 @@ protected:
     Rc::Pointer<::Db::Field> nestedStructField(const StructRow& fragment, const FragmentGrouping& grouping,
                                                const Rc::Pointer<::Db::Type>& type,
                                                std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext);
-    // Counts a struct type about to be made for the entity; false, and
-    // m_entityTypesExceeded set, once maxEntityTypes are made.
+    // Counts a struct type about to be made for the entity (since the last
+    // importStruct with no enclosing types); false, and m_entityTypesExceeded
+    // set, once maxEntityTypes are made.
     bool countEntityType() noexcept;
     // The length of type from the field legacy field fragment names
     // (ImportVelbReferences.cpp): its length field when a member, else a
@@ -462,6 +488,30 @@ protected:
                            std::deque<Rc::Pointer<::Db::Type>>& enclosing);
     // The legacy field of that id; null when unknown.
     const FieldRow* legacyField(std::uint32_t legacyId) const;
+    // The union step of a fragment, before its element step: a conditional
+    // fragment joins the open union, opens one with the next fragment, or
+    // stands alone; any other closes the open union.
+    FragmentGrouping groupFragment(const StructRow& fragment, Rc::Pointer<::Db::Type>& type,
+                                   std::deque<Rc::Pointer<::Db::Type>>& enclosing, UnionState& unions);
+    // Whether the next fragment lets the fragment of condition on
+    // discriminator open a union.
+    bool opensUnion(const StructRow& fragment, const UnionState::Condition& condition,
+                    const Rc::Pointer<::Db::Field>& discriminator, bool versions, const Rc::Pointer<::Db::Type>& type,
+                    std::deque<Rc::Pointer<::Db::Type>>& enclosing);
+    // A fragment that stands alone, with its collapse test.
+    FragmentGrouping finishGrouping(const StructRow& fragment, FragmentGrouping grouping);
+    // finishUnion for a fragment without condition; a version union closed
+    // at the top leaves its struct on enclosing.
+    void closeUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
+                    UnionState& unions);
+    // Adds field, made from a fragment, to type; a union member with its
+    // case value as condition, whatever value it is.
+    void addGroupedField(const Rc::Pointer<::Db::Type>& type, const Rc::Pointer<::Db::Field>& field,
+                         const FragmentGrouping& grouping);
+    // The inner field of a collapsible nested struct field, in its place and
+    // counted by both conditions; field itself without both count formulas.
+    Rc::Pointer<::Db::Field> collapseStructField(const Rc::Pointer<::Db::Field>& field,
+                                                 const Rc::Pointer<::Db::Type>& nested);
     template <class Items>
     std::int32_t updateEntityTableRecord(const Rc::Pointer<::Db::Table>& table, Lang::String& name,
                                          const DiagRow& row, const Items& items);
@@ -473,6 +523,7 @@ protected:
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type
     std::uint32_t m_entityTypes = 0;                          // struct types made for the entity being converted
     bool m_entityTypesExceeded = false;                       // that entity reached maxEntityTypes
+    SearchMisses m_searchMisses;                              // names searched in vain below converted types
     std::map<std::int32_t, std::int32_t> m_enumTypeIds;       // legacy enum id -> its type id
     CategoryIds m_eventCategoryIds;                           // event categories
     CategoryIds m_logCategoryIds;                             // log item categories

@@ -61,8 +61,6 @@ bool ImportVelb::convertEntity(const DiagRow& row, std::int32_t typeId, const La
         type->setFlags(::Db::TYPE_INTERNAL, 0, ::Db::TYPE_INTERNAL, 0);
     applyFormatSpecifier(type, row);
 
-    m_entityTypes = 0;
-    m_entityTypesExceeded = false;
     importStruct(static_cast<std::uint32_t>(row.structId), type, enclosing, false);
     type->calculateLength();
     // A struct cut at the type bound is stored as far as it goes, and said

@@ -12,11 +12,12 @@
 #include "Db/Type.h"
 #include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/Word.h"
+#include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Mem/SharedPointer.h"
 #include "Rc/Heap.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace ImportVelkDb {
 namespace {
@@ -39,12 +40,17 @@ TypePointer aggregateOf(const ::Db::Field& member, bool intoUnions)
 // One search for a name below types. A legacy struct used twice is one
 // shared type, and one may even hold itself, so the types entered are
 // remembered: one entered before held no match, or is on the way down now,
-// and is not entered again. The first match is the one a search of every
-// path in field order finds.
+// and is not entered again. With misses, a converted type searched in vain
+// by an earlier search is not entered either, and this search's own misses
+// are noted there: those of types whose walk met no type being converted
+// (the innermost types given, or one on the way down). The first match is
+// the one a search of every path in field order finds.
 class MemberSearch {
 public:
-    MemberSearch(const ::Db::NameText& name, bool intoUnions, ImportVelb::FieldPath* path)
-        : m_name(name), m_intoUnions(intoUnions), m_path(path)
+    MemberSearch(const ::Db::NameText& name, bool intoUnions, ImportVelb::FieldPath* path, SearchMisses& misses,
+                 const std::deque<TypePointer>* converting = nullptr, const ::Db::Type* current = nullptr)
+        : m_name(name), m_intoUnions(intoUnions), m_path(path), m_misses(misses), m_converting(converting),
+          m_current(current)
     {
     }
     MemberSearch(const MemberSearch&) = delete;
@@ -53,11 +59,26 @@ public:
     // The field directly in type, else below its members.
     FieldPointer in(const TypePointer& type)
     {
-        if (!type || !m_entered.insert(type.get()).second)
+        if (!type)
             return nullptr;
-        if (FieldPointer found = type->findFieldByName(m_name))
-            return found;
-        return below(type, m_intoUnions);
+        if (const auto entered = m_entered.find(type.get()); entered != m_entered.end()) {
+            // Still on the way down, or its miss rests on one that is.
+            m_unsettled = m_unsettled || entered->second;
+            return nullptr;
+        }
+        if (m_misses.holds(*type, m_name, m_intoUnions))
+            return nullptr;
+        const bool outer = m_unsettled;
+        m_unsettled = m_converting == nullptr || isConverting(*type);
+        m_entered[type.get()] = true;
+        FieldPointer found = type->findFieldByName(m_name);
+        if (!found)
+            found = below(type, m_intoUnions);
+        m_entered[type.get()] = m_unsettled;
+        if (!found && !m_unsettled)
+            m_misses.add(type, m_name, m_intoUnions);
+        m_unsettled = outer || m_unsettled;
+        return found;
     }
 
     // The field below the members of type that hold a struct (or, with
@@ -85,10 +106,26 @@ public:
     }
 
 private:
-    const ::Db::NameText& m_name;                // the name looked for
-    bool m_intoUnions;                           // unions are entered below the first level
-    ImportVelb::FieldPath* m_path;               // receives the members on the way; may be null
-    std::unordered_set<const ::Db::Type*> m_entered; // the types entered so far
+    // The current type or one of the enclosing types: its fields are still
+    // being made.
+    bool isConverting(const ::Db::Type& type) const
+    {
+        if (&type == m_current)
+            return true;
+        for (const TypePointer& enclosing : *m_converting)
+            if (enclosing.get() == &type)
+                return true;
+        return false;
+    }
+
+    const ::Db::NameText& m_name;                         // the name looked for
+    bool m_intoUnions;                                    // unions are entered below the first level
+    ImportVelb::FieldPath* m_path;                        // receives the members on the way; may be null
+    SearchMisses& m_misses;                               // the misses of earlier searches
+    const std::deque<TypePointer>* m_converting;          // the enclosing types; null: misses are not noted
+    const ::Db::Type* m_current;                          // the current type; may be null
+    std::unordered_map<const ::Db::Type*, bool> m_entered; // the types entered: true while unsettled
+    bool m_unsettled = false;                             // the walk of the type being searched met one unsettled
 };
 
 // The enclosing types searched innermost first: each directly, then below
@@ -96,9 +133,9 @@ private:
 // between the innermost and the holder get the next outer type as their
 // parent. The stack itself is not changed.
 FieldPointer searchEnclosing(const ::Db::NameText& name, bool intoUnions, ImportVelb::FieldPath* path,
-                             const std::deque<TypePointer>& enclosing, std::size_t* levels)
+                             const std::deque<TypePointer>& enclosing, std::size_t* levels, SearchMisses& misses)
 {
-    MemberSearch search(name, intoUnions, path);
+    MemberSearch search(name, intoUnions, path, misses, &enclosing);
     for (std::size_t holder = enclosing.size(); holder-- > 0;) {
         const TypePointer& type = enclosing[holder];
         if (!type)
@@ -141,13 +178,13 @@ bool adoptParent(::Db::Type& type, const TypePointer& holder)
 Rc::Pointer<::Db::Field> ImportVelb::findFieldPath(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name,
                                                    FieldPath& path)
 {
-    MemberSearch search(name, true, &path);
+    MemberSearch search(name, true, &path, m_searchMisses);
     return search.in(type);
 }
 
 Rc::Pointer<::Db::Field> ImportVelb::findFieldDeep(const Rc::Pointer<::Db::Type>& type, const ::Db::NameText& name)
 {
-    MemberSearch search(name, false, nullptr);
+    MemberSearch search(name, false, nullptr, m_searchMisses);
     return search.in(type);
 }
 
@@ -155,14 +192,14 @@ Rc::Pointer<::Db::Field> ImportVelb::findFieldPathInEnclosing(const ::Db::NameTe
                                                               std::deque<Rc::Pointer<::Db::Type>>& enclosing,
                                                               std::size_t* levels)
 {
-    return searchEnclosing(name, true, &path, enclosing, levels);
+    return searchEnclosing(name, true, &path, enclosing, levels, m_searchMisses);
 }
 
 Rc::Pointer<::Db::Field> ImportVelb::findFieldInEnclosing(const ::Db::NameText& name,
                                                           std::deque<Rc::Pointer<::Db::Type>>& enclosing,
                                                           FieldPath* path, std::size_t* levels)
 {
-    return searchEnclosing(name, false, path, enclosing, levels);
+    return searchEnclosing(name, false, path, enclosing, levels, m_searchMisses);
 }
 
 Rc::Pointer<::Db::Vm::Expression> ImportVelb::resolveFieldReference(const ::Db::NameText& name,
@@ -173,7 +210,8 @@ Rc::Pointer<::Db::Vm::Expression> ImportVelb::resolveFieldReference(const ::Db::
     path.clear();
     if (!type)
         return nullptr;
-    if (const FieldPointer found = findFieldPath(type, name, path)) {
+    MemberSearch search(name, true, &path, m_searchMisses, &enclosing, type.get());
+    if (const FieldPointer found = search.in(type)) {
         path.push_back(found);
         return makeFieldPathExpression(path);
     }

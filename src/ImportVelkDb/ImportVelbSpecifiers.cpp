@@ -50,12 +50,13 @@ ExpressionPointer make(const ExpressionPointer& left, const ExpressionPointer& r
     return Rc::Heap<Node<Opcode>>::create(left, right);
 }
 
-// The specifier text read as a typed value reads it: "0x10" is 16, a text
-// with nothing to read 0.
+// The specifier text read as a typed value reads it, its low 32 bits:
+// "0x10" is 16, a text with nothing to read 0. The signed reading is taken:
+// the unsigned one of nothing has every bit set, a count of -1.
 std::uint32_t specifierNumber(const StructRow& fragment)
 {
     const Lang::String text = fragment.specifierText.value_or(Lang::String());
-    return Lang::Atom(text).getUint32();
+    return static_cast<std::uint32_t>(Lang::Atom(text).getInt32());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Db/Type.h"
 #include "Db/TypeTable.h"
 #include "Diag/Db/Database.h"
+#include "ImportVelkDb/LastEnclosingTaken.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Rc/Heap.h"
 #include "Xtl/FormatSpec.h"
@@ -106,24 +107,6 @@ private:
     std::size_t m_size;                // its size when the struct began
 };
 
-// Takes the innermost enclosing type off the stack while it lives.
-class LastEnclosingTaken {
-public:
-    explicit LastEnclosingTaken(std::deque<Rc::Pointer<::Db::Type>>& stack) : m_stack(stack), m_type(stack.back())
-    {
-        m_stack.pop_back();
-    }
-    ~LastEnclosingTaken() { m_stack.push_back(m_type); }
-    LastEnclosingTaken(const LastEnclosingTaken&) = delete;
-    LastEnclosingTaken& operator=(const LastEnclosingTaken&) = delete;
-
-    const Rc::Pointer<::Db::Type>& type() const noexcept { return m_type; }
-
-private:
-    std::deque<Rc::Pointer<::Db::Type>>& m_stack; // the enclosing types
-    Rc::Pointer<::Db::Type> m_type;               // the type taken off
-};
-
 } // namespace
 
 std::int32_t ImportVelb::getFieldTypeId(const FieldRow& row)
@@ -176,6 +159,12 @@ Rc::Pointer<::Db::Field> ImportVelb::convertField(const FieldRow& row)
 Rc::Pointer<::Db::Type> ImportVelb::importStruct(std::uint32_t structId, Rc::Pointer<::Db::Type>& type,
                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext)
 {
+    // An outside call, with nothing around it, starts an entity's conversion.
+    if (enclosing.empty()) {
+        m_entityTypes = 0;
+        m_entityTypesExceeded = false;
+        m_searchMisses.clear();
+    }
     if (const auto made = m_structTypes.find(structId);
         made != m_structTypes.end() && made->second && made->second->getRecord().parentTypeId == ::Db::noId) {
         type = made->second;
@@ -184,19 +173,18 @@ Rc::Pointer<::Db::Type> ImportVelb::importStruct(std::uint32_t structId, Rc::Poi
     m_structTypes.emplace(structId, type);
 
     const ByteOrderMark byteOrder(m_byteOrderStack);
+    UnionState unions;
     for (std::uint64_t index = 0; index <= std::numeric_limits<std::uint32_t>::max(); ++index) {
         const auto fragment = m_structRows.find({structId, static_cast<std::uint32_t>(index)});
         if (fragment == m_structRows.end())
             break;
-        // The union grouping: for now every conditional fragment stands
-        // alone and no nested struct collapses.
-        FragmentGrouping grouping;
-        grouping.caseValue = -1;
-        grouping.singleOptional = fragment->second.specifierKind == StructRow::condition;
-        grouping.collapse = false;
+        const FragmentGrouping grouping = groupFragment(fragment->second, type, enclosing, unions);
         if (!importFragment(fragment->second, grouping, type, enclosing, inheritContext))
             break;
     }
+    // The end of the struct, also an early one, closes an open union.
+    if (unions.isOpen())
+        finishUnion(type, enclosing, unions);
     return type;
 }
 
@@ -216,14 +204,14 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
             field->editRecord().offset = fragment.offsetBits;
         }
         applySpecifier(field, enclosing, fragment, type, grouping.caseValue, grouping.singleOptional, false);
-        type->addField(field);
+        addGroupedField(type, field, grouping);
         break;
     }
     case StructRow::structElement: {
         const Rc::Pointer<::Db::Field> field = nestedStructField(fragment, grouping, type, enclosing, inheritContext);
         if (!field)
             return false;
-        type->addField(field);
+        addGroupedField(type, field, grouping);
         break;
     }
     case StructRow::bitPadding: {
@@ -235,7 +223,7 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
         } else {
             const Rc::Pointer<::Db::Field> padding = paddingField(database, bits);
             applySpecifier(padding, enclosing, fragment, type, grouping.caseValue, false, false);
-            type->addField(padding);
+            addGroupedField(type, padding, grouping);
         }
         break;
     }
@@ -247,7 +235,8 @@ bool ImportVelb::importFragment(const StructRow& fragment, const FragmentGroupin
         importLengthField(fragment, type, enclosing);
         break;
     case StructRow::bytePadding:
-        type->addField(paddingField(database, bytePaddingBits));
+        // No specifier; in a union it is a member of its case value.
+        addGroupedField(type, paddingField(database, bytePaddingBits), grouping);
         break;
     case StructRow::bigEndian:
         m_byteOrderStack.push_back(bigEndianOrder);
@@ -308,12 +297,12 @@ Rc::Pointer<::Db::Field> ImportVelb::nestedStructField(const StructRow& fragment
     const bool forceFormula = inheritContext || grouping.collapse;
     if (!inheritContext || enclosing.empty()) {
         applySpecifier(field, enclosing, fragment, type, grouping.caseValue, grouping.singleOptional, forceFormula);
-        return field;
+    } else {
+        const LastEnclosingTaken context(enclosing);
+        applySpecifier(field, enclosing, fragment, context.type(), grouping.caseValue, grouping.singleOptional,
+                       forceFormula);
     }
-    const LastEnclosingTaken context(enclosing);
-    applySpecifier(field, enclosing, fragment, context.type(), grouping.caseValue, grouping.singleOptional,
-                   forceFormula);
-    return field;
+    return grouping.collapse ? collapseStructField(field, nested) : field;
 }
 
 } // namespace ImportVelkDb

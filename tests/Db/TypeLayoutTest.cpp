@@ -139,6 +139,31 @@ TEST(TypeLayout, RecursionByValueHasNoLengthThroughAPointerItIsLaidOut)
     EXPECT_EQ(plain->getRecord().length, 40);
 }
 
+// Each level holds the next twice: a walk of every path would take 2^40
+// steps, and each addField lays its type out again.
+TEST(TypeLayout, AStructSharedByManyMembersIsWalkedOnce)
+{
+    const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
+    Schema schema(database.get());
+    std::vector<Rc::Pointer<Db::Type>> levels{schema.type(Db::TYPE_CLASS_STRUCT, "L40")};
+    levels.back()->addField(schema.field("value", Builtin::Uint8));
+    for (int level = 39; level >= 0; --level) {
+        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, ("L" + std::to_string(level)).c_str());
+        type->addField(schema.field("first", levels.back()));
+        type->addField(schema.field("second", levels.back()));
+        levels.push_back(type);
+    }
+    EXPECT_FALSE(levels.back()->isRecursive());
+    EXPECT_EQ(levels[1]->getRecord().length, 16);
+
+    // The bottom reaching back to the top is still met, on any path.
+    levels.front()->addField(schema.field("back", levels.back()));
+    EXPECT_TRUE(levels.back()->isRecursive());
+    EXPECT_TRUE(levels[20]->isRecursive());
+    for (const Rc::Pointer<Db::Type>& type : levels)
+        type->clearFieldList();
+}
+
 TEST(TypeLayout, UnionLengths)
 {
     struct Case {

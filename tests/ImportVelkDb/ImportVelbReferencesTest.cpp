@@ -304,6 +304,26 @@ TEST_F(EnclosingTest, ReferencesReadThroughMembersAndParentFrames)
     EXPECT_EQ(inner->getRecord().parentTypeId, none);
 }
 
+// Misses are remembered for converted types only: a struct still being
+// converted, reached below a member, may get the field later.
+TEST_F(ReferencesTest, ATypeStillBeingConvertedIsSearchedAgain)
+{
+    const TypePointer s = type("S");
+    const TypePointer holder = type("H");
+    const FieldPointer sField = holding(holder, "s", s);
+    const TypePointer current = type("C");
+    holding(current, "h", holder);
+    Stack enclosing{s};
+    ImportVelb::FieldPath path;
+    EXPECT_EQ(printed(importer.resolveFieldReference(name("late"), current, enclosing, path)), "null");
+
+    const FieldPointer late = number(s, "late");
+    const TypePointer next = type("D");
+    const FieldPointer hField = holding(next, "h", holder);
+    EXPECT_EQ(printed(importer.resolveFieldReference(name("late"), next, enclosing, path)),
+              read(hField) + read(sField) + read(late));
+}
+
 TEST_F(ReferencesTest, PathExpressionsChainTheirReads)
 {
     const TypePointer top = type("Top");
