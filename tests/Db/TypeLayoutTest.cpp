@@ -178,19 +178,44 @@ TEST(TypeLayout, UnionLengths)
         {Builtin::Uint16, Builtin::Uint8, true, 16},
         {Builtin::Uint8, Builtin::Char8Array, true, -1},
     };
-    for (const Case& c : cases) {
-        Schema schema;
-        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_UNION, "U");
-        if (c.cUnion)
-            type->setFlags(Db::TYPE_C_UNION, 0, Db::TYPE_C_UNION, 0);
-        const Rc::Pointer<Db::Field> a = schema.field("a", c.first);
-        const Rc::Pointer<Db::Field> b = schema.field("b", c.second);
-        b->setCondition(1);
-        type->addField(a);
-        type->addField(b);
-        EXPECT_EQ(type->getRecord().length, c.length) << c.first << "/" << c.second << " " << c.cUnion;
-        EXPECT_EQ(b->getRecord().offset, 0);
+    // Members added one by one or all at once give the same layout.
+    for (const bool atOnce : {false, true}) {
+        for (const Case& c : cases) {
+            Schema schema;
+            const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_UNION, "U");
+            if (c.cUnion)
+                type->setFlags(Db::TYPE_C_UNION, 0, Db::TYPE_C_UNION, 0);
+            const Rc::Pointer<Db::Field> a = schema.field("a", c.first);
+            const Rc::Pointer<Db::Field> b = schema.field("b", c.second);
+            b->setCondition(1);
+            if (atOnce) {
+                type->addFields({a, b});
+            } else {
+                type->addField(a);
+                type->addField(b);
+            }
+            EXPECT_EQ(type->getRecord().length, c.length)
+                << c.first << "/" << c.second << " " << c.cUnion << " at once " << atOnce;
+            EXPECT_EQ(b->getRecord().offset, 0);
+            EXPECT_EQ(type->getUnionMember(1), b);
+        }
     }
+}
+
+TEST(TypeLayout, MembersAddedAtOnceStopAtARefusedCondition)
+{
+    Schema schema;
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_UNION, "U");
+    const Rc::Pointer<Db::Field> a = schema.field("a", Builtin::Uint8);
+    const Rc::Pointer<Db::Field> b = schema.field("b", Builtin::Uint8);
+    const Rc::Pointer<Db::Field> c = schema.field("c", Builtin::Uint8);
+    a->setCondition(3);
+    b->setCondition(3);
+    c->setCondition(4);
+    EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { type->addFields({a, b, c}); }),
+              (Testing::Thrown{"Duplicate condition (3) in field \"b\" in union \"U\"", "Db::Type::insertCondition"}));
+    EXPECT_EQ(type->getUnionMember(3), a);
+    EXPECT_EQ(type->getUnionMember(4), nullptr);
 }
 
 TEST(TypeLayout, LengthSourcesKeepTheLengthAndOnlyChangesMarkModified)
