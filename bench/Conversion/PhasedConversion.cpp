@@ -2,7 +2,6 @@
 
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ImportVelb.h"
-#include "ImportVelkDb/LegacyFileCheck.h"
 #include "ImportVelkDb/LogItemTable.h"
 #include "System/HostPath.h"
 
@@ -84,10 +83,8 @@ PhaseTimes convertInPhases(const std::string& legacyDirectory, const std::string
             phaseStart = Clock::now();
         };
 
-        if (!ImportVelkDb::checkLegacyFiles(directory, std::cerr))
+        if (!importer.loadLegacyDirectory(directory))
             throw std::runtime_error("the legacy files of " + legacyDirectory + " are refused");
-        const Lang::String directoryText = directory.toString() + "\\";
-        importer.load(directoryText.c_str(), false);
         endPhase();
         importer.openOutput(output);
         endPhase();
@@ -99,7 +96,7 @@ PhaseTimes convertInPhases(const std::string& legacyDirectory, const std::string
         endPhase();
         importer.importEntities();
         endPhase();
-        if (directoryText.compare(0, 6, "Vendor") == 0)
+        if (ImportVelkDb::ImportVelb::getsRecordStructs(directory))
             importer.createRecordStructs();
         endPhase();
         if (!importer.finish())

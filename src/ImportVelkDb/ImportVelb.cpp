@@ -18,9 +18,10 @@ namespace {
 // The first application id after the catalogue's categories.
 constexpr std::int32_t firstImportedCategoryId = 1000013;
 
-// The open parameters of the output: replace the file, read and write, and
-// the exclusive lock.
+// The open parameters of the output: replace the file, or open it with its
+// tables or create it; read and write; the exclusive lock.
 constexpr std::uint32_t replaceMode = 2;
+constexpr std::uint32_t openOrCreateMode = 4;
 constexpr std::uint32_t readWriteAccess = 3;
 constexpr std::uint32_t exclusiveShare = 0;
 
@@ -71,13 +72,28 @@ void ImportVelb::createDiagDatabase()
     m_pDiagDb = Rc::Heap<Diag::Db::Database>::create();
 }
 
-int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Path& outputFile)
+Lang::String ImportVelb::legacyDirectoryText(const System::Path& legacyDirectory)
+{
+    return legacyDirectory.toString() + "\\";
+}
+
+bool ImportVelb::loadLegacyDirectory(const System::Path& legacyDirectory)
 {
     if (!checkLegacyFiles(legacyDirectory, std::cerr))
-        return 1;
+        return false;
+    load(legacyDirectoryText(legacyDirectory).c_str(), false);
+    return true;
+}
 
-    const Lang::String directoryText = legacyDirectory.toString() + "\\";
-    load(directoryText.c_str(), false);
+bool ImportVelb::getsRecordStructs(const System::Path& legacyDirectory)
+{
+    return legacyDirectoryText(legacyDirectory).compare(0, 6, "Vendor") == 0;
+}
+
+int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Path& outputFile)
+{
+    if (!loadLegacyDirectory(legacyDirectory))
+        return 1;
 
     openOutput(outputFile);
 
@@ -85,9 +101,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     importCategories();
     populateTables();
     importEntities();
-    // Only a relative directory of that name, compared with case, gets the
-    // record structs.
-    if (directoryText.compare(0, 6, "Vendor") == 0)
+    if (getsRecordStructs(legacyDirectory))
         createRecordStructs();
 
     return finish() ? 0 : 1;
@@ -95,16 +109,24 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
 
 void ImportVelb::openOutput(const System::Path& outputFile)
 {
+    openStaged(outputFile, false);
+    m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
+}
+
+void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
+{
     createDiagDatabase();
     m_messages.subscribe();
 
+    // An earlier staged file lets go of its lock before the next one takes it.
     m_pStagedOutput.reset();
     m_pStagedOutput = std::make_unique<StagedOutput>(outputFile);
-    std::uint32_t mode = replaceMode;
+    if (keepOutput)
+        m_pStagedOutput->copyOutput();
+    std::uint32_t mode = keepOutput ? openOrCreateMode : replaceMode;
     std::uint32_t access = readWriteAccess;
     std::uint32_t share = exclusiveShare;
     m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
-    m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
 }
 
 bool ImportVelb::finish()

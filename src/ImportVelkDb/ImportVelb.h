@@ -67,6 +67,17 @@ public:
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
 
+    // The directory text the legacy database is loaded from: the path's
+    // text and "\\".
+    static Lang::String legacyDirectoryText(const System::Path& legacyDirectory);
+    // checkLegacyFiles, then the load of the directory; false, with the
+    // check's message and nothing loaded, when the check refuses it.
+    bool loadLegacyDirectory(const System::Path& legacyDirectory);
+    // Whether a full conversion of legacyDirectory makes the record structs:
+    // its directory text begins with "Vendor", compared with case, so only a
+    // relative path of that name qualifies.
+    static bool getsRecordStructs(const System::Path& legacyDirectory);
+
     // The opening of importAll, on its own for whoever times its steps:
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile and
@@ -460,6 +471,12 @@ protected:
     // within maxEntityTypes.
     bool convertEntity(const DiagRow& row, std::int32_t typeId, const Lang::String& name,
                        std::deque<Rc::Pointer<::Db::Type>>& enclosing, Rc::Pointer<::Db::Type>& type);
+
+    // Makes the database and starts writing published messages to standard
+    // output, then opens a file staged aside for outputFile: a new file, or
+    // with keepOutput a copy of the existing output (a missing one: a new
+    // file there).
+    void openStaged(const System::Path& outputFile, bool keepOutput);
 
     // Struct conversion (ImportVelbStructs.cpp).
     //

@@ -7,22 +7,14 @@
 #include "Db/Table.h"
 #include "Db/Type.h"
 #include "Diag/Db/Database.h"
-#include "ImportVelkDb/LegacyFileCheck.h"
 #include "ImportVelkDb/StoredName.h"
 
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <string_view>
 
 namespace ImportVelkDb {
 namespace {
-
-// The open parameters of the output: open it with its tables, or create
-// it; read and write; the exclusive lock.
-constexpr std::uint32_t openOrCreateMode = 4;
-constexpr std::uint32_t readWriteAccess = 3;
-constexpr std::uint32_t exclusiveShare = 0;
 
 const char* const failedItemLocation = "ImportVelb(4117) : ImportVelkDb::ImportVelb::importVelbSingleEntity";
 const char* const failedStructLocation = "ImportVelb(3984) : ImportVelkDb::ImportVelb::importSingleEntity";
@@ -54,27 +46,16 @@ int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const Sys
     if (m_legacyRefused)
         return 1;
     if (!m_legacyLoaded) {
-        if (!checkLegacyFiles(legacyDirectory, std::cerr)) {
+        if (!loadLegacyDirectory(legacyDirectory)) {
             m_legacyRefused = true;
             return 1;
         }
-        const Lang::String directoryText = legacyDirectory.toString() + "\\";
-        load(directoryText.c_str(), false);
         m_legacyLoaded = true;
     }
-    if (!m_pDiagDb) {
-        // The output is changed through a copy: a run that fails on the way
-        // leaves it as it was.
-        auto staged = std::make_unique<StagedOutput>(outputFile);
-        staged->copyOutput();
-        m_pStagedOutput = std::move(staged);
-        createDiagDatabase();
-        m_messages.subscribe();
-        std::uint32_t mode = openOrCreateMode;
-        std::uint32_t access = readWriteAccess;
-        std::uint32_t share = exclusiveShare;
-        m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
-    }
+    // The output is changed through a copy: a run that fails on the way
+    // leaves it as it was.
+    if (!m_pDiagDb)
+        openStaged(outputFile, true);
 
     std::deque<Rc::Pointer<::Db::Type>> enclosing;
     if (importSingleEntity(kind, identifier, enclosing))
