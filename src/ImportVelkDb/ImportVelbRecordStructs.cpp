@@ -17,8 +17,9 @@
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/StoredName.h"
+#include "ImportVelkDb/StoredRows.h"
+#include "ImportVelkDb/SubsystemRecordId.h"
 #include "ImportVelkDb/SubsystemItemName.h"
-#include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 
 #include <cstddef>
@@ -48,11 +49,6 @@ constexpr std::int32_t responseLogId = 8176;
 // The request and response whose member is the subsystem dispatch.
 constexpr std::int32_t subsystemDispatchId = 75;
 
-// The subsystem whose struct also answers for the alias, which has no rows
-// of its own.
-constexpr std::uint32_t aliasedSubsystem = 19;
-constexpr std::uint32_t aliasSubsystem = 62;
-
 // The length-source bits of a field, and a type's length unit bits.
 constexpr std::uint32_t lengthSourceMask = ::Db::FIELD_LENGTH_FIELD | ::Db::FIELD_LENGTH_FORMULA |
                                            ::Db::FIELD_LENGTH_INFERRED | ::Db::FIELD_LENGTH_PADDING;
@@ -68,22 +64,6 @@ const ::Db::NameText eventPayloadName("EventPayload");
 const ::Db::NameText payloadName("payload");
 const ::Db::NameText commandName("cmd");
 const ::Db::NameText idName("id");
-
-// Every row of table in storage order; none for a null table. A stored row
-// shorter than a record throws Lang::Exception.
-std::vector<Diag::Db::EntityRecord> storedRows(const Rc::Pointer<::Db::Table>& table)
-{
-    std::vector<Diag::Db::EntityRecord> rows;
-    if (!table)
-        return rows;
-    const ::Db::Table::RecordWalk last = table->end();
-    for (::Db::Table::RecordWalk at = table->begin(); !(at == last); ++at) {
-        // Reading positions the list iterator, so it comes first.
-        const unsigned char* bytes = at.getReadOnly();
-        rows.push_back(Lang::buffer_load<Diag::Db::EntityRecord>(bytes, at.getListIterator().getEntryLength()));
-    }
-    return rows;
-}
 
 // The text of a stored name, as UTF-8 bytes.
 std::string_view textOf(const ::Db::NameText& name)
@@ -353,10 +333,9 @@ ImportVelb::BuiltType ImportVelb::createSubsystemReqRspStruct(std::int32_t logId
     };
     std::map<std::uint32_t, Payload> payloads;
     for (const Diag::Db::EntityRecord& row : storedRows(table)) {
-        const auto rowId = static_cast<std::uint32_t>(row.id);
-        const std::uint32_t subsystemId = rowId >> 16;
-        const std::uint32_t commandCode = rowId & 0xFFFF;
-        if (subsystemId == aliasSubsystem)
+        const auto [subsystemId, commandCode] = splitSubsystemRecordId(row.id);
+        // The struct of the aliased subsystem answers for the alias.
+        if (subsystemId == aliasId)
             continue;
         const SubsystemItemName parts = splitSubsystemItemName(textOf(row.name));
         if (row.typeId == ::Db::noId || !types->getType(row.typeId))
@@ -391,8 +370,8 @@ Rc::Pointer<::Db::Type> ImportVelb::addSubsystemStruct(::Db::Type& dispatch, std
     subsystem->addField(command);
     addUnionField(*subsystem, subsystemName, payload, command);
     addMember(dispatch, ::Db::Field::create(subsystemName, subsystem), static_cast<std::int32_t>(subsystemId));
-    if (subsystemId == aliasedSubsystem)
-        addMember(dispatch, ::Db::Field::create(subsystemName, subsystem), static_cast<std::int32_t>(aliasSubsystem));
+    if (subsystemId == aliasedId)
+        addMember(dispatch, ::Db::Field::create(subsystemName, subsystem), static_cast<std::int32_t>(aliasId));
     return payload;
 }
 

@@ -12,6 +12,7 @@
 #include "Diag/Db/CatalogueEnumerations.h"
 #include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/StoredName.h"
+#include "ImportVelkDb/SubsystemRecordId.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "Variant/Atom.h"
@@ -41,16 +42,6 @@ namespace {
 
 constexpr std::uint32_t entityRecordBits = sizeof(Diag::Db::EntityRecord) * 8;
 static_assert(entityRecordBits == 2208);
-
-// The item whose records take a second id, and that id.
-constexpr std::uint32_t aliasedId = 19;
-constexpr std::uint32_t aliasId = 62;
-
-// A record id formed from a subsystem and a command code.
-constexpr std::uint32_t subsystemRecordId(std::uint32_t subsystemId, std::uint32_t commandCode)
-{
-    return subsystemId << 16 | commandCode;
-}
 
 std::uint32_t recordIdOf(const DiagRequestRow& row)
 {

@@ -13,33 +13,15 @@
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 #include "ImportVelkDb/StoredName.h"
+#include "ImportVelkDb/StoredRows.h"
+#include "ImportVelkDb/SubsystemRecordId.h"
 #include "ImportVelkDb/SubsystemItemName.h"
-#include "Lang/BufferCast.h"
 
 #include <optional>
 #include <string_view>
 
 namespace ImportVelkDb {
 namespace {
-
-// The subsystem whose packets the struct of subsystem 19 decodes.
-constexpr std::uint32_t aliasSubsystem = 62;
-
-// The first row of table in storage order that match accepts.
-template <class Match>
-std::optional<Diag::Db::EntityRecord> findRow(const Rc::Pointer<::Db::Table>& table, Match match)
-{
-    if (!table)
-        return std::nullopt;
-    const ::Db::Table::RecordWalk last = table->end();
-    for (::Db::Table::RecordWalk at = table->begin(); !(at == last); ++at) {
-        const unsigned char* bytes = at.getReadOnly();
-        const auto row = Lang::buffer_load<Diag::Db::EntityRecord>(bytes, at.getListIterator().getEntryLength());
-        if (match(row))
-            return row;
-    }
-    return std::nullopt;
-}
 
 // The member of union under condition, not its default member; null when
 // there is none.
@@ -55,7 +37,7 @@ bool ImportVelb::addTableUnionMember(const Rc::Pointer<::Db::Table>& table, cons
                                      std::int32_t typeId)
 {
     const std::optional<Diag::Db::EntityRecord> row =
-        findRow(table, [typeId](const Diag::Db::EntityRecord& record) { return record.typeId == typeId; });
+        findStoredRow(table, [typeId](const Diag::Db::EntityRecord& record) { return record.typeId == typeId; });
     if (!row)
         return false;
     const Rc::Pointer<::Db::Type> unionType = unionNamed(unionName);
@@ -76,13 +58,13 @@ bool ImportVelb::addSubsystemReqRspMember(const StoredNameText& dispatchName, co
 {
     const ::Db::NameText& typeName = type->getName();
     const std::optional<Diag::Db::EntityRecord> row =
-        findRow(table, [&typeName](const Diag::Db::EntityRecord& record) { return record.name.compare(typeName) == 0; });
+        findStoredRow(table, [&typeName](const Diag::Db::EntityRecord& record) { return record.name.compare(typeName) == 0; });
     if (!row || row->typeId == ::Db::noId)
         return false;
-    const std::uint32_t recordId = static_cast<std::uint32_t>(row->id);
-    const std::uint32_t subsystemId = recordId >> 16;
-    const std::int32_t commandCode = static_cast<std::int32_t>(recordId & 0xFFFF);
-    if (subsystemId == aliasSubsystem)
+    const auto [subsystemId, command] = splitSubsystemRecordId(row->id);
+    const auto commandCode = static_cast<std::int32_t>(command);
+    // The struct of the aliased subsystem decodes the alias's packets.
+    if (subsystemId == aliasId)
         return true;
 
     const SubsystemItemName parts = splitSubsystemItemName(std::string_view(typeName.data(), typeName.length()));
