@@ -55,8 +55,7 @@ constexpr std::uint32_t lengthSourceMask = ::Db::FIELD_LENGTH_FIELD | ::Db::FIEL
 constexpr std::uint32_t lengthUnitMask = ::Db::TYPE_LENGTH_UNIT_BYTES | ::Db::TYPE_LENGTH_UNIT_CHARS;
 static_assert(lengthSourceMask == 0x1E00 && lengthUnitMask == 0x180);
 
-constexpr std::uint32_t entityRecordBits = sizeof(Diag::Db::EntityRecord) * 8;
-static_assert(entityRecordBits == 2208);
+using Diag::Db::entityRecordBits;
 
 const ::Db::NameText eventName("Event");
 const ::Db::NameText eventRecordName("EventRecord");

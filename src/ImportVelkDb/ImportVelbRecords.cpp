@@ -40,8 +40,7 @@ struct ImportVelb::EntityKind {
 
 namespace {
 
-constexpr std::uint32_t entityRecordBits = sizeof(Diag::Db::EntityRecord) * 8;
-static_assert(entityRecordBits == 2208);
+using Diag::Db::entityRecordBits;
 
 std::uint32_t recordIdOf(const DiagRequestRow& row)
 {

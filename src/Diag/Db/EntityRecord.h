@@ -37,6 +37,10 @@ static_assert(offsetof(EntityRecord, categoryId) == 264);
 static_assert(offsetof(EntityRecord, flags) == 268);
 static_assert(offsetof(EntityRecord, descId) == 272);
 
+// The length in bits that records of an entity table are written with.
+constexpr std::uint32_t entityRecordBits = sizeof(EntityRecord) * 8;
+static_assert(entityRecordBits == 2208);
+
 LANG_TYPE_NAME(EntityRecord, "struct Diag::Db::EntityRecord")
 
 } // namespace Diag::Db
