@@ -525,6 +525,49 @@ TEST_F(BPlusTreeTest, ANodeThatTheBlockFileRefusesIsANullPage)
                               "System::Io::CacheBlockPtr<class Db::BPlusTree::Node>::ptr"));
 }
 
+TEST_F(BPlusTreeTest, ARefusedSplitLeavesTheTreeAsItWas)
+{
+    // A full root leaf needs two pages to split: its right half and a new
+    // root. The file gives one, for each of the cases: leaf split and the
+    // split of a full interior root.
+    for (const std::uint32_t count : {8u, 0u}) {
+        SCOPED_TRACE(count);
+        file = Rc::Heap<BlockFile>::create();
+        const auto tree = newTree(small, false);
+        std::uint32_t stored = count;
+        if (count == 0) {
+            // Insert until the root is a full interior node over full leaves.
+            for (std::uint32_t key = 0; !(tree->getHeight() == 1 &&
+                                          tree->getNode(static_cast<std::uint32_t>(tree->getRootId()))
+                                                  .constPtr()
+                                                  .keyCount() == tree->getMaxKeys());
+                 ++key) {
+                insert(*tree, key * 2);
+                ++stored;
+            }
+        } else {
+            for (std::uint32_t key = 0; key < count; ++key)
+                insert(*tree, key * 2);
+        }
+        const std::vector<Entry> before = walk(*tree);
+        const std::int32_t root = tree->getRootId();
+        const std::uint32_t height = tree->getHeight();
+        const std::uint32_t next = file->getNextBlockId();
+        ASSERT_NE(file->allocate(BlockFile::maxBlockCount - next - 1).first, BlockFile::noBlock);
+        const std::uint32_t last = file->getNextBlockId();
+        // The key goes to the right of every leaf: each split on the way is needed.
+        EXPECT_THROW(insert(*tree, 1000001), Lang::NullPointerException);
+        EXPECT_EQ(file->getNextBlockId(), last);
+        EXPECT_EQ(tree->getRecordCount(), stored);
+        EXPECT_EQ(tree->getRootId(), root);
+        EXPECT_EQ(tree->getHeight(), height);
+        EXPECT_EQ(walk(*tree), before);
+        TreeChecker(*tree).check();
+        EXPECT_THROW(insert(*tree, 1), Lang::NullPointerException);
+        EXPECT_EQ(walk(*tree), before);
+    }
+}
+
 TEST_F(BPlusTreeTest, AStoredTreeReopensFromItsIds)
 {
     std::vector<Entry> expected;
