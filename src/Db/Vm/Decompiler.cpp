@@ -124,10 +124,15 @@ Decompiler::Entry Decompiler::measured(const Below& below) const
     return entry;
 }
 
-void Decompiler::push(ExpressionPointer node, const Below& below, bool read)
+void Decompiler::push(ExpressionPointer node, const Below& below)
 {
     Entry entry = measured(below);
     entry.node = std::move(node);
+    place(std::move(entry), false);
+}
+
+void Decompiler::place(Entry entry, bool read)
+{
     if (read)
         m_readNodes += entry.nodes;
     m_stack.push_back(std::move(entry));

@@ -139,9 +139,11 @@ private:
     // Instruction" when the node would be too deep or cost too much.
     Entry measured(const Below& below) const;
 
-    // Pushes node, built over operands of extent below, once measured; a
-    // read adds its nodes to the reads' nodes.
-    void push(ExpressionPointer node, const Below& below, bool read = false);
+    // Pushes node, built over operands of extent below, once measured.
+    void push(ExpressionPointer node, const Below& below);
+
+    // Pushes a measured entry; a read adds its nodes to the reads' nodes.
+    void place(Entry entry, bool read);
 
     // Pushes a new node of class Node built from args, above operands of
     // extent below; "Invalid Instruction", before building it, when it would
@@ -224,8 +226,9 @@ template <class Node, class... Args>
 void Decompiler::pushNew(const Below& below, Args&&... args)
 {
     constexpr bool read = std::is_same_v<Node, GetFieldExpression> || std::is_same_v<Node, GetAttributeExpression>;
-    measured(below);
-    push(Rc::Heap<Node>::create(std::forward<Args>(args)...), below, read);
+    Entry entry = measured(below);
+    entry.node = Rc::Heap<Node>::create(std::forward<Args>(args)...);
+    place(std::move(entry), read);
 }
 
 LANG_TYPE_NAME(Decompiler, "class Db::Vm::Decompiler")
