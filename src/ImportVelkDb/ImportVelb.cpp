@@ -129,7 +129,7 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
     m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
 }
 
-bool ImportVelb::finish()
+bool ImportVelb::finish(bool publish)
 {
     const Lang::ScopeGuard<ImportVelb> emptyMaps(*this, &ImportVelb::clearIdMaps);
     bool whole = true;
@@ -153,7 +153,7 @@ bool ImportVelb::finish()
         }
     }
     if (m_pStagedOutput) {
-        if (whole && m_pDiagDb && !m_pDiagDb->isOpen())
+        if (publish && whole && m_pDiagDb && !m_pDiagDb->isOpen())
             m_pStagedOutput->publish();
         else
             m_pStagedOutput->discard();

@@ -3,6 +3,7 @@
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
+#include "ImportVelkDb/OutputFileCheck.h"
 #include "Lang/Exception.h"
 #include "Lang/Platform/Windows1252.h"
 #include "Xtl/BasicOstringStream.h"
@@ -125,9 +126,13 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         if (options.databasePath().str().empty())
             options.setDatabasePath(defaultLegacyDirectory());
         const System::Path& legacyDirectory = options.databasePath();
-        const System::Path outputFile = options.outputPath().str().empty() ? defaultOutputFile() : options.outputPath();
+        const bool outputGiven = options.isPathGiven(CommandLine::DiagOption);
+        const System::Path outputFile = outputGiven ? options.outputPath() : defaultOutputFile();
 
-        if ((options.optionsGiven() & 0xFC) != 0) {
+        if (!checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
+                             std::cerr)) {
+            result = 1;
+        } else if ((options.optionsGiven() & 0xFC) != 0) {
             for (const SelectingOption& option : selectingOptions) {
                 if ((options.optionsGiven() & 1u << option.index) == 0)
                     continue;
@@ -140,7 +145,8 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
             result = importer->importAll(legacyDirectory, outputFile) != 0 ? 1 : 0;
         }
 
-        if (importer->hasDiagDatabase() && !importer->finish())
+        // Only a run that succeeded replaces the output.
+        if (importer->hasDiagDatabase() && !importer->finish(result == 0))
             result = 1;
     } catch (const Lang::Exception& e) {
         reportException(e.what(), &e.location());
