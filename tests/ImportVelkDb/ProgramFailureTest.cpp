@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -24,10 +24,10 @@ using Testing::ScratchDirectory;
 // What a row made in its scratch directory.
 struct Setup {
     fs::path legacy;                     // the legacy directory given
-    fs::path output;                     // the output file given
+    fs::path output;                     // the output file watched, and given unless arguments are
     std::optional<std::uint64_t> limit;  // the child's file size limit
     bool readOnlyOutputDirectory = false; // the output's directory loses its write bits
-    std::string singleLog;                // a log item to import alone; empty: a full conversion
+    std::vector<std::string> arguments;   // the program's arguments; empty: a full conversion of legacy into output
 };
 
 // One failing run.
@@ -38,6 +38,7 @@ struct FailureRow {
     std::function<Setup(const fs::path& scratch)> make;
     std::vector<const char*> errorStarts; // standard error begins with one of these
     bool onlyOverEarlier = false;          // the row runs only over a good earlier output
+    const char* told = "";                 // standard output holds this
 };
 
 Setup setupOf(const fs::path& legacy, const fs::path& output, std::optional<std::uint64_t> limit = std::nullopt,
@@ -50,6 +51,29 @@ Setup setupOf(const fs::path& legacy, const fs::path& output, std::optional<std:
     setup.readOnlyOutputDirectory = readOnlyOutputDirectory;
     return setup;
 }
+
+// The items of arguments imported from the bundled sample, the default
+// legacy directory, into scratch/out/out.db.
+Setup itemsInto(const fs::path& scratch, std::vector<std::string> arguments)
+{
+    fs::create_directories(scratch / "out");
+    Setup setup = setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db");
+    setup.arguments = std::move(arguments);
+    setup.arguments.push_back("-diag");
+    setup.arguments.push_back(setup.output.string());
+    return setup;
+}
+
+// A full conversion of the sample into the output typed as given, which
+// names a directory; watched is the file beside it that must stay.
+Setup directoryOutput(const fs::path& scratch, const std::string& typed, const fs::path& watched)
+{
+    Setup setup = setupOf(Testing::sampleDirectory(), watched);
+    setup.arguments = {"-velb", Testing::sampleDirectory().string(), "-diag", (scratch / typed).string()};
+    return setup;
+}
+
+const char* const namesDirectory = "Output database file names a directory: ";
 
 // The sample copied to scratch/legacy, the output in scratch/out.
 Setup sampleCopyInto(const fs::path& scratch)
@@ -117,21 +141,45 @@ const std::vector<FailureRow>& failureRows()
         // Single items from the default legacy directory into a good file.
         {"a single item into a full output location", true, true,
          [](const fs::path& scratch) {
-             fs::create_directories(scratch / "out");
-             Setup setup = setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db",
-                         Testing::goodSampleOutput().size() / 2);
-             setup.singleLog = "0x1A2B";
+             Setup setup = itemsInto(scratch, {"-log", "0x1A2B"});
+             setup.limit = Testing::goodSampleOutput().size() / 2;
              return setup;
          },
          {"Exception: "}, true},
         {"a single item into an output directory that is not writable", false, true,
          [](const fs::path& scratch) {
-             fs::create_directories(scratch / "out");
-             Setup setup = setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db", std::nullopt, true);
-             setup.singleLog = "0x1A2B";
+             Setup setup = itemsInto(scratch, {"-log", "0x1A2B"});
+             setup.readOnlyOutputDirectory = true;
              return setup;
          },
          {"Exception: "}, true},
+        // Outputs that name a directory: nothing is read or made.
+        {"an output that ends in a separator, beside a file of its name and \".db\"", true, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out" / "sub");
+             return directoryOutput(scratch, "out/sub/", scratch / "out" / "sub.db");
+         },
+         {namesDirectory}},
+        {"a missing output directory ending in a separator", true, false,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out");
+             return directoryOutput(scratch, "out/od/", scratch / "out" / "od.db");
+         },
+         {namesDirectory}},
+        {"an output that is a directory, beside its companion", true, true,
+         [](const fs::path& scratch) {
+             fs::create_directories(scratch / "out" / "out.bin");
+             return directoryOutput(scratch, "out/out.bin", scratch / "out" / "out.db");
+         },
+         {namesDirectory}},
+        // Single-item runs that fail publish nothing, whatever imported.
+        {"a log item whose name no entity has, its record made on the way", true, false,
+         [](const fs::path& scratch) { return itemsInto(scratch, {"-log", "0x1FEA"}); }, {""}},
+        {"a log item the legacy database lacks", true, true,
+         [](const fs::path& scratch) { return itemsInto(scratch, {"-log", "0x9999"}); }, {""}},
+        {"an item the output holds already", true, true,
+         [](const fs::path& scratch) { return itemsInto(scratch, {"-log", "0x1A30"}); }, {""}, true,
+         "Warning: Item already present\n   tblLogs already holds 0x00001A30\n"},
     };
     return rows;
 }
@@ -190,7 +238,8 @@ void expectFailedRun(const ChildResult& run, const std::vector<const char*>& err
 }
 
 // Every row whose holdsForRoot is forRoot, with nothing at the output path
-// and, where the row allows one, over a good earlier output.
+// and, where the row allows one, over a good earlier output. The rows that
+// root would pass run unprivileged.
 void runRows(bool forRoot)
 {
     for (const FailureRow& row : failureRows()) {
@@ -204,16 +253,19 @@ void runRows(bool forRoot)
             const Setup setup = row.make(scratch.path());
             if (overEarlier)
                 Testing::writeBytes(setup.output, Testing::goodSampleOutput());
+            if (!forRoot)
+                Testing::giveToUnprivileged(scratch.path());
             const ReadOnlyDirectory guard(setup.output.parent_path(), setup.readOnlyOutputDirectory);
             const OutputState before = outputState(setup.output);
 
             ChildOptions options;
             options.fileSizeLimit = setup.limit;
-            const ChildResult run =
-                setup.singleLog.empty()
-                    ? Testing::runConversion(setup.legacy, setup.output, options)
-                    : Testing::runProgram({"-log", setup.singleLog, "-diag", setup.output.string()}, options);
+            options.unprivileged = !forRoot;
+            const ChildResult run = setup.arguments.empty()
+                                        ? Testing::runConversion(setup.legacy, setup.output, options)
+                                        : Testing::runProgram(setup.arguments, options);
             expectFailedRun(run, row.errorStarts);
+            EXPECT_NE(run.out.find(row.told), std::string::npos) << run.out;
 
             const OutputState after = outputState(setup.output);
             EXPECT_EQ(after.entries, before.entries);
@@ -229,8 +281,8 @@ TEST(ProgramFailures, EndFailedAndLeaveTheOutputAsItWas)
 
 TEST(ProgramFailures, UnreadableAndUnwritablePlacesEndFailedToo)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a file of mode 000 and writes into a directory of mode 555";
+    if (!Testing::canRunUnprivileged())
+        GTEST_SKIP() << "root cannot give up root here, and reads a file of mode 000";
     runRows(false);
 }
 
