@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -284,6 +287,108 @@ TEST(ProgramFailures, UnreadableAndUnwritablePlacesEndFailedToo)
     if (!Testing::canRunUnprivileged())
         GTEST_SKIP() << "root cannot give up root here, and reads a file of mode 000";
     runRows(false);
+}
+
+} // namespace
+
+namespace {
+
+// One run of the file size sweep: its own output directory, the earlier
+// output it starts from, and the limit.
+struct SweepRun {
+    SweepRun(std::vector<std::string> arguments_, fs::path directory_, std::string earlier_, std::uint64_t limit_)
+        : arguments(std::move(arguments_)), directory(std::move(directory_)), earlier(std::move(earlier_)),
+          limit(limit_)
+    {
+    }
+
+    std::vector<std::string> arguments; // the program's arguments; "<out>" stands for the output
+    fs::path directory;                 // the output's directory, holding only the output
+    std::string earlier;                // the earlier output's bytes
+    std::uint64_t limit;                // the file size limit
+    ChildResult result;                 // how it ended
+};
+
+// Runs every run, a few at a time: each is a process of its own.
+void runAll(std::vector<SweepRun>& runs, const fs::path& workingDirectory)
+{
+    constexpr std::size_t parallel = 4;
+    std::vector<std::thread> workers;
+    std::atomic<std::size_t> next{0};
+    for (std::size_t worker = 0; worker < parallel; ++worker)
+        workers.emplace_back([&] {
+            for (std::size_t at = next++; at < runs.size(); at = next++) {
+                SweepRun& run = runs[at];
+                std::vector<std::string> arguments = run.arguments;
+                for (std::string& argument : arguments)
+                    if (argument == "<out>")
+                        argument = (run.directory / "out.db").string();
+                ChildOptions options;
+                options.workingDirectory = workingDirectory;
+                options.fileSizeLimit = run.limit;
+                run.result = Testing::runProgram(arguments, options);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+// A file size limit anywhere below what a run writes fails the run, which
+// leaves the earlier output as it was and nothing beside it: a full
+// conversion that also makes the record structs, at sizes spread over the
+// length of its output, and a single item added to an output at sizes
+// between the copy of the output and the output with the item.
+TEST(ProgramFailures, AFileSizeLimitAnywhereEndsFailedAndLeavesTheOutputAsItWas)
+{
+    const ScratchDirectory scratch;
+    Testing::copySample(scratch.path() / "VendorSample");
+    const std::vector<std::string> full{"-velb", "VendorSample", "-diag", "<out>"};
+    const std::vector<std::string> item{"-log", "0x1A2B", "-diag", "<out>"};
+
+    // What the runs write without a limit: the whole conversion, and an
+    // output of one event before and after the item is added.
+    constexpr std::uint64_t noLimit = std::uint64_t{1} << 40;
+    std::vector<SweepRun> unlimited{{full, scratch.path() / "full", "", noLimit},
+                                    {{"-event", "256", "-diag", "<out>"}, scratch.path() / "base", "", noLimit}};
+    for (const SweepRun& run : unlimited)
+        fs::create_directories(run.directory);
+    runAll(unlimited, scratch.path());
+    for (const SweepRun& run : unlimited)
+        ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.errors;
+    const std::string fullBytes = Testing::bytesOf(unlimited[0].directory / "out.db");
+    const std::string baseBytes = Testing::bytesOf(unlimited[1].directory / "out.db");
+    SweepRun withItem{item, scratch.path() / "item", baseBytes, noLimit};
+    fs::create_directories(withItem.directory);
+    Testing::writeBytes(withItem.directory / "out.db", baseBytes);
+    std::vector<SweepRun> added{withItem};
+    runAll(added, scratch.path());
+    ASSERT_EQ(added[0].result.status, 0) << added[0].result.out << added[0].result.errors;
+    const std::uint64_t itemSize = Testing::bytesOf(withItem.directory / "out.db").size();
+    ASSERT_GT(itemSize, baseBytes.size());
+
+    std::vector<SweepRun> runs;
+    constexpr std::uint64_t fullSizes = 24;
+    for (std::uint64_t i = 0; i < fullSizes; ++i)
+        runs.push_back({full, scratch.path() / ("full" + std::to_string(i)), Testing::goodSampleOutput(),
+                        fullBytes.size() * i / fullSizes + 1});
+    constexpr std::uint64_t itemSizes = 8;
+    for (std::uint64_t i = 0; i < itemSizes; ++i)
+        runs.push_back({item, scratch.path() / ("item" + std::to_string(i)), baseBytes,
+                        baseBytes.size() + (itemSize - baseBytes.size()) * i / itemSizes});
+    for (const SweepRun& run : runs) {
+        fs::create_directories(run.directory);
+        Testing::writeBytes(run.directory / "out.db", run.earlier);
+    }
+    runAll(runs, scratch.path());
+
+    for (const SweepRun& run : runs) {
+        SCOPED_TRACE(run.arguments[0] + " under a limit of " + std::to_string(run.limit) + " bytes");
+        // Writes past the limit fail in the storage engine, whose exception
+        // ends the run; no commit is refused first.
+        expectFailedRun(run.result, {"Exception: "});
+        EXPECT_EQ(Testing::namesIn(run.directory), std::set<std::string>{"out.db"});
+        EXPECT_TRUE(Testing::bytesOf(run.directory / "out.db") == run.earlier) << "the output changed";
+    }
 }
 
 } // namespace
