@@ -22,10 +22,11 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 
 // One run over argc and argv, written into runText. Exactly four arguments
 // after the program name, else the usage line and 1. The importer is made
-// only once the arguments are accepted. A legacy directory left empty takes
-// its default, and so does an output that "-diag" does not give; an output
-// that names a directory (checkOutputFile) fails the run before anything is
-// read or made. With any identifier given, the identifiers of "-log", "-event",
+// only once the arguments are accepted. A path option that is absent takes
+// its default; a "-velb" of "." (or "./") names the working directory, shown
+// and read as an absolute path. An output that names a directory
+// (checkOutputFile), "." among them, fails the run before anything is read
+// or made. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order; otherwise
 // everything is converted. An importer holding a database is finished, and
 // the text ends "Done." (0) or "Failed." (1): failed when an item, the

@@ -144,7 +144,7 @@ TEST(TextFileTest, EveryFormOfTheSameLinesReadsBackTheSame)
     }
 }
 
-TEST(TextFileTest, DecodesUtf16ByMarkOrByItsZeroBytesAndOddSizesAsNarrow)
+TEST(TextFileTest, DecodesByMarkOrByZeroBytesAndOddSizesAsNarrow)
 {
     using namespace std::string_literals;
     struct Case {
@@ -166,6 +166,11 @@ TEST(TextFileTest, DecodesUtf16ByMarkOrByItsZeroBytesAndOddSizesAsNarrow)
         {"\xFF\xFE" "\x3D\xD8" "A\0"s, "\0A"s},          // an unpaired high surrogate
         {"\xFF\xFE" "\x00\xDE" "A\0"s, "\0A"s},          // an unpaired low surrogate
         {"\xFF\xFE" "A\0\x3D\xD8"s, "A\0"s},             // half a pair at the end
+        {"\xEF\xBB\xBF" "1^x"s, "1^x"},                   // the UTF-8 mark, even size
+        {"\xEF\xBB\xBF" "1^"s, "1^"},                     // and odd
+        {"\xEF\xBB\xBF"s, ""},                            // a mark alone is an empty text
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"s, "\xEF\xBB\xBF"},       // only the first is a mark
+        {"1\xEF\xBB\xBF"s, "1\xEF\xBB\xBF"},                 // further on it is text
     };
     LegacyDirectory dir;
     for (const Case& c : cases) {
