@@ -1,6 +1,9 @@
 #include "ImportVelkDb/StagedOutput.h"
 
 #include "Db/Database.h"
+#include "ImportVelkDb/ConsoleText.h"
+#include "Lang/ErrnoException.h"
+#include "Lang/Quote.h"
 #include "Lang/Throw.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileStatus.h"
@@ -131,12 +134,16 @@ void StagedOutput::releaseLocks() noexcept
 
 void StagedOutput::makeDirectory()
 {
-    const System::FileSystem& fileSystem = System::FileSystem::instance();
     const System::Path parent = m_output.getParent();
     for (int attempt = 0; attempt < directoryAttempts; ++attempt) {
         m_directory = System::Path::join(parent, Lang::String(randomName()));
-        if (!fileSystem.createPrivateDirectory(m_directory))
-            continue;
+        if (const int error = Platform::makePrivateDirectory(hostName(m_directory))) {
+            if (error == EEXIST)
+                continue;
+            // The private directory is the run's own: the user is told of the output.
+            LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                       Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'), error));
+        }
         if (const int error = m_directoryLock.lock(hostName(m_directory), true)) {
             Platform::removeDirectory(hostName(m_directory));
             LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",

@@ -31,8 +31,10 @@ public:
     // Locks the existing output and its companion, removes what ended runs
     // left for this output and makes the private directory. Throws what
     // opening a locked or unreadable output throws (Lang::ErrnoException),
-    // and Win32::Exception when the directory cannot be made (a missing
-    // output directory, for instance); nothing is then left behind.
+    // and Lang::ErrnoException "Failed to create the output " and the
+    // output's path, quoted, with "/" separators, when the directory cannot
+    // be made (a missing output directory, for instance); nothing is then
+    // left behind.
     explicit StagedOutput(const System::Path& output);
 
     // Discards what was not published; never throws.

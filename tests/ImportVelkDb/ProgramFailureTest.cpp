@@ -4,9 +4,12 @@
 
 #include "ProgramFixture.h"
 
+#include "Platform/ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -381,14 +384,21 @@ TEST(ProgramFailures, AFileSizeLimitAnywhereEndsFailedAndLeavesTheOutputAsItWas)
     }
     runAll(runs, scratch.path());
 
+    const std::string tooLarge = Platform::errorText(EFBIG).value();
+    std::size_t told = 0;
     for (const SweepRun& run : runs) {
         SCOPED_TRACE(run.arguments[0] + " under a limit of " + std::to_string(run.limit) + " bytes");
         // Writes past the limit fail in the storage engine, whose exception
-        // ends the run; no commit is refused first.
+        // ends the run; no commit is refused first. Its cause is the host's.
         expectFailedRun(run.result, {"Exception: "});
+        EXPECT_EQ(run.result.errors.find("Unknown Errno"), std::string::npos) << run.result.errors;
+        if (run.result.errors.find(": " + tooLarge + "\n") != std::string::npos)
+            ++told;
         EXPECT_EQ(Testing::namesIn(run.directory), std::set<std::string>{"out.db"});
         EXPECT_TRUE(Testing::bytesOf(run.directory / "out.db") == run.earlier) << "the output changed";
     }
+    // Most runs stop at a write; the others at the flush the close makes.
+    EXPECT_GT(told * 2, runs.size());
 }
 
 } // namespace

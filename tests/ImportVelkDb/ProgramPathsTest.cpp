@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,35 @@ TEST(ProgramPaths, AnOutputThatNamesADirectoryIsRefused)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(Testing::namesIn(scratch.path()), std::set<std::string>{"d"});
         EXPECT_TRUE(fs::is_empty(scratch.path() / "d"));
+    }
+}
+
+// Failures name the output as the user gave it, never the private
+// directory the run stages it in.
+TEST(ProgramPaths, FailuresNameTheOutputAsGiven)
+{
+    const ScratchDirectory scratch;
+    fs::create_directories(scratch.path() / "out");
+    Testing::writeBytes(scratch.path() / "out" / "garbage.db", "garbage");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string errors; // standard error begins with this
+    } cases[] = {
+        {"a missing output directory", {"-velb", Testing::sampleDirectory().string(), "-diag", "none/x.db"},
+         "Exception: Failed to create the output \"none/x.db\": "},
+        {"an earlier output that is no database", {"-log", "0x1A2B", "-diag", "out/garbage.db"},
+         "Exception: Failed to Open File: \"out/garbage.db\" is too short for a database\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ChildOptions options;
+        options.workingDirectory = scratch.path();
+        const ChildResult run = Testing::runProgram(c.arguments, options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors.rfind(c.errors, 0), 0u) << run.errors;
+        EXPECT_EQ(run.errors.find(".ivdb-"), std::string::npos) << run.errors;
+        EXPECT_EQ(Testing::namesIn(scratch.path() / "out"), std::set<std::string>{"garbage.db"});
     }
 }
 

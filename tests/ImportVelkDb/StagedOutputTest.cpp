@@ -274,7 +274,13 @@ TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
 TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
 {
     // No directory to stage in.
-    EXPECT_THROW(StagedOutput(path("missing/out.db")), Win32::Exception);
+    try {
+        StagedOutput staged(path("missing/out.db"));
+        ADD_FAILURE() << "staged";
+    } catch (const Lang::ErrnoException& e) {
+        const std::string start = "Failed to create the output \"" + m_scratch.file("missing/out.db") + "\": ";
+        EXPECT_EQ(std::string(e.what()).rfind(start, 0), 0u) << e.what();
+    }
     EXPECT_TRUE(entries().empty());
 
     // An output that is a directory cannot be replaced; the staging goes.
