@@ -50,6 +50,8 @@ bool CommandLine::parse(std::ostream& runText, int argc, const char* const* argv
 
     m_databasePath = readPath(VelbOption);
     m_outputPath = readPath(DiagOption);
+    if (isPathGiven(DiagOption))
+        m_outputText = values(optionWord(DiagOption)).front();
     readIdentifiers(LogOption, m_logIds, false);
     readIdentifiers(EventOption, m_eventIds, false);
     readIdentifiers(RequestOption, m_requestIds, false);
@@ -98,6 +100,11 @@ const std::vector<std::uint32_t>& CommandLine::identifiers(std::int32_t index) c
     default:
         return none;
     }
+}
+
+bool CommandLine::isPathGiven(std::int32_t index) const
+{
+    return (index == VelbOption || index == DiagOption) && valueCount(optionWord(index)) > 0;
 }
 
 System::Path CommandLine::readPath(std::int32_t index) const

@@ -51,6 +51,11 @@ public:
     void setDatabasePath(const System::Path& path) { m_databasePath = path; }
     // The output file; empty when "-diag" gave none.
     const System::Path& outputPath() const noexcept { return m_outputPath; }
+    // The value of "-diag" as it was typed; empty when none was given.
+    const std::string& outputText() const noexcept { return m_outputText; }
+    // Whether the path option of that index (VelbOption or DiagOption)
+    // received a value, whatever path it gave.
+    bool isPathGiven(std::int32_t index) const;
 
     // The identifiers of an option from LogOption to SubsysResponseOption,
     // in command-line order; empty for any other index.
@@ -67,6 +72,7 @@ private:
 
     System::Path m_databasePath;                    // "-velb"
     System::Path m_outputPath;                      // "-diag"
+    std::string m_outputText;                       // "-diag" as typed
     std::vector<std::uint32_t> m_logIds;            // "-log"
     std::vector<std::uint32_t> m_eventIds;          // "-event"
     std::vector<std::uint32_t> m_responseIds;       // "-rsp"

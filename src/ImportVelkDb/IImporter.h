@@ -25,8 +25,10 @@ public:
                                        std::uint32_t kind, std::uint32_t identifier) = 0;
 
     // Commits what is left and closes the database; true when everything
-    // was written. REQUIRES: hasDiagDatabase().
-    virtual bool finish() = 0;
+    // was written. The output is replaced only when publish is set and
+    // everything was written; otherwise it keeps what it held. REQUIRES:
+    // hasDiagDatabase().
+    virtual bool finish(bool publish) = 0;
 
     // True once the importer has opened its diagnostic database.
     virtual bool hasDiagDatabase() const = 0;

@@ -4,8 +4,10 @@
 #include "Db/Table.h"
 #include "Db/Type.h"
 #include "Diag/Db/Database.h"
+#include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "Lang/Exception.h"
 #include "Lang/ScopeGuard.h"
 #include "Rc/Heap.h"
 
@@ -42,6 +44,14 @@ const std::array<EntityTable, 8> entityTables{{
     {&Diag::Db::Database::getNvItemsTable, "tblNvItems"},
     {&Diag::Db::Database::getDebugMessagesTable, "tblDebugMessages"},
 }};
+
+void replaceAll(Lang::String& text, const Lang::String& what, const Lang::String& with)
+{
+    if (what.empty())
+        return;
+    for (std::size_t at = text.find(what); at != Lang::String::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
 
 } // namespace
 
@@ -126,10 +136,20 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
     std::uint32_t mode = keepOutput ? openOrCreateMode : replaceMode;
     std::uint32_t access = readWriteAccess;
     std::uint32_t share = exclusiveShare;
-    m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
+    try {
+        m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
+    } catch (const Lang::Exception& e) {
+        // The staged copy is the run's own: the user is told of the output.
+        Lang::String message = e.what();
+        replaceAll(message, m_pStagedOutput->path().toString(), shownPath(outputFile));
+        const System::Path stagedCompanion = Db::Database::companionPath(m_pStagedOutput->path());
+        if (!stagedCompanion.str().empty())
+            replaceAll(message, stagedCompanion.toString(), shownPath(Db::Database::companionPath(outputFile)));
+        throw Lang::Exception(message, e.location());
+    }
 }
 
-bool ImportVelb::finish()
+bool ImportVelb::finish(bool publish)
 {
     const Lang::ScopeGuard<ImportVelb> emptyMaps(*this, &ImportVelb::clearIdMaps);
     bool whole = true;
@@ -153,7 +173,7 @@ bool ImportVelb::finish()
         }
     }
     if (m_pStagedOutput) {
-        if (whole && m_pDiagDb && !m_pDiagDb->isOpen())
+        if (publish && whole && m_pDiagDb && !m_pDiagDb->isOpen())
             m_pStagedOutput->publish();
         else
             m_pStagedOutput->discard();

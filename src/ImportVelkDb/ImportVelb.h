@@ -102,7 +102,10 @@ public:
     // type made a member of its table's union. True when the item has no
     // payload struct or all of that succeeded; false when there is no such
     // item or entity, or the conversion or the union failed ("Failed." or
-    // "Diag Struct Import Success." on standard output tells which).
+    // "Diag Struct Import Success." on standard output tells which). An
+    // item whose record its table holds already is not converted again:
+    // the Warning "Item already present" / "<table> already holds
+    // 0x<identifier, eight digits>", and false.
     // REQUIRES: the legacy database loaded and the database open.
     bool importSingleEntity(std::uint32_t kind, std::uint32_t identifier,
                             std::deque<Rc::Pointer<::Db::Type>>& enclosing);
@@ -118,12 +121,14 @@ public:
     // Commits the eight entity tables (tblLogs, tblEvents, tblRequests,
     // tblResponses, tblSubsystemRequests, tblSubsystemResponses, tblNvItems,
     // tblDebugMessages), closes an open database and, when every commit and
-    // the close succeeded, puts the staged file in place of the output. A
+    // the close succeeded and publish is set, puts the staged file in place
+    // of the output; otherwise discards it. A
     // failed commit writes "Commit of <table> failed." to standard error and
     // makes the result false; the rest still runs. Empties the struct, enum
     // and category id maps, also when it throws. The closed database stays,
     // so a second call changes nothing and gives true.
-    bool finish() override;
+    bool finish(bool publish) override;
+    bool finish() { return finish(true); }
 
     bool hasDiagDatabase() const override { return static_cast<bool>(m_pDiagDb); }
 

@@ -8,6 +8,8 @@
 #include "Db/Type.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/StoredName.h"
+#include "Lang/Throw.h"
+#include "Variant/Atom.h"
 
 #include <cstdio>
 #include <iostream>
@@ -29,6 +31,50 @@ constexpr std::uint32_t responseKind = 1;
 constexpr std::uint32_t subsysRequestKind = 2;
 constexpr std::uint32_t subsysResponseKind = 3;
 constexpr std::uint32_t eventKind = 4;
+
+constexpr std::uint32_t logItemKind = 5;
+
+// The table of an item kind of the command line; null for any other kind.
+Rc::Pointer<::Db::Table> itemTable(const Diag::Db::Database& database, std::uint32_t kind)
+{
+    switch (static_cast<std::uint16_t>(kind)) {
+    case requestKind:
+        return database.getRequestsTable();
+    case responseKind:
+        return database.getResponsesTable();
+    case subsysRequestKind:
+        return database.getSubsystemRequestsTable();
+    case subsysResponseKind:
+        return database.getSubsystemResponsesTable();
+    case eventKind:
+        return database.getEventsTable();
+    case logItemKind:
+        return database.getLogsTable();
+    default:
+        return nullptr;
+    }
+}
+
+// Whether the table of the item kind holds a record of that id already: the
+// output was given the item before, and converting it again would only
+// store its types a second time. Says so in a Warning.
+bool isPresent(const Diag::Db::Database& database, std::uint32_t kind, std::uint32_t identifier)
+{
+    const Rc::Pointer<::Db::Table> table = itemTable(database, kind);
+    if (!table)
+        return false;
+    Lang::Atom key;
+    key.setUint32(identifier);
+    if (table->findRecordByValue(key, ::Db::Table::primaryKey) == table->indexEnd(::Db::Table::primaryKey))
+        return false;
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(identifier));
+    App::MessagePublisher::instance().publish(App::Message::Warning,
+                                              LANG_HERE("ImportVelkDb::ImportVelb::importSingleEntity"),
+                                              "Item already present",
+                                              std::string(table->getTableRecord().name.data()) + " already holds " + id);
+    return true;
+}
 
 // "Error: Import 0x00001098 failed." and a line end.
 std::string failedItemText(std::uint32_t identifier)
@@ -69,6 +115,8 @@ int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const Sys
 bool ImportVelb::importSingleEntity(std::uint32_t kind, std::uint32_t identifier,
                                     std::deque<Rc::Pointer<::Db::Type>>& enclosing)
 {
+    if (m_pDiagDb && isPresent(*m_pDiagDb, kind, identifier))
+        return false;
     const Diag::Db::EntityRecord record = addEntityRecordByKind(kind, identifier);
     if (record.name.length() == 0)
         return false;

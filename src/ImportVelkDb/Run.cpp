@@ -3,7 +3,11 @@
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
+#include "ImportVelkDb/OutputFileCheck.h"
 #include "Lang/Exception.h"
+#include "Lang/Throw.h"
+#include "Platform/TempDirectory.h"
+#include "System/HostPath.h"
 #include "Lang/Platform/Windows1252.h"
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/FormatSpec.h"
@@ -79,6 +83,16 @@ Lang::String itemText(std::int32_t optionIndex, std::uint32_t kind, std::uint32_
     return text.str();
 }
 
+// The working directory as an absolute path, so that the legacy reader and
+// the run text name the directory read.
+System::Path workingDirectory()
+{
+    std::string name;
+    if (!Platform::resolveFileName(".", name))
+        LANG_THROW("ImportVelkDb::runImport", Lang::Exception("The working directory cannot be named"));
+    return System::systemPath(name);
+}
+
 void reportException(const Lang::String& message, const Lang::String* location)
 {
     std::cerr << "Exception: " << consoleText(message) << "\n";
@@ -122,12 +136,20 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
             return 1;
         importer = makeImporter();
 
-        if (options.databasePath().str().empty())
+        // A value given names a directory, also "." (the empty path): only an
+        // absent option takes the default.
+        if (!options.isPathGiven(CommandLine::VelbOption))
             options.setDatabasePath(defaultLegacyDirectory());
+        else if (options.databasePath().str().empty())
+            options.setDatabasePath(workingDirectory());
         const System::Path& legacyDirectory = options.databasePath();
-        const System::Path outputFile = options.outputPath().str().empty() ? defaultOutputFile() : options.outputPath();
+        const bool outputGiven = options.isPathGiven(CommandLine::DiagOption);
+        const System::Path outputFile = outputGiven ? options.outputPath() : defaultOutputFile();
 
-        if ((options.optionsGiven() & 0xFC) != 0) {
+        if (!checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
+                             std::cerr)) {
+            result = 1;
+        } else if ((options.optionsGiven() & 0xFC) != 0) {
             for (const SelectingOption& option : selectingOptions) {
                 if ((options.optionsGiven() & 1u << option.index) == 0)
                     continue;
@@ -140,7 +162,8 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
             result = importer->importAll(legacyDirectory, outputFile) != 0 ? 1 : 0;
         }
 
-        if (importer->hasDiagDatabase() && !importer->finish())
+        // Only a run that succeeded replaces the output.
+        if (importer->hasDiagDatabase() && !importer->finish(result == 0))
             result = 1;
     } catch (const Lang::Exception& e) {
         reportException(e.what(), &e.location());

@@ -22,12 +22,16 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 
 // One run over argc and argv, written into runText. Exactly four arguments
 // after the program name, else the usage line and 1. The importer is made
-// only once the arguments are accepted. A path option left empty takes its
-// default. With any identifier given, the identifiers of "-log", "-event",
+// only once the arguments are accepted. A path option that is absent takes
+// its default; a "-velb" of "." (or "./") names the working directory, shown
+// and read as an absolute path. An output that names a directory
+// (checkOutputFile), "." among them, fails the run before anything is read
+// or made. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order; otherwise
 // everything is converted. An importer holding a database is finished, and
 // the text ends "Done." (0) or "Failed." (1): failed when an item, the
-// conversion or the finishing pass failed. Any exception once the argument
+// conversion or the finishing pass failed. Only a run that ends "Done."
+// replaces the output. Any exception once the argument
 // count is accepted is reported to standard error, as UTF-8, and ends the
 // run "Failed." with 1.
 int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,

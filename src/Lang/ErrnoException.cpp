@@ -1,12 +1,30 @@
 #include "Lang/ErrnoException.h"
 
+#include "Platform/ErrorText.h"
+
 namespace Lang {
+namespace {
+
+// The system's own texts, by symbolic name; null for a number without one.
+const char* systemText(int error) noexcept;
+
+} // namespace
 
 ErrnoException::ErrnoException(const std::string& what, int error) : Exception(what + ": " + errorText(error)) {}
 
 ErrnoException::~ErrnoException() = default;
 
-const char* ErrnoException::errorText(int error) noexcept
+std::string ErrnoException::errorText(int error)
+{
+    if (const char* text = systemText(error))
+        return text;
+    // The host's text tells the cause of every other failure.
+    return Platform::errorText(error).value_or("Unknown Errno");
+}
+
+namespace {
+
+const char* systemText(int error) noexcept
 {
     switch (error) {
     case 0:
@@ -59,8 +77,9 @@ const char* ErrnoException::errorText(int error) noexcept
     // string.") has no name on this host, whose calls never report it; the
     // number it has elsewhere is another error here.
     default:
-        return "Unknown Errno";
+        return nullptr;
     }
 }
 
+} // namespace
 } // namespace Lang

@@ -19,8 +19,9 @@ public:
     ~ErrnoException() override;
 
     // The system's text for an error number, selected by its symbolic name;
-    // "Unknown Errno" for a number without one.
-    static const char* errorText(int error) noexcept;
+    // for a number without one the host's text, and "Unknown Errno" when the
+    // host has none either.
+    static std::string errorText(int error);
 };
 
 LANG_TYPE_NAME(ErrnoException, "class Lang::ErrnoException")

@@ -109,7 +109,12 @@ template <class... Ts>
 std::string templateArgumentNames()
 {
     std::string names;
-    ((names += (names.empty() ? "" : ",") + templateArgumentName<Ts>()), ...);
+    const auto add = [&names](const std::string& name) {
+        if (!names.empty())
+            names += ',';
+        names += name;
+    };
+    (add(templateArgumentName<Ts>()), ...);
     return names;
 }
 

@@ -9,10 +9,18 @@ namespace {
 
 enum class Form { narrow, littleEndian, bigEndian };
 
+// The mark an editor may write at the start of UTF-8 text.
+constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+constexpr std::size_t utf8MarkSize = sizeof utf8Mark - 1;
+
 // How the bytes are encoded, and how many bytes of mark come before the text.
 Form formOf(const std::string& bytes, std::size_t& markSize)
 {
     markSize = 0;
+    if (bytes.compare(0, utf8MarkSize, utf8Mark) == 0) {
+        markSize = utf8MarkSize;
+        return Form::narrow;
+    }
     if (bytes.size() % 2 != 0 || bytes.empty())
         return Form::narrow;
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
@@ -71,5 +79,5 @@ Lang::String decodeLegacyText(const std::string& bytes)
     case Form::narrow:
         break;
     }
-    return bytes;
+    return bytes.substr(markSize);
 }

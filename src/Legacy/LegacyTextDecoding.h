@@ -4,8 +4,9 @@
 
 #include <string>
 
-// The narrow text of a legacy file's bytes. An odd count is narrow text as it
-// stands. An even count starting with "FF FE" is UTF-16 little-endian after
+// The narrow text of a legacy file's bytes. Bytes that begin with the UTF-8
+// mark "EF BB BF" are narrow text after the mark (a mark further on is text).
+// Otherwise an odd count is narrow text as it stands. An even count starting with "FF FE" is UTF-16 little-endian after
 // the mark, one starting with "FE FF" UTF-16 big-endian after it. Without a
 // mark, the first 128 bytes (or all, when fewer) decide: UTF-16 little-endian
 // when no byte at an even offset is zero and more than half of those at odd

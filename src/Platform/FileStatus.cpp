@@ -48,6 +48,24 @@ int renameFile(const std::string& from, const std::string& to) noexcept
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int linkFile(const std::string& from, const std::string& to) noexcept
+{
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int syncDirectory(const std::string& hostName) noexcept
+{
+    int fd;
+    do {
+        fd = ::open(hostName.empty() ? "." : hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
 int makePrivateDirectory(const std::string& hostName) noexcept
 {
     return ::mkdir(hostName.c_str(), S_IRWXU) == 0 ? 0 : errno;

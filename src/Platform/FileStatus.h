@@ -25,6 +25,15 @@ int removeFile(const std::string& hostName) noexcept;
 // the host error number (EISDIR, with nothing changed, when to is a directory).
 int renameFile(const std::string& from, const std::string& to) noexcept;
 
+// Gives the file from a second name to, which must be free and on the same
+// file system. Returns 0, else the host error number (EPERM, for instance,
+// where the file system has no such names).
+int linkFile(const std::string& from, const std::string& to) noexcept;
+
+// Pushes the names in the directory of that host name (empty: the working
+// directory) to the device. Returns 0, else the host error number.
+int syncDirectory(const std::string& hostName) noexcept;
+
 // Makes the directory of that host name with mode 0700 (the host's umask can
 // only take bits away). Returns 0, else the host error number; EEXIST when
 // the name is taken, whatever it names.

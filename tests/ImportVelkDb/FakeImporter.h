@@ -30,7 +30,8 @@ struct FakeScript {
 struct FakeLog {
     int made = 0;                    // importers made
     int destroyed = 0;               // importers destroyed
-    std::vector<std::string> calls;  // "importAll(dir, out)", "single(out, dir, kind, id)", "finish"
+    std::vector<std::string> calls;  // "importAll(dir, out)", "single(out, dir, kind, id)", "finish",
+                                     // "finish without publishing"
     std::vector<System::Path> paths; // every path received, in order
     const std::ostringstream* console = nullptr; // the console of the run, when watched
     bool consoleWrittenEarly = false; // the console had text at a call
@@ -60,9 +61,9 @@ public:
         return call < m_script.singleResults.size() ? m_script.singleResults[call] : 0;
     }
 
-    bool finish() override
+    bool finish(bool publish) override
     {
-        record("finish", {});
+        record(publish ? "finish" : "finish without publishing", {});
         throwIf("finish");
         return m_script.finishResult;
     }

@@ -13,6 +13,7 @@
 #include "System/HostPath.h"
 
 #include "ConversionFixture.h"
+#include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,15 @@ std::string failedItem(const std::string& identifier)
 
 const char* const success = "\nDiag Struct Import Success.\n";
 
+// What an item that its table holds already writes to standard output,
+// with the line of its location as withoutLines gives it.
+std::string presentItem(const std::string& table, const std::string& identifier)
+{
+    return warning("Item already present", table + " already holds 0x" + identifier,
+                   "src/ImportVelkDb/ImportVelbSingle.cpp(N) : ImportVelkDb::ImportVelb::importSingleEntity") +
+           failedItem(identifier);
+}
+
 // -- Runs into a new file ---------------------------------------------------
 
 TEST(ImportVelbSingle, TwoRunsAddALogItemAndThenAnEventToOneFile)
@@ -223,10 +233,6 @@ TEST(ImportVelbSingle, TwoRunsAddALogItemAndThenAnEventToOneFile)
 
 TEST(ImportVelbSingle, OutcomesOfSingleItems)
 {
-    const std::string refusedInsert =
-        "pTable->insertRecord(&entity, "
-        "(Lang::BITS_PER_BYTE*(static_cast<Lang::Platform::Size>(sizeof(entity))))).second"
-        " failed.\nImportVelb(3792) : ImportVelkDb::ImportVelb::addEntityRecord\n";
     const struct {
         const char* what;
         Items items;
@@ -239,7 +245,8 @@ TEST(ImportVelbSingle, OutcomesOfSingleItems)
         {"a response whose name only a request entity has", {{response, 7}}, {1}, failedItem("00000007"), ""},
         {"an entity without struct", {{logItem, 0x1099}}, {0}, "", ""},
         {"the HULM response", {{response, 8}}, {0}, success, ""},
-        {"one request twice", {{request, 5}, {request, 5}}, {0, 0}, std::string(success) + success, refusedInsert},
+        {"one request twice", {{request, 5}, {request, 5}}, {0, 1},
+         success + presentItem("tblRequests", "00000005"), ""},
         {"a subsystem-62 item", {{subsysRequest, 62 << 16 | 1}}, {0}, success, ""},
         {"a response and the request of its name", {{response, 5}, {request, 5}}, {0, 0},
          std::string(success) + success, ""},
@@ -250,7 +257,7 @@ TEST(ImportVelbSingle, OutcomesOfSingleItems)
         const ScratchDirectory target;
         const ItemRun run = runItems(legacy.path(), target.path() / "out.db", c.items);
         EXPECT_EQ(run.results, c.results);
-        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(Testing::withoutLines(run.out, "src/ImportVelkDb/ImportVelbSingle.cpp"), c.out);
         EXPECT_EQ(run.errors, c.errors);
         EXPECT_TRUE(run.finished);
     }
@@ -263,7 +270,7 @@ TEST(ImportVelbSingle, TheRecordsAndUnionsOfTheOutcomes)
     const ItemRun run = runItems(legacy.path(), target.path() / "out.db",
                                  {{response, 8}, {request, 5}, {request, 5}, {response, 5}, {response, 7},
                                   {subsysRequest, 62 << 16 | 1}, {subsysRequest, 18 << 16 | 4}});
-    EXPECT_EQ(run.results, (std::vector<int>{0, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(run.results, (std::vector<int>{0, 0, 1, 0, 1, 0, 0}));
     const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "out.db");
 
     // The HULM response keeps its own name; the request and the response

@@ -1,6 +1,7 @@
 #include "ImportVelkDb/LegacyFileCheck.h"
 
 #include "Legacy/SampleDatabase.h"
+#include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 #include "System/HostPath.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,19 +44,36 @@ void runCases(const std::vector<CheckCase>& cases)
 {
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.refusedToRoot && ::geteuid() == 0)
+        // Root reads anything: such a case is checked by a child that is not root.
+        const bool unprivileged = c.refusedToRoot && ::geteuid() == 0;
+        if (unprivileged && !Testing::canRunUnprivileged())
             continue;
         const Testing::ScratchDirectory scratch;
         c.make(scratch);
         const std::string directory = *c.directory ? scratch.file(c.directory) : scratch.path().string();
-        std::ostringstream errors;
-        const bool passed = ImportVelkDb::checkLegacyFiles(pathOf(directory), errors);
+        const auto check = [&](std::ostream& errors) {
+            return ImportVelkDb::checkLegacyFiles(pathOf(directory), errors);
+        };
+        bool passed = false;
+        std::string errors;
+        if (unprivileged) {
+            Testing::giveToUnprivileged(scratch.path());
+            const Testing::ChildResult child = Testing::runInChild(
+                scratch.path(), [&] { return check(std::cout) ? 0 : 1; }, true);
+            ASSERT_TRUE(child.status == 0 || child.status == 1) << child.errors;
+            passed = child.status == 0;
+            errors = child.out;
+        } else {
+            std::ostringstream written;
+            passed = check(written);
+            errors = written.str();
+        }
         if (*c.message == '\0') {
             EXPECT_TRUE(passed);
-            EXPECT_EQ(errors.str(), "");
+            EXPECT_EQ(errors, "");
         } else {
             EXPECT_FALSE(passed);
-            EXPECT_EQ(errors.str(), std::string(c.message) + scratch.file(c.shown) + "\n");
+            EXPECT_EQ(errors, std::string(c.message) + scratch.file(c.shown) + "\n");
         }
         // So that the scratch directory can be removed.
         for (const auto& entry : fs::directory_iterator(scratch.path()))

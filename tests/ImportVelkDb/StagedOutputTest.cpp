@@ -2,15 +2,19 @@
 
 #include "Lang/ErrnoException.h"
 #include "Rc/Heap.h"
+#include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 #include "System/HostPath.h"
 #include "Win32/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -23,11 +27,11 @@ protected:
     System::Path path(const std::string& name) const { return System::systemPath(m_scratch.file(name)); }
     static std::string host(const System::Path& path) { return System::hostFileName(path); }
 
-    // The names in the scratch directory.
-    std::set<std::string> entries() const
+    // The names in the scratch directory, or in a directory in it.
+    std::set<std::string> entries(const std::string& directory = "") const
     {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_scratch.path()))
+        for (const auto& entry : fs::directory_iterator(m_scratch.path() / directory))
             names.insert(entry.path().filename().string());
         return names;
     }
@@ -46,9 +50,11 @@ TEST_F(StagedOutputTest, StagesInAPrivateDirectoryBesideTheOutput)
     EXPECT_TRUE(staged.isStaged());
     const fs::path directory = host(staged.directory());
     EXPECT_EQ(directory.parent_path(), m_scratch.path());
+    // A short name of its own, whatever the output's name.
     const std::string name = directory.filename().string();
-    EXPECT_EQ(name.rfind(".out.db.", 0), 0u) << name;
-    EXPECT_GT(name.size(), std::string(".out.db.").size());
+    EXPECT_EQ(name.rfind(".ivdb-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), 16u) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 6), std::string::npos) << name;
     struct stat info {};
     ASSERT_EQ(::stat(directory.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -178,10 +184,103 @@ TEST_F(StagedOutputTest, TheOutputStaysLockedUntilPublished)
     EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
 }
 
+TEST_F(StagedOutputTest, AFailedMoveLeavesBothOldFilesOrNeither)
+{
+    // The companion moves first; the main file then cannot (it was never
+    // written), so the companion the run put in place goes again.
+    for (const bool oldCompanion : {true, false}) {
+        SCOPED_TRACE(oldCompanion);
+        m_scratch.write("out.bin", "old main");
+        if (oldCompanion)
+            m_scratch.write("out.db", "old companion");
+        const std::set<std::string> before = entries();
+        {
+            StagedOutput staged(path("out.bin"));
+            writeHost(System::Path::join(staged.directory(), Lang::String("out.db")), "new companion");
+            EXPECT_THROW(staged.publish(), Win32::Exception);
+        }
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(m_scratch.read("out.bin"), "old main");
+        EXPECT_EQ(m_scratch.read("out.db"), oldCompanion ? "old companion" : "<missing>");
+        fs::remove(m_scratch.path() / "out.db");
+    }
+}
+
+TEST_F(StagedOutputTest, ANameOfTheLongestLengthIsStaged)
+{
+    const std::string name = std::string(252, 'n') + ".db";
+    m_scratch.write(name, "old");
+    StagedOutput staged(path(name));
+    staged.copyOutput();
+    writeHost(staged.path(), "new");
+    staged.publish();
+    EXPECT_EQ(m_scratch.read(name), "new");
+    EXPECT_EQ(entries(), (std::set<std::string>{name}));
+}
+
+TEST_F(StagedOutputTest, WhatEndedRunsLeftForTheOutputGoes)
+{
+    const auto leave = [&](const std::string& directory, const std::vector<std::string>& files) {
+        fs::create_directories(m_scratch.path() / directory);
+        for (const std::string& file : files) {
+            fs::create_directories((m_scratch.path() / directory / file).parent_path());
+            m_scratch.write(directory + "/" + file, "left " + file);
+        }
+    };
+    leave(".ivdb-0000000001", {"out.bin", "out.db"});       // a run killed while it worked
+    leave(".ivdb-0000000002", {"old/out.bin", "out.bin"});  // one killed while it published
+    leave(".ivdb-0000000003", {});                          // one killed before it began
+    leave(".ivdb-0000000004", {"other.db"});                // another output's
+    leave(".ivdb-0000000005", {"out.bin", "unknown"});      // something unknown beside
+    m_scratch.write("out.db", "companion");
+    {
+        StagedOutput live(path("live.db")); // a run at work on another output
+        const std::string liveName = fs::path(host(live.directory())).filename().string();
+
+        StagedOutput staged(path("out.bin"));
+        const std::string stagedName = fs::path(host(staged.directory())).filename().string();
+        // The old main file kept aside had lost its name: it has it again.
+        EXPECT_EQ(m_scratch.read("out.bin"), "left old/out.bin");
+        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db", ".ivdb-0000000004", ".ivdb-0000000005",
+                                                    liveName, stagedName}));
+        EXPECT_EQ(entries(".ivdb-0000000005"), (std::set<std::string>{"unknown"}));
+
+        // A live run's staging of the same output stays.
+        writeHost(live.path(), "at work");
+        StagedOutput second(path("live.db"));
+        EXPECT_EQ(m_scratch.read(liveName + "/live.db"), "at work");
+    }
+}
+
+TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        m_scratch.write("out.bin", "old main");
+        const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+            StagedOutput staged(path("out.bin"));
+            staged.copyOutput();
+            writeHost(staged.path(), "new main");
+            writeHost(System::Path::join(staged.directory(), Lang::String("out.db")), "new companion");
+            std::raise(signal);
+            return 0;
+        });
+        EXPECT_EQ(child.signal, signal) << child.errors;
+        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin"}));
+        EXPECT_EQ(m_scratch.read("out.bin"), "old main");
+    }
+}
+
 TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
 {
     // No directory to stage in.
-    EXPECT_THROW(StagedOutput(path("missing/out.db")), Win32::Exception);
+    try {
+        StagedOutput staged(path("missing/out.db"));
+        ADD_FAILURE() << "staged";
+    } catch (const Lang::ErrnoException& e) {
+        const std::string start = "Failed to create the output \"" + m_scratch.file("missing/out.db") + "\": ";
+        EXPECT_EQ(std::string(e.what()).rfind(start, 0), 0u) << e.what();
+    }
     EXPECT_TRUE(entries().empty());
 
     // An output that is a directory cannot be replaced; the staging goes.

@@ -1,5 +1,7 @@
 #include "Lang/ErrnoException.h"
 
+#include "Platform/ErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -62,7 +64,9 @@ TEST(ErrnoException, MessageIsWhatThenTheText)
 {
     EXPECT_EQ(std::string(Lang::ErrnoException("fwrite failed", ENOSPC).what()),
               std::string("fwrite failed: ") + Lang::ErrnoException::errorText(ENOSPC));
-    EXPECT_STREQ(Lang::ErrnoException("fwrite failed", EIO).what(), "fwrite failed: Unknown Errno");
+    // A number the system's table does not name gets the host's text.
+    EXPECT_EQ(std::string(Lang::ErrnoException("fwrite failed", EFBIG).what()),
+              "fwrite failed: " + Platform::errorText(EFBIG).value());
     EXPECT_STREQ(Lang::ErrnoException("x", -1).what(), "x: Unknown Errno");
     EXPECT_EQ(Lang::ErrnoException("x", 0).location(), "Unknown Location");
 }

@@ -1,6 +1,7 @@
 #include "Legacy/cDB2TextFile.h"
 
 #include "Legacy/LegacyDirectory.h"
+#include "Support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,18 @@ TEST(TextFileTest, RefusedAccessGivesFiveAndStartsNoCaseSearch)
     dir.write("Field.txt", "locked");
     dir.write("field.txt", "other");
     std::filesystem::permissions(dir.path() / "Field.txt", std::filesystem::perms::none);
-    if (std::ifstream(dir.file("Field.txt")).good())
-        GTEST_SKIP() << "this user reads files regardless of their permissions";
-    cDB2TextFile file(dir.legacyFile("Field.txt").c_str());
-    EXPECT_EQ(file.m_error, 5u);
-    EXPECT_EQ(file.m_text, "");
+    if (!Testing::canRunUnprivileged())
+        GTEST_SKIP() << "root cannot give up root here, and reads files regardless of their permissions";
+    // Root reads it anyway: the file is read by a child that is not root.
+    Testing::giveToUnprivileged(dir.path());
+    const Testing::ChildResult child = Testing::runInChild(
+        dir.path(),
+        [&] {
+            cDB2TextFile file(dir.legacyFile("Field.txt").c_str());
+            return file.m_error == 5 && file.m_text.empty() ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(child.status, 0) << child.errors;
 }
 
 TEST(TextFileTest, CutsLinesAtLineFeedsAndDropsOneCarriageReturn)
@@ -136,7 +144,7 @@ TEST(TextFileTest, EveryFormOfTheSameLinesReadsBackTheSame)
     }
 }
 
-TEST(TextFileTest, DecodesUtf16ByMarkOrByItsZeroBytesAndOddSizesAsNarrow)
+TEST(TextFileTest, DecodesByMarkOrByZeroBytesAndOddSizesAsNarrow)
 {
     using namespace std::string_literals;
     struct Case {
@@ -158,6 +166,11 @@ TEST(TextFileTest, DecodesUtf16ByMarkOrByItsZeroBytesAndOddSizesAsNarrow)
         {"\xFF\xFE" "\x3D\xD8" "A\0"s, "\0A"s},          // an unpaired high surrogate
         {"\xFF\xFE" "\x00\xDE" "A\0"s, "\0A"s},          // an unpaired low surrogate
         {"\xFF\xFE" "A\0\x3D\xD8"s, "A\0"s},             // half a pair at the end
+        {"\xEF\xBB\xBF" "1^x"s, "1^x"},                   // the UTF-8 mark, even size
+        {"\xEF\xBB\xBF" "1^"s, "1^"},                     // and odd
+        {"\xEF\xBB\xBF"s, ""},                            // a mark alone is an empty text
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"s, "\xEF\xBB\xBF"},       // only the first is a mark
+        {"1\xEF\xBB\xBF"s, "1\xEF\xBB\xBF"},                 // further on it is text
     };
     LegacyDirectory dir;
     for (const Case& c : cases) {

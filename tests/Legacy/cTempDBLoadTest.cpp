@@ -85,6 +85,23 @@ TEST(LegacyLoadTest, SampleInUtf16UnderLowerCaseNamesLoadsTheSameTables)
     }
 }
 
+TEST(LegacyLoadTest, SampleWithTheUtf8MarkLoadsTheSameTables)
+{
+    LoggedModel original;
+    const std::string sample = Testing::sampleDirectory().string();
+    ASSERT_TRUE(original.db.load(sample.c_str(), true));
+
+    // As an editor that writes the mark saves each file: the first row of
+    // each stays a row of its own.
+    LegacyDirectory dir;
+    for (const auto& [name, bytes] : Testing::sampleFiles())
+        dir.write(name, "\xEF\xBB\xBF" + bytes);
+    LoggedModel marked;
+    EXPECT_TRUE(marked.db.load(dir.legacyPath().c_str(), true));
+    EXPECT_EQ(marked.log.messages(), Messages{});
+    EXPECT_EQ(Testing::modelLines(marked.db), Testing::modelLines(original.db));
+}
+
 TEST(LegacyLoadTest, DirectoryIsTheGivenOneOrTheCurrentOneForNone)
 {
     LegacyDirectory dir;

@@ -6,6 +6,7 @@
 // and standard error, kept apart, and how it ended.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,13 +36,32 @@ struct ChildResult {
     std::string errors; // what it wrote to standard error
 };
 
+// The user and group a test that runs as root gives its child, so that file
+// modes bind it as they bind any user.
+constexpr uid_t unprivilegedUser = 65534;
+constexpr gid_t unprivilegedGroup = 65534;
+
 // How a program is started.
 struct ChildOptions {
     std::filesystem::path workingDirectory;     // empty: the test's own
     std::optional<std::uint64_t> fileSizeLimit; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    bool unprivileged = false;                  // as root: run as unprivilegedUser and unprivilegedGroup
 };
 
+// The exit status of a child that could not give up root.
+constexpr int notDropped = 124;
+
 namespace ChildProcessDetail {
+
+// In a child: gives up root, when it has it, for the unprivileged user and
+// group; false when the host refuses.
+inline bool dropRoot()
+{
+    if (::geteuid() != 0)
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(unprivilegedGroup) == 0 && ::setuid(unprivilegedUser) == 0 &&
+           ::geteuid() == unprivilegedUser;
+}
 
 // Says why the child cannot go on and ends it with code.
 [[noreturn]] inline void failInChild(const char* what, int code)
@@ -147,6 +167,8 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
     const std::string directory = options.workingDirectory.string();
 
     return ChildProcessDetail::collect([&] {
+        if (options.unprivileged && !ChildProcessDetail::dropRoot())
+            ChildProcessDetail::failInChild("dropping root: ", notDropped);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0)
             ChildProcessDetail::failInChild("chdir: ", 126);
         if (options.fileSizeLimit) {
@@ -166,13 +188,17 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
 // Runs body in a child process whose working directory is directory, and
 // waits for it. The body's result is the exit status (0 to 255); an
 // exception out of it writes its text to standard error and gives 125, a
-// directory the child cannot enter 126. The child ends without running
-// destructors of static objects or exit handlers, so nothing of the test
-// binary's state is torn down twice. REQUIRES: the test process runs no
-// other thread.
-inline ChildResult runInChild(const std::filesystem::path& directory, const std::function<int()>& body)
+// directory the child cannot enter 126. With unprivileged, a test that runs
+// as root gives up root in the child first (notDropped when it cannot). The
+// child ends without running destructors of static objects or exit
+// handlers, so nothing of the test binary's state is torn down twice.
+// REQUIRES: the test process runs no other thread.
+inline ChildResult runInChild(const std::filesystem::path& directory, const std::function<int()>& body,
+                              bool unprivileged = false)
 {
     return ChildProcessDetail::collect([&] {
+        if (unprivileged && !ChildProcessDetail::dropRoot())
+            ChildProcessDetail::failInChild("dropping root: ", notDropped);
         int status = 126;
         if (::chdir(directory.c_str()) == 0) {
             try {
@@ -206,6 +232,31 @@ inline ChildResult runInChildBounded(const std::filesystem::path& directory, uns
         }
         return body();
     });
+}
+
+// Whether file modes can be made to bind a child: the test does not run as
+// root, or a child can give root up.
+inline bool canRunUnprivileged()
+{
+    static const bool can = ::geteuid() != 0 || ChildProcessDetail::collect([] {
+                                                     ::_exit(ChildProcessDetail::dropRoot() ? 0 : notDropped);
+                                                 }).status == 0;
+    return can;
+}
+
+// Gives directory and everything in it to the unprivileged user and group
+// when the test runs as root, so that an unprivileged child may work there.
+inline void giveToUnprivileged(const std::filesystem::path& directory)
+{
+    if (::geteuid() != 0)
+        return;
+    const auto give = [](const std::filesystem::path& path) {
+        if (::lchown(path.c_str(), unprivilegedUser, unprivilegedGroup) != 0)
+            throw std::runtime_error("lchown failed: " + path.string());
+    };
+    give(directory);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+        give(entry.path());
 }
 
 } // namespace Testing

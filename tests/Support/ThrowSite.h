@@ -24,4 +24,19 @@ inline std::string fileOf(const Lang::Exception& e)
     return location.substr(0, location.find('('));
 }
 
+// text with the line number of every location in file ("file(123) : ")
+// written as "file(N) : ".
+inline std::string withoutLines(std::string text, const std::string& file)
+{
+    const std::string start = file + "(";
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const std::size_t digits = at + start.size();
+        const std::size_t end = text.find(')', digits);
+        if (end != std::string::npos && end > digits &&
+            text.find_first_not_of("0123456789", digits) == end)
+            text.replace(digits, end - digits, "N");
+    }
+    return text;
+}
+
 } // namespace Testing

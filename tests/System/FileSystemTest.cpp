@@ -7,6 +7,7 @@
 #include "Win32/Exception.h"
 #include "Win32/IoHandle.h"
 
+#include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -96,8 +97,13 @@ TEST_F(FileSystemTest, IsDirectoryAndCanList)
 
     std::filesystem::create_directory(host("closed"));
     std::filesystem::permissions(host("closed"), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
-    if (::geteuid() != 0) { // root lists it anyway
-        EXPECT_FALSE(fs.canList(path("closed")));
+    if (Testing::canRunUnprivileged()) { // root lists it anyway: a child that is not root looks
+        Testing::giveToUnprivileged(m_directory.path());
+        const System::Path closed = path("closed");
+        EXPECT_EQ(Testing::runInChild(
+                      m_directory.path(), [&] { return fs.canList(closed) ? 1 : 0; }, true)
+                      .status,
+                  0);
     }
     EXPECT_TRUE(fs.isDirectory(path("closed")));
     std::filesystem::permissions(host("closed"), std::filesystem::perms::owner_all);

@@ -123,8 +123,10 @@ void CacheBlock::write(const Rc::Pointer<File>& file)
     if (m_id == -1)
         return;
     seekTo(*file, "write");
-    if (file->write(bytes(), size()) != size())
-        LANG_THROW(member("write"), Lang::Exception("CacheBlock partial write"));
+    if (file->write(bytes(), size()) != size()) {
+        const int error = errno; // why the write stopped short
+        LANG_THROW(member("write"), Lang::ErrnoException("CacheBlock partial write", error));
+    }
     m_dirty = false;
 }
 

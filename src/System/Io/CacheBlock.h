@@ -76,7 +76,8 @@ public:
 
     // Writes the buffer at byte id × block size of file and clears the dirty
     // mark; a page without id writes nothing. Throws Lang::Exception "Seek
-    // failed" when the seek lands elsewhere, "CacheBlock partial write".
+    // failed" when the seek lands elsewhere, Lang::ErrnoException "CacheBlock
+    // partial write" with the cause the file left when less was written.
     void write(const Rc::Pointer<File>& file);
 
     // Fills the buffer from byte id × block size of file. Throws, in order:

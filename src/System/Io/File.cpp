@@ -178,6 +178,8 @@ std::uint32_t File::write(const unsigned char* buffer, std::uint32_t size)
     const int error = m_file.write(buffer, size, count);
     if (count == 0 && error != 0)
         LANG_THROW(member("write"), Lang::ErrnoException("fwrite failed", error));
+    // The cause of a short write stays for the caller, as the last error.
+    errno = error;
     return static_cast<std::uint32_t>(count);
 }
 

@@ -59,7 +59,7 @@ public:
     // Writes size bytes into the stream's buffer. Size 0 returns 0 even when
     // closed. Throws "file is not open", "write buffer is NULL", or
     // Lang::ErrnoException "fwrite failed" when nothing was written and the
-    // stream failed.
+    // stream failed. A shorter count leaves its cause in errno.
     std::uint32_t write(const unsigned char* buffer, std::uint32_t size) override;
 
     // Moves the position (origin 0 start, 1 current, 2 end); returns the new

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "System/Path.h"
+
+#include <ostream>
+#include <string>
+
+namespace ImportVelkDb {
+
+// Whether output can name the output database file before anything is
+// staged or converted: typed (the output as the user gave it) does not end
+// in a separator, the path has a file name and names no directory.
+// Otherwise writes "Output database file names a directory: " and typed,
+// and a line end, to errors and returns false.
+bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors);
+
+} // namespace ImportVelkDb

@@ -1,0 +1,128 @@
+#include "Platform/InterruptCleanup.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace Platform {
+namespace {
+
+constexpr std::array<int, 3> interrupts{SIGINT, SIGTERM, SIGHUP};
+
+// The armed cleanups, newest first, changed only while the interrupts are
+// held back.
+std::atomic<InterruptCleanup*> armedList{nullptr};
+
+sigset_t interruptSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : interrupts)
+        sigaddset(&set, signal);
+    return set;
+}
+
+extern "C" void onInterrupt(int signal)
+{
+    const int savedError = errno;
+    InterruptCleanup::runAll();
+    errno = savedError;
+    // The action was reset to the default when the handler was entered,
+    // and the signal is not held back: raising it ends the process.
+    ::raise(signal);
+}
+
+void installHandlers()
+{
+    for (const int signal : interrupts) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+} // namespace
+
+InterruptCleanup::~InterruptCleanup()
+{
+    disarm();
+}
+
+void InterruptCleanup::arm(std::vector<std::string> files, std::vector<std::string> directories)
+{
+    static std::once_flag installed;
+    std::call_once(installed, installHandlers);
+    // The handler never sees the list half changed.
+    const DeferredInterrupts change;
+    m_files = std::move(files);
+    m_directories = std::move(directories);
+    if (!m_armed) {
+        m_next = armedList.load();
+        armedList.store(this);
+        m_armed = true;
+    }
+}
+
+void InterruptCleanup::disarm() noexcept
+{
+    if (!m_armed)
+        return;
+    // The handler never sees the list half changed.
+    const DeferredInterrupts change;
+    InterruptCleanup* at = armedList.load();
+    if (at == this) {
+        armedList.store(m_next);
+    } else {
+        while (at != nullptr && at->m_next != this)
+            at = at->m_next;
+        if (at != nullptr)
+            at->m_next = m_next;
+    }
+    m_next = nullptr;
+    m_armed = false;
+}
+
+void InterruptCleanup::runAll() noexcept
+{
+    for (const InterruptCleanup* at = armedList.load(); at != nullptr; at = at->m_next)
+        at->removeNames();
+}
+
+void InterruptCleanup::removeNames() const noexcept
+{
+    for (const std::string& file : m_files)
+        if (!file.empty())
+            ::unlink(file.c_str());
+    for (const std::string& directory : m_directories)
+        if (!directory.empty())
+            ::rmdir(directory.c_str());
+}
+
+DeferredInterrupts::DeferredInterrupts()
+{
+    static_assert(sizeof(sigset_t) <= sizeof m_saved, "the saved mask fits");
+    const sigset_t set = interruptSet();
+    sigset_t saved;
+    ::pthread_sigmask(SIG_BLOCK, &set, &saved);
+    std::memcpy(m_saved, &saved, sizeof saved);
+}
+
+DeferredInterrupts::~DeferredInterrupts()
+{
+    sigset_t saved;
+    std::memcpy(&saved, m_saved, sizeof saved);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+} // namespace Platform

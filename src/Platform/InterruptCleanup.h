@@ -1,0 +1,59 @@
+#pragma once
+
+// Files a process leaves behind when a signal ends it: SIGINT, SIGTERM and
+// SIGHUP remove what is armed here and then end the process as the signal
+// would have (a shell reports 128 + the signal's number). A signal whose
+// action was to be ignored stays ignored.
+
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class InterruptCleanup {
+public:
+    InterruptCleanup() = default;
+    ~InterruptCleanup(); // disarms
+
+    InterruptCleanup(const InterruptCleanup&) = delete;
+    InterruptCleanup& operator=(const InterruptCleanup&) = delete;
+
+    // From now on an interrupt removes the files (host names, UTF-8), in
+    // order, and then the directories, in order, when empty. An armed
+    // cleanup is armed anew with the new names. Installs the handlers on
+    // first use. The names are copied here, so that the handler neither
+    // allocates nor locks.
+    void arm(std::vector<std::string> files, std::vector<std::string> directories);
+
+    // An interrupt no longer touches these names. Never throws.
+    void disarm() noexcept;
+
+    // Runs the armed cleanups of the process, as a handler does: only
+    // async-signal-safe calls.
+    static void runAll() noexcept;
+
+private:
+    void removeNames() const noexcept;
+
+    std::vector<std::string> m_files;       // removed first
+    std::vector<std::string> m_directories; // then these, when empty
+    InterruptCleanup* m_next = nullptr;     // the next armed cleanup
+    bool m_armed = false;                   // linked into the list of armed cleanups
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives, for a step that an
+// interrupt must not cut in two; one that came meanwhile arrives when it
+// ends.
+class DeferredInterrupts {
+public:
+    DeferredInterrupts();
+    ~DeferredInterrupts();
+
+    DeferredInterrupts(const DeferredInterrupts&) = delete;
+    DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
+
+private:
+    unsigned char m_saved[128]; // the signal mask before, as the host keeps it
+};
+
+} // namespace Platform

@@ -1,0 +1,88 @@
+// The paths a user types as the program reads them: "." is the working
+// directory, and an output that names a directory is refused.
+
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ChildResult;
+using Testing::ScratchDirectory;
+
+// "." and "./" for "-velb" convert the legacy directory the program is run
+// in, which the banner names as an absolute path.
+TEST(ProgramPaths, TheLegacyDirectoryDotIsTheWorkingDirectory)
+{
+    for (const char* given : {".", "./"}) {
+        SCOPED_TRACE(given);
+        const ScratchDirectory scratch;
+        // Empty but for one log item, unlike the default sample.
+        fs::create_directories(scratch.path() / "legacy");
+        Testing::writeBytes(scratch.path() / "legacy" / "LogItem.txt", "0x0042^\"Here\"^\"2\"^0\n");
+        const fs::path legacy = fs::canonical(scratch.path() / "legacy");
+        Testing::ChildOptions options;
+        options.workingDirectory = legacy;
+        const ChildResult run = Testing::runProgram({"-velb", given, "-diag", "../x.db"}, options);
+        EXPECT_EQ(run.out, Testing::conversionTrace() + Testing::conversionRunText(legacy.string(), "../x.db", "Done."));
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(fs::exists(scratch.path() / "x.db"));
+    }
+}
+
+// "-diag" names a directory: refused before anything is read or made, with
+// the path as typed.
+TEST(ProgramPaths, AnOutputThatNamesADirectoryIsRefused)
+{
+    for (const char* given : {".", "./", "/", "d/", "d"}) {
+        SCOPED_TRACE(given);
+        const ScratchDirectory scratch;
+        fs::create_directories(scratch.path() / "d");
+        Testing::ChildOptions options;
+        options.workingDirectory = scratch.path();
+        const ChildResult run =
+            Testing::runProgram({"-velb", Testing::sampleDirectory().string(), "-diag", given}, options);
+        EXPECT_EQ(run.out, "\nFailed.\n");
+        EXPECT_EQ(run.errors, std::string("Output database file names a directory: ") + given + "\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Testing::namesIn(scratch.path()), std::set<std::string>{"d"});
+        EXPECT_TRUE(fs::is_empty(scratch.path() / "d"));
+    }
+}
+
+// Failures name the output as the user gave it, never the private
+// directory the run stages it in.
+TEST(ProgramPaths, FailuresNameTheOutputAsGiven)
+{
+    const ScratchDirectory scratch;
+    fs::create_directories(scratch.path() / "out");
+    Testing::writeBytes(scratch.path() / "out" / "garbage.db", "garbage");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string errors; // standard error begins with this
+    } cases[] = {
+        {"a missing output directory", {"-velb", Testing::sampleDirectory().string(), "-diag", "none/x.db"},
+         "Exception: Failed to create the output \"none/x.db\": "},
+        {"an earlier output that is no database", {"-log", "0x1A2B", "-diag", "out/garbage.db"},
+         "Exception: Failed to Open File: \"out/garbage.db\" is too short for a database\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ChildOptions options;
+        options.workingDirectory = scratch.path();
+        const ChildResult run = Testing::runProgram(c.arguments, options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors.rfind(c.errors, 0), 0u) << run.errors;
+        EXPECT_EQ(run.errors.find(".ivdb-"), std::string::npos) << run.errors;
+        EXPECT_EQ(Testing::namesIn(scratch.path() / "out"), std::set<std::string>{"garbage.db"});
+    }
+}
+
+} // namespace
