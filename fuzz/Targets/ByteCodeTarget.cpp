@@ -1,6 +1,7 @@
 #include "Targets/ByteCodeTarget.h"
 
 #include "Targets/FuzzInput.h"
+#include "Targets/WordBehaviour.h"
 
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
@@ -40,39 +41,6 @@ std::string print(const ExpressionPointer& tree)
     std::ostringstream stream;
     tree->print(stream);
     return stream.str();
-}
-
-// Whether the evaluator gives the instruction a behaviour: opcodes 9 to 15
-// take only integer types, the switch only i, and each opcode its own forms.
-bool hasBehaviour(const Word& word)
-{
-    using Db::Vm::Opcode;
-    const std::uint8_t opcode = word.opcode();
-    const std::uint8_t type = word.operandType();
-    const std::uint8_t form = word.form();
-    if (opcode > 31 || type > 2 || (word.bytes[1] & 0xC0) != 0)
-        return false;
-    if (opcode >= 9 && opcode <= 15 && type == Db::Vm::typeF)
-        return false;
-    switch (static_cast<Opcode>(opcode)) {
-    case Opcode::nop:
-    case Opcode::cast:
-        return true;
-    case Opcode::increment:
-    case Opcode::decrement:
-    case Opcode::getField:
-    case Opcode::getAttribute:
-    case Opcode::getGlobal:
-    case Opcode::mov:
-        return form == Db::Vm::formStack;
-    case Opcode::switchCase:
-        return form == Db::Vm::formStack && type == Db::Vm::typeI;
-    case Opcode::jump:
-    case Opcode::call:
-        return form == Db::Vm::formStack || form == Db::Vm::formImm;
-    default:
-        return form != Db::Vm::formRegister;
-    }
 }
 
 // Whether the words, laid out the way the compiler writes them, decode to
