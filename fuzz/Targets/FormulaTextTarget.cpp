@@ -98,12 +98,13 @@ Rc::Pointer<Db::Formula> compileComplete(const FormulaSchema& schema, const std:
 // by the printer's documented limits.
 enum class Reprint {
     same,    // nothing: the text compiles to the same words
-    value,   // the words (a 64-bit immediate that fits 32 bits, a negative
-             // one printed as a negation, a double printed to 15 digits that
-             // reads back as a float), never the value
-    type,    // the type too (an unsigned 32-bit constant prints without a
-             // suffix, a double that 15 digits do not hold): the text
-             // compiles to words that print and compile to themselves
+    value,   // the words (a 64-bit immediate that fits 32 bits, a double
+             // printed to 15 digits that reads back as a float), never the
+             // value
+    type,    // the type or value too (an unsigned 32-bit constant prints
+             // without a suffix, a double that 15 digits do not hold, a
+             // negative 32-bit one): the text compiles to words that print
+             // and compile to themselves
     nothing, // the text does not read back (a size attribute prints as
              // ".@size", which reads as a field; a non-finite constant), or
              // the words cannot be decoded (a switch without cases, an
@@ -139,9 +140,9 @@ Reprint reprintOf(const Word& word, const Word* extension)
     case Db::Vm::typeI:
         if (wide)
             return Reprint::value;
-        if (static_cast<std::int32_t>(bits) == INT32_MIN)
-            return Reprint::type;
-        return static_cast<std::int32_t>(bits) < 0 ? Reprint::value : Reprint::same;
+        // A negative one prints as a negation, or under a bitwise operator
+        // as its 32 bits in hexadecimal, which read back as a positive Int64.
+        return static_cast<std::int32_t>(bits) < 0 ? Reprint::type : Reprint::same;
     case Db::Vm::typeU:
         return wide ? Reprint::value : Reprint::type;
     default: {
@@ -250,10 +251,15 @@ void reprint(const FormulaSchema& schema, const Db::Formula& formula)
     switch (limit) {
     case Reprint::same:
         brokenIn(printed, "the printed text of a compiled formula compiles to the same words");
-    case Reprint::value:
-        if (!sameOutcome(evaluate(schema, formula), evaluate(schema, *again)))
+    case Reprint::value: {
+        const std::optional<Lang::Atom> before = evaluate(schema, formula), after = evaluate(schema, *again);
+        if (!sameOutcome(before, after)) {
+            std::fprintf(stderr, "values: %s, %s\n", before ? before->toString8().c_str() : "none",
+                         after ? after->toString8().c_str() : "none");
             brokenIn(printed, "the printed text of a compiled formula compiles to the same value");
+        }
         return;
+    }
     default: {
         const std::string reprinted = printDecoded(schema, again->getInstructions());
         Rc::Pointer<Db::Formula> third;
