@@ -138,8 +138,11 @@ Reprint reprintOf(const Word& word, const Word* extension)
     const std::uint64_t bits = wide ? (extension ? extension->bits() : 0) : word.operand32();
     switch (word.operandType()) {
     case Db::Vm::typeI:
+        // The most negative number prints as a minus sign before its own
+        // digits, which read back as that same number: each reprint adds a
+        // negation.
         if (wide)
-            return Reprint::value;
+            return static_cast<std::int64_t>(bits) == INT64_MIN ? Reprint::nothing : Reprint::value;
         // A negative one prints as a negation, or under a bitwise operator
         // as its 32 bits in hexadecimal, which read back as a positive Int64.
         return static_cast<std::int32_t>(bits) < 0 ? Reprint::type : Reprint::same;
