@@ -9,6 +9,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -142,10 +143,14 @@ void roundTrip(const std::vector<Word>& words)
     if (!decodesBack(again))
         return;
     const Decoded third = decodeCompiled(again);
-    if (third.text != second.text)
+    if (third.text != second.text) {
+        std::fprintf(stderr, "decoded as: %s\nthen as: %s\n", second.text.c_str(), third.text.c_str());
         broken("the compiler's words decode to a tree that prints the same");
-    if (compileDecoded(third) != again)
+    }
+    if (compileDecoded(third) != again) {
+        std::fprintf(stderr, "decoded as: %s\n", third.text.c_str());
         broken("the compiler's words decode to a tree that compiles to the same words");
+    }
 }
 
 } // namespace
