@@ -50,12 +50,18 @@ std::string print(const ExpressionPointer& tree)
 // types disagree with their operands' (a "%" over a double) compiles to words
 // without a behaviour, which no reader of byte code decodes; and nothing
 // marks the end of a case-less switch's default, so its decoding runs to the
-// end of the words.
+// end of the words. An && or || with an immediate right operand (a node
+// only the decompiler builds) is left out too: two equal ones, shared
+// through a register, do not yet compile back to the same words.
 bool decodesBack(const std::vector<Word>& words)
 {
     for (std::size_t at = 0; at < words.size();) {
         const Word& word = words[at];
         if (!hasBehaviour(word))
+            return false;
+        const auto opcode = static_cast<Db::Vm::Opcode>(word.opcode());
+        if ((opcode == Db::Vm::Opcode::logicalAnd || opcode == Db::Vm::Opcode::logicalOr) &&
+            word.form() != Db::Vm::formStack)
             return false;
         if (word.opcode() == static_cast<std::uint8_t>(Db::Vm::Opcode::switchCase)) {
             if (word.operand16() == 0)

@@ -89,7 +89,8 @@ Rc::Pointer<Db::Formula> compileComplete(const FormulaSchema& schema, const std:
     }
     try {
         return Db::Formula::fromExpression(schema.database(), expression);
-    } catch (const Lang::Exception&) {
+    } catch (const Lang::Exception& error) {
+        std::fprintf(stderr, "refused: %s\n", error.what());
         broken("a complete read compiles");
     }
 }
