@@ -1,6 +1,7 @@
 #include "Targets/DatabaseFileTarget.h"
 
 #include "Targets/FuzzInput.h"
+#include "Targets/ScratchDirectory.h"
 
 #include "Db/Database.h"
 #include "Db/Index.h"
@@ -15,65 +16,12 @@
 #include "System/Path.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Fuzz {
 namespace {
-
-constexpr std::size_t maxPages = 64;
-constexpr std::uint32_t smallestPage = 728;
-
-// One directory for the process; every input writes its files afresh.
-class DatabaseScratch {
-public:
-    DatabaseScratch()
-    {
-        std::random_device random;
-        for (;;) {
-            m_path = std::filesystem::temp_directory_path() / ("ivdb-fuzz-db-" + std::to_string(random()));
-            if (std::filesystem::create_directory(m_path))
-                break;
-        }
-    }
-    ~DatabaseScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    DatabaseScratch(const DatabaseScratch&) = delete;
-    DatabaseScratch& operator=(const DatabaseScratch&) = delete;
-
-    static DatabaseScratch& shared()
-    {
-        static DatabaseScratch scratch;
-        return scratch;
-    }
-
-    // Writes bytes as name, replacing what was there.
-    std::string put(const std::string& name, const std::uint8_t* bytes, std::size_t size) const
-    {
-        const std::filesystem::path file = m_path / name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-        if (!out)
-            throw std::runtime_error("cannot write " + file.string());
-        return file.string();
-    }
-
-    void remove(const std::string& name) const
-    {
-        std::error_code ignored;
-        std::filesystem::remove(m_path / name, ignored);
-    }
-
-private:
-    std::filesystem::path m_path; // the directory
-};
 
 std::uint32_t wordAt(const std::uint8_t* bytes, std::size_t size, std::size_t at)
 {
@@ -83,17 +31,6 @@ std::uint32_t wordAt(const std::uint8_t* bytes, std::size_t size, std::size_t at
            std::uint32_t{bytes[at + 3]} << 24;
 }
 
-// The length a file is cut to: 64 pages of its header's page size, or of
-// the smallest page when that names none.
-std::size_t capOf(const std::uint8_t* main, std::size_t mainSize, std::size_t size)
-{
-    std::uint64_t page = wordAt(main, mainSize, 268) & 0x7FFFFFFFu;
-    if (page < smallestPage)
-        page = smallestPage;
-    const std::uint64_t cap = page * maxPages;
-    return cap < size ? static_cast<std::size_t>(cap) : size;
-}
-
 // Reads every byte of a record, so that a location past its page shows.
 unsigned readAll(const unsigned char* record, std::uint32_t bytes)
 {
@@ -101,29 +38,6 @@ unsigned readAll(const unsigned char* record, std::uint32_t bytes)
     for (std::uint32_t i = 0; i < bytes; ++i)
         sum += record[i];
     return sum;
-}
-
-// The read-only access, which checks the position.
-void readRecord(const Db::RecordList::const_Iterator& at)
-{
-    readAll(at.get(), at.getEntryLength());
-}
-
-void walkRecords(Db::Table& table)
-{
-    Db::Table::RecordWalk end = table.end();
-    for (Db::Table::RecordWalk at = table.begin(); !(at == end); ++at)
-        readRecord(at.getListIterator());
-}
-
-void walkIndex(Db::Table& table, Db::Index& index)
-{
-    const Db::Index::Iterator end = index.end();
-    for (Db::Index::Iterator at = index.begin(); !(at == end); ++at) {
-        Db::Index::Location location;
-        std::memcpy(&location, at.record(), sizeof location);
-        readRecord(table.makeIterator(location));
-    }
 }
 
 // The stored row at a record-list position, checked for length.
@@ -142,64 +56,163 @@ Rc::Pointer<Db::Table> tableOf(Db::Database& database, std::int32_t id)
     return database.getTableTable()->getTable(id);
 }
 
-void walk(Db::Database& database)
-{
-    std::vector<Db::TableRecord> tables;
-    const Rc::Pointer<Db::TableTable> tableTable = database.getTableTable();
-    for (auto at = tableTable->begin(); !(at == tableTable->end()); ++at)
-        tables.push_back(rowAt<Db::TableRecord>(at.getListIterator()));
-    for (const Db::TableRecord& row : tables)
-        if (const Rc::Pointer<Db::Table> table = tableOf(database, row.id))
-            walkRecords(*table);
+// One index with the table it indexes.
+struct IndexOfTable {
+    Rc::Pointer<Db::Table> table;
+    Rc::Pointer<Db::Index> index;
+};
 
-    std::vector<Db::IndexRecord> indexes;
-    const Rc::Pointer<Db::IndexTable> indexTable = database.getIndexTable();
-    for (auto at = indexTable->begin(); !(at == indexTable->end()); ++at)
-        indexes.push_back(rowAt<Db::IndexRecord>(at.getListIterator()));
-    for (const Db::IndexRecord& row : indexes) {
-        const Rc::Pointer<Db::Table> table = tableOf(database, row.tableId);
-        if (!table)
-            continue;
-        if (const Rc::Pointer<Db::Index> index = table->getIndex(row.id))
-            walkIndex(*table, *index);
+// Walks every table and every index, and tells whether they agree.
+class Walk {
+public:
+    explicit Walk(Db::Database& database) : m_database(database) {}
+
+    // False when an index and its table disagree.
+    bool run()
+    {
+        std::vector<Db::TableRecord> tables;
+        const Rc::Pointer<Db::TableTable> tableTable = m_database.getTableTable();
+        for (auto at = tableTable->begin(); !(at == tableTable->end()); ++at)
+            tables.push_back(rowAt<Db::TableRecord>(at.getListIterator()));
+        std::vector<Db::IndexRecord> rows;
+        const Rc::Pointer<Db::IndexTable> indexTable = m_database.getIndexTable();
+        for (auto at = indexTable->begin(); !(at == indexTable->end()); ++at)
+            rows.push_back(rowAt<Db::IndexRecord>(at.getListIterator()));
+
+        std::vector<IndexOfTable> indexes;
+        for (const Db::IndexRecord& row : rows) {
+            const Rc::Pointer<Db::Table> table = tableOf(m_database, row.tableId);
+            if (!table)
+                continue;
+            if (const Rc::Pointer<Db::Index> index = table->getIndex(row.keyFieldId))
+                indexes.push_back({table, index});
+        }
+        bool agree = true;
+        for (const IndexOfTable& one : indexes)
+            agree = entriesNameTheirRecords(one) && agree;
+        for (const Db::TableRecord& row : tables)
+            if (const Rc::Pointer<Db::Table> table = tableOf(m_database, row.id))
+                agree = recordsAreIndexed(*table, indexes) && agree;
+        return agree;
     }
+
+private:
+    static std::uint32_t keyBytes(const Db::Index& index) { return (index.getKeyBits() + 7) / 8; }
+
+    // Whether the key lies inside a record of length bytes.
+    static bool holdsKey(Db::Index& index, std::uint32_t length)
+    {
+        const std::uint64_t offset = index.saveTreeState().keyOffset / 8;
+        return offset + keyBytes(index) <= length;
+    }
+
+    // Every entry's location names a live record whose key is the entry's.
+    static bool entriesNameTheirRecords(const IndexOfTable& one)
+    {
+        Db::Index& index = *one.index;
+        const std::uint32_t bytes = keyBytes(index);
+        const Db::KeyComparator less = index.getKeyComparator();
+        bool agree = true;
+        const Db::Index::Iterator end = index.end();
+        for (Db::Index::Iterator at = index.begin(); !(at == end); ++at) {
+            const unsigned char* entry = at.record();
+            Db::Index::Location location;
+            std::memcpy(&location, entry, sizeof location);
+            const Db::RecordList::Iterator position = one.table->makeIterator(location);
+            const Db::RecordList::const_Iterator& record = position; // reading leaves the page clean
+            if (!record.atRecord() || !(record.getLocation() == location)) {
+                agree = false;
+                continue;
+            }
+            const unsigned char* stored = record.get();
+            const std::uint32_t length = record.getEntryLength();
+            readAll(stored, length);
+            if (!holdsKey(index, length)) {
+                agree = false;
+                continue;
+            }
+            const unsigned char* key = index.getKeyOffset(stored);
+            const unsigned char* entryKey = entry + Db::Index::keyPosition;
+            if (less(key, entryKey, bytes) || less(entryKey, key, bytes))
+                agree = false;
+        }
+        return agree;
+    }
+
+    // Every live record of table is found through each of its unique indexes.
+    static bool recordsAreIndexed(Db::Table& table, const std::vector<IndexOfTable>& indexes)
+    {
+        std::vector<Db::Index*> unique;
+        for (const IndexOfTable& one : indexes)
+            if (one.table.get() == &table && one.index->isUnique())
+                unique.push_back(one.index.get());
+        bool agree = true;
+        Db::Table::RecordWalk end = table.end();
+        for (Db::Table::RecordWalk at = table.begin(); !(at == end); ++at) {
+            const Db::RecordList::const_Iterator& position = at.getListIterator();
+            const unsigned char* stored = position.get();
+            const std::uint32_t length = position.getEntryLength();
+            readAll(stored, length);
+            for (Db::Index* index : unique) {
+                if (!holdsKey(*index, length)) {
+                    agree = false;
+                    continue;
+                }
+                std::vector<unsigned char> record(stored, stored + length);
+                if (!index->contains(record.data(), position.getLocation()))
+                    agree = false;
+            }
+        }
+        return agree;
+    }
+
+    Db::Database& m_database; // the open database
+};
+
+ScratchDirectory& scratch()
+{
+    static ScratchDirectory directory("ivdb-fuzz-db-");
+    return directory;
 }
 
 } // namespace
 
-void runDatabaseFile(const std::uint8_t* data, std::size_t size)
+void runDatabaseFile(const std::uint8_t* data, std::size_t size, Agreement agreement)
 {
     if (size == 0 || size > maxInputSize)
         return;
-    const DatabaseScratch& scratch = DatabaseScratch::shared();
-    const bool twoFiles = (data[0] & 1) != 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const ScratchDirectory& files = scratch();
     std::string path;
-    if (twoFiles) {
-        const std::size_t rest = size - 1 < 4 ? 0 : size - 5;
-        const std::uint8_t* main = data + (size < 5 ? size : 5);
-        std::size_t mainSize = wordAt(data, size, 1);
-        if (mainSize > rest)
-            mainSize = rest;
-        path = scratch.put("x.bin", main, capOf(main, mainSize, mainSize));
-        scratch.put("x.db", main + mainSize, capOf(main, mainSize, rest - mainSize));
+    if ((data[0] & 1) != 0) {
+        const std::size_t start = size < 5 ? size : 5;
+        const std::size_t mainSize = std::min<std::size_t>(wordAt(data, size, 1), size - start);
+        path = files.put("x.bin", input.substr(start, mainSize));
+        files.put("x.db", input.substr(start + mainSize));
     } else {
-        scratch.remove("x.bin");
-        path = scratch.put("x.db", data + 1, capOf(data + 1, size - 1, size - 1));
+        files.remove("x.bin");
+        path = files.put("x.db", input.substr(1));
     }
 
     const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096);
+    bool agree = true;
     try {
-        std::uint32_t disposition = 3, access = 3, share = 0;
+        std::uint32_t disposition = 3, access = 1, share = 1; // open existing, read only, shared reading
         database->open(System::Path(path), disposition, access, share);
-        walk(*database);
+        agree = Walk(*database).run();
         database->doClose();
     } catch (const Lang::Exception&) {
+        if (agreement == Agreement::required)
+            broken("a sound file opens and walks");
         // A refused file: closing must still be clean.
         try {
             database->doClose();
         } catch (const Lang::Exception&) {
         }
+        return;
     }
+    if (!agree && agreement == Agreement::required)
+        broken("every index entry names a live record with its key, every record is in each unique index");
 }
 
 } // namespace Fuzz

@@ -1,35 +1,35 @@
 #include "Targets/FormulaTextTarget.h"
 
+#include "Targets/FormulaSchema.h"
 #include "Targets/FuzzInput.h"
+#include "Targets/WordBehaviour.h"
 
-#include "Bit/Buffer.h"
-#include "Db/BuiltinType.h"
-#include "Db/Database.h"
-#include "Db/EnumValue.h"
 #include "Db/ExpressionInterface.h"
-#include "Db/Field.h"
 #include "Db/Formula.h"
-#include "Db/Global.h"
-#include "Db/GlobalTable.h"
-#include "Db/Record.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
-#include "Db/TypeCache.h"
-#include "Db/TypeTable.h"
+#include "Db/Vm/Decompiler.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Db/Vm/FormulaGrammar.h"
+#include "Db/Vm/Opcode.h"
 #include "Db/Vm/Scanner.h"
 #include "Lang/Exception.h"
-#include "Rc/Heap.h"
-#include "System/Path.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
-#include <vector>
 
 namespace Fuzz {
 namespace {
+
+using Db::Vm::Opcode;
+using Db::Vm::Word;
+using Words = Db::Formula::Instructions;
 
 // Takes every construct without building anything and counts the errors.
 class ErrorCounter : public Db::ExpressionInterface {
@@ -63,7 +63,8 @@ void scanToEnd(const std::string& text)
         broken("the scanner stays at the end");
 }
 
-void parse(const std::string& text)
+// The parser's result, checked against its error reports.
+int parse(const std::string& text)
 {
     ErrorCounter reader;
     Db::Vm::Scanner scanner(text.c_str());
@@ -72,126 +73,227 @@ void parse(const std::string& text)
         broken("the parser returns 0, 1 or 2");
     if (reader.errors != (result == 0 ? 0 : 1))
         broken("the parser reports exactly one error when it fails, none when it succeeds");
+    return result;
 }
 
-Db::NameText nameOf(const char* text)
+// The formula of a text read completely over Rec; null for an incomplete
+// read. The reader's exceptions pass through.
+Rc::Pointer<Db::Formula> compileComplete(const FormulaSchema& schema, const std::string& text)
 {
-    Db::NameText name;
-    name.assign(text);
-    return name;
+    Db::Vm::ExpressionPointer expression;
+    {
+        Db::Vm::ExpressionReader over(schema.database(), nullptr, schema.record());
+        expression = over.read(text.c_str());
+        if (!expression || !over.succeeded())
+            return nullptr;
+    }
+    try {
+        return Db::Formula::fromExpression(schema.database(), expression);
+    } catch (const Lang::Exception& error) {
+        std::fprintf(stderr, "refused: %s\n", error.what());
+        broken("a complete read compiles");
+    }
 }
 
-// The schema the texts are read over, in a fresh database of its own: the
-// reader's lookups fill the tables' caches, which must not carry over from
-// one input to the next.
-//   Rec (5000) { a Int32; b Uint16; f Float32; i Uint8; arr Uint8[3]; s S },
-//   parent P (5002) { p Int32 }; S (5001) { x Uint8 }; E (5003) enum
-//   { V = 3 }; the global G (7) of type S.
-class Schema {
-public:
-    Schema()
-    {
-        std::uint32_t disposition = 2, access = 3, share = 0; // create always, read and write, exclusive
-        m_database->open(System::Path(), disposition, access, share);
-        const Rc::Pointer<Db::Type> s = type(Db::TYPE_CLASS_STRUCT, "S", 5001);
-        s->addField(field("x", 5, 201));
-        const Rc::Pointer<Db::Type> p = type(Db::TYPE_CLASS_STRUCT, "P", 5002);
-        p->addField(field("p", 3, 301));
-        m_record = type(Db::TYPE_CLASS_STRUCT, "Rec", 5000);
-        m_record->setReferencedType(5002);
-        m_record->addField(field("a", 3, 101));
-        m_record->addField(field("b", 6, 102));
-        m_record->addField(field("f", 11, 103));
-        m_record->addField(field("i", 5, 104));
-        const Rc::Pointer<Db::Field> arr = field("arr", 5, 105);
-        arr->editRecord().count = 3;
-        m_record->addField(arr);
-        const Rc::Pointer<Db::Field> member = field("s", 5001, 106);
-        member->setType(s);
-        m_record->addField(member);
-        type(Db::TYPE_CLASS_ENUM, "E", 5003)->addEnumValue(Db::EnumValue::create(3, nameOf("V")));
-        const Rc::Pointer<Db::Global> global = Rc::Heap<Db::Global>::create(m_database);
-        global->editRow().id = 7;
-        global->editRow().name = nameOf("G");
-        global->setType(s);
-        m_database->getGlobalTable()->addGlobal(global);
-    }
-
-    // The members and their types hold each other.
-    ~Schema()
-    {
-        for (const Rc::Pointer<Db::Type>& type : m_types)
-            type->clearFieldList();
-    }
-
-    Schema(const Schema&) = delete;
-    Schema& operator=(const Schema&) = delete;
-
-    const Rc::Pointer<Db::Type>& record() const { return m_record; }
-
-    // A record of Rec: a -3, b 5, f 0.5, i 1, arr {10, 20, 30}, s.x 7.
-    Rc::Pointer<Db::ContextFrame> frame() const
-    {
-        static const std::uint8_t bytes[] = {0xFD, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0, 0x3F, 1, 10, 20, 30, 7};
-        return Rc::Heap<Db::Record>::create(m_record, Bit::Buffer::fromBits(bytes, sizeof bytes * 8, 0))->getFrame();
-    }
-
-private:
-    // A type cached under id, as a committed one is.
-    Rc::Pointer<Db::Type> type(std::int32_t kind, const char* name, std::int32_t id)
-    {
-        const Rc::Pointer<Db::Type> made = Rc::Heap<Db::Type>::create(m_database);
-        made->setKind(kind);
-        made->setName(nameOf(name));
-        made->setId(id);
-        m_database->getTypeTable()->cacheType(made);
-        m_types.push_back(made);
-        return made;
-    }
-
-    // A field of built-in type builtin with id.
-    Rc::Pointer<Db::Field> field(const char* name, std::int32_t builtin, std::int32_t id) const
-    {
-        const Rc::Pointer<Db::Field> made = Db::Field::create(nameOf(name), Db::getBuiltinType(builtin, m_database.get()));
-        made->setDatabase(m_database.get());
-        made->editRecord().id = id;
-        return made;
-    }
-
-    Rc::Pointer<Db::Database> m_database = Rc::Heap<Db::Database>::create(4096u); // a temporary file
-    std::vector<Rc::Pointer<Db::Type>> m_types;                                  // every type made
-    Rc::Pointer<Db::Type> m_record;                                              // Rec
+// What printing a compiled formula and reading the text again may change,
+// by the printer's documented limits.
+enum class Reprint {
+    same,    // nothing: the text compiles to the same words
+    value,   // the words (a 64-bit immediate that fits 32 bits, a double
+             // printed to 15 digits that reads back as a float), never the
+             // value
+    type,    // the type or value too (an unsigned 32-bit constant prints
+             // without a suffix, a double that 15 digits do not hold, a
+             // negative 32-bit one): the text compiles to words that print
+             // and compile to themselves
+    nothing, // the text does not read back (a size attribute prints as
+             // ".@size", which reads as a field; a non-finite constant), or
+             // the words cannot be decoded (a switch without cases, an
+             // operator over a type it has no behaviour for, such as a
+             // shift of a double, which the decompiler passes over)
 };
 
-// Reads the text over Rec and, where the read is complete, compiles and
-// evaluates it.
-void compile(const std::string& text)
+// A double that 15 significant digits give back exactly.
+bool holdsIn15Digits(double value)
 {
-    const Schema schema;
-    bool complete = false;
-    {
-        Db::Vm::ExpressionReader over(Rc::Pointer<Db::Database>(schema.record()->getDatabase()), nullptr,
-                                      schema.record());
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%.15g", value);
+    double back = 0;
+    std::from_chars(text, text + length, back);
+    return back == value;
+}
+
+Reprint reprintOf(const Word& word, const Word* extension)
+{
+    const auto opcode = static_cast<Opcode>(word.opcode());
+    if (!hasBehaviour(word))
+        return Reprint::nothing;
+    if (opcode == Opcode::getAttribute && (word.operand32() & 0xFFFF) == 0)
+        return Reprint::nothing;
+    if (opcode == Opcode::switchCase && word.operand16() == 0)
+        return Reprint::nothing;
+    const bool immediate = word.form() == Db::Vm::formImm || word.form() == Db::Vm::formImm64;
+    if (!immediate || opcode == Opcode::nop || opcode == Opcode::jump || opcode == Opcode::call)
+        return Reprint::same;
+    const bool wide = word.form() == Db::Vm::formImm64;
+    const std::uint64_t bits = wide ? (extension ? extension->bits() : 0) : word.operand32();
+    switch (word.operandType()) {
+    case Db::Vm::typeI:
+        // The most negative number prints as a minus sign before its own
+        // digits, which read back as that same number: each reprint adds a
+        // negation.
+        if (wide)
+            return static_cast<std::int64_t>(bits) == INT64_MIN ? Reprint::nothing : Reprint::value;
+        // A negative one prints as a negation, or under a bitwise operator
+        // as its 32 bits in hexadecimal, which read back as a positive Int64.
+        return static_cast<std::int32_t>(bits) < 0 ? Reprint::type : Reprint::same;
+    case Db::Vm::typeU:
+        return wide ? Reprint::value : Reprint::type;
+    default: {
+        const double value = wide ? std::bit_cast<double>(bits)
+                                  : static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+        if (!std::isfinite(value))
+            return Reprint::nothing;
+        return !wide || holdsIn15Digits(value) ? Reprint::value : Reprint::type;
+    }
+    }
+}
+
+// The most that reprinting the words may change. Case values and the
+// extension words of 64-bit immediates are data, not instructions.
+Reprint reprintOf(const Words& words)
+{
+    Reprint most = Reprint::same;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const Word& word = words[at];
+        const bool wide = word.form() == Db::Vm::formImm64 && word.opcode() != 0;
+        const Reprint one = reprintOf(word, wide && at + 1 < words.size() ? &words[at + 1] : nullptr);
+        if (one > most)
+            most = one;
+        if (wide)
+            ++at;
+        else if (static_cast<Opcode>(word.opcode()) == Opcode::switchCase)
+            at += std::size_t{word.operand16()} * 2;
+    }
+    return most;
+}
+
+// The formula text of the compiled words, decoded over the schema's
+// database, so that fields and globals print by name.
+std::string printDecoded(const FormulaSchema& schema, const Words& words)
+{
+    try {
+        Db::Vm::Decompiler decompiler(schema.database());
+        decompiler.execute(words.data(), words.data() + words.size());
+        const Db::Vm::ExpressionPointer tree = decompiler.pop();
+        if (!tree)
+            broken("a compiled formula decodes to an expression");
+        std::ostringstream stream;
+        tree->print(stream);
+        return stream.str();
+    } catch (const Lang::Exception&) {
+        broken("the decompiler decodes and prints a compiled formula");
+    }
+}
+
+// An evaluation's outcome: the value, or nothing when it threw.
+std::optional<Lang::Atom> evaluate(const FormulaSchema& schema, const Db::Formula& formula)
+{
+    try {
+        return formula.evaluate(schema.frame());
+    } catch (const Lang::Exception&) {
+        return std::nullopt;
+    }
+}
+
+bool sameOutcome(const std::optional<Lang::Atom>& a, const std::optional<Lang::Atom>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a->kind() != b->kind())
+        return false;
+    if (a->kind() != Lang::Atom::Kind::Float && a->kind() != Lang::Atom::Kind::Double)
+        return a->getUint64() == b->getUint64();
+    const double x = a->getDouble(), y = b->getDouble();
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) && std::isnan(y);
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
+
+// A broken promise, with the printed text it showed in.
+[[noreturn]] void brokenIn(const std::string& printed, const char* promise)
+{
+    std::fprintf(stderr, "printed as: %s\n", printed.c_str());
+    broken(promise);
+}
+
+// Decompiles the formula, prints it and compiles the text again: the same
+// words, or what the printer's limits leave of them.
+void reprint(const FormulaSchema& schema, const Db::Formula& formula)
+{
+    const Words& words = formula.getInstructions();
+    const Reprint limit = reprintOf(words);
+    if (limit == Reprint::nothing)
+        return;
+    const std::string printed = printDecoded(schema, words);
+    Rc::Pointer<Db::Formula> again;
+    try {
+        again = compileComplete(schema, printed);
+    } catch (const Lang::Exception&) {
+        if (limit == Reprint::same)
+            brokenIn(printed, "the printed text of a compiled formula reads back");
+        return; // a negation for each negative constant may pass the reader's bound
+    }
+    if (!again) {
+        // Parentheses the printer adds may fill the parser's stacks.
+        if (parse(printed) == 2)
+            return;
+        brokenIn(printed, "the printed text of a compiled formula reads back");
+    }
+    if (again->getInstructions() == words)
+        return;
+    switch (limit) {
+    case Reprint::same:
+        brokenIn(printed, "the printed text of a compiled formula compiles to the same words");
+    case Reprint::value: {
+        const std::optional<Lang::Atom> before = evaluate(schema, formula), after = evaluate(schema, *again);
+        if (!sameOutcome(before, after)) {
+            std::fprintf(stderr, "values: %s, %s\n", before ? before->toString8().c_str() : "none",
+                         after ? after->toString8().c_str() : "none");
+            brokenIn(printed, "the printed text of a compiled formula compiles to the same value");
+        }
+        return;
+    }
+    default: {
+        const std::string reprinted = printDecoded(schema, again->getInstructions());
+        Rc::Pointer<Db::Formula> third;
         try {
-            complete = over.read(text.c_str()) && over.succeeded();
+            third = compileComplete(schema, reprinted);
         } catch (const Lang::Exception&) {
             return;
         }
-    }
-    if (!complete)
+        if (third && third->getInstructions() != again->getInstructions())
+            brokenIn(printed, "a reprinted formula's text compiles to its own words");
         return;
+    }
+    }
+}
+
+void compile(const std::string& text)
+{
+    const FormulaSchema& schema = FormulaSchema::forNextText();
     Rc::Pointer<Db::Formula> formula;
     try {
-        formula = Db::Formula::compile(text.c_str(), schema.record(), nullptr);
+        formula = compileComplete(schema, text);
     } catch (const Lang::Exception&) {
-        broken("a complete read compiles");
+        return; // the reader's refusals
     }
+    if (!formula)
+        return;
     if (formula->getInstructions().empty() || formula->getInstructions().front().opcode() != 0)
         broken("a compiled formula starts with its output type tag");
-    try {
-        formula->evaluate(schema.frame());
-    } catch (const Lang::Exception&) {
-    }
+    evaluate(schema, *formula);
+    reprint(schema, *formula);
 }
 
 } // namespace
@@ -202,12 +304,9 @@ void runFormulaText(const std::uint8_t* data, std::size_t size)
         return;
     std::string text(reinterpret_cast<const char*>(data), size);
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-    try {
-        scanToEnd(text);
-        parse(text);
-        compile(text);
-    } catch (const Lang::Exception&) {
-    }
+    scanToEnd(text);
+    parse(text);
+    compile(text);
 }
 
 } // namespace Fuzz

@@ -1,6 +1,9 @@
 #include "Targets/LegacyDatabaseTarget.h"
 
 #include "Targets/FuzzInput.h"
+#include "Targets/ScratchDirectory.h"
+
+#include "Legacy/ModelEquality.h"
 
 #include "Lang/Exception.h"
 #include "Legacy/LegacyFiles.h"
@@ -9,11 +12,11 @@
 #include "Legacy/cTempDB.h"
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,20 +60,9 @@ class LegacyScratch {
 public:
     LegacyScratch()
     {
-        std::random_device random;
-        for (;;) {
-            m_path = std::filesystem::temp_directory_path() / ("ivdb-fuzz-" + std::to_string(random()));
-            if (std::filesystem::create_directory(m_path))
-                break;
-        }
         const std::filesystem::path sample = IVDB_SAMPLE_LEGACY_DIRECTORY;
         for (std::size_t i = 0; i < readFiles.size(); ++i)
             m_sample[i] = readWhole(sample / legacyFileNames[readFiles[i]]);
-    }
-    ~LegacyScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
     }
     LegacyScratch(const LegacyScratch&) = delete;
     LegacyScratch& operator=(const LegacyScratch&) = delete;
@@ -90,29 +82,48 @@ public:
         for (std::size_t i = 0; i < readFiles.size(); ++i) {
             if (wanted[i] == m_current[i])
                 continue;
-            const std::filesystem::path file = m_path / legacyFileNames[readFiles[i]];
-            if (wanted[i]) {
-                std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                out.write(wanted[i]->data(), static_cast<std::streamsize>(wanted[i]->size()));
-                if (!out)
-                    throw std::runtime_error("cannot write " + file.string());
-            } else {
-                std::filesystem::remove(file);
-            }
+            if (wanted[i])
+                m_files.put(legacyFileNames[readFiles[i]], *wanted[i]);
+            else
+                m_files.remove(legacyFileNames[readFiles[i]]);
             m_current[i] = wanted[i];
         }
     }
 
     // The directory the way the importer names it, with a trailing "\".
-    std::string directory() const { return m_path.string() + "\\"; }
+    std::string directory() const { return m_files.path().string() + "\\"; }
+    // The directory the writer saves a loaded model into.
+    std::string savedDirectory() const { return m_saved.path().string() + "\\"; }
 
-    std::string file(std::size_t place) const { return (m_path / legacyFileNames[readFiles[place]]).string(); }
+    std::string file(std::size_t place) const { return (m_files.path() / legacyFileNames[readFiles[place]]).string(); }
 
 private:
-    std::filesystem::path m_path;                                         // the directory
+    ScratchDirectory m_files{"ivdb-fuzz-legacy-"};                        // the input's files
+    ScratchDirectory m_saved{"ivdb-fuzz-saved-"};                         // the writer's
     std::array<std::string, readFiles.size()> m_sample;                   // the bundled sample's files
     std::array<std::optional<std::string>, readFiles.size()> m_current{}; // what each file holds now
 };
+
+// Saves a model that loaded with the writer and loads the files again: the
+// tables must come back as they were, a text that was absent (not quoted)
+// as the empty text the writer puts in its place. No loaded text holds the
+// column separator or a line break, which the writer cannot save.
+void saveAndReload(cTempDB& loaded, LegacyScratch& scratch, bool withDescriptions)
+{
+    if (!loaded.saveTextFiles(scratch.savedDirectory().c_str(), withDescriptions))
+        broken("the writer saves a model that loaded");
+    SilentLog log;
+    cTempDB reloaded;
+    reloaded.m_pLog = &log;
+    if (!reloaded.load(scratch.savedDirectory().c_str(), withDescriptions))
+        broken("a saved model loads again");
+    Testing::compareTables(loaded, reloaded, [](const char* table, bool same) {
+        if (!same) {
+            std::fprintf(stderr, "%s differs\n", table);
+            broken("a saved model loads again with equal tables");
+        }
+    }, Testing::Texts::absentAsEmpty);
+}
 
 void readLines(const std::string& path, std::size_t size)
 {
@@ -159,13 +170,11 @@ void runLegacyDatabase(const std::uint8_t* data, std::size_t size)
     }
     scratch.put(wanted);
 
-    try {
-        SilentLog log;
-        cTempDB db;
-        db.m_pLog = &log;
-        db.load(scratch.directory().c_str(), withDescriptions);
-    } catch (const Lang::Exception&) {
-    }
+    SilentLog log;
+    cTempDB db;
+    db.m_pLog = &log;
+    if (db.load(scratch.directory().c_str(), withDescriptions))
+        saveAndReload(db, scratch, withDescriptions);
     for (std::size_t place : places)
         readLines(scratch.file(place), size);
 }

@@ -7,8 +7,10 @@
 namespace Fuzz {
 
 // Writes the input as a few files of a legacy text database, loads it with
-// every cross-table check and reads each written file line by line. Any
-// outcome but success or a Lang::Exception escapes.
+// every cross-table check and reads each written file line by line. A model
+// that loads is saved with the writer and loaded again: every table must
+// come back equal. The load reports through its log and its result, so
+// nothing it throws is caught.
 //
 // The input:
 //   byte 0       bits 0-1: files written less one (1 to 4); bit 2: the

@@ -4,7 +4,9 @@
 
 #include "Legacy/LegacyTables.h"
 
+#include <cstddef>
 #include <tuple>
+#include <utility>
 
 inline auto fieldsOf(const FieldRow& r)
 {
@@ -47,16 +49,40 @@ inline auto fieldsOf(const NvItemRow& r) { return std::tie(r.categoryIds, r.id, 
 
 namespace Testing {
 
+// How two texts compare: exactly, or with an absent text (a column that was
+// not quoted) equal to the empty text, which is how the writer saves it.
+enum class Texts { exact, absentAsEmpty };
+
+template <class Field>
+bool sameField(const Field& a, const Field& b, Texts)
+{
+    return a == b;
+}
+inline bool sameField(const RowText& a, const RowText& b, Texts texts)
+{
+    if (texts == Texts::absentAsEmpty)
+        return a.value_or(Lang::String()) == b.value_or(Lang::String());
+    return a == b;
+}
+
+template <class Tuple, std::size_t... I>
+bool sameFields(const Tuple& a, const Tuple& b, Texts texts, std::index_sequence<I...>)
+{
+    return (sameField(std::get<I>(a), std::get<I>(b), texts) && ...);
+}
+
 // Whether two tables hold the same keys, in the same order, with rows equal
 // in every field.
 template <class Table>
-bool sameRows(const Table& left, const Table& right)
+bool sameRows(const Table& left, const Table& right, Texts texts = Texts::exact)
 {
     if (left.size() != right.size())
         return false;
     auto other = right.begin();
     for (const auto& [key, row] : left) {
-        if (!(key == other->first) || fieldsOf(row) != fieldsOf(other->second))
+        const auto a = fieldsOf(row), b = fieldsOf(other->second);
+        if (!(key == other->first) ||
+            !sameFields(a, b, texts, std::make_index_sequence<std::tuple_size_v<decltype(a)>>()))
             return false;
         ++other;
     }

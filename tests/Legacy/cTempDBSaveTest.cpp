@@ -2,8 +2,8 @@
 
 #include "Legacy/LegacyDirectory.h"
 #include "Legacy/LegacyFiles.h"
+#include "Legacy/ModelEquality.h"
 #include "Legacy/RecordingLog.h"
-#include "Legacy/RowEquality.h"
 #include "Legacy/SampleDatabase.h"
 
 #include <filesystem>
@@ -40,35 +40,7 @@ std::vector<std::string> savedFiles(bool withDescriptions)
 // Every table of two models, row for row and field for field.
 void expectSameTables(const cTempDB& a, const cTempDB& b)
 {
-    using Testing::sameRows;
-    EXPECT_TRUE(sameRows(a.m_fieldRows, b.m_fieldRows));
-    EXPECT_TRUE(sameRows(a.m_structRows, b.m_structRows));
-    EXPECT_TRUE(sameRows(a.m_diagRows, b.m_diagRows));
-    EXPECT_TRUE(sameRows(a.m_formatSpecifiers, b.m_formatSpecifiers));
-    EXPECT_TRUE(sameRows(a.m_extFormatSpecifiers, b.m_extFormatSpecifiers));
-    EXPECT_TRUE(sameRows(a.m_diagRequestCategories, b.m_diagRequestCategories));
-    EXPECT_TRUE(sameRows(a.m_diagResponseCategories, b.m_diagResponseCategories));
-    EXPECT_TRUE(sameRows(a.m_diagRequests, b.m_diagRequests));
-    EXPECT_TRUE(sameRows(a.m_diagResponses, b.m_diagResponses));
-    EXPECT_TRUE(sameRows(a.m_subsysRequestCategories, b.m_subsysRequestCategories));
-    EXPECT_TRUE(sameRows(a.m_subsysResponseCategories, b.m_subsysResponseCategories));
-    EXPECT_TRUE(sameRows(a.m_subsysRequests, b.m_subsysRequests));
-    EXPECT_TRUE(sameRows(a.m_subsysResponses, b.m_subsysResponses));
-    EXPECT_TRUE(sameRows(a.m_eventCategories, b.m_eventCategories));
-    EXPECT_TRUE(sameRows(a.m_events, b.m_events));
-    EXPECT_TRUE(sameRows(a.m_logCategories, b.m_logCategories));
-    EXPECT_TRUE(sameRows(a.m_logItems, b.m_logItems));
-    EXPECT_TRUE(sameRows(a.m_messageCategories, b.m_messageCategories));
-    EXPECT_TRUE(sameRows(a.m_messageLevels, b.m_messageLevels));
-    EXPECT_TRUE(sameRows(a.m_otaCategories, b.m_otaCategories));
-    EXPECT_TRUE(sameRows(a.m_otaTypes, b.m_otaTypes));
-    EXPECT_TRUE(sameRows(a.m_nvCategories, b.m_nvCategories));
-    EXPECT_TRUE(sameRows(a.m_nvItems, b.m_nvItems));
-    EXPECT_TRUE(sameRows(a.m_displays, b.m_displays));
-    EXPECT_TRUE(sameRows(a.m_displayCategories, b.m_displayCategories));
-    EXPECT_TRUE(sameRows(a.m_enums, b.m_enums));
-    EXPECT_TRUE(sameRows(a.m_enumEntries, b.m_enumEntries));
-    EXPECT_TRUE(sameRows(a.m_descriptions, b.m_descriptions));
+    Testing::compareTables(a, b, [](const char* table, bool same) { EXPECT_TRUE(same) << table; });
 }
 
 // The sample with rows added that bend the line forms: both Diag forms with
