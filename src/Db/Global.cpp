@@ -3,7 +3,9 @@
 #include "Db/Database.h"
 #include "Db/Description.h"
 #include "Db/GlobalTable.h"
+#include "Db/HeaderPage.h"
 #include "Db/Ids.h"
+#include "Db/OpenRules.h"
 #include "Db/Record.h"
 #include "Db/Type.h"
 #include "Db/TypeTable.h"
@@ -103,6 +105,11 @@ Rc::Pointer<Record> Global::getRecord()
     if (!runBelow(m_record.blockId, blocks, file->getFileBlockCount()))
         LANG_THROW(Lang::memberName<Global>("getRecord"),
                    Lang::Exception("Global value lies outside the database file"));
+    // The run is read and rewritten past the block cache, which alone keeps
+    // the header's blocks: a run over them would overwrite the header.
+    if (m_record.blockId < HeaderPage::blocksFor(file->getBlockSize()))
+        LANG_THROW(Lang::memberName<Global>("getRecord"),
+                   Lang::Exception(openFailure(database->getPath(), " is corrupt")));
     CacheBlock page(file->getBlockSize(), blocks);
     bindAndLoad(*file, page, m_record.blockId);
     m_pRecord = Rc::Heap<Record>::create(type, Bit::Buffer::fromBits(page.constPtr(), m_record.length, 0));

@@ -193,8 +193,11 @@ void Table::onCreate()
                     continue;
                 const Rc::Pointer<Index> index = Rc::Heap<Index>::create(stored, m_pDatabase.get());
                 attachIndex(index);
-                if (stored.id == m_record.primaryIndex)
-                    m_pPrimaryIndex = getIndex(stored.keyFieldId);
+                // By key field, not through getIndex: a key field without an
+                // id would name the primary index, which is still unset.
+                const auto attached = m_indexes.find(stored.keyFieldId);
+                if (stored.id == m_record.primaryIndex && attached != m_indexes.end())
+                    m_pPrimaryIndex = attached->second;
             }
         }
     }

@@ -1,11 +1,14 @@
 #include "Db/Database.h"
 
 #include "Db/Index.h"
+#include "Db/IndexTable.h"
+#include "Db/Type.h"
 #include "Db/RecordList.h"
 #include "Db/SystemTables.h"
 #include "Db/Table.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
+#include "Variant/Atom.h"
 
 #include "Schema.h"
 #include "Support/ScratchDirectory.h"
@@ -42,7 +45,10 @@ protected:
             const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Row");
             type->editRecord().categoryId = 2;
             type->addField(schema.field("id", Testing::Builtin::Int32, 0, Db::FIELD_KEY_PRIMARY | Db::FIELD_KEY_UNIQUE));
-            type->addField(schema.field("payload", Testing::Builtin::Int32));
+            type->addField(schema.field("payload", Testing::Builtin::Int32, 0, Db::FIELD_KEY_SECONDARY));
+            // Committed first, so that its key fields have ids and the
+            // table two indexes.
+            type->commit();
             const Rc::Pointer<Db::Table> table = database->createTable(Testing::nameOf("rows"), type, Db::noId);
             for (std::int32_t n = 0; n < 300; ++n) {
                 const Row row{n * 7 % 300, n};
@@ -60,7 +66,7 @@ protected:
     }
 
     // Opens bytes as a database, walks every table in storage order and by
-    // its primary index, and closes it. Lang::Exception is a refusal; any
+    // every index its rows in __tblIndices name, and closes it. Lang::Exception is a refusal; any
     // other exception fails the test. True when the copy opened and closed.
     bool tryFile(const std::string& bytes, const std::string& what)
     {
@@ -97,17 +103,39 @@ protected:
              at.advance(1), ++steps)
             at.get();
         EXPECT_LT(steps, stepLimit) << what << " list of " << id;
-        const Rc::Pointer<Db::Index> index = table->getIndex(Db::Table::primaryKey);
-        if (!index)
-            return;
-        steps = 0;
+        // Every index the table's rows in __tblIndices name, each attached.
+        const Rc::Pointer<Db::IndexTable> indexes = database.getIndexTable();
+        if (!indexes)
+            return walkIndex(*table, Db::Table::primaryKey, what);
+        // By the table's own id: a bent row may stand under another key.
+        const std::int32_t own = table->getTableRecord().id;
+        for (const Db::IndexRecord& row : indexes->recordsWhere(int32Of(own), Db::IndexTable::tableIdField)) {
+            const std::int32_t field = row.id == table->getTableRecord().primaryIndex ? Db::Table::primaryKey
+                                                                                       : row.keyFieldId;
+            walkIndex(*table, field, what);
+        }
+    }
+
+    static void walkIndex(Db::Table& table, std::int32_t field, const std::string& what)
+    {
+        const Rc::Pointer<Db::Index> index = table.getIndex(field);
+        const std::int32_t id = table.getTableRecord().id;
+        ASSERT_TRUE(index) << what << ": index on " << field << " of " << id << " not attached";
+        std::uint32_t steps = 0;
         for (Db::Index::Iterator at = index->begin(); !(at == index->end()) && steps < stepLimit; ++at, ++steps) {
             Db::Index::Location location;
             std::memcpy(&location, at.record(), sizeof location);
-            const Db::RecordList::const_Iterator record = table->makeIterator(location);
+            const Db::RecordList::const_Iterator record = table.makeIterator(location);
             record.get();
         }
-        EXPECT_LT(steps, stepLimit) << what << " index of " << id;
+        EXPECT_LT(steps, stepLimit) << what << " index on " << field << " of " << id;
+    }
+
+    static Lang::Atom int32Of(std::int32_t value)
+    {
+        Lang::Atom atom;
+        atom.setInt32(value);
+        return atom;
     }
 
     Testing::ScratchDirectory dir;

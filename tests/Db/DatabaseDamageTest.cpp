@@ -2,8 +2,9 @@
 // file would choose, rows that agree with themselves but not with what they
 // describe, pages copied over others and companions that do not belong.
 // Every damaged copy must open and be walked whole, or be refused with a
-// Lang::Exception; each runs in a child bounded in time (and in memory
-// outside the sanitizers).
+// Lang::Exception; each case says which, and with what text, unless both
+// are sound. Each runs in a child bounded in time (and in memory outside
+// the sanitizers).
 
 #include "Db/Database.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -193,7 +195,8 @@ protected:
                 walkAll(*database);
                 database->doClose();
                 return opened;
-            } catch (const Lang::Exception&) {
+            } catch (const Lang::Exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
                 database->close();
                 return refused;
             }
@@ -201,7 +204,23 @@ protected:
         EXPECT_EQ(result.signal, 0) << what << ": " << result.errors;
         EXPECT_TRUE(result.status == opened || result.status == refused) << what << ": " << result.errors;
         EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << what << ": " << result.errors;
+        lastErrors = result.errors;
         return result.status;
+    }
+
+    // status is expected (any when expected is -1); a refusal's message
+    // holds one of texts.
+    void expectOutcome(int status, int expected, const std::vector<std::string>& texts, const std::string& what) const
+    {
+        if (expected < 0)
+            return;
+        EXPECT_EQ(status, expected) << what << ": " << lastErrors;
+        if (status != refused || expected != refused)
+            return;
+        bool named = false;
+        for (const std::string& text : texts)
+            named = named || lastErrors.find(text) != std::string::npos;
+        EXPECT_TRUE(named) << what << ": " << lastErrors;
     }
 
     static void setWord(std::string& bytes, std::size_t at, std::uint32_t value)
@@ -218,6 +237,7 @@ protected:
     std::string newerMain;      // pairMain one commit later
     std::string otherCompanion; // the companion of another database
     Layout layout;
+    std::string lastErrors; // what the last child wrote to standard error
 };
 
 TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
@@ -233,80 +253,122 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     const std::uint32_t fieldLeaf = layout.fieldLeaves[0];
     const std::uint32_t node = layout.rowNodes[1];
     constexpr std::size_t leafNext = 12, leafPrevious = 8, nodeNext = 4;
+    // What a case must give: refused with one of texts, opened (no texts),
+    // or either (a case where both are sound outcomes).
+    struct Outcome {
+        int status;
+        std::vector<std::string> texts;
+    };
+    const auto tree = [](std::uint32_t id) { return "Corrupt B+tree node " + std::to_string(id); };
+    const auto list = [](std::uint32_t id) { return "Corrupt record list node " + std::to_string(id); };
+    const auto reserved = [](std::uint32_t id) {
+        return "Page " + std::to_string(id) + " lies in the reserved blocks of the block file";
+    };
+    const std::string corruptFile = " is corrupt";
+    const auto refusedWith = [](std::vector<std::string> texts) { return Outcome{refused, std::move(texts)}; };
+    const Outcome either{-1, {}};
     struct Case {
         std::string what;
         std::function<void(std::string&)> bend;
+        Outcome outcome;
     };
     std::vector<Case> cases;
-    // Leaf and node links set to the values that damage likes best.
+    // Leaf and node links set to the values that damage likes best. A link
+    // into the header is refused by the cache when a walk follows it, and
+    // by the leaf's own checks when it does not.
     const std::pair<const char*, std::uint32_t> targets[] = {
         {"none", none}, {"0", 0}, {"the header's second block", 1}, {"itself", 0}, {"another tree's leaf", fieldLeaf}};
     for (const auto& [name, target] : targets) {
+        const bool itself = std::string(name) == "itself";
         for (const std::uint32_t leaf : {middle, layout.fieldLeaves[0]}) {
-            const std::uint32_t value = std::string(name) == "itself" ? leaf : target;
+            const std::uint32_t value = itself ? leaf : target;
+            std::vector<std::string> texts = {tree(leaf)};
+            if (target == 0 || target == 1)
+                texts.push_back(reserved(target));
+            if (value == fieldLeaf)
+                texts.push_back(tree(fieldLeaf));
             cases.push_back({std::string("leaf ") + std::to_string(leaf) + " next to " + name,
-                             [=](std::string& b) { setWord(b, pageAt(leaf) + leafNext, value); }});
+                             [=](std::string& b) { setWord(b, pageAt(leaf) + leafNext, value); }, refusedWith(texts)});
             cases.push_back({std::string("leaf ") + std::to_string(leaf) + " previous to " + name,
-                             [=](std::string& b) { setWord(b, pageAt(leaf) + leafPrevious, value); }});
+                             [=](std::string& b) { setWord(b, pageAt(leaf) + leafPrevious, value); },
+                             refusedWith(texts)});
         }
-        const std::uint32_t value = std::string(name) == "itself" ? node : target;
+        const std::uint32_t value = itself ? node : target;
         cases.push_back({std::string("record list node next to ") + name,
-                         [=](std::string& b) { setWord(b, pageAt(node) + nodeNext, value); }});
+                         [=](std::string& b) { setWord(b, pageAt(node) + nodeNext, value); },
+                         refusedWith({list(node), list(value), reserved(value)})});
     }
     const std::uint32_t otherNode = layout.fieldNodes[1];
     cases.push_back({"record list node next to a node of another table",
-                     [=](std::string& b) { setWord(b, pageAt(node) + nodeNext, otherNode); }});
+                     [=](std::string& b) { setWord(b, pageAt(node) + nodeNext, otherNode); },
+                     refusedWith({list(node), list(otherNode)})});
     // Chains that end a page early, or skip a page with both links bent.
     cases.push_back({"leaf chain ends one page early",
-                     [=](std::string& b) { setWord(b, pageAt(leaves[leaves.size() - 2]) + leafNext, none); }});
+                     [=](std::string& b) { setWord(b, pageAt(leaves[leaves.size() - 2]) + leafNext, none); },
+                     refusedWith({tree(leaves[leaves.size() - 2])})});
+    // Both ends of the chain still agree with the tree's row; only a count
+    // of the entries a whole walk visits would see the page it loses.
     cases.push_back({"leaf chain skips a page", [=](std::string& b) {
                          setWord(b, pageAt(leaves[1]) + leafNext, leaves[3]);
                          setWord(b, pageAt(leaves[3]) + leafPrevious, leaves[1]);
-                     }});
+                     }, either});
     const std::uint32_t lastButOne = layout.rowNodes[layout.rowNodes.size() - 2];
     cases.push_back({"record list ends one node early",
-                     [=](std::string& b) { setWord(b, pageAt(lastButOne) + nodeNext, none); }});
+                     [=](std::string& b) { setWord(b, pageAt(lastButOne) + nodeNext, none); },
+                     refusedWith({list(lastButOne)})});
     // An index row that agrees with itself but not with its table.
     const std::size_t row = layout.rowIndexRow;
     const auto field = [row](std::size_t offset) { return row + offset; };
     cases.push_back({"index key outside the record", [=](std::string& b) {
                          setWord(b, field(offsetof(Db::IndexRecord, recordSize)), 1u << 20);
                          setWord(b, field(offsetof(Db::IndexRecord, keyOffset)), 64000);
-                     }});
+                     }, refusedWith({corruptFile})});
     cases.push_back({"index record size of another table",
-                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, recordSize)), 2336); }});
+                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, recordSize)), 2336); },
+                     refusedWith({corruptFile})});
+    // A count above the entries bounds no walk too early: every entry is
+    // still reached, so opening it is as sound as refusing it.
     cases.push_back({"index count above what its pages hold",
-                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 3000); }});
+                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 3000); }, either});
     cases.push_back({"index count below what its pages hold",
-                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 100); }});
+                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 100); },
+                     refusedWith({"Corrupt B+tree node "})});
     // Pages copied over pages of the same tree and of another tree.
     cases.push_back({"leaf copied over a leaf of its tree", [=](std::string& b) {
                          b.replace(pageAt(leaves[3]), pageSize, b.substr(pageAt(leaves[1]), pageSize));
-                     }});
+                     }, refusedWith({"Corrupt B+tree node "})});
     cases.push_back({"leaf of another tree copied over a leaf", [=](std::string& b) {
                          b.replace(pageAt(middle), pageSize, b.substr(pageAt(fieldLeaf), pageSize));
-                     }});
+                     }, refusedWith({tree(middle)})});
     cases.push_back({"record list node copied over a node of another table", [=](std::string& b) {
                          b.replace(pageAt(node), pageSize, b.substr(pageAt(otherNode), pageSize));
-                     }});
+                     }, refusedWith({list(node)})});
 
     for (const Case& c : cases) {
         std::string bytes = good;
         c.bend(bytes);
-        tryFiles(bytes, nullptr, c.what);
+        // A bend that writes the value a word already holds leaves a sound file.
+        const Outcome outcome = bytes == good ? Outcome{opened, {}} : c.outcome;
+        const int status = tryFiles(bytes, nullptr, c.what);
+        expectOutcome(status, outcome.status, outcome.texts, c.what);
     }
 }
 
 TEST_F(DatabaseDamageTest, CompanionsThatDoNotBelongOpenOrAreRefused)
 {
     ASSERT_EQ(tryFiles(pairMain, &pairCompanion, "the sound pair"), opened);
-    tryFiles(pairMain, &otherCompanion, "the companion of another database");
+    const std::vector<std::string> corruptFile = {" is corrupt"};
+    std::string what = "the companion of another database";
+    expectOutcome(tryFiles(pairMain, &otherCompanion, what), refused, corruptFile, what);
+    // Not asserted: the older companion's pages may still agree with every
+    // row the walk reaches, and then opening it is sound.
     tryFiles(newerMain, &pairCompanion, "a companion one commit older");
     // Pages of 728 bytes take two blocks.
     constexpr std::size_t pageSpan = 2 * blockBytes;
     for (std::size_t pages = 1; pages * pageSpan < pairCompanion.size(); pages += 3) {
         const std::string cut = pairCompanion.substr(0, pages * pageSpan);
-        tryFiles(pairMain, &cut, "a companion cut after " + std::to_string(pages) + " pages");
+        what = "a companion cut after " + std::to_string(pages) + " pages";
+        expectOutcome(tryFiles(pairMain, &cut, what), refused, corruptFile, what);
     }
 }
 
