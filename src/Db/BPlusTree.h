@@ -169,6 +169,9 @@ public:
     // Writes back the tree's modified pages; false when the file refuses.
     bool flush();
 
+    // The tree's pages (for inspection).
+    const System::Io::BlockFileCache* getCache() const noexcept { return m_pCache.get(); }
+
     const BPlusTreeShape& shape() const noexcept { return m_shape; }
     std::uint32_t getBlockSize() const noexcept { return m_blockSize; }
     std::uint32_t getRecordSize() const noexcept { return m_recordSize; }

@@ -295,7 +295,8 @@ protected:
     {
         RecordList::Location location;
         std::memcpy(&location, position.record(), sizeof location);
-        RecordList::Iterator record = const_cast<BasicSystemTable*>(this)->makeIterator(location);
+        const RecordList::Iterator stored = const_cast<BasicSystemTable*>(this)->makeIterator(location);
+        const RecordList::const_Iterator& record = stored;
         if (record.getEntryLength() < (word + 1) * sizeof(std::int32_t))
             return noId;
         std::int32_t value;

@@ -100,6 +100,8 @@ public:
     KeyComparator getKeyComparator() const noexcept { return m_less; }
     // True without a tree or without entries.
     bool isEmpty() const noexcept;
+    // The entries' tree (for inspection); null while the index has none.
+    const BPlusTree* getTree() const noexcept { return m_pTree.get(); }
 
     // The row, with the tree's count, height, root, end leaves and bMulti
     // copied in; without a tree count and height 0 and the three pages

@@ -250,6 +250,9 @@ public:
 
     std::uint32_t getRecordSizeInBits() const noexcept { return m_recordBytes * 8; }
 
+    // The list's pages (for inspection); null without a cache.
+    const System::Io::BlockFileCache* getCache() const noexcept { return m_pCache.get(); }
+
     // Writes blockSize, recordSize (whole bytes, in bits), nRecords, headId
     // and tailId (0xFFFFFFFF without nodes) into table.
     void saveToTableRecord(TableRecord& table) const;

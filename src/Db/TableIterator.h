@@ -98,7 +98,8 @@ public:
     // The current record's bytes in its pinned page, writable (the page
     // becomes dirty). REQUIRES: at a record.
     virtual unsigned char* get() { return m_listIterator.get(); }
-    virtual const unsigned char* getReadOnly() { return get(); }
+    // The same bytes read-only: the page stays clean.
+    virtual const unsigned char* getReadOnly() { return readOnlyList().get(); }
 
     // n steps forward (backward for n < 0); steps stop at the ends.
     virtual void advance(difference_type n)
@@ -118,7 +119,7 @@ public:
         if (m_bLoaded)
             return;
         const bool shared = m_pObject->refCount() >= 2;
-        const unsigned char* row = get();
+        const unsigned char* row = getReadOnly();
         const std::uint32_t rowBytes = m_listIterator.getEntryLength();
         const Rc::Pointer<T> current = m_pObject;
         Rc::Pointer<T> object = shared ? Traits::recreate(current, row, rowBytes)
@@ -157,6 +158,8 @@ public:
     const RecordList::Iterator& getListIterator() const noexcept { return m_listIterator; }
 
 protected:
+    const RecordList::const_Iterator& readOnlyList() const noexcept { return m_listIterator; }
+
     Rc::Pointer<T> m_pObject;            // the row object, shared by copies; null when default-made
     RecordList::Iterator m_listIterator; // the current record's position; for indirect ones a cache
     bool m_bLoaded = false;              // m_pObject shows the current record
@@ -210,11 +213,16 @@ public:
         return location;
     }
 
-    // Moves the record-list position to the entry's record every time.
+    // Both move the record-list position to the entry's record every time.
     unsigned char* get() override
     {
         this->m_listIterator = makeTableIterator(m_pTable, position());
         return this->m_listIterator.get();
+    }
+    const unsigned char* getReadOnly() override
+    {
+        this->m_listIterator = makeTableIterator(m_pTable, position());
+        return this->readOnlyList().get();
     }
 
     void advance(difference_type n) override

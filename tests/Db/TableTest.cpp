@@ -8,6 +8,8 @@
 #include "Db/TableIterator.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
+#include "System/Io/BlockFileCache.h"
+#include "System/Io/CacheBlock.h"
 #include "Variant/Atom.h"
 
 #include "DatabaseFixture.h"
@@ -348,6 +350,50 @@ TEST_F(TableTest, CommittedRecordsAreFoundThroughTheStoredRows)
         EXPECT_EQ(reinterpret_cast<const Row*>(found.get())->payload, row.payload);
     }
     EXPECT_EQ(reopened->getTableRecord().nRecords, 200u);
+}
+
+// Dirty pages in cache, counted through its buckets.
+std::size_t dirtyPages(const System::Io::BlockFileCache* cache)
+{
+    std::size_t dirty = 0;
+    for (std::uint32_t bucket = 0; cache != nullptr && bucket < cache->getBucketCount(); ++bucket)
+        for (const System::Io::CacheBlock* page : cache->bucketPages(bucket))
+            dirty += page->isDirty() ? 1 : 0;
+    return dirty;
+}
+
+TEST_F(TableTest, ReadsOfACommittedTableLeaveEveryPageClean)
+{
+    for (std::int32_t i = 0; i < 400; ++i)
+        ASSERT_TRUE(insert({i, i % 7, i * 3}));
+    ASSERT_TRUE(m_table->flushPages());
+    const Rc::Pointer<Db::Table> table = m_table;
+    ASSERT_EQ(dirtyPages(table->getRecordList()->getCache()), 0u);
+    std::int64_t sum = 0;
+    for (std::int32_t i = 0; i < 400; i += 3) {
+        Db::Table::RecordIterator found = table->findRecordByValue(int32Of(i), idField);
+        ASSERT_NE(found, table->indexEnd(idField));
+        sum += reinterpret_cast<const Row*>(found.getReadOnly())->payload;
+        sum += rowOf(*found).payload;
+    }
+    for (std::int32_t parent = 0; parent < 7; ++parent) {
+        auto [it, end] = table->equalRangeRecords(int32Of(parent), parentField);
+        for (; it != end; ++it)
+            sum += rowOf(**it).id;
+    }
+    for (auto it = table->begin(), end = table->end(); it != end; ++it)
+        sum += rowOf(*it).id + reinterpret_cast<const Row*>(it.getReadOnly())->parent;
+    EXPECT_GT(sum, 0);
+
+    EXPECT_EQ(dirtyPages(table->getRecordList()->getCache()), 0u);
+    for (const std::int32_t field : {idField, parentField}) {
+        const Db::BPlusTree* tree = table->getIndex(field)->getTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(dirtyPages(tree->getCache()), 0u) << "index of field " << field;
+    }
+    // The writable form still marks its page.
+    table->begin().get();
+    EXPECT_EQ(dirtyPages(table->getRecordList()->getCache()), 1u);
 }
 
 TEST_F(TableTest, IteratorsStayAtTheEnds)
