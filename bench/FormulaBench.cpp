@@ -1,11 +1,25 @@
-// Measures the byte-code evaluator against muparser on formulas over three
-// double variables a, b and c, and prints for each formula the time of one
-// evaluation in both, their ratio and whether the evaluator is within twice
-// muparser's time. A miss is reported, not failed; a disagreement between
-// the two results fails.
+// Measures formula evaluation against muparser on formulas over three double
+// variables a, b and c. Each formula is compiled from its text over a record
+// type with the double fields a, b and c and evaluated over a record view of
+// a record whose bytes change between evaluations, as the product evaluates
+// its formulas; a second column runs hand-written words that keep every
+// variable in a register. Prints for each formula the time of one evaluation
+// in each, the compiled formula's ratio to muparser's time and whether it is
+// within twice that time, then the geometric mean of the ratios. A miss is
+// reported, not failed; a disagreement between the results fails.
 //
 // Usage: formula_bench [evaluations per run]
 
+#include "Db/BuiltinType.h"
+#include "Db/Database.h"
+#include "Db/ContextFrame.h"
+#include "Db/Field.h"
+#include "Db/Formula.h"
+#include "Db/Record.h"
+#include "Db/RecordText.h"
+#include "Db/SystemEnumerations.h"
+#include "Db/Type.h"
+#include "Db/TypeCache.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Word.h"
@@ -19,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -117,6 +132,72 @@ private:
     std::size_t m_constants[3]; // positions of the variables' constant words
 };
 
+// The record type R { a Float64; b Float64; c Float64 }, without a database.
+class RecordType {
+public:
+    RecordType() : m_type(Rc::Heap<Db::Type>::create(nullptr))
+    {
+        m_type->setKind(Db::TYPE_CLASS_STRUCT);
+        m_type->setName(name("R"));
+        std::vector<Rc::Pointer<Db::Field>> fields;
+        std::int32_t id = 1;
+        for (const char* field : {"a", "b", "c"}) {
+            fields.push_back(Db::Field::create(name(field), Db::getBuiltinType(float64, nullptr)));
+            fields.back()->editRecord().id = id++;
+        }
+        m_type->addFields(fields);
+    }
+
+    // Members point back at their type.
+    ~RecordType() { m_type->clearFieldList(); }
+
+    RecordType(const RecordType&) = delete;
+    RecordType& operator=(const RecordType&) = delete;
+
+    const Rc::Pointer<Db::Type>& type() const { return m_type; }
+
+private:
+    static constexpr std::int32_t float64 = 12; // the built-in type id
+
+    static Db::NameText name(const char* text)
+    {
+        Db::NameText result;
+        result.assign(text);
+        return result;
+    }
+
+    Rc::Pointer<Db::Type> m_type; // the record type
+};
+
+// A formula compiled from its text over R, evaluated over a record view of
+// a record that views this object's bytes.
+class CompiledFormula {
+public:
+    CompiledFormula(const char* text, const RecordType& type)
+        : m_formula(Db::Formula::compile(text, type.type(), nullptr))
+    {
+        Bit::Buffer buffer;
+        buffer.attach(m_bytes, sizeof m_bytes * 8, 0);
+        m_record = Rc::Heap<Db::Record>::create(type.type(), buffer);
+    }
+
+    CompiledFormula(const CompiledFormula&) = delete;
+    CompiledFormula& operator=(const CompiledFormula&) = delete;
+
+    double evaluate(const Values& values)
+    {
+        std::memcpy(m_bytes, &values.a, 8);
+        std::memcpy(m_bytes + 8, &values.b, 8);
+        std::memcpy(m_bytes + 16, &values.c, 8);
+        return m_formula->evaluate(m_record->getFrame()).getDouble();
+    }
+
+private:
+    std::uint8_t m_bytes[24] = {};     // a, b and c, little-endian doubles
+    Rc::Pointer<Db::Formula> m_formula; // the compiled words
+    Rc::Pointer<Db::Record> m_record;   // the record over m_bytes
+};
+
 // muparser over bound variables, set up once.
 class Reference {
 public:
@@ -144,8 +225,9 @@ private:
 
 struct Formula {
     const char* text;      // the formula, as printed
+    const char* source;    // the same as formula text over R
     const char* reference; // the same in muparser's syntax
-    Words body;            // the evaluator's words after the prologue
+    Words body;            // the register form's words after the prologue
 };
 
 std::vector<Formula> formulas()
@@ -154,15 +236,16 @@ std::vector<Formula> formulas()
     const Words a = load(0), b = load(1), c = load(2);
     const auto positive = [](const Words& x) { return x + opImm(Opcode::greater, 0.0f); };
     return {
-        {"(a + b) * 3 - c / 2", "(a + b) * 3 - c / 2",
+        {"(a + b) * 3 - c / 2", "(.a + .b) * 3 - .c / 2", "(a + b) * 3 - c / 2",
          a + b + op(Opcode::add) + opImm(Opcode::multiply, 3.0f) + c + opImm(Opcode::divide, 2.0f) +
              op(Opcode::subtract)},
-        {"a < b ? (b < c ? b : c) : a", "a < b ? (b < c ? b : c) : a",
+        {"a < b ? (b < c ? b : c) : a", ".a < .b ? (.b < .c ? .b : .c) : .a",
+         "a < b ? (b < c ? b : c) : a",
          ifThenElse(a + b + op(Opcode::less), ifThenElse(b + c + op(Opcode::less), b, c), a)},
-        {"sqrt(a * a + b * b)", "sqrt(a * a + b * b)",
+        {"sqrt(a * a + b * b)", "sqrt(.a * .a + .b * .b)", "sqrt(a * a + b * b)",
          a + a + op(Opcode::multiply) + b + b + op(Opcode::multiply) + op(Opcode::add) + call(2)},
-        {"min(a, b) + max(b, c)", "min(a, b) + max(b, c)", a + b + call(3) + b + c + call(4) + op(Opcode::add)},
-        {"(a > 0 && b > 0) || c > 0", "(a > 0 && b > 0) || c > 0",
+        {"min(a, b) + max(b, c)", "min(.a, .b) + max(.b, .c)", "min(a, b) + max(b, c)", a + b + call(3) + b + c + call(4) + op(Opcode::add)},
+        {"(a > 0 && b > 0) || c > 0", "(.a > 0 && .b > 0) || .c > 0", "(a > 0 && b > 0) || c > 0",
          logical(Opcode::logicalOr, logical(Opcode::logicalAnd, positive(a), positive(b)), positive(c)) +
              toDouble(Db::Vm::typeI)},
     };
@@ -214,34 +297,50 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<Values> sets = valueSets(4096);
+    const RecordType type;
     bool failed = false;
-    std::printf("%-30s %10s %13s %7s  %s\n", "formula", "vm ns", "muparser ns", "ratio", "within 2x");
+    double logRatios = 0.0;
+    int measured = 0;
+    std::printf("%-30s %11s %11s %12s %7s  %s\n", "formula", "compiled ns", "register ns", "muparser ns", "ratio",
+                "within 2x");
     for (const Formula& formula : formulas()) {
-        Program program(formula.body);
         try {
+            CompiledFormula compiled(formula.source, type);
+            Program program(formula.body);
             Reference reference(formula.reference);
             for (std::size_t i = 0; i < 16; ++i) {
-                const double ours = program.evaluate(sets[i]);
                 const double theirs = reference.evaluate(sets[i]);
-                if (!agree(ours, theirs)) {
-                    std::printf("%-30s disagree at a=%g b=%g c=%g: vm %.17g, muparser %.17g\n", formula.text,
-                                sets[i].a, sets[i].b, sets[i].c, ours, theirs);
-                    failed = true;
+                for (const double ours : {compiled.evaluate(sets[i]), program.evaluate(sets[i])}) {
+                    if (!agree(ours, theirs)) {
+                        std::printf("%-30s disagree at a=%g b=%g c=%g: vm %.17g, muparser %.17g\n", formula.text,
+                                    sets[i].a, sets[i].b, sets[i].c, ours, theirs);
+                        failed = true;
+                    }
                 }
             }
-            double ourSum = 0.0;
-            double theirSum = 0.0;
+            double sums[3] = {};
             const double ours =
-                bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, ourSum);
+                bestNanoseconds([&](const Values& v) { return compiled.evaluate(v); }, sets, count, sums[0]);
+            const double registers =
+                bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, sums[1]);
             const double theirs =
-                bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, theirSum);
+                bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, sums[2]);
             const double ratio = ours / theirs;
-            std::printf("%-30s %10.1f %13.1f %7.2f  %-9s (sums %.6g, %.6g)\n", formula.text, ours, theirs, ratio,
-                        ratio <= 2.0 ? "yes" : "no", ourSum, theirSum);
+            logRatios += std::log(ratio);
+            ++measured;
+            std::printf("%-30s %11.1f %11.1f %12.1f %7.2f  %-9s (sums %.6g, %.6g, %.6g)\n", formula.text, ours,
+                        registers, theirs, ratio, ratio <= 2.0 ? "yes" : "no", sums[0], sums[1], sums[2]);
         } catch (const mu::Parser::exception_type& e) {
             std::printf("%-30s muparser: %s\n", formula.text, e.GetMsg().c_str());
             failed = true;
+        } catch (const std::exception& e) {
+            std::printf("%-30s %s\n", formula.text, e.what());
+            failed = true;
         }
+    }
+    if (measured > 0) {
+        const double mean = std::exp(logRatios / measured);
+        std::printf("%-30s %45.2f  %s\n", "geometric mean", mean, mean <= 1.5 ? "within 1.5x" : "not within 1.5x");
     }
     return failed ? 1 : 0;
 }

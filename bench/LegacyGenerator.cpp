@@ -2,6 +2,8 @@
 
 #include "SplitMix64.h"
 #include "ImportVelkDb/BuiltinEvents.h"
+#include "ImportVelkDb/ImportLoaders.h"
+#include "Legacy/LegacyFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -561,6 +564,22 @@ void Generator::entities()
     m_entitiesWithStruct = withStruct;
 }
 
+// Writes files into directory and gives their line counts.
+LegacyGenerator::RowCounts writeFiles(const std::filesystem::path& directory, const std::map<std::string, Lines>& files)
+{
+    std::filesystem::create_directories(directory);
+    LegacyGenerator::RowCounts rows;
+    for (const auto& [name, lines] : files) {
+        std::ofstream out(directory / name, std::ios::binary | std::ios::trunc);
+        out << lines.text();
+        out.close();
+        if (!out)
+            throw std::runtime_error("legacy generator: cannot write " + (directory / name).string());
+        rows[name] = lines.count();
+    }
+    return rows;
+}
+
 LegacyGenerator::RowCounts Generator::write(const std::filesystem::path& directory)
 {
     descriptions();
@@ -571,21 +590,65 @@ LegacyGenerator::RowCounts Generator::write(const std::filesystem::path& directo
     items();
     entities();
 
-    std::filesystem::create_directories(directory);
-    LegacyGenerator::RowCounts rows;
-    for (const auto& [name, lines] : m_files) {
-        std::ofstream out(directory / name, std::ios::binary | std::ios::trunc);
-        out << lines.text();
-        out.close();
-        if (!out)
-            throw std::runtime_error("legacy generator: cannot write " + (directory / name).string());
-        rows[name] = lines.count();
-    }
+    LegacyGenerator::RowCounts rows = writeFiles(directory, m_files);
     rows[LegacyGenerator::entitiesWithStruct] = m_entitiesWithStruct;
     return rows;
 }
 
+// The one log item of a shape, in category 1, and its entity when it has a
+// payload struct.
+void shapeItem(std::map<std::string, Lines>& files, const char* name, bool withStruct)
+{
+    files["LogItem.txt"].add("0x1000^\"%s\"^\"1\"^0", name);
+    if (withStruct)
+        files["Diag.txt"].add("5^\"0x1000\"^\"%s\"^1^-1^0", name);
+}
+
+void shapeField(Lines& lines, std::uint32_t id)
+{
+    lines.add("%u^\"Field %u\"^8^0^2^0^-1^0", id, id);
+}
+
 } // namespace
+
+LegacyGenerator::RowCounts LegacyGenerator::writeShape(const std::filesystem::path& directory, Shape shape,
+                                                       std::size_t size)
+{
+    if (size == 0 || size > std::numeric_limits<std::uint32_t>::max() - 1)
+        throw std::runtime_error("legacy generator: a shape needs a size from 1");
+    const auto count = static_cast<std::uint32_t>(size);
+    std::map<std::string, Lines> files;
+    for (const ImportVelkDb::ImportLoader& loader : ImportVelkDb::importLoaders)
+        for (const LegacyFileIndex file : loader.files)
+            files[legacyFileNames[file]];
+    switch (shape) {
+    case Shape::categoryChain:
+        for (std::uint32_t id = 1; id <= count; ++id)
+            files["LogCategory.txt"].add("%u^\"Log group %u\"^-1^%d", id, id,
+                                         id == count ? -1 : static_cast<std::int32_t>(id + 1));
+        shapeItem(files, "Deep item", false);
+        break;
+    case Shape::wideStruct:
+        files["LogCategory.txt"].add("1^\"Log group 1\"^-1^-1");
+        for (std::uint32_t id = 1; id <= count; ++id) {
+            shapeField(files["Field.txt"], id);
+            files["Struct.txt"].add("1^%u^0^%u^\"\"^-1^0^\"\"", id - 1, id);
+        }
+        shapeItem(files, "Wide item", true);
+        break;
+    case Shape::deepNesting:
+        files["LogCategory.txt"].add("1^\"Log group 1\"^-1^-1");
+        shapeField(files["Field.txt"], 1);
+        for (std::uint32_t level = 1; level < count; ++level)
+            files["Struct.txt"].add("%u^0^1^%u^\"Level %u\"^-1^0^\"\"", level, level + 1, level + 1);
+        files["Struct.txt"].add("%u^0^0^1^\"\"^-1^0^\"\"", count);
+        shapeItem(files, "Nested item", true);
+        break;
+    }
+    LegacyGenerator::RowCounts rows = writeFiles(directory, files);
+    rows[entitiesWithStruct] = shape == Shape::categoryChain ? 0 : 1;
+    return rows;
+}
 
 LegacyGenerator::RowCounts LegacyGenerator::write(const std::filesystem::path& directory, double scale)
 {

@@ -32,6 +32,21 @@ public:
     // The entities that write gives a payload struct, by file: how many
     // rows of Diag.txt name a struct.
     static constexpr const char* entitiesWithStruct = "Diag.txt with struct";
+
+    // Databases of one shape that a legacy file may hold, grown by size:
+    // - categoryChain: size log categories, each the child of the next id,
+    //   the last a root, and one log item in the deepest;
+    // - wideStruct: one log item whose struct holds size plain fields;
+    // - deepNesting: one log item whose struct nests size levels of structs
+    //   of one fragment each, the innermost a plain field.
+    enum class Shape { categoryChain, wideStruct, deepNesting };
+    static constexpr const char* shapeNames[] = {"category chain", "wide struct", "deep nesting"};
+
+    // Writes a database of shape into directory as write does: every file
+    // the converter's loaders read (those the shape does not need empty),
+    // each below the reader's size limit for a size up to 100,000. Throws
+    // std::runtime_error for a size of 0 or a file that cannot be written.
+    static RowCounts writeShape(const std::filesystem::path& directory, Shape shape, std::size_t size);
 };
 
 } // namespace Bench

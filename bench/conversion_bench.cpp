@@ -19,6 +19,14 @@
 //   conversion_bench smoke EXE                a small database: generate, load
 //                                             check and equality with the file
 //                                             EXE writes; measures nothing
+//   conversion_bench shape NAME SIZE DIR      writes DIR/Shape, a database of
+//                                             one shape (chain, wide or deep),
+//                                             and checks its load; "key value"
+//                                             lines into DIR/shape.txt
+//   conversion_bench shapes DIR NAME:SMALL:LARGE...
+//                                             the shapes table from
+//                                             DIR/NAME-SIZE/, where the script
+//                                             added the executable's results
 
 #include "Conversion/LoadCheck.h"
 #include "Conversion/PhasedConversion.h"
@@ -30,6 +38,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +71,7 @@ constexpr double smokeScale = 0.04;
 int usage()
 {
     std::cerr << "usage: conversion_bench generate SCALE DIR | convert SCALE DIR [REF] | report DIR SCALE... | "
-                 "smoke EXE\n";
+                 "smoke EXE | shape chain|wide|deep SIZE DIR | shapes DIR NAME:SMALL:LARGE...\n";
     return 2;
 }
 
@@ -293,6 +303,128 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
     return 0;
 }
 
+// The shapes by their names on the command line.
+constexpr std::pair<const char*, Bench::LegacyGenerator::Shape> shapesByName[] = {
+    {"chain", Bench::LegacyGenerator::Shape::categoryChain},
+    {"wide", Bench::LegacyGenerator::Shape::wideStruct},
+    {"deep", Bench::LegacyGenerator::Shape::deepNesting},
+};
+
+bool readShape(const std::string& text, Bench::LegacyGenerator::Shape& shape)
+{
+    for (const auto& [name, value] : shapesByName)
+        if (text == name) {
+            shape = value;
+            return true;
+        }
+    return false;
+}
+
+// The struct walk of the legacy checks refuses a struct nested more than 32
+// levels deep, so a deep shape past that loads with its struct cut.
+constexpr std::size_t deepestWalkedNesting = 32;
+
+// Writes and checks a shape; false with the faults on standard error.
+int generateShape(Bench::LegacyGenerator::Shape shape, std::size_t size, const fs::path& directory)
+{
+    const fs::path legacy = directory / "Shape";
+    fs::remove_all(legacy);
+    const Bench::LegacyGenerator::RowCounts written = Bench::LegacyGenerator::writeShape(legacy, shape, size);
+    std::vector<std::string> faults;
+    const bool clean = checkLoad(legacy, written, faults);
+    // Past that depth the walk's refusal, the entity's lost struct and the
+    // load's false are all it may say.
+    const auto saysRefusal = [&faults](const char* start) {
+        return std::any_of(faults.begin(), faults.end(),
+                           [start](const std::string& fault) { return fault.rfind(start, 0) == 0; });
+    };
+    const bool refusedDeep = shape == Bench::LegacyGenerator::Shape::deepNesting && size > deepestWalkedNesting &&
+                             saysRefusal("reported: DB [Struct] Max depth exceeded") &&
+                             std::all_of(faults.begin(), faults.end(), [](const std::string& fault) {
+                                 return fault == "the load gives false" || fault == "entities with a struct: 0 loaded" ||
+                                        fault.rfind("reported: DB [Struct] Max depth exceeded", 0) == 0 ||
+                                        fault.rfind("reported: DB [Struct] Invalid struct", 0) == 0;
+                             });
+    std::string largest;
+    std::uintmax_t largestBytes = 0;
+    std::ofstream results(directory / "shape.txt");
+    results << "legacy_bytes " << directoryBytes(legacy, largest, largestBytes) << "\nload_check "
+            << (clean ? "clean" : refusedDeep ? "struct-refused" : "faulty") << "\n";
+    if (clean || refusedDeep)
+        return 0;
+    for (const std::string& fault : faults)
+        std::cerr << "conversion_bench: " << legacy.string() << ": " << fault << "\n";
+    return 1;
+}
+
+// "12,345" for 12345.
+std::string grouped(double value)
+{
+    std::string digits = shown(value, 0);
+    if (digits == "-")
+        return digits;
+    for (std::size_t at = digits.size(); at > 3 && std::isdigit(static_cast<unsigned char>(digits[at - 4])); at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+// One row a shape: both sizes, the input, wall and CPU times of the
+// executable, their growth, peak memory and what the legacy checks said.
+int reportShapes(const fs::path& directory, const std::vector<std::string>& specs)
+{
+    std::printf("| %-14s | %-17s | %-15s | %-17s | %-10s | %-17s | %-15s | %-26s |\n", "shape", "sizes",
+                "input (MiB)", "time (ms)", "time ratio", "CPU time (ms)", "peak (MiB)", "legacy check, run");
+    std::printf("|----------------|-------------------|-----------------|-------------------|------------|"
+                "-------------------|-----------------|----------------------------|\n");
+    std::string misses; // the shapes that missed the goal
+    for (const std::string& spec : specs) {
+        const std::size_t first = spec.find(':');
+        const std::size_t second = spec.find(':', first + 1);
+        Bench::LegacyGenerator::Shape shape{};
+        if (first == std::string::npos || second == std::string::npos || !readShape(spec.substr(0, first), shape)) {
+            std::cerr << "conversion_bench: not a shape: " << spec << "\n";
+            return 1;
+        }
+        const std::string name = spec.substr(0, first);
+        const std::string small = spec.substr(first + 1, second - first - 1);
+        const std::string large = spec.substr(second + 1);
+        const auto valuesOf = [&](const std::string& size) {
+            return readValues(directory / (name + "-" + size) / "shape.txt");
+        };
+        const auto a = valuesOf(small);
+        const auto b = valuesOf(large);
+        if (a.count("exe_run") == 0 || b.count("exe_run") == 0) {
+            std::cerr << "conversion_bench: no complete results for " << spec << "\n";
+            return 1;
+        }
+        const auto pair = [&](const char* key, double scale, int decimals) {
+            const auto one = [&](const std::map<std::string, std::string>& run) {
+                const double value = number(run, key) / scale;
+                return decimals == 0 ? grouped(value) : shown(value, decimals);
+            };
+            return one(a) + " / " + one(b);
+        };
+        const double ratio = number(b, "exe_ms") / number(a, "exe_ms");
+        const double sizeRatio = std::strtod(large.c_str(), nullptr) / std::strtod(small.c_str(), nullptr);
+        const auto both = [&](const char* key) {
+            return a.at(key) == b.at(key) ? a.at(key) : a.at(key) + " / " + b.at(key);
+        };
+        const std::string check = both("load_check") + ", " + both("exe_run");
+        std::printf("| %-14s | %-17s | %-15s | %-17s | %10s | %-17s | %-15s | %-26s |\n",
+                    Bench::LegacyGenerator::shapeNames[static_cast<int>(shape)],
+                    (grouped(std::strtod(small.c_str(), nullptr)) + " / " + grouped(std::strtod(large.c_str(), nullptr))).c_str(),
+                    pair("legacy_bytes", 1024.0 * 1024.0, 2).c_str(), pair("exe_ms", 1, 0).c_str(),
+                    shown(ratio, 2).c_str(), pair("exe_cpu_ms", 1, 0).c_str(), pair("exe_peak_kib", 1024, 1).c_str(),
+                    check.c_str());
+        if (!(ratio <= sizeRatio * 1.2) || a.at("exe_run") != "done" || b.at("exe_run") != "done")
+            misses += std::string(misses.empty() ? "" : ", ") +
+                      Bench::LegacyGenerator::shapeNames[static_cast<int>(shape)];
+    }
+    std::printf("\nGoal: 10x the size within 12x the time, and no crash: %s.\n",
+                misses.empty() ? "met" : ("missed by " + misses).c_str());
+    return 0;
+}
+
 // Runs the executable in directory with its output in exe/bench.db; its
 // exit code, standard output and standard error into the given strings.
 int runExecutable(const std::string& executable, const fs::path& directory, std::string& errors)
@@ -374,6 +506,14 @@ int main(int argc, char** argv)
             return report(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
         if (args.size() == 2 && args[0] == "smoke")
             return smoke(args[1]);
+        Bench::LegacyGenerator::Shape shape{};
+        if (args.size() == 4 && args[0] == "shape" && readShape(args[1], shape)) {
+            const unsigned long long size = std::strtoull(args[2].c_str(), nullptr, 10);
+            fs::create_directories(args[3]);
+            return generateShape(shape, static_cast<std::size_t>(size), args[3]);
+        }
+        if (args.size() >= 3 && args[0] == "shapes")
+            return reportShapes(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     } catch (const std::exception& error) {
         std::cerr << "conversion_bench: " << error.what() << "\n";
         return 1;

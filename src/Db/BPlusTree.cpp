@@ -278,8 +278,28 @@ std::pair<BPlusTree::Iterator, bool> BPlusTree::insertAt(const std::pair<Iterato
 
 BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_t slotInParent)
 {
+    // Every page the split needs is taken before any page changes, so that a
+    // refused allocation leaves the tree as it was.
+    const ConstNode before = node.constPtr();
+    const bool isRoot = node.getId() == m_root.getId();
+    if (!isRoot && (!parent || parent.constPtr().keyCount() >= m_maxKeys || slotInParent > parent.constPtr().keyCount()))
+        corrupt(parent.getId(), "split");
+    NodePtr rightNode = createNode(before.kind());
+    NodePtr rootNode;
+    NodePtr following; // the leaf after node, whose back link changes
+    try {
+        if (isRoot)
+            rootNode = createNode(ConstNode::interior);
+        if (before.isLeaf() && before.next() != ConstNode::noNode)
+            following = getNode(static_cast<std::uint32_t>(before.next()));
+    } catch (...) {
+        if (rootNode)
+            freeNode(rootNode);
+        freeNode(rightNode);
+        throw;
+    }
+
     const Node left = node.ptr();
-    NodePtr rightNode = createNode(left.kind());
     const Node right = rightNode.ptr();
     right.setParent(left.parent());
     std::vector<unsigned char> separator(m_keySize);
@@ -288,8 +308,8 @@ BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_
         const std::uint32_t r = m_minRecords;
         std::memcpy(separator.data(), keyOf(left.record(m_shape, r - 1)), m_keySize);
         right.setNext(left.next());
-        if (left.next() != ConstNode::noNode)
-            getNode(static_cast<std::uint32_t>(left.next())).ptr().setPrevious(rightNode.getId());
+        if (following)
+            following.ptr().setPrevious(rightNode.getId());
         right.setPrevious(node.getId());
         left.setNext(rightNode.getId());
         std::memcpy(right.record(m_shape, 0), left.record(m_shape, r), std::size_t{r} * m_recordSize);
@@ -311,8 +331,7 @@ BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_
             getNode(right.child(m_shape, c)).ptr().setParent(rightNode.getId());
     }
 
-    if (node.getId() == m_root.getId()) {
-        NodePtr rootNode = createNode(ConstNode::interior);
+    if (isRoot) {
         const Node root = rootNode.ptr();
         std::memcpy(root.key(m_shape, 0), separator.data(), m_keySize);
         root.setChild(m_shape, 0, idOf(node));
@@ -326,8 +345,6 @@ BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_
     } else {
         const Node above = parent.ptr();
         const std::uint32_t keys = above.keyCount();
-        if (keys >= m_maxKeys || slotInParent > keys)
-            corrupt(parent.getId(), "split");
         above.moveKeys(m_shape, slotInParent + 1, slotInParent, keys - slotInParent);
         std::memcpy(above.key(m_shape, slotInParent), separator.data(), m_keySize);
         above.moveChildren(m_shape, slotInParent + 2, slotInParent + 1, keys - slotInParent);

@@ -44,8 +44,12 @@ public:
         const_Iterator() = default;
 
         // Next slot; at a leaf's end the next leaf's slot 0; the end stays.
+        // Throws "Corrupt B+tree node <id>" for a bent leaf link, for a
+        // chain that ends before the last leaf, and once a walk has moved
+        // over more entries than the tree holds.
         const_Iterator& operator++();
         // Previous slot; at slot 0 the previous leaf's last; the first stays.
+        // Throws as operator++ (a chain that ends before the first leaf).
         const_Iterator& operator--();
         // n increments for n > 0, -n decrements for n < 0.
         void advance(std::int64_t n);
@@ -74,6 +78,7 @@ public:
         const BPlusTree* m_tree = nullptr; // the tree; null for the empty position
         NodePtr m_node;                    // the pinned leaf
         std::uint32_t m_position = 0;      // the slot in the leaf
+        std::int64_t m_moved = 0;          // increments less decrements so far
     };
 
     class Iterator : public const_Iterator {

@@ -34,16 +34,28 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator++()
     if (!m_tree || !m_node)
         return *this;
     const ConstNode leaf = m_node.constPtr();
-    if (m_position < leaf.count())
+    if (m_position < leaf.count()) {
         ++m_position;
-    if (m_position >= leaf.count() && leaf.next() != ConstNode::noNode) {
-        const std::int32_t from = m_node.getId();
-        NodePtr next = m_tree->getNode(static_cast<std::uint32_t>(leaf.next()));
-        if (!next.constPtr().isLeaf() || next.constPtr().previous() != from)
-            m_tree->corrupt(next.getId(), "const_Iterator::operator ++");
-        m_node = next;
-        m_position = 0;
+        // No sound walk passes more entries than the tree holds: a chain
+        // that runs in a circle does.
+        if (++m_moved > std::int64_t{m_tree->m_nRecords})
+            m_tree->corrupt(m_node.getId(), "const_Iterator::operator ++");
     }
+    if (m_position < leaf.count())
+        return *this;
+    const std::int32_t from = m_node.getId();
+    if (leaf.next() == ConstNode::noNode) {
+        // Only the last leaf ends the chain; elsewhere the end is never met.
+        if (from != m_tree->m_right.getId())
+            m_tree->corrupt(from, "const_Iterator::operator ++");
+        return *this;
+    }
+    NodePtr next = m_tree->getNode(static_cast<std::uint32_t>(leaf.next()));
+    const ConstNode view = next.constPtr();
+    if (!view.isLeaf() || view.previous() != from || view.count() == 0)
+        m_tree->corrupt(next.getId(), "const_Iterator::operator ++");
+    m_node = next;
+    m_position = 0;
     return *this;
 }
 
@@ -53,17 +65,22 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator--()
         return *this;
     if (m_position > 0) {
         --m_position;
-        return *this;
+    } else {
+        const ConstNode leaf = m_node.constPtr();
+        const std::int32_t from = m_node.getId();
+        if (leaf.previous() == ConstNode::noNode) {
+            if (from != m_tree->m_left.getId())
+                m_tree->corrupt(from, "const_Iterator::operator --");
+            return *this;
+        }
+        NodePtr previous = m_tree->getNode(static_cast<std::uint32_t>(leaf.previous()));
+        if (!previous.constPtr().isLeaf() || previous.constPtr().next() != from || previous.constPtr().count() == 0)
+            m_tree->corrupt(previous.getId(), "const_Iterator::operator --");
+        m_position = previous.constPtr().count() - 1;
+        m_node = previous;
     }
-    const ConstNode leaf = m_node.constPtr();
-    if (leaf.previous() == ConstNode::noNode)
-        return *this;
-    const std::int32_t from = m_node.getId();
-    NodePtr previous = m_tree->getNode(static_cast<std::uint32_t>(leaf.previous()));
-    if (!previous.constPtr().isLeaf() || previous.constPtr().next() != from || previous.constPtr().count() == 0)
-        m_tree->corrupt(previous.getId(), "const_Iterator::operator --");
-    m_position = previous.constPtr().count() - 1;
-    m_node = previous;
+    if (--m_moved < -std::int64_t{m_tree->m_nRecords})
+        m_tree->corrupt(m_node.getId(), "const_Iterator::operator --");
     return *this;
 }
 

@@ -124,6 +124,11 @@ public:
     // block files are held.
     void checkStoredRow(const TableRecord& row) const;
     void checkStoredRow(const IndexRecord& row) const;
+    // The same exception for an index of table whose record size (bits) is
+    // not the table's or whose key (offset and width in bits) reaches past
+    // the table's record.
+    void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
+                           std::uint32_t keyBits) const;
 
     // Bytes per page of every record list and B+tree of this database.
     std::uint32_t getPageSize() const noexcept { return m_pageSize; }

@@ -85,6 +85,8 @@ void Database::createFile(const System::Path& path, const Rc::Pointer<System::Io
     const NameText name = databaseName(path);
     const System::Guid guid;
 
+    // The header page is read and written whole, never through a cache.
+    main->reserveLeadingBlocks(HeaderPage::blocksFor(main->getBlockSize()));
     m_pBlockFile = main;
     m_pCompanionBlockFile = companion;
     m_name = name;
@@ -127,6 +129,7 @@ void Database::openFile(const System::Path& path, const Rc::Pointer<System::Io::
     if (fields.tables.nRecords == 0)
         refuse(" empty __tblTable");
     const std::uint32_t pageSize = fields.pageSize & DatabaseHeader::pageSizeMask;
+    main->reserveLeadingBlocks(HeaderPage::blocksFor(main->getBlockSize()));
     const StoredRowCheck check(path, pageSize, main, companion);
     check.checkPageSize();
     check.checkTableRow(fields.tables);
@@ -299,6 +302,14 @@ void Database::checkStoredRow(const IndexRecord& row) const
 {
     if (m_pBlockFile && m_pCompanionBlockFile)
         StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkIndexRow(row);
+}
+
+void Database::checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
+                                 std::uint32_t keyBits) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile)
+            .checkIndexOfTable(recordBits, keyBitOffset, keyBits, table);
 }
 
 } // namespace Db

@@ -92,6 +92,8 @@ public:
     std::uint32_t getRecordSize() const noexcept { return m_record.recordSize; }
     // The key's width in bits.
     std::uint32_t getKeyBits() const noexcept { return m_record.keySize; }
+    // The key's offset in a record, in bits.
+    std::uint32_t getKeyBitOffset() const noexcept { return m_record.keyOffset; }
     // The key inside record.
     const unsigned char* getKeyOffset(const unsigned char* record) const noexcept
     {

@@ -193,7 +193,7 @@ bool RecordList::flush()
 
 RecordList::Iterator RecordList::begin()
 {
-    return Iterator(m_pCache, m_head, 4, m_recordBytes);
+    return Iterator(m_pCache, m_head, 4, m_recordBytes, idOf(m_head), idOf(m_tail));
 }
 
 RecordList::Iterator RecordList::end()
@@ -201,7 +201,7 @@ RecordList::Iterator RecordList::end()
     if (!m_tail)
         return Iterator(m_pCache, NodePtr(), 4, m_recordBytes);
     const std::uint32_t used = Private::checkedUsed(m_tail.constPtr(), idOf(m_tail), m_payloadBytes, member("end"));
-    return Iterator(m_pCache, m_tail, used + 4, m_recordBytes);
+    return Iterator(m_pCache, m_tail, used + 4, m_recordBytes, idOf(m_head), idOf(m_tail));
 }
 
 RecordList::Iterator RecordList::makeIterator(const Location& location)
@@ -213,7 +213,7 @@ RecordList::Iterator RecordList::makeIterator(const Location& location)
         if (location.offset < used)
             locate(node, location, "makeIterator");
     }
-    return Iterator(m_pCache, std::move(node), location.offset, m_recordBytes);
+    return Iterator(m_pCache, std::move(node), location.offset, m_recordBytes, idOf(m_head), idOf(m_tail));
 }
 
 void RecordList::saveToTableRecord(TableRecord& table) const

@@ -124,19 +124,24 @@ public:
     public:
         // At offset (s + 4) in node; steps once when the offset lies at or
         // past the node's used bytes or on a deleted record. recordBytes
-        // bounds the entries it accepts. Without a node it is the end of a
-        // list without nodes. Throws Lang::OutOfRangeException "m_offset" for an
-        // offset below 4 that lies inside the used bytes, and
-        // "Corrupt record list node <id>" for a bent entry or link.
-        const_Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes);
+        // bounds the entries it accepts; headId and tailId are the list's
+        // first and last node when it is made (0xFFFFFFFF: not known), the
+        // only nodes whose links may end the chain. Without a node it is the
+        // end of a list without nodes. Throws Lang::OutOfRangeException
+        // "m_offset" for an offset below 4 that lies inside the used bytes,
+        // and "Corrupt record list node <id>" for a bent entry or link.
+        const_Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes,
+                       std::uint32_t headId = System::Io::BlockFile::noBlock,
+                       std::uint32_t tailId = System::Io::BlockFile::noBlock);
         virtual ~const_Iterator();
 
         const_Iterator(const const_Iterator&) = default;
         const_Iterator& operator=(const const_Iterator&) = default;
 
         // n steps to the next live record; stays at the end. Each step
-        // checks the entries and links it meets and enters at most as many
-        // nodes as the block file has pages ("Corrupt record list node <id>").
+        // checks the entries and links it meets; a chain that ends before
+        // the list's last node, and a walk that has entered more nodes than
+        // the block file has pages, throw "Corrupt record list node <id>".
         void advance(std::uint32_t n);
         // n steps to the previous live record; stays on the first one.
         // Checks as advance.
@@ -177,14 +182,19 @@ public:
         NodePtr m_node;               // the current node, pinned; empty for a list without nodes
         std::uint32_t m_offset;       // payload offset of the current record's bytes (s + 4)
         std::uint32_t m_recordBytes;  // largest record length an entry may have
+        std::uint32_t m_headId;       // the first node, whose previous link alone is none
+        std::uint32_t m_tailId;       // the last node when made; none once the walk has left it
+        std::int64_t m_nodesMoved = 0; // nodes entered forward less those entered back
 
     private:
         // One step each; they leave the iterator on a live record or the end.
         void stepForward();
         void stepBack();
         // Moves to the node linked from the current one, checking that it
-        // links back. visits counts the nodes one step has entered.
-        void moveTo(std::uint32_t id, bool forward, std::uint32_t& visits);
+        // links back and that the walk stays within the file's pages.
+        void moveTo(std::uint32_t id, bool forward);
+        // Throws unless the current node may end the chain in that direction.
+        void requireChainEnd(bool forward) const;
         // The pages the block file holds: no walk of one step enters more.
         std::uint32_t pageLimit() const;
     };
@@ -192,7 +202,9 @@ public:
     // A position with writable access.
     class Iterator : public const_Iterator {
     public:
-        Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes);
+        Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes,
+                 std::uint32_t headId = System::Io::BlockFile::noBlock,
+                 std::uint32_t tailId = System::Io::BlockFile::noBlock);
         explicit Iterator(const const_Iterator& other);
 
         using const_Iterator::get;

@@ -35,8 +35,9 @@ std::uint32_t idOf(const RecordList::NodePtr& node)
 } // namespace
 
 RecordList::const_Iterator::const_Iterator(CachePtr cache, NodePtr node, std::uint32_t offset,
-                                           std::uint32_t recordBytes)
-    : m_pCache(std::move(cache)), m_node(std::move(node)), m_offset(offset), m_recordBytes(recordBytes)
+                                           std::uint32_t recordBytes, std::uint32_t headId, std::uint32_t tailId)
+    : m_pCache(std::move(cache)), m_node(std::move(node)), m_offset(offset), m_recordBytes(recordBytes),
+      m_headId(headId), m_tailId(tailId)
 {
     if (!m_node)
         return;
@@ -69,26 +70,40 @@ std::uint32_t RecordList::const_Iterator::pageLimit() const
     return blocks / m_pCache->getBlocksPerPage() + 1;
 }
 
-void RecordList::const_Iterator::moveTo(std::uint32_t id, bool forward, std::uint32_t& visits)
+void RecordList::const_Iterator::moveTo(std::uint32_t id, bool forward)
 {
     const std::string function = member(forward ? "advance" : "retreat");
     const std::uint32_t from = idOf(m_node);
-    // A cycle of links would otherwise never end.
-    if (++visits > pageLimit())
+    // A sound walk enters each node once; one that runs in a circle enters
+    // more nodes than the file has pages.
+    m_nodesMoved += forward ? 1 : -1;
+    const std::int64_t limit = pageLimit();
+    if (m_nodesMoved > limit || m_nodesMoved < -limit)
         Private::throwCorruptNode(from, function);
     NodePtr node(m_pCache->getBlock(id));
     const Node::ConstView view = node.constPtr();
     Private::checkedUsed(view, id, m_pCache->getPageBytes() - Node::headerBytes, function);
     if ((forward ? view.previous() : view.next()) != from)
         Private::throwCorruptNode(id, function);
+    // Past the last node known when the walk began, the nodes are those
+    // appended since; the last of them ends the chain.
+    if (forward && from == m_tailId)
+        m_tailId = noNode;
     m_node = std::move(node);
+}
+
+void RecordList::const_Iterator::requireChainEnd(bool forward) const
+{
+    const std::uint32_t id = idOf(m_node);
+    const std::uint32_t end = forward ? m_tailId : m_headId;
+    if (end != noNode && id != end)
+        Private::throwCorruptNode(id, member(forward ? "advance" : "retreat"));
 }
 
 void RecordList::const_Iterator::stepForward()
 {
     if (!m_node)
         return;
-    std::uint32_t visits = 0;
     std::uint32_t used = checkedUsed(member("advance"));
     std::uint32_t word = 0;
     if (m_offset < used) {
@@ -103,10 +118,11 @@ void RecordList::const_Iterator::stepForward()
         if (m_offset >= used) {
             const std::uint32_t next = m_node.constPtr().next();
             if (next == noNode) {
+                requireChainEnd(true);
                 m_offset = used + 4;
                 return;
             }
-            moveTo(next, true, visits);
+            moveTo(next, true);
             m_offset = 4;
             continue;
         }
@@ -124,19 +140,21 @@ void RecordList::const_Iterator::stepBack()
         return;
     const NodePtr startNode = m_node;
     const std::uint32_t startOffset = m_offset;
-    std::uint32_t visits = 0;
+    const std::int64_t startMoved = m_nodesMoved;
     for (;;) {
         const std::uint32_t used = checkedUsed(member("retreat"));
         m_offset = std::min(m_offset, used + 4);
         if (m_offset <= 4) {
             const std::uint32_t previous = m_node.constPtr().previous();
             if (previous == noNode) {
+                requireChainEnd(false);
                 // Before the first record: back to where the step began.
                 m_node = startNode;
                 m_offset = startOffset;
+                m_nodesMoved = startMoved;
                 return;
             }
-            moveTo(previous, false, visits);
+            moveTo(previous, false);
             m_offset = checkedUsed(member("retreat")) + 4;
             continue;
         }
@@ -220,8 +238,9 @@ bool RecordList::const_Iterator::equals(const const_Iterator& other) const
     return m_node.getId() == other.m_node.getId();
 }
 
-RecordList::Iterator::Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes)
-    : const_Iterator(std::move(cache), std::move(node), offset, recordBytes)
+RecordList::Iterator::Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes,
+                               std::uint32_t headId, std::uint32_t tailId)
+    : const_Iterator(std::move(cache), std::move(node), offset, recordBytes, headId, tailId)
 {
 }
 

@@ -90,6 +90,13 @@ void StoredRowCheck::checkIndexRow(const IndexRecord& row) const
         fail(function);
 }
 
+void StoredRowCheck::checkIndexOfTable(std::uint32_t indexRecordBits, std::uint32_t keyBitOffset,
+                                       std::uint32_t keyBits, const TableRecord& table) const
+{
+    if (indexRecordBits != table.recordSize || std::uint64_t{keyBitOffset} + keyBits > table.recordSize)
+        fail("Db::StoredRowCheck::checkIndexOfTable");
+}
+
 void StoredRowCheck::fail(const char* function) const
 {
     LANG_THROW(function, Lang::Exception(openFailure(m_path, " is corrupt")));

@@ -52,6 +52,11 @@ public:
     // companion file (after the header page when it is the main file).
     void checkIndexRow(const IndexRecord& row) const;
 
+    // An index that table attaches describes that table's records: its
+    // record size is the table's and its key lies inside the record.
+    void checkIndexOfTable(std::uint32_t indexRecordBits, std::uint32_t keyBitOffset, std::uint32_t keyBits,
+                           const TableRecord& table) const;
+
     // Throws the corrupt-file exception from function.
     [[noreturn]] void fail(const char* function) const;
 

@@ -266,8 +266,14 @@ bool Table::isEmpty() const
 
 void Table::attachIndex(const Rc::Pointer<Index>& index)
 {
-    if (index)
-        m_indexes.emplace(index->getKeyFieldId(), index);
+    if (!index)
+        return;
+    // Every key is read from records of this table: a stored index row that
+    // describes other records would read past them.
+    if (m_pDatabase.get() != nullptr)
+        m_pDatabase->checkIndexOfTable(m_record, index->getRecordSize(), index->getKeyBitOffset(),
+                                       index->getKeyBits());
+    m_indexes.emplace(index->getKeyFieldId(), index);
 }
 
 RecordList::Iterator Table::makeIterator(const RecordList::Location& location)
@@ -353,7 +359,8 @@ bool Table::rewrite(const RecordList::Location& location, const Bit::Buffer& sto
 
 bool Table::updateRecord(const void* record, std::uint32_t bits)
 {
-    if (!m_pPrimaryIndex)
+    // The key is read from record: only one of the table's size.
+    if (!m_pPrimaryIndex || bits != getRecordSize())
         return false;
     const auto* bytes = static_cast<const unsigned char*>(record);
     const BPlusTree::Iterator found = m_pPrimaryIndex->find(m_pPrimaryIndex->getKeyOffset(bytes));

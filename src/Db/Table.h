@@ -136,7 +136,9 @@ public:
     const IndexRecord& getPrimaryIndexRecord();
 
     // Adds index under its key field, unless that field has one already; a
-    // null index is ignored.
+    // null index is ignored. Throws the database's corrupt-file exception
+    // for an index whose record size is not the table's or whose key lies
+    // outside the table's record.
     void attachIndex(const Rc::Pointer<Index>& index);
 
     // The record-list position at location.

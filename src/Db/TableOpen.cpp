@@ -41,6 +41,40 @@ void forBuiltinFields(std::int32_t first, std::int32_t typeId, Visit visit)
         visit(builtinFieldRecords[n]);
 }
 
+// What a built-in key field says of its index: the key's field, storage
+// type, width, offset, uniqueness and comparison.
+void describeKey(IndexRecord& row, const FieldRecord& fieldRecord, Database* database)
+{
+    Rc::Local<Field> field(fieldRecord, Rc::Pointer<Database>(database));
+    field.setType(getBuiltinType(fieldRecord.typeId, database));
+    row.keyFieldId = fieldRecord.id;
+    row.keyTypeId = fieldRecord.typeId;
+    row.keySize = static_cast<std::uint32_t>(field.getFixedLength());
+    row.keyOffset = static_cast<std::uint32_t>(field.getFixedOffset());
+    row.bMulti = (fieldRecord.flags & FIELD_KEY_UNIQUE) != 0 ? 0 : 1;
+    row.comparison = field.getComparisonType();
+}
+
+// A system table's primary index row, read from the header, must be the
+// index of its record type's first field.
+void requireBuiltinPrimaryKey(const IndexRecord& stored, std::int32_t typeId, Database* database,
+                              const char* function)
+{
+    const FieldRecord* first = nullptr;
+    for (std::uint32_t n = 0; n < builtinFieldCount && first == nullptr; ++n)
+        if (builtinFieldRecords[n].parentId == typeId)
+            first = &builtinFieldRecords[n];
+    IndexRecord expected = stored;
+    if (first != nullptr)
+        describeKey(expected, *first, database);
+    if (first == nullptr || (first->flags & primaryUnique) != primaryUnique ||
+        expected.keyFieldId != stored.keyFieldId || expected.keyTypeId != stored.keyTypeId ||
+        expected.keySize != stored.keySize || expected.keyOffset != stored.keyOffset ||
+        expected.bMulti != stored.bMulti)
+        LANG_THROW(function, Lang::Exception("Index record does not match key field " +
+                                             std::to_string(first != nullptr ? first->id : stored.keyFieldId)));
+}
+
 // The index row an iterator over __tblIndices stands at, checked for
 // length.
 IndexRecord storedRowAt(IndexTable::Iterator& at)
@@ -85,15 +119,8 @@ bool Table::create(std::int32_t tableId, std::int32_t typeId, std::uint32_t reco
         const bool primary = (flags & primaryUnique) == primaryUnique;
         if (!primary && (flags & FIELD_KEY_SECONDARY) == 0)
             return;
-        Rc::Local<Field> field(fieldRecord, Rc::Pointer<Database>(m_pDatabase.get()));
-        field.setType(getBuiltinType(fieldRecord.typeId, m_pDatabase.get()));
         row.id = fieldRecord.id;
-        row.keyFieldId = fieldRecord.id;
-        row.keyTypeId = fieldRecord.typeId;
-        row.keySize = static_cast<std::uint32_t>(field.getFixedLength());
-        row.keyOffset = static_cast<std::uint32_t>(field.getFixedOffset());
-        row.bMulti = (flags & FIELD_KEY_UNIQUE) != 0 ? 0 : 1;
-        row.comparison = field.getComparisonType();
+        describeKey(row, fieldRecord, m_pDatabase.get());
         const Rc::Pointer<Index> index = Rc::Heap<Index>::create(row, m_pDatabase.get());
         attachIndex(index);
         const std::uint32_t recordBytes = records->getRecordSizeInBits() / 8;
@@ -122,6 +149,7 @@ void Table::load(Database* database, const TableRecord* tableRecord, const Index
     m_record = *tableRecord;
     database->registerOpenTable(this);
     if (primaryIndexRecord != nullptr) {
+        requireBuiltinPrimaryKey(*primaryIndexRecord, m_record.typeId, database, function);
         m_pPrimaryIndex = Rc::Heap<Index>::create(*primaryIndexRecord, database);
         attachIndex(m_pPrimaryIndex);
     }

@@ -270,6 +270,18 @@ void Type::addFields(const std::vector<Rc::Pointer<Field>>& fields)
         calculateLength();
 }
 
+void Type::appendField(const Rc::Pointer<Field>& field)
+{
+    if (!field || !isAggregate())
+        return;
+    // A type that contains itself no longer places its members: those before
+    // keep the places of the last layout that could place them.
+    if (m_layoutPending && wouldContainItself(*field))
+        calculateLength();
+    attachField(field);
+    m_layoutPending = true;
+}
+
 void Type::attachField(const Rc::Pointer<Field>& field)
 {
     m_modified = true;

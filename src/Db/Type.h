@@ -163,6 +163,13 @@ public:
     // a union of many members is laid out once, not once per member. A
     // refused member ends the adds before the layout; commit lays out again.
     void addFields(const std::vector<Rc::Pointer<Field>>& fields);
+    // addField without the layout, so that a type built member by member is
+    // laid out once. The type's own length is laid out again when it is next
+    // asked for (getLengthInBits), and the members placed before field keep
+    // their places when field makes the type contain itself, as addField
+    // leaves them. REQUIRES: calculateLength (or commit) before the members'
+    // offsets are read.
+    void appendField(const Rc::Pointer<Field>& field);
 
     // The first member with that id or that name (all 256 bytes compared);
     // the entry at index (null at a gap or past the end). Null for a type
@@ -244,6 +251,8 @@ protected:
 private:
     // addField without the layout.
     void attachField(const Rc::Pointer<Field>& field);
+    // Would field, as a member, make this type contain itself?
+    bool wouldContainItself(const Field& field);
 
     // Does the type enter a path of enclosing types, or is it on it?
     // cleared holds the types walked before without meeting the path; they
@@ -269,6 +278,7 @@ private:
     Rc::Pointer<Description> m_printArg;           // text of printArgId; likewise
     System::Mutex m_mutex;                         // held while a list is started or emptied
     bool m_aligning = false;                       // getAlignment is walking the members
+    bool m_layoutPending = false;                  // members appended since the last layout
 };
 
 LANG_TYPE_NAME(Type, "class Db::Type")

@@ -104,6 +104,8 @@ std::uint16_t Type::getAlignment()
 
 std::int32_t Type::getLengthInBits()
 {
+    if (m_layoutPending)
+        calculateLength();
     const std::int64_t count = m_record.count;
     if (count == -1)
         return -1;
@@ -134,6 +136,7 @@ void Type::calculateLength()
 {
     if (!isAggregate())
         return;
+    m_layoutPending = false;
     const Mem::SharedPointer<FieldList> list = getFieldList();
     // A copy: laying out a member may reach this type's list again.
     const FieldList::Entries members = list->entries();
@@ -241,6 +244,18 @@ bool Type::isRecursive()
     std::vector<const Type*> path;
     std::unordered_set<const Type*> cleared;
     return isContainedIn(path, cleared);
+}
+
+bool Type::wouldContainItself(const Field& field)
+{
+    if (field.isPointer())
+        return false;
+    const Rc::Pointer<Type> type = field.getType();
+    if (!type)
+        return false;
+    std::vector<const Type*> path{this};
+    std::unordered_set<const Type*> cleared;
+    return type->isContainedIn(path, cleared);
 }
 
 bool Type::isContainedIn(std::vector<const Type*>& path, std::unordered_set<const Type*>& cleared)

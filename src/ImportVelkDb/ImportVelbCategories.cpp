@@ -15,6 +15,8 @@
 #include "Rc/Heap.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ImportVelkDb {
 namespace {
@@ -52,26 +54,41 @@ void ImportVelb::importCategoryTree(CategoryIds& ids, const ::CategoryTable& cat
 std::int32_t ImportVelb::importCategory(std::int32_t rootId, CategoryIds& ids, const ::CategoryTable& categories,
                                         std::int32_t legacyId)
 {
-    if (const auto known = ids.find(legacyId); known != ids.end())
-        return known->second;
-    const auto found = categories.find(static_cast<std::uint32_t>(legacyId));
-    if (found == categories.end()) {
-        App::MessagePublisher::instance().publish(App::Message::Warning,
-                                                  "ImportVelb(3330) : ImportVelkDb::ImportVelb::importCategory",
-                                                  "Import Diag Category",
-                                                  std::to_string(legacyId) + " - this category id is invalid.");
-        return rootId;
+    // Climb to the first category already made, missing or at the top of its
+    // tree, then make the ones climbed over from the top down: the records
+    // and ids of a walk that makes each parent before its child.
+    std::vector<std::pair<std::int32_t, const CategoryRow*>> chain;
+    std::int32_t parentId = rootId;
+    for (std::int32_t at = legacyId;;) {
+        if (const auto known = ids.find(at); known != ids.end()) {
+            parentId = known->second;
+            break;
+        }
+        const auto found = categories.find(static_cast<std::uint32_t>(at));
+        if (found == categories.end()) {
+            App::MessagePublisher::instance().publish(App::Message::Warning,
+                                                      "ImportVelb(3330) : ImportVelkDb::ImportVelb::importCategory",
+                                                      "Import Diag Category",
+                                                      std::to_string(at) + " - this category id is invalid.");
+            break;
+        }
+        const CategoryRow& row = found->second;
+        if (row.parentId == noParent) {
+            parentId = createCategory(applicationCategoryId, row.name.value_or(Lang::String()), rootId);
+            break;
+        }
+        // The legacy checks leave no loop of parents; a model changed since
+        // would climb no further than its table is long.
+        if (chain.size() == categories.size())
+            break;
+        chain.emplace_back(at, &row);
+        at = row.parentId;
     }
-    const CategoryRow& row = found->second;
-    const Lang::String name = row.name.value_or(Lang::String());
-    if (row.parentId == noParent)
-        return createCategory(applicationCategoryId, name, rootId);
-
-    // Parents first; the legacy checks leave no loop of parents.
-    const std::int32_t parentId = importCategory(rootId, ids, categories, row.parentId);
-    const std::int32_t id = createCategory(parentId, name, ::Db::noId);
-    ids.emplace(legacyId, id);
-    return id;
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        parentId = createCategory(parentId, level->second->name.value_or(Lang::String()), ::Db::noId);
+        ids.emplace(level->first, parentId);
+    }
+    return parentId;
 }
 
 std::int32_t ImportVelb::createCategory(std::int32_t parentId, const Lang::String& name, std::int32_t id)

@@ -199,7 +199,6 @@ void ImportVelb::populateTables()
 template <class Items>
 void ImportVelb::populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::Table>& table, const Items& items)
 {
-    using Row = typename Items::mapped_type;
     if (!table)
         return;
     for (const auto& [key, row] : items) {
@@ -207,13 +206,12 @@ void ImportVelb::populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::T
         Diag::Db::EntityRecord record = zeroRecord();
         record.id = static_cast<std::int32_t>(recordIdOf(row));
 
+        // An item whose id is a supported known log code, of whatever kind,
+        // takes the converter's own name.
         Lang::String shownName = stripNamePrefix(name);
-        if constexpr (std::is_same_v<Row, LogItemRow>) {
-            // Known log items keep the converter's own name unless unsupported.
-            const LogItemEntry* known = findLogItem(m_logItemView, row.code);
-            if (known != nullptr && (known->filter & Diag::Db::UNSUPPORTED) == 0)
-                shownName = logItemName(row.code, m_logItemView);
-        }
+        const LogItemEntry* known = findLogItem(m_logItemView, recordIdOf(row));
+        if (known != nullptr && (known->filter & Diag::Db::UNSUPPORTED) == 0)
+            shownName = logItemName(recordIdOf(row), m_logItemView);
         record.name = storedName(shownName);
         record.categoryId = categoryOf(ids, row.categoryIds);
         record.typeId = ::Db::noId;

@@ -160,7 +160,8 @@ Rc::Pointer<::Db::Type> ImportVelb::importStruct(std::uint32_t structId, Rc::Poi
                                                  std::deque<Rc::Pointer<::Db::Type>>& enclosing, bool inheritContext)
 {
     // An outside call, with nothing around it, starts an entity's conversion.
-    if (enclosing.empty()) {
+    const bool outside = enclosing.empty();
+    if (outside) {
         m_entityTypes = 0;
         m_entityTypesExceeded = false;
         m_searchMisses.clear();
@@ -185,6 +186,10 @@ Rc::Pointer<::Db::Type> ImportVelb::importStruct(std::uint32_t structId, Rc::Poi
     // The end of the struct, also an early one, closes an open union.
     if (unions.isOpen())
         finishUnion(type, enclosing, unions);
+    // Its members are all there: one layout places them. The outside caller
+    // lays its type out itself.
+    if (!outside)
+        type->calculateLength();
     return type;
 }
 

@@ -203,7 +203,8 @@ void ImportVelb::addGroupedField(const Rc::Pointer<::Db::Type>& type, const Rc::
     // one, which would let a condition's value stand in for it.
     if (grouping.unionMember)
         field->setCondition(grouping.caseValue);
-    type->addField(field);
+    // The struct or union is laid out once its members are all there.
+    type->appendField(field);
 }
 
 void ImportVelb::closeUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Pointer<::Db::Type>>& enclosing,
@@ -296,12 +297,13 @@ void ImportVelb::finishUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Point
             for (auto it = unionType->fieldsBegin(); it != unionType->fieldsEnd(); ++it)
                 if (*it)
                     (*it)->editRecord().name = storedNameUtf8("V" + std::to_string((*it)->getCondition()));
-        unionType->addField(member);
+        unionType->appendField(member);
         unionType->setDefaultField(member->getId());
     }
+    unionType->calculateLength();
 
     const Rc::Pointer<::Db::Type> holder = enclosing.back();
-    holder->addField(unionField);
+    holder->appendField(unionField);
     unions.reset();
     type = holder;
     enclosing.pop_back();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -524,6 +525,49 @@ TEST_F(BPlusTreeTest, ANodeThatTheBlockFileRefusesIsANullPage)
                               "System::Io::CacheBlockPtr<class Db::BPlusTree::Node>::ptr"));
 }
 
+TEST_F(BPlusTreeTest, ARefusedSplitLeavesTheTreeAsItWas)
+{
+    // A full root leaf needs two pages to split: its right half and a new
+    // root. The file gives one, for each of the cases: leaf split and the
+    // split of a full interior root.
+    for (const std::uint32_t count : {8u, 0u}) {
+        SCOPED_TRACE(count);
+        file = Rc::Heap<BlockFile>::create();
+        const auto tree = newTree(small, false);
+        std::uint32_t stored = count;
+        if (count == 0) {
+            // Insert until the root is a full interior node over full leaves.
+            for (std::uint32_t key = 0; !(tree->getHeight() == 1 &&
+                                          tree->getNode(static_cast<std::uint32_t>(tree->getRootId()))
+                                                  .constPtr()
+                                                  .keyCount() == tree->getMaxKeys());
+                 ++key) {
+                insert(*tree, key * 2);
+                ++stored;
+            }
+        } else {
+            for (std::uint32_t key = 0; key < count; ++key)
+                insert(*tree, key * 2);
+        }
+        const std::vector<Entry> before = walk(*tree);
+        const std::int32_t root = tree->getRootId();
+        const std::uint32_t height = tree->getHeight();
+        const std::uint32_t next = file->getNextBlockId();
+        ASSERT_NE(file->allocate(BlockFile::maxBlockCount - next - 1).first, BlockFile::noBlock);
+        const std::uint32_t last = file->getNextBlockId();
+        // The key goes to the right of every leaf: each split on the way is needed.
+        EXPECT_THROW(insert(*tree, 1000001), Lang::NullPointerException);
+        EXPECT_EQ(file->getNextBlockId(), last);
+        EXPECT_EQ(tree->getRecordCount(), stored);
+        EXPECT_EQ(tree->getRootId(), root);
+        EXPECT_EQ(tree->getHeight(), height);
+        EXPECT_EQ(walk(*tree), before);
+        TreeChecker(*tree).check();
+        EXPECT_THROW(insert(*tree, 1), Lang::NullPointerException);
+        EXPECT_EQ(walk(*tree), before);
+    }
+}
+
 TEST_F(BPlusTreeTest, AStoredTreeReopensFromItsIds)
 {
     std::vector<Entry> expected;
@@ -604,6 +648,77 @@ TEST_F(BPlusTreeTest, CorruptStoredTreesAreRefused)
         patch(c.page, c.offset, before, 512);
     }
     reopen(1); // the mended tree opens again
+}
+
+TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)
+{
+    // 40 records in leaves of 4 to 8: a chain of several leaves.
+    std::uint32_t height, root, left, right;
+    std::vector<std::uint32_t> leaves;
+    {
+        const auto tree = newTree(small, false);
+        for (std::uint32_t key = 0; key < 40; ++key)
+            insert(*tree, key);
+        height = tree->getHeight();
+        root = static_cast<std::uint32_t>(tree->getRootId());
+        left = static_cast<std::uint32_t>(tree->getLeftId());
+        right = static_cast<std::uint32_t>(tree->getRightId());
+        for (auto it = tree->begin(); !(it == tree->end()); ++it)
+            if (leaves.empty() || leaves.back() != static_cast<std::uint32_t>(it.getLeafId()))
+                leaves.push_back(static_cast<std::uint32_t>(it.getLeafId()));
+    }
+    ASSERT_GE(leaves.size(), 4u);
+    const std::uint32_t none = 0xFFFFFFFF;
+    // Walks that would never meet their end stop after this many steps.
+    constexpr int stepBound = 1000;
+    const auto forward = [&](std::uint32_t count, std::uint32_t fromKey) {
+        BPlusTree tree(512, 52, 40, 12, count, height, root, left, right, false, &bytesBefore, file);
+        const auto key = makeRecord(small, fromKey, 0);
+        int steps = 0;
+        for (auto it = tree.lowerBound(key.data() + 12); !(it == tree.end()) && steps < stepBound; ++it)
+            ++steps;
+        return steps;
+    };
+    const auto backward = [&](std::uint32_t count) {
+        BPlusTree tree(512, 52, 40, 12, count, height, root, left, right, false, &bytesBefore, file);
+        int steps = 0;
+        for (auto it = tree.end(); !(it == tree.begin()) && steps < stepBound; --it)
+            ++steps;
+        return steps;
+    };
+    const auto node = [](std::uint32_t id) { return "Corrupt B+tree node " + std::to_string(id); };
+    struct Patch {
+        std::uint32_t page, offset, value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Patch> patches;
+        std::function<int()> walk;
+        std::string message;
+    };
+    const std::uint32_t a = leaves[1], b = leaves[2];
+    const Case cases[] = {
+        {"a middle leaf ends the chain", {{a, 12, none}}, [&] { return forward(40, 0); }, node(a)},
+        {"a middle leaf starts the chain", {{b, 8, none}}, [&] { return backward(40); }, node(b)},
+        {"two leaves link to each other", {{b, 12, a}, {a, 8, b}}, [&] { return forward(40, 10); }, node(b)},
+        {"more entries than the stored count", {}, [&] { return forward(39, 0); }, node(right)},
+        {"an empty leaf in the chain", {{b, 16, 0}}, [&] { return forward(40, 0); }, node(b)},
+    };
+    for (const Case& c : cases) {
+        std::vector<Patch> before;
+        for (const Patch& p : c.patches) {
+            System::Io::CacheBlock page(512, 1);
+            page.setId(static_cast<std::int32_t>(p.page));
+            file->loadBlock(page);
+            before.push_back({p.page, p.offset, wordAt(page.constPtr(), p.offset)});
+            patch(p.page, p.offset, p.value, 512);
+        }
+        EXPECT_EQ(thrown<Lang::Exception>([&] { c.walk(); }).first, c.message) << c.what;
+        for (const Patch& p : before)
+            patch(p.page, p.offset, p.value, 512);
+    }
+    EXPECT_EQ(forward(40, 0), 40);
+    EXPECT_EQ(backward(40), 40);
 }
 
 } // namespace

@@ -549,6 +549,14 @@ TEST_F(RecordListTest, BentNodesThrowCleanly)
              setWord(n[2], 4, id[1]);
          },
          corrupt(2), true},  // the step that would enter a sixth node
+        {"a middle node ends the chain", [](auto& n, auto&) { setWord(n[1], 4, none); }, corrupt(1), false},
+        {"a middle node starts the chain", [](auto& n, auto&) { setWord(n[2], 0, none); }, corrupt(2), false},
+        {"two live nodes linking to each other",
+         [](auto& n, auto& id) {
+             setWord(n[1], 0, id[2]);
+             setWord(n[2], 4, id[1]);
+         },
+         corrupt(2), true},  // the walk that would enter a sixth node
     };
 
     for (const Corruption& c : cases) {
@@ -576,7 +584,11 @@ TEST_F(RecordListTest, BentNodesThrowCleanly)
         const Thrown walked = thrown<Lang::Exception>([&] {
             Rc::Pointer<RecordList> list = open(table);
             if (c.throughMakeIterator) {
-                list->makeIterator(Location{0, ids[1], 4});
+                RecordList::Iterator it = list->makeIterator(Location{0, ids[1], 4});
+                const RecordList::Iterator end = list->end();
+                // Bounded here too, so that a walk that never ends fails.
+                for (int steps = 0; !it.equals(end) && steps < 1000; ++steps)
+                    it.advance(1);
             } else {
                 forwards(*list);
                 backwards(*list);

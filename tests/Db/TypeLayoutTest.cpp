@@ -202,6 +202,60 @@ TEST(TypeLayout, UnionLengths)
     }
 }
 
+// A struct built with appendField and laid out once ends as one built with
+// addField: also when a member makes it contain itself midway, which stops
+// its layout, and when a type holding it reads its length before the end.
+TEST(TypeLayout, AppendedMembersEndAsAddedOnes)
+{
+    struct Built {
+        std::vector<std::int32_t> offsets; // of every member of S, then of H
+        std::int32_t length;               // of S
+        std::int32_t holderLength;         // of H, laid out while S was half built
+    };
+    const auto build = [](bool append) {
+        Schema schema;
+        const Rc::Pointer<Db::Type> s = schema.type(Db::TYPE_CLASS_STRUCT, "S", 16);
+        const Rc::Pointer<Db::Type> inner = schema.type(Db::TYPE_CLASS_STRUCT, "Inner");
+        inner->addField(schema.field("x", Builtin::Uint16));
+        const Rc::Pointer<Db::Type> h = schema.type(Db::TYPE_CLASS_STRUCT, "H");
+        std::vector<Rc::Pointer<Db::Field>> members{
+            schema.field("a", Builtin::Uint8),  schema.field("b", Builtin::Uint16),
+            schema.field("c", inner),           schema.field("d", Builtin::Uint8, 3),
+            schema.field("self", s),            schema.field("e", Builtin::Uint32),
+        };
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (members[i]->getType() == s) {
+                // H reads S's length with the members so far.
+                h->addField(schema.field("s", s));
+                h->addField(schema.field("after", Builtin::Uint8));
+            }
+            if (append)
+                s->appendField(members[i]);
+            else
+                s->addField(members[i]);
+        }
+        Built built;
+        built.holderLength = h->getRecord().length;
+        s->calculateLength();
+        for (const Rc::Pointer<Db::Field>& member : members)
+            built.offsets.push_back(member->getRecord().offset);
+        built.offsets.push_back(h->getFieldAt(1)->getRecord().offset);
+        built.length = s->getRecord().length;
+        h->clearFieldList();
+        s->clearFieldList();
+        return built;
+    };
+    const Built added = build(false);
+    const Built appended = build(true);
+    EXPECT_EQ(appended.offsets, added.offsets);
+    EXPECT_EQ(appended.length, added.length);
+    EXPECT_EQ(appended.holderLength, added.holderLength);
+    // What the layout gave before S came to contain itself.
+    EXPECT_EQ(added.offsets, (std::vector<std::int32_t>{0, 16, 32, 48, 0, 0, 64}));
+    EXPECT_EQ(added.length, -1);
+    EXPECT_EQ(added.holderLength, 72);
+}
+
 TEST(TypeLayout, MembersAddedAtOnceStopAtARefusedCondition)
 {
     Schema schema;

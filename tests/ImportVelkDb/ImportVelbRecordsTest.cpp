@@ -322,7 +322,48 @@ TEST(ImportVelbRecords, AMissingParentIsAWarningAndTheRoot)
     EXPECT_EQ(shownCategory(*database, 2000001), "2000001 1000001 Orphan");
 }
 
-TEST(ImportVelbRecords, KnownLogItemsNameLogRecordsOnly)
+// A chain as deep as a legacy file allows: each category the child of the
+// next, the last a root. Parents are made before their children all the
+// same, and every level reads back below the one above it.
+TEST(ImportVelbRecords, ADeepCategoryChainConvertsAndReadsBack)
+{
+    constexpr std::int32_t depth = 45000;
+    Testing::LegacyLines categories;
+    for (std::int32_t id = 1; id <= depth; ++id)
+        categories.push_back(std::to_string(id) + "^\"Level " + std::to_string(id) + "\"^-1^" +
+                             std::to_string(id == depth ? -1 : id + 1));
+    const LegacyDirectory legacy({{"LogCategory.txt", categories}, {"LogItem.txt", {"0x10^\"Deep\"^\"1\"^0"}}});
+    const ScratchDirectory target;
+    {
+        ImportVelb importer(Testing::created(target.path() / "out.db"));
+        importer.load(legacy.legacyPath().c_str(), false);
+        importer.importCategories();
+        importer.populateTables();
+        EXPECT_TRUE(importer.finish());
+    }
+    const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "out.db");
+    const std::vector<Diag::Db::EntityRecord> logs = recordsOf(database->getLogsTable());
+    ASSERT_EQ(logs.size(), 1u);
+    // The root takes the top level's name; below it the ids climb from the
+    // top down.
+    EXPECT_EQ(shownCategory(*database, 1000001), "1000001 2 Level 45000");
+    EXPECT_EQ(shownCategory(*database, 2000001), "2000001 1000001 Level 44999");
+    EXPECT_EQ(logs.front().categoryId, 2000000 + depth - 1);
+    const Rc::Pointer<Db::CategoryTable> table = database->getCategoryTable();
+    std::int32_t at = logs.front().categoryId;
+    std::int32_t level = 1;
+    bool sound = true;
+    for (; at != 1000001 && sound; ++level) {
+        auto found = table->find(at);
+        sound = found != table->end(Db::Table::primaryKey) &&
+                textOf(found->getRecord().name) == "Level " + std::to_string(level);
+        at = sound ? found->getRecord().parent : at;
+    }
+    EXPECT_TRUE(sound) << "at category " << at << ", level " << level;
+    EXPECT_EQ(level, depth);
+}
+
+TEST(ImportVelbRecords, KnownLogItemsNameTheRecordsOfEveryItemKind)
 {
     ImportVelkDb::LogItemEntry entries[] = {
         {0x10, 0, 0xFFFFFFFF, "Known Ten", 0, 0, 0},
@@ -331,9 +372,14 @@ TEST(ImportVelbRecords, KnownLogItemsNameLogRecordsOnly)
     const ImportVelkDb::LogItemView view{entries, entries + 2};
     ImportVelkDb::prepareLogItems(view);
 
+    // The low 16 bits of a record id are the code looked up; debug messages
+    // keep their names.
     const LegacyDirectory legacy({{"LogItem.txt", {"0x10^\"Ten\"^\"9\"^0", "0x11^\"Eleven\"^\"9\"^0"}},
-                                  {"EventID.txt", {"16^\"Event sixteen\"^\"9\"^-1"}},
-                                  {"NVItem.txt", {"16^\"Setting sixteen\"^\"9\"^-1"}}});
+                                  {"EventID.txt", {"16^\"Event sixteen\"^\"9\"^-1", "65553^\"Event 65553\"^\"9\"^-1"}},
+                                  {"NVItem.txt", {"16^\"Setting sixteen\"^\"9\"^-1", "17^\"Setting 17\"^\"9\"^-1"}},
+                                  {"DiagRequest.txt", {"16^\"Internal - Request\"^\"9\""}},
+                                  {"SubsysRequest.txt", {"1^16^\"Subsystem\"^\"9\""}},
+                                  {"MessageLevel.txt", {"0^16^\"Message\"^\"9\""}}});
     const ScratchDirectory target;
     {
         ImportVelb importer(Testing::created(target.path() / "out.db"));
@@ -345,8 +391,11 @@ TEST(ImportVelbRecords, KnownLogItemsNameLogRecordsOnly)
     }
     const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "out.db");
     EXPECT_EQ(shownRecords(database->getLogsTable()), (Lines{"16 Known Ten - 0 - -", "17 Eleven - 0 - -"}));
-    EXPECT_EQ(shownRecords(database->getEventsTable()), Lines{"16 Event sixteen - 0 - -"});
-    EXPECT_EQ(shownRecords(database->getNvItemsTable()), Lines{"16 Setting sixteen - 0 - -"});
+    EXPECT_EQ(shownRecords(database->getEventsTable()), (Lines{"16 Known Ten - 0 - -", "65553 Event 65553 - 0 - -"}));
+    EXPECT_EQ(shownRecords(database->getNvItemsTable()), (Lines{"16 Known Ten - 0 - -", "17 Setting 17 - 0 - -"}));
+    EXPECT_EQ(shownRecords(database->getRequestsTable()), Lines{"16 Known Ten - 1 - -"});
+    EXPECT_EQ(shownRecords(database->getSubsystemRequestsTable()), Lines{"65552 Known Ten - 0 - -"});
+    EXPECT_EQ(shownRecords(database->getDebugMessagesTable()), Lines{"16 Message - 0 - -"});
 }
 
 TEST(ImportVelbRecords, ARefusedRecordIsReportedAndTheFirstKept)

@@ -192,4 +192,20 @@ inline ChildResult runInChild(const std::filesystem::path& directory, const std:
     });
 }
 
+// runInChild with bounds: the child is ended by SIGALRM after seconds, and
+// its address space is limited to addressBytes when that is not 0 (a
+// sanitizer's shadow memory does not fit such a limit: give 0 there).
+inline ChildResult runInChildBounded(const std::filesystem::path& directory, unsigned seconds,
+                                     std::uint64_t addressBytes, const std::function<int()>& body)
+{
+    return runInChild(directory, [&] {
+        ::alarm(seconds);
+        if (addressBytes != 0) {
+            const rlimit limit{static_cast<rlim_t>(addressBytes), static_cast<rlim_t>(addressBytes)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        return body();
+    });
+}
+
 } // namespace Testing

@@ -2,38 +2,69 @@
 
 #include "Db/Vm/Immediates.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <locale>
+#include <cstdlib>
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <system_error>
 
 namespace Db::Vm {
 
 namespace {
 
-// The text of a double, with the trailing zeros of the fraction removed but
-// one kept after the point; an exponent is left whole, since trimming it
-// would change the value.
-std::string realText(double value)
+// Decimal exponents from which general notation switches to an exponent.
+constexpr int firstExponentAbove = 15;
+constexpr int lastExponentBelow = -5;
+
+// The shortest text that reads back as value in its own width (double or
+// float), in general notation: the exponent form below 1e-4 and from 1e15,
+// a digit after the point unless fifteen come before it, and an exponent of
+// at least two digits with its sign ("2.0", "0.1", "1.0e+20", "1.25e-05"). The texts are the
+// compiler's keys for shared reads, so two values never share one. Where 15
+// significant digits already read back exactly the text is the one they give.
+template <class Real>
+std::string realText(Real value)
 {
     // The number formatter's texts for the values it does not format.
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.setf(std::ios_base::showpoint);
-    text.precision(15);
-    text << value;
-    std::string digits = text.str();
-    const std::size_t exponentAt = digits.find_first_of("eE");
-    const std::string exponent = exponentAt == std::string::npos ? std::string() : digits.substr(exponentAt);
-    digits.resize(digits.size() - exponent.size());
-    while (digits.size() > 1 && digits.back() == '0' && digits[digits.size() - 2] != '.')
-        digits.pop_back();
-    return digits + exponent;
+    char shortest[64];
+    const std::to_chars_result result =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    if (result.ec != std::errc())
+        return "NaN";
+    // "-d.ddde+XX": the sign, the significant digits and the exponent.
+    const std::string scientific(shortest, result.ptr);
+    const std::size_t exponentAt = scientific.find('e');
+    const bool negative = scientific[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < exponentAt; ++i)
+        if (scientific[i] != '.')
+            digits += scientific[i];
+    const int exponent = std::atoi(scientific.c_str() + exponentAt + 1);
+
+    std::string text = negative ? "-" : "";
+    if (exponent <= lastExponentBelow || exponent >= firstExponentAbove) {
+        text += digits[0];
+        text += '.';
+        text += digits.size() > 1 ? digits.substr(1) : "0";
+        const int magnitude = std::abs(exponent);
+        text += exponent < 0 ? "e-" : "e+";
+        if (magnitude < 10)
+            text += '0';
+        return text + std::to_string(magnitude);
+    }
+    if (exponent < 0)
+        return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    // Fifteen whole digits leave no place for a fraction digit.
+    if (digits.size() <= whole)
+        return text + digits + std::string(whole - digits.size(), '0') + (exponent + 1 < firstExponentAbove ? ".0" : ".");
+    return text + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
 } // namespace
@@ -49,7 +80,7 @@ std::ostream& printConstant(std::ostream& stream, Word word, std::uint64_t immed
     case typeF:
         if (wide)
             return stream << realText(realOf(immediate));
-        return stream << realText(widened(word.operand32())) << 'f';
+        return stream << realText(std::bit_cast<float>(word.operand32())) << 'f';
     default:
         if (wide)
             return stream << signedOf(immediate) << "I64";

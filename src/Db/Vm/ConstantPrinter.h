@@ -13,11 +13,11 @@ namespace Db::Vm {
 //   i  a 32-bit immediate as a signed 32-bit number, a 64-bit one as a signed
 //      64-bit number followed by "I64";
 //   u  likewise unsigned, the 64-bit one followed by "UI64";
-//   f  the single-precision immediate widened, or the double: general
-//      notation with 15 significant digits and the point always shown, zeros
-//      at the end of the fraction dropped down to one ("2.0", "1.0e+20"),
-//      "inf", "-inf" or "NaN" for the values that are not finite, and "f"
-//      after a single-precision immediate.
+//   f  the single-precision immediate or the double as the shortest text
+//      that reads back as the same value in its own width, in general
+//      notation with the point always shown ("2.0", "0.1", "1.0e+20",
+//      "1.25e-05"), "inf", "-inf" or "NaN" for the values that are not
+//      finite, and "f" after a single-precision immediate.
 // Integers use the stream's current number format; doubles do not. Every
 // different value prints as a different text.
 std::ostream& printConstant(std::ostream& stream, Word word, std::uint64_t immediate);

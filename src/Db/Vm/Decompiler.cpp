@@ -52,15 +52,53 @@ void Decompiler::execute(const Word* begin, const Word* end)
     const Word* const savedEnd = m_end;
     m_position = begin;
     m_end = end;
-    while (m_position != m_end) {
-        const Word word = *m_position++;
-        const std::size_t cell = word.cell();
-        if (cell >= cellCount)
-            invalid();
-        handlers[cell](*this, word);
-    }
+    while (m_position != m_end)
+        decode(*m_position++);
     m_position = savedPosition;
     m_end = savedEnd;
+}
+
+void Decompiler::decode(Word w)
+{
+    const std::size_t cell = w.cell();
+    if (cell >= cellCount)
+        invalid();
+    handlers[cell](*this, w);
+}
+
+std::size_t Decompiler::entriesTaken(Word w)
+{
+    const std::size_t cell = w.cell();
+    if (cell >= cellCount || handlers[cell] == &skip)
+        return 0;
+    const bool stackForm = w.form() == formStack;
+    const std::uint8_t flags = lowByte(w.operand16());
+    switch (static_cast<Opcode>(w.opcode())) {
+    case Opcode::nop:
+    case Opcode::getGlobal:
+        return 0;
+    case Opcode::cast:
+    case Opcode::negate:
+    case Opcode::increment:
+    case Opcode::decrement:
+    case Opcode::complement:
+    case Opcode::logicalNot:
+        return stackForm ? 1 : 0;
+    case Opcode::jump: // the condition, which a short-circuit keeps
+    case Opcode::switchCase:
+    case Opcode::mov:
+        return 1;
+    case Opcode::getField:
+        return ((flags & objectFlag) != 0 ? 1 : 0) + ((flags & indexFlag) != 0 ? 1 : 0);
+    case Opcode::getAttribute:
+        return (flags & objectFlag) != 0 ? 1 : 0;
+    case Opcode::call: {
+        const FunctionId::Info* const info = FunctionId::getInfo(FunctionId(static_cast<std::int32_t>(w.operand32() & 0xFFFF)));
+        return info != nullptr ? info->argumentCount : 0;
+    }
+    default: // the binary operators
+        return stackForm ? 2 : 1;
+    }
 }
 
 Decompiler::Entry Decompiler::take()
@@ -76,16 +114,37 @@ ExpressionPointer Decompiler::pop() { return take().node; }
 
 ExpressionPointer Decompiler::top() const { return m_stack.empty() ? nullptr : m_stack.back().node; }
 
-void Decompiler::checkRoom(const Below& below)
+Decompiler::Entry Decompiler::measured(const Below& below) const
 {
-    if (below.depth >= maxTreeDepth || below.nodes >= maxTreeNodes)
+    // Operands are bounded, so their sums do not overflow; the division
+    // keeps the product from doing so.
+    const Entry entry{nullptr, below.depth + 1, below.nodes + 1};
+    if (entry.depth > maxTreeDepth || entry.nodes > maxTreeCost / (1 + m_readNodes))
         invalid();
+    return entry;
 }
 
 void Decompiler::push(ExpressionPointer node, const Below& below)
 {
-    checkRoom(below);
-    m_stack.push_back({std::move(node), below.depth + 1, below.nodes + 1});
+    Entry entry = measured(below);
+    entry.node = std::move(node);
+    place(std::move(entry), false);
+}
+
+void Decompiler::place(Entry entry, bool read)
+{
+    if (read)
+        m_readNodes += entry.nodes;
+    m_stack.push_back(std::move(entry));
+}
+
+template <class Node, class... Operands>
+Decompiler::Below Decompiler::binaryUnder(const Entry& left, const Operands&... right)
+{
+    if constexpr (std::is_same_v<Node, AndLExpression> || std::is_same_v<Node, OrLExpression>)
+        return under(left, left, right...);
+    else
+        return under(left, right...);
 }
 
 void Decompiler::invalid() { LANG_THROW("Db::Vm::Decompiler::invalid", Lang::Exception("Invalid Instruction")); }
@@ -121,6 +180,18 @@ Decompiler::Entry Decompiler::block(const Word* begin, const Word* end)
     execute(begin, end);
     --m_blockDepth;
     return take();
+}
+
+Decompiler::Entry Decompiler::openBlock()
+{
+    if (m_blockDepth >= maxBlockDepth)
+        invalid();
+    ++m_blockDepth;
+    const std::size_t floor = m_stack.size();
+    while (m_position != m_end && m_stack.size() >= floor + entriesTaken(*m_position))
+        decode(*m_position++);
+    --m_blockDepth;
+    return m_stack.size() > floor ? take() : Entry{};
 }
 
 void Decompiler::skip(Decompiler&, Word) {}
@@ -175,14 +246,14 @@ void Decompiler::binary(Decompiler& d, Word)
 {
     const Entry right = d.take();
     const Entry left = d.take();
-    d.pushNew<Node>(under(left, right), left.node, right.node);
+    d.pushNew<Node>(binaryUnder<Node>(left, right), left.node, right.node);
 }
 
 template <class Node, class V>
 void Decompiler::binaryImm(Decompiler& d, Word w)
 {
     const Entry left = d.take();
-    d.pushNew<Node>(under(left), left.node, immediate32<V>(w));
+    d.pushNew<Node>(binaryUnder<Node>(left), left.node, immediate32<V>(w));
 }
 
 template <class Node, class V>
@@ -190,7 +261,7 @@ void Decompiler::binaryImm64(Decompiler& d, Word)
 {
     const Entry left = d.take();
     const V value = d.immediate64<V>();
-    d.pushNew<Node>(under(left), left.node, value);
+    d.pushNew<Node>(binaryUnder<Node>(left), left.node, value);
 }
 
 // The index was pushed before the object, so the object comes off first.
@@ -228,7 +299,7 @@ void Decompiler::call(Decompiler& d, Word w)
         *argument = d.take();
         below += *argument;
     }
-    checkRoom(below);
+    d.measured(below);
     const Rc::Pointer<CallExpression> node = Rc::Heap<CallExpression>::create(id);
     for (const Entry& argument : arguments)
         node->appendArgument(argument.node);

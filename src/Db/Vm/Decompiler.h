@@ -2,6 +2,8 @@
 
 #include "Db/Database.h"
 #include "Db/Vm/Expression.h"
+#include "Db/Vm/GetAttributeExpression.h"
+#include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
 #include "Rc/Heap.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 namespace Db::Vm {
@@ -24,14 +27,17 @@ namespace Db::Vm {
 //
 // Every word pattern the compiler emits rebuilds an equivalent node. A read
 // the compiler kept in a register comes back as one node object at each of
-// its uses, so rebuilt trees share nodes.
+// its uses, so rebuilt trees share nodes. Nothing marks the end of the
+// default of a switch without cases: it takes the words up to the first one
+// that takes a value from before the switch, so the words after it that build
+// on its value may join it, while its value stays the same.
 //
 // Words come from files, so the decoder never reads outside the run, its
 // stack or the function table. Malformed words throw Lang::Exception
 // "Invalid Instruction" (an opcode above 31, a type above 2, bits 6-7 of byte
 // 1 set, a 64-bit immediate or a jump, block or switch table outside the run
 // or out of order, blocks nested deeper than maxBlockDepth, a node deeper
-// than maxTreeDepth or larger than maxTreeNodes), "Unexpected JMP
+// than maxTreeDepth or costlier than maxTreeCost), "Unexpected JMP
 // instruction" (a conditional jump that frames nothing the compiler writes)
 // or Lang::NullPointerException "Function invalid not found" (a call outside
 // the function table). Words in cells that rebuild nothing are passed over.
@@ -46,10 +52,17 @@ public:
     // through its depth, and a run of crafted words could go far deeper than
     // the machine stack.
     static constexpr std::int32_t maxTreeDepth = 10000;
-    // Rebuilt trees count at most this many nodes, a node shared through a
-    // register counted at each use: printing and compiling a tree walk every
-    // use, and a few words that store a tree and load it twice double it.
-    static constexpr std::int64_t maxTreeNodes = 100000;
+    // Rebuilt trees cost at most this much to print and compile again: the
+    // nodes the compiler's rewriting visits (a node shared through a
+    // register counted at each use, the left operand of "&&" and "||"
+    // twice, as it is rewritten twice) times one more than the nodes of the
+    // texts of every read decoded so far (each node's dependency map holds
+    // the texts of the reads below it). A few words that store a tree and
+    // load it twice double it, so the count is kept without expanding.
+    // Trees within the bound print and compile in well under a second and
+    // 64 MiB, also under the sanitizers; the converter's formulas stay far
+    // below it.
+    static constexpr std::int64_t maxTreeCost = std::int64_t{1} << 15;
 
     // A decoder whose field and global nodes name the fields and globals of
     // database, which may be null. The stack and the registers start empty.
@@ -84,15 +97,16 @@ private:
     // position already points past it.
     using Handler = void (*)(Decompiler&, Word);
 
-    // A stack entry or register: a node, its depth and its size.
+    // A stack entry or register: a node, its depth and its size, shared
+    // nodes counted at each use.
     struct Entry {
         ExpressionPointer node; // may be null, the empty expression
         std::int32_t depth = 0; // nodes on the longest path down; 0 for the empty expression
-        std::int64_t nodes = 0; // nodes of the tree, a shared node counted at each use
+        std::int64_t nodes = 0; // nodes the compiler's rewriting visits (maxTreeCost)
     };
 
     // What lies below a new node: its operands' greatest depth and their
-    // nodes added up.
+    // nodes added up (an operand given twice counts twice).
     struct Below {
         std::int32_t depth = 0; // the deepest operand's depth
         std::int64_t nodes = 0; // the operands' nodes
@@ -121,18 +135,26 @@ private:
     // Removes and returns the top entry; an empty entry on an empty stack.
     Entry take();
 
-    // "Invalid Instruction" when a node over operands of extent below would
-    // be too deep or too large.
-    static void checkRoom(const Below& below);
+    // The entry of a node over operands of extent below. "Invalid
+    // Instruction" when the node would be too deep or cost too much.
+    Entry measured(const Below& below) const;
 
-    // Pushes node, built over operands of extent below, after checkRoom.
+    // Pushes node, built over operands of extent below, once measured.
     void push(ExpressionPointer node, const Below& below);
+
+    // Pushes a measured entry; a read adds its nodes to the reads' nodes.
+    void place(Entry entry, bool read);
 
     // Pushes a new node of class Node built from args, above operands of
     // extent below; "Invalid Instruction", before building it, when it would
-    // be too deep or too large.
+    // be too deep or cost too much.
     template <class Node, class... Args>
     void pushNew(const Below& below, Args&&... args);
+
+    // The operands of a binary node: a short-circuit's left operand counts
+    // twice.
+    template <class Node, class... Operands>
+    static Below binaryUnder(const Entry& left, const Operands&... right);
 
     // The 32-bit operand read as V (int32_t, uint32_t or float).
     template <class V>
@@ -147,6 +169,18 @@ private:
 
     // Decodes [begin, end) one block deeper and takes its result.
     Entry block(const Word* begin, const Word* end);
+
+    // Decodes from the current position one block deeper until the run ends
+    // or the next word would take an entry that was on the stack before the
+    // block began, and takes the block's result (the empty expression when it
+    // pushed nothing). The current position is left at the word it stopped at.
+    Entry openBlock();
+
+    // The entries the handler of w takes from the stack.
+    static std::size_t entriesTaken(Word w);
+
+    // Runs the handler of w; "Invalid Instruction" outside the table.
+    void decode(Word w);
 
     // The handlers; Node is the class a word rebuilds, V the C++ type an
     // immediate is read as.
@@ -185,13 +219,16 @@ private:
     std::deque<Entry> m_stack;                            // the rebuilt nodes
     std::map<std::uint8_t, Entry> m_registers;            // register number to the node stored
     std::int32_t m_blockDepth = 0;                        // blocks being decoded around the current one
+    std::int64_t m_readNodes = 0;                         // the nodes of every read decoded
 };
 
 template <class Node, class... Args>
 void Decompiler::pushNew(const Below& below, Args&&... args)
 {
-    checkRoom(below);
-    push(Rc::Heap<Node>::create(std::forward<Args>(args)...), below);
+    constexpr bool read = std::is_same_v<Node, GetFieldExpression> || std::is_same_v<Node, GetAttributeExpression>;
+    Entry entry = measured(below);
+    entry.node = Rc::Heap<Node>::create(std::forward<Args>(args)...);
+    place(std::move(entry), read);
 }
 
 LANG_TYPE_NAME(Decompiler, "class Db::Vm::Decompiler")

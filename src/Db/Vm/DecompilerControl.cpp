@@ -77,9 +77,10 @@ void Decompiler::switchOp(Decompiler& d, Word w)
     const Word* const values = d.m_position;
     const Entry selector = d.take();
     if (count == 0) {
-        // Nothing marks the end of a lone default: it runs to the end.
-        const Entry defaultBranch = d.block(values, d.m_end);
-        d.m_position = d.m_end;
+        // No jump marks the end of a lone default. Its code leaves one value
+        // that the words after it take, as they would take the switch's, so
+        // it ends before the first word that reaches below it.
+        const Entry defaultBranch = d.openBlock();
         d.pushNew<SwitchExpression>(under(selector, defaultBranch), selector.node,
                                     defaultBranch.node);
         return;

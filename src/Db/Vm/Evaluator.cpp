@@ -8,17 +8,9 @@
 
 namespace Db::Vm {
 
-Evaluator::Evaluator()
-{
-    // Unrolled stores: an evaluator is made for every evaluation, and the
-    // string instruction a plain clear compiles to costs several times more.
-#pragma GCC unroll 64
-    for (std::uint64_t& slot : m_stack)
-        slot = 0;
-#pragma GCC unroll 32
-    for (std::uint64_t& value : m_registers)
-        value = 0;
-}
+// Nothing is cleared: a slot is written before the underflow check lets a
+// run read it, and a register never stored reads as 0 through m_stored.
+Evaluator::Evaluator() = default;
 
 void Evaluator::execute(const Word* begin, const Word* end)
 {

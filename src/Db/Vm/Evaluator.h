@@ -37,8 +37,8 @@ public:
     static constexpr std::int32_t stackSize = 64;     // slots of the stack
     static constexpr std::uint32_t registerCount = 32; // registers, 0 to 31
 
-    // An evaluator without a record view: stack and registers cleared, the
-    // stack empty. Field and attribute access find no frame here, global
+    // An evaluator without a record view: the stack empty, every register
+    // reading 0. Field and attribute access find no frame here, global
     // access no database (Lang::NullPointerException).
     Evaluator();
 
@@ -312,7 +312,8 @@ private:
     const Word* m_end = nullptr;              // one past the last word of the run
     std::uint64_t m_stack[stackSize];         // values, typed by the instruction reading them
     std::int32_t m_top = -1;                  // index of the top slot, -1 when empty
-    std::uint64_t m_registers[registerCount]; // kept for the evaluator's life
+    std::uint64_t m_registers[registerCount]; // kept for the evaluator's life; valid where m_stored says
+    std::uint32_t m_stored = 0;               // bit n: register n was stored
     Rc::Pointer<Database> m_database;         // the frame type's database; null without one
     Rc::Pointer<ContextFrame> m_topFrame;     // the frame field access starts from
     Rc::Pointer<ContextFrame> m_baseFrame;    // the top frame when the run began

@@ -147,7 +147,7 @@ void Evaluator::loadRegister(Evaluator& e, Word w)
     const std::uint8_t number = w.bytes[7];
     if (number >= registerCount)
         invalid(e, w);
-    e.push(e.m_registers[number]);
+    e.push((e.m_stored >> number & 1) != 0 ? e.m_registers[number] : 0);
 }
 
 // Negation. The i immediate is negated as a 32-bit number, then extended; the

@@ -77,6 +77,7 @@ void Evaluator::mov(Evaluator& e, Word w)
     if (number >= registerCount)
         invalid(e, w);
     e.m_registers[number] = e.pop();
+    e.m_stored |= std::uint32_t{1} << number;
 }
 
 } // namespace Db::Vm

@@ -91,6 +91,11 @@ public:
     // The first id the next allocation hands out.
     std::uint32_t getNextBlockId() const;
 
+    // The leading blocks that the file's owner reads and writes itself (a
+    // header): no page of a cache over the file may lie in them.
+    void reserveLeadingBlocks(std::uint32_t count) noexcept { m_reservedBlocks = count; }
+    std::uint32_t getReservedBlocks() const noexcept { return m_reservedBlocks; }
+
 protected:
     ~BlockFile();
 
@@ -103,6 +108,7 @@ private:
     std::uint32_t m_blockSize = 512;     // bytes per block
     std::uint32_t m_nextBlockId = 0;     // first id the next allocation hands out
     std::uint32_t m_fileBlockCount = 0;  // blocks present in the file
+    std::uint32_t m_reservedBlocks = 0;  // leading blocks no cache page may cover
     std::int32_t m_disposition;          // passed to File::open
     std::int32_t m_access;               // passed to File::open; 1 is read-only
     std::int32_t m_share;                // passed to File::open

@@ -77,6 +77,9 @@ CacheBlock* BlockFileCache::getBlock(std::uint32_t id)
     if (end > std::max(m_pBlockFile->getNextBlockId(), m_pBlockFile->getFileBlockCount()))
         LANG_THROW(member("getBlock"),
                    Lang::Exception("Page " + std::to_string(id) + " lies past the end of the block file"));
+    if (id < m_pBlockFile->getReservedBlocks())
+        LANG_THROW(member("getBlock"),
+                   Lang::Exception("Page " + std::to_string(id) + " lies in the reserved blocks of the block file"));
     const auto pageId = static_cast<std::int32_t>(id);
 
     Bucket& bucket = m_buckets[bucketOf(id)];

@@ -45,7 +45,8 @@ public:
     // it; unpinned: wrap it in a CacheBlockPtr at once. Throws Lang::Exception
     // "Page <id> lies past the end of the block file" before anything changes
     // when the page would reach past both the handed-out ids and the file's
-    // blocks, and what binding and reading the page throw (a page whose
+    // blocks, "Page <id> lies in the reserved blocks of the block file" for
+    // a page below the file's reserved blocks, and what binding and reading the page throw (a page whose
     // write-back was refused stays dirty: "setId() failed for dirty block").
     CacheBlock* getBlock(std::uint32_t id);
 

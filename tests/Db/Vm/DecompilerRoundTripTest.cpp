@@ -16,6 +16,7 @@
 #include "Db/Vm/SwitchExpression.h"
 #include "Db/Vm/Trees.h"
 #include "Db/Vm/UnaryExpression.h"
+#include "Lang/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -161,29 +162,72 @@ INSTANTIATE_TEST_SUITE_P(Trees, RoundTripTest, testing::ValuesIn(roundTripCases)
                              return std::string(info.param.name);
                          });
 
-Slot valueOf(const std::vector<Word>& words)
+// The value of the words as a type i value's bits, or the message they throw.
+std::string outcome(const std::vector<Word>& words)
 {
     Evaluator evaluator;
-    evaluator.execute(words.data(), words.data() + words.size());
-    return evaluator.topSlot();
-}
-
-// A switch with only a default takes the rest of the run as its default, so
-// what follows it moves into it: the words may change order, the value not.
-TEST(DecompilerRoundTripTest, DefaultOnlySwitchKeepsItsValue)
-{
-    const std::function<ExpressionPointer()> trees[] = {
-        [] { return switchOf(constI(3), sum(constI(5), constI(2)), {}); },
-        [] { return sum(constI(1), switchOf(constI(3), constI(5), {})); },
-        [] { return make<BinaryExpression<6>>(switchOf(constI(3), constI(5), {}), constI(2)); },
-        [] { return choice(constI(0), constI(4), switchOf(constI(3), constI(5), {})); },
-    };
-    for (const auto& build : trees) {
-        const std::vector<Word> first = Compiler().compile(build());
-        std::string decodedText;
-        const std::vector<Word> second = decompiledTop(first, decodedText);
-        EXPECT_EQ(valueOf(second), valueOf(first)) << decodedText;
+    try {
+        evaluator.execute(words.data(), words.data() + words.size());
+        return std::to_string(evaluator.topSlot().bits);
+    } catch (const Lang::Exception& e) {
+        return e.what();
     }
 }
+
+ExpressionPointer divideByZero() { return make<BinaryExpression<8>>(constI(1), constI(0)); }
+
+struct DefaultOnlyCase {
+    const char* name;
+    std::function<ExpressionPointer()> build;
+    const char* value;   // what the words give
+    bool sameText;       // whether the decoded tree prints as the original
+};
+
+// Nothing marks the end of a switch's lone default: the words after it that
+// build on its value may move into it, so the words may change order, never
+// their value, and nothing from before the switch moves in.
+const DefaultOnlyCase defaultOnlyCases[] = {
+    {"alone", [] { return switchOf(constI(3), sum(constI(5), constI(2)), {}); }, "7", true},
+    {"rightOperand", [] { return sum(constI(1), switchOf(constI(3), constI(5), {})); }, "6", true},
+    {"leftOperand", [] { return make<BinaryExpression<6>>(switchOf(constI(3), constI(5), {}), constI(2)); }, "3",
+     false},
+    {"elseBranch", [] { return choice(constI(0), constI(4), switchOf(constI(3), constI(5), {})); }, "5", true},
+    {"rightOfOrL", [] { return make<OrLExpression>(constI(1), switchOf(divideByZero(), constI(2), {})); }, "1", true},
+    {"rightOfAndL", [] { return make<AndLExpression>(constI(0), switchOf(divideByZero(), constI(2), {})); }, "0",
+     true},
+    {"rightOfAndLRuns", [] { return make<AndLExpression>(constI(1), switchOf(constI(3), constI(2), {})); }, "1", true},
+    {"unmatchedSwitchInside",
+     [] {
+         return make<AndLExpression>(constI(0), switchOf(constI(3), switchOf(constI(9), nullptr, {constI(5)}), {}));
+     },
+     "0", true},
+    {"nested", [] { return switchOf(constI(1), sum(constI(1), switchOf(constI(2), constI(5), {})), {}); }, "6", true},
+};
+
+class DefaultOnlySwitch : public testing::TestWithParam<DefaultOnlyCase> {};
+
+TEST_P(DefaultOnlySwitch, KeepsItsValueThroughTheTree)
+{
+    const DefaultOnlyCase& c = GetParam();
+    const ExpressionPointer tree = c.build();
+    const std::string printed = Testing::text(tree);
+    const std::vector<Word> first = Compiler().compile(tree);
+    std::string decodedText;
+    const std::vector<Word> second = decompiledTop(first, decodedText);
+    std::string againText;
+    const std::vector<Word> third = decompiledTop(second, againText);
+    EXPECT_EQ(outcome(first), c.value);
+    EXPECT_EQ(outcome(second), c.value) << decodedText;
+    EXPECT_EQ(outcome(third), c.value) << againText;
+    if (c.sameText) {
+        EXPECT_EQ(decodedText, printed);
+    }
+    EXPECT_EQ(againText, decodedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, DefaultOnlySwitch, testing::ValuesIn(defaultOnlyCases),
+                         [](const testing::TestParamInfo<DefaultOnlyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

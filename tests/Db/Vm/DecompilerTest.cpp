@@ -5,13 +5,19 @@
 #include "Db/Vm/Trees.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
+#include "Db/Vm/Compiler.h"
+#include "Support/ChildProcess.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +231,48 @@ Code doublings(int count)
     return words + load(0);
 }
 
+// A field read count times at the index of the same field: the compiler
+// prints each read with the reads below it.
+Code indexChain(int count)
+{
+    Code words = field(1);
+    for (int i = 0; i < count; ++i)
+        words = words + field(1, typeI, 2);
+    return words;
+}
+
+// count distinct fields added up from the left: each sum's dependency map
+// holds the texts of all the reads below it.
+Code distinctReads(int count)
+{
+    Code words = field(1);
+    for (int i = 0; i < count; ++i)
+        words = words + field(static_cast<std::uint32_t>(i + 2)) + plus;
+    return words;
+}
+
+// count fields joined by "&&" from the left: the compiler rewrites each left
+// operand twice.
+Code shortCircuits(int count)
+{
+    Code words = field(1);
+    for (int i = 0; i < count; ++i)
+        words = words + jump(2, 3) + field(static_cast<std::uint32_t>(i + 2)) + word(23, 0);
+    return words;
+}
+
+// The largest inputs of each shape that the decoder accepts.
+constexpr int maxDoublings = 13;
+constexpr int maxIndexChain = 39;
+constexpr int maxDistinctReads = 126;
+constexpr int maxShortCircuits = 9;
+
+std::vector<Code> largestAccepted()
+{
+    return {doublings(maxDoublings), indexChain(maxIndexChain), distinctReads(maxDistinctReads),
+            shortCircuits(maxShortCircuits)};
+}
+
 Code nestedSwitches(int depth)
 {
     Code words;
@@ -253,7 +301,10 @@ const RefusedCase refusedCases[] = {
     {"switchCasesOutOfOrder", twoCases(2), invalid},
     {"blocksTooDeep", nestedSwitches(Decompiler::maxBlockDepth + 1), invalid},
     {"treeTooDeep", negations(Decompiler::maxTreeDepth), invalid},
-    {"treeTooLargeThroughRegisters", doublings(16), invalid},
+    {"treeTooLargeThroughRegisters", doublings(maxDoublings + 1), invalid},
+    {"readsTooDeepInIndexes", indexChain(maxIndexChain + 1), invalid},
+    {"tooManyDistinctReads", distinctReads(maxDistinctReads + 1), invalid},
+    {"shortCircuitsTooDeep", shortCircuits(maxShortCircuits + 1), invalid},
     {"treeTooDeepThroughRegister", negations(Decompiler::maxTreeDepth - 1) + store(0) + load(0) + word(2, 0), invalid},
     {"callOutsideTable", constant(1) + word(30, 0x12, 0, 12), {"Function invalid not found",
                                                                "Db::Vm::Decompiler::call"}},
@@ -291,13 +342,53 @@ TEST(DecompilerTest, NestingGoesToTheLimits)
     EXPECT_EQ(decoded(nestedSwitches(3)),
               "switch( 0) { default: switch( 1) { default: switch( 2) { default: 7; }; }; }");
     EXPECT_EQ(decoded(negations(2)), "- (- 1)");
-    static_assert((1 << 16) - 1 < Decompiler::maxTreeNodes && (1 << 17) - 1 > Decompiler::maxTreeNodes);
-    for (const Code& words :
-         {nestedSwitches(Decompiler::maxBlockDepth), negations(Decompiler::maxTreeDepth - 1), doublings(15)}) {
+    std::vector<Code> inputs{nestedSwitches(Decompiler::maxBlockDepth), negations(Decompiler::maxTreeDepth - 1)};
+    for (const Code& words : largestAccepted())
+        inputs.push_back(words);
+    for (const Code& words : inputs) {
         Decompiler decompiler(nullptr);
         decompiler.execute(words.data(), words.data() + words.size());
         EXPECT_EQ(decompiler.size(), 1u);
     }
+}
+
+namespace {
+
+// A figure of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 without one.
+long statusKiB(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stol(line.substr(name.size() + 1));
+    return -1;
+}
+
+} // namespace
+
+// The costliest trees accepted print and compile within 64 MiB, counted as
+// the growth of the peak resident memory of a child that does nothing else
+// (the sanitizers' quarantine of freed memory included).
+TEST(DecompilerTest, AcceptedTreesPrintAndCompileInBoundedMemory)
+{
+    const Testing::ChildResult result = Testing::runInChild(std::filesystem::temp_directory_path(), [] {
+        // Writing 5 resets the peak to the resident memory now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = std::max(statusKiB("VmHWM"), statusKiB("VmRSS"));
+        for (const Code& words : largestAccepted()) {
+            Decompiler decompiler(nullptr);
+            decompiler.execute(words.data(), words.data() + words.size());
+            const ExpressionPointer tree = decompiler.pop();
+            std::ostringstream text;
+            tree->print(text);
+            Compiler().compile(tree);
+        }
+        const long grown = statusKiB("VmHWM") - before;
+        std::cout << grown << " KiB";
+        return before > 0 && grown < 64 * 1024 ? 0 : 1;
+    });
+    EXPECT_EQ(result.status, 0) << result.out << result.errors;
 }
 
 // Which cells rebuild something, by opcode: the types and the forms.

@@ -100,7 +100,7 @@ const TreeCase treeCases[] = {
      "01 30 00 00 00 00 00 00, 05 00 00 00 00 00 00 00"},
     {"u64", [] { return constant(std::uint64_t{5}, typeU); }, typeU, "5UI64",
      "01 31 01 00 00 00 00 00, 05 00 00 00 00 00 00 00"},
-    {"u64AsF", [] { return constant(~std::uint64_t{0}, typeF); }, typeF, "1.84467440737096e+19",
+    {"u64AsF", [] { return constant(~std::uint64_t{0}, typeF); }, typeF, "1.8446744073709552e+19",
      "01 32 02 00 00 00 00 00, 00 00 00 00 00 00 F0 43"},
     {"f64", [] { return constant(1.5, typeF); }, typeF, "1.5", "01 32 02 00 00 00 00 00, 00 00 00 00 00 00 F8 3F"},
     {"f64Whole", [] { return constant(2.0, typeF); }, typeF, "2.0", "01 32 02 00 00 00 00 00, 00 00 00 00 00 00 00 40"},
