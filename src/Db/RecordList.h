@@ -174,9 +174,9 @@ public:
 
     protected:
         // The current node's used bytes, checked; REQUIRES: a node.
-        std::uint32_t checkedUsed(const std::string& function) const;
+        std::uint32_t checkedUsed(const Lang::FunctionName& function) const;
         // The range test of get, thrown from function; the used bytes.
-        std::uint32_t requireRecord(const std::string& function) const;
+        std::uint32_t requireRecord(const Lang::FunctionName& function) const;
 
         CachePtr m_pCache;            // the list's cache, shared
         NodePtr m_node;               // the current node, pinned; empty for a list without nodes
