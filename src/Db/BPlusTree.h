@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Db {
 
@@ -244,6 +245,7 @@ private:
     NodePtr m_left;                                     // the first leaf, pinned
     NodePtr m_right;                                    // the last leaf, pinned
     bool m_bMulti;                                      // equal keys allowed
+    std::vector<unsigned char> m_separator;             // a split's separator key, keySize bytes
 };
 
 LANG_TYPE_NAME(BPlusTree, "class Db::BPlusTree")

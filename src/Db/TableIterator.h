@@ -42,6 +42,10 @@ struct TableIteratorTraits;
 // throws Lang::NullPointerException.
 RecordList::Iterator makeTableIterator(const Rc::Pointer<Table>& table, const RecordList::Location& location);
 
+// Hands row back to table for its next iterator (Table::keepSpareRow);
+// nothing for a null table.
+void recycleTableRow(const Rc::Pointer<Table>& table, Rc::Pointer<Record>& row) noexcept;
+
 namespace Private {
 
 // Refuses a row shorter than the rowNeeded bytes an object reads, with
@@ -190,6 +194,13 @@ public:
     {
         assign(other);
         return *this;
+    }
+
+    // A record object that was never filled goes back to its table.
+    ~BasicIndirectTableIterator() override
+    {
+        if constexpr (std::is_same_v<T, Record>)
+            recycleTableRow(m_pTable, this->m_pObject);
     }
 
     // REQUIRES: other is an iterator of this class.
