@@ -125,10 +125,12 @@ RunResult runEngine(const Workload& workload, const std::string& directory)
         require(static_cast<bool>(table), "the table did not open");
         Checksum lookups;
         const std::vector<std::uint32_t> ids = Workload::shuffled(workload.records());
+        // Lookups compare with the end; the index does not change meanwhile.
+        const Db::Table::RecordIterator last = table->indexEnd(idField);
         const PhaseClock lookupClock;
         for (const std::uint32_t id : ids) {
             Db::Table::RecordIterator found = table->findRecordByValue(Lang::Atom(static_cast<std::int32_t>(id)), idField);
-            require(!found.equals(table->indexEnd(idField)), "an id was not found");
+            require(!found.equals(last), "an id was not found");
             lookups.add(found.getReadOnly(), recordBytes);
         }
         result.lookupRate = lookupClock.rate(workload.records());

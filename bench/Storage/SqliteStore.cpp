@@ -137,6 +137,9 @@ RunResult runSqlite(const Workload& workload, const std::string& directory)
         RecordImage image{};
         const std::vector<std::uint32_t> ids = Workload::shuffled(workload.records());
         const PhaseClock clock;
+        // One read transaction for the phase: without it every statement
+        // takes and drops the file lock and reads the header again.
+        connection.exec("BEGIN");
         for (const std::uint32_t id : ids) {
             find.check(sqlite3_bind_int(find.get(), 1, static_cast<int>(id)));
             if (!find.step() || !readRecord(find, 1, static_cast<std::int32_t>(id), image))
@@ -144,6 +147,7 @@ RunResult runSqlite(const Workload& workload, const std::string& directory)
             lookups.add(image.data(), recordBytes);
             find.reset();
         }
+        connection.exec("COMMIT");
         result.lookupRate = clock.rate(workload.records());
         result.lookups = lookups.count();
         result.lookupSum = lookups.sum();
@@ -154,6 +158,7 @@ RunResult runSqlite(const Workload& workload, const std::string& directory)
         RecordImage image{};
         const std::vector<std::uint32_t> parents = Workload::shuffled(workload.parents());
         const PhaseClock clock;
+        connection.exec("BEGIN");
         for (const std::uint32_t parent : parents) {
             range.check(sqlite3_bind_int(range.get(), 1, static_cast<int>(parent)));
             while (range.step()) {
@@ -163,6 +168,7 @@ RunResult runSqlite(const Workload& workload, const std::string& directory)
             }
             range.reset();
         }
+        connection.exec("COMMIT");
         result.scanRate = clock.rate(static_cast<double>(scanned.count()));
         result.scanned = scanned.count();
         result.scanSum = scanned.sum();

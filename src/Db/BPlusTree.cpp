@@ -112,6 +112,7 @@ void BPlusTree::initialize()
     m_maxRecords = limits.maxRecords;
     m_childOffset = m_maxKeys * m_keySize + 4;
     m_shape = {m_keySize, m_recordSize, m_maxKeys};
+    m_separator.resize(m_keySize);
 }
 
 void BPlusTree::startEmpty()
@@ -302,7 +303,7 @@ BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_
     const Node left = node.ptr();
     const Node right = rightNode.ptr();
     right.setParent(left.parent());
-    std::vector<unsigned char> separator(m_keySize);
+    std::vector<unsigned char>& separator = m_separator;
 
     if (left.isLeaf()) {
         const std::uint32_t r = m_minRecords;

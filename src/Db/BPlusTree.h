@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Db {
 
@@ -174,6 +175,9 @@ public:
     // Writes back the tree's modified pages; false when the file refuses.
     bool flush();
 
+    // The tree's pages (for inspection).
+    const System::Io::BlockFileCache* getCache() const noexcept { return m_pCache.get(); }
+
     const BPlusTreeShape& shape() const noexcept { return m_shape; }
     std::uint32_t getBlockSize() const noexcept { return m_blockSize; }
     std::uint32_t getRecordSize() const noexcept { return m_recordSize; }
@@ -241,6 +245,7 @@ private:
     NodePtr m_left;                                     // the first leaf, pinned
     NodePtr m_right;                                    // the last leaf, pinned
     bool m_bMulti;                                      // equal keys allowed
+    std::vector<unsigned char> m_separator;             // a split's separator key, keySize bytes
 };
 
 LANG_TYPE_NAME(BPlusTree, "class Db::BPlusTree")

@@ -196,17 +196,20 @@ public:
     }
 
     // Rewrites the stored row with record's id in place, or inserts record
-    // when there is none.
+    // when there is none. The primary index is searched once: an update
+    // never moves a row's primary entry, so the row stays where it was found.
     StoreResult storeRecord(const Record& record)
     {
         if (!hasId(record))
             return StoreResult(end(primaryKey), false);
-        const Key key = keyOf(record);
         const Rc::Pointer<Index> primary = getIndex(primaryKey);
-        if (!primary || primary->find(keyBytes(key).bytes) == primary->end())
+        if (!primary)
             return insertRecord(record);
-        const bool updated = updateRecord(&record, recordBits);
-        return StoreResult(find(key), updated);
+        const Index::Iterator found = primary->find(keyBytes(keyOf(record)).bytes);
+        if (found == primary->end())
+            return insertRecord(record);
+        const bool updated = updateRecordAt(found, &record, recordBits);
+        return StoreResult(makeIterator(found), updated);
     }
 
     // The object of the row whose id is key; null when there is none.
@@ -295,7 +298,8 @@ protected:
     {
         RecordList::Location location;
         std::memcpy(&location, position.record(), sizeof location);
-        RecordList::Iterator record = const_cast<BasicSystemTable*>(this)->makeIterator(location);
+        const RecordList::Iterator stored = const_cast<BasicSystemTable*>(this)->makeIterator(location);
+        const RecordList::const_Iterator& record = stored;
         if (record.getEntryLength() < (word + 1) * sizeof(std::int32_t))
             return noId;
         std::int32_t value;

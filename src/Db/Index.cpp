@@ -155,12 +155,14 @@ bool Index::ensureTree()
     return true;
 }
 
-std::vector<unsigned char> Index::entryOf(const unsigned char* record, const Location& location) const
+const unsigned char* Index::entryOf(const unsigned char* record, const Location& location)
 {
     const std::uint32_t bytes = keyBytes();
-    std::vector<unsigned char> entry(std::max<std::size_t>(sizeof(Entry), std::size_t{keyPosition} + bytes));
-    assembleEntry(entry.data(), entry.size(), location, getKeyOffset(record), bytes);
-    return entry;
+    const std::size_t length = std::max<std::size_t>(sizeof(Entry), std::size_t{keyPosition} + bytes);
+    if (m_entry.size() < length)
+        m_entry.resize(length);
+    assembleEntry(m_entry.data(), length, location, getKeyOffset(record), bytes);
+    return m_entry.data();
 }
 
 bool Index::insertRecord(const unsigned char* record, Place& out)
@@ -170,7 +172,7 @@ bool Index::insertRecord(const unsigned char* record, Place& out)
         return false;
     }
     // The location is filled in by updateRecord; the probe reads the key only.
-    out = m_pTree->insert(entryOf(record, Location{}).data(), true);
+    out = m_pTree->insert(entryOf(record, Location{}), true);
     return out.second;
 }
 
@@ -178,14 +180,14 @@ Index::Place Index::updateRecord(const Place& place, const unsigned char* record
 {
     if (!m_pTree || place.first.tree() != m_pTree.get())
         return {Iterator(), false};
-    return m_pTree->insertAt(place, entryOf(record, location).data());
+    return m_pTree->insertAt(place, entryOf(record, location));
 }
 
 Index::Place Index::insert(const unsigned char* record, const Location& location)
 {
     if (!ensureTree())
         return {Iterator(), false};
-    return m_pTree->insert(entryOf(record, location).data());
+    return m_pTree->insert(entryOf(record, location));
 }
 
 bool Index::contains(const unsigned char* record, const Location& location, Place* out)

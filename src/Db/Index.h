@@ -102,6 +102,8 @@ public:
     KeyComparator getKeyComparator() const noexcept { return m_less; }
     // True without a tree or without entries.
     bool isEmpty() const noexcept;
+    // The entries' tree (for inspection); null while the index has none.
+    const BPlusTree* getTree() const noexcept { return m_pTree.get(); }
 
     // The row, with the tree's count, height, root, end leaves and bMulti
     // copied in; without a tree count and height 0 and the three pages
@@ -155,13 +157,15 @@ private:
     std::uint32_t keyBytes() const noexcept;
     // The tree, made when there is none; false when no tree can be made.
     bool ensureTree();
-    // Record's entry with location, in a buffer of at least 16 bytes.
-    std::vector<unsigned char> entryOf(const unsigned char* record, const Location& location) const;
+    // Record's entry with location, in the index's entry buffer (at least
+    // 16 bytes), valid until the next call.
+    const unsigned char* entryOf(const unsigned char* record, const Location& location);
 
     Mem::CheckedPointer<Database> m_pDatabase; // the owning database; not counted
     IndexRecord m_record;                      // the index's catalogue row
     KeyComparator m_less;                      // the comparison of m_record.comparison
     std::unique_ptr<BPlusTree> m_pTree;        // the entries; null until the index holds or held one
+    std::vector<unsigned char> m_entry;        // where entries are assembled; kept for the next write
 };
 
 LANG_TYPE_NAME(Index, "class Db::Index")

@@ -17,9 +17,9 @@ namespace {
 constexpr std::uint32_t noNode = System::Io::BlockFile::noBlock;
 constexpr std::uint32_t cacheBuckets = 8;
 
-std::string member(const char* name)
+Lang::FunctionName member(const char* name)
 {
-    return Lang::memberName<RecordList>(name);
+    return Lang::FunctionName::memberOf<RecordList>(name);
 }
 
 std::uint32_t idOf(const RecordList::NodePtr& node)
@@ -61,7 +61,7 @@ RecordList::RecordList(Rc::Pointer<System::Io::BlockFile> blockFile, const Table
             m_head = getNode(table.headId);
             m_tail = getNode(table.tailId);
             // The chain must end at both pinned nodes.
-            const std::string function = member("RecordList");
+            const Lang::FunctionName function = member("RecordList");
             Private::checkedUsed(m_head.constPtr(), table.headId, m_payloadBytes, function);
             Private::checkedUsed(m_tail.constPtr(), table.tailId, m_payloadBytes, function);
             if (m_head.constPtr().previous() != noNode)

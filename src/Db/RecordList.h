@@ -174,9 +174,9 @@ public:
 
     protected:
         // The current node's used bytes, checked; REQUIRES: a node.
-        std::uint32_t checkedUsed(const std::string& function) const;
+        std::uint32_t checkedUsed(const Lang::FunctionName& function) const;
         // The range test of get, thrown from function; the used bytes.
-        std::uint32_t requireRecord(const std::string& function) const;
+        std::uint32_t requireRecord(const Lang::FunctionName& function) const;
 
         CachePtr m_pCache;            // the list's cache, shared
         NodePtr m_node;               // the current node, pinned; empty for a list without nodes
@@ -261,6 +261,9 @@ public:
     Iterator makeIterator(const Location& location);
 
     std::uint32_t getRecordSizeInBits() const noexcept { return m_recordBytes * 8; }
+
+    // The list's pages (for inspection); null without a cache.
+    const System::Io::BlockFileCache* getCache() const noexcept { return m_pCache.get(); }
 
     // Writes blockSize, recordSize (whole bytes, in bits), nRecords, headId
     // and tailId (0xFFFFFFFF without nodes) into table.

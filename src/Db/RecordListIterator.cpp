@@ -17,9 +17,9 @@ using Node = RecordList::Node;
 
 constexpr std::uint32_t noNode = System::Io::BlockFile::noBlock;
 
-std::string member(const char* name)
+Lang::FunctionName member(const char* name)
 {
-    return Lang::memberName<RecordList::const_Iterator>(name);
+    return Lang::FunctionName::memberOf<RecordList::const_Iterator>(name);
 }
 
 std::uint32_t idOf(const RecordList::NodePtr& node)
@@ -27,7 +27,7 @@ std::uint32_t idOf(const RecordList::NodePtr& node)
     return node ? static_cast<std::uint32_t>(node.getId()) : noNode;
 }
 
-[[noreturn]] void throwNoNode(const std::string& function)
+[[noreturn]] void throwNoNode(const Lang::FunctionName& function)
 {
     LANG_THROW(function, Lang::NullPointerException(std::string("Cache Node pointer is NULL")));
 }
@@ -57,7 +57,7 @@ RecordList::const_Iterator::const_Iterator(CachePtr cache, NodePtr node, std::ui
 
 RecordList::const_Iterator::~const_Iterator() = default;
 
-std::uint32_t RecordList::const_Iterator::checkedUsed(const std::string& function) const
+std::uint32_t RecordList::const_Iterator::checkedUsed(const Lang::FunctionName& function) const
 {
     return Private::checkedUsed(m_node.constPtr(), idOf(m_node), m_pCache->getPageBytes() - Node::headerBytes,
                                 function);
@@ -72,7 +72,7 @@ std::uint32_t RecordList::const_Iterator::pageLimit() const
 
 void RecordList::const_Iterator::moveTo(std::uint32_t id, bool forward)
 {
-    const std::string function = member(forward ? "advance" : "retreat");
+    const Lang::FunctionName function = member(forward ? "advance" : "retreat");
     const std::uint32_t from = idOf(m_node);
     // A sound walk enters each node once; one that runs in a circle enters
     // more nodes than the file has pages.
@@ -178,7 +178,7 @@ void RecordList::const_Iterator::retreat(std::uint32_t n)
         stepBack();
 }
 
-std::uint32_t RecordList::const_Iterator::requireRecord(const std::string& function) const
+std::uint32_t RecordList::const_Iterator::requireRecord(const Lang::FunctionName& function) const
 {
     if (!m_node)
         throwNoNode(function);
@@ -248,7 +248,7 @@ RecordList::Iterator::Iterator(const const_Iterator& other) : const_Iterator(oth
 
 unsigned char* RecordList::Iterator::get()
 {
-    requireRecord(Lang::memberName<Iterator>("get"));
+    requireRecord(Lang::FunctionName::memberOf<Iterator>("get"));
     return m_node.ptr().payload(m_offset);
 }
 

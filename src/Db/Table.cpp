@@ -93,6 +93,7 @@ Table::~Table()
     if (m_pDatabase.get() != nullptr)
         m_pDatabase->forgetOpenTable(this);
     m_indexes.clear();
+    m_pSpareRow.reset();
     m_pType.reset();
     m_pPrimaryIndex.reset();
     m_pRecordList.reset();
@@ -298,19 +299,19 @@ Table::WriteResult Table::writeRecord(const void* record, std::uint32_t bits)
         return {BPlusTree::Iterator(), false};
     m_bDirty = true;
     const auto* bytes = static_cast<const unsigned char*>(record);
-    std::vector<Index::Place> places;
-    places.reserve(m_indexes.size());
+    // The places pin leaves: none may stay pinned past this write.
+    const PendingPlaces pending(m_places);
     for (const auto& [fieldId, index] : m_indexes) {
         Index::Place place;
         if (!index->insertRecord(bytes, place) || !place.second)
             return {BPlusTree::Iterator(), false};
-        places.push_back(std::move(place));
+        m_places.push_back(std::move(place));
     }
     const RecordList::Location location = getRecordList()->append(record, bits);
     if (location.nodeId == noUnsignedId)
         return {BPlusTree::Iterator(), false};
     WriteResult result{BPlusTree::Iterator(), false};
-    auto place = places.begin();
+    auto place = m_places.begin();
     for (const auto& [fieldId, index] : m_indexes) {
         Index::Place stored = index->updateRecord(*place++, bytes, location);
         if (index == m_pPrimaryIndex)
@@ -327,17 +328,13 @@ Table::InsertResult Table::insertRecord(const void* record, std::uint32_t bits)
     return {RecordIterator(newRow(), Rc::Pointer<Table>(this), written.first), written.second};
 }
 
-bool Table::rewrite(const RecordList::Location& location, const Bit::Buffer& stored, const unsigned char* record)
+bool Table::rewrite(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
+                    const unsigned char* record)
 {
     // A row object of a shorter type does not cover every key.
-    if (stored.length() < getRecordSize())
+    if (oldBits < getRecordSize())
         return false;
-    const unsigned char* old = stored.data();
-    struct Change {
-        Index* index;              // an index whose key changes
-        BPlusTree::Iterator entry; // its entry of the stored key
-    };
-    std::vector<Change> changes;
+    const PendingChanges pending(m_changes);
     for (const auto& [fieldId, index] : m_indexes) {
         if (index == m_pPrimaryIndex || compareKeys(*index, old, record) == 0)
             continue;
@@ -346,10 +343,10 @@ bool Table::rewrite(const RecordList::Location& location, const Bit::Buffer& sto
             return false;
         if (index->isUnique() && index->find(index->getKeyOffset(record)) != index->end())
             return false;
-        changes.push_back({index.get(), std::move(place.first)});
+        m_changes.push_back({index.get(), std::move(place.first)});
     }
     m_bDirty = true;
-    for (Change& change : changes) {
+    for (KeyChange& change : m_changes) {
         change.index->erase(old, location, &change.entry);
         change.index->insert(record, location);
     }
@@ -366,8 +363,23 @@ bool Table::updateRecord(const void* record, std::uint32_t bits)
     const BPlusTree::Iterator found = m_pPrimaryIndex->find(m_pPrimaryIndex->getKeyOffset(bytes));
     if (found == m_pPrimaryIndex->end())
         return false;
-    RecordIterator at(newRow(), Rc::Pointer<Table>(this), found);
-    return updateRecord(at, record, bits);
+    return updateRecordAt(found, record, bits);
+}
+
+bool Table::updateRecordAt(const BPlusTree::Iterator& entry, const void* record, std::uint32_t bits)
+{
+    if (bits != getRecordSize() || bits != getRecordList()->getRecordSizeInBits())
+        return false;
+    RecordList::Location location;
+    std::memcpy(&location, entry.record(), sizeof location);
+    if (location.inMemory != 0)
+        return false;
+    // The stored bits as a row object would copy them, read in place.
+    const RecordList::Iterator at = makeIterator(location);
+    const RecordList::const_Iterator& stored = at;
+    const std::uint64_t storedBits = std::uint64_t{stored.getEntryLength()} * 8;
+    return rewrite(location, stored.get(), static_cast<std::uint32_t>(std::min<std::uint64_t>(storedBits, bits)),
+                   static_cast<const unsigned char*>(record));
 }
 
 Table::InsertResult Table::insertOrUpdateRecord(const void* record, std::uint32_t bits)
@@ -448,7 +460,27 @@ bool Table::flushPages()
 
 Rc::Pointer<Record> Table::newRow() const
 {
-    return Rc::Heap<Record>::create(getType());
+    const Rc::Pointer<Type> type = getType();
+    if (m_pSpareRow && m_pSpareRow->getType().get() == type.get())
+        return std::move(m_pSpareRow);
+    return Rc::Heap<Record>::create(type);
+}
+
+void Table::keepSpareRow(Rc::Pointer<Record>& row) noexcept
+{
+    // Only a row exactly as newRow makes it may stand in for a new one:
+    // held by nobody else and never filled.
+    try {
+        if (row && row->refCount() == 1 && row->getBuffer().length() == 0 && row->getType().get() == m_pType.get())
+            m_pSpareRow = std::move(row);
+    } catch (...) {
+    }
+}
+
+void recycleTableRow(const Rc::Pointer<Table>& table, Rc::Pointer<Record>& row) noexcept
+{
+    if (table)
+        table->keepSpareRow(row);
 }
 
 Rc::Pointer<Index> Table::indexedField(std::int32_t fieldId, const char* function) const

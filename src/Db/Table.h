@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace Db {
 
@@ -170,11 +171,15 @@ public:
         if (location.inMemory != 0)
             return false;
         const Rc::Pointer<Record> stored = *iterator;
-        return rewrite(location, stored->getBuffer(), static_cast<const unsigned char*>(record));
+        const Bit::Buffer storedBits = stored->getBuffer();
+        return rewrite(location, storedBits.data(), storedBits.length(), static_cast<const unsigned char*>(record));
     }
     // Rewrites the stored record with record's primary key; false when
     // there is none.
     bool updateRecord(const void* record, std::uint32_t bits);
+    // updateRecord of the record whose primary-index entry is at entry, its
+    // stored bits read in place.
+    bool updateRecordAt(const BPlusTree::Iterator& entry, const void* record, std::uint32_t bits);
     // updateRecord when the primary key is stored, else insertRecord; bits
     // other than getRecordSize give (indexEnd(primaryKey), false).
     InsertResult insertOrUpdateRecord(const void* record, std::uint32_t bits);
@@ -222,6 +227,10 @@ public:
     Rc::Pointer<Description> getDescription() const;
     void setDescription(const Rc::Pointer<Description>& description);
 
+    // Keeps row for the next iterator when nobody else holds it and it was
+    // never filled, as a row object of a new iterator is; else leaves it.
+    void keepSpareRow(Rc::Pointer<Record>& row) noexcept;
+
     // The table has changes commit has not written.
     bool isDirty() const noexcept { return m_bDirty; }
 
@@ -242,8 +251,31 @@ protected:
     NextIds* m_pNextIds = nullptr;             // a system table's counters, owned by it; else null
 
 private:
-    // The checks and writes of an update at location from the stored bits.
-    bool rewrite(const RecordList::Location& location, const Bit::Buffer& stored, const unsigned char* record);
+    // An index whose key an update changes, and its entry of the stored key.
+    struct KeyChange {
+        Index* index;
+        BPlusTree::Iterator entry;
+    };
+
+    // Empties a list of pinned positions when a write ends, however it ends.
+    template <class T>
+    class Pending {
+    public:
+        explicit Pending(std::vector<T>& list) noexcept : m_list(list) {}
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending() { m_list.clear(); }
+
+    private:
+        std::vector<T>& m_list; // kept for its capacity
+    };
+    using PendingPlaces = Pending<Index::Place>;
+    using PendingChanges = Pending<KeyChange>;
+
+    // The checks and writes of an update at location from the stored bits
+    // (oldBits of them at old).
+    bool rewrite(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
+                 const unsigned char* record);
     // The counters, else throws from function.
     NextIds& counters(const char* function) const;
     // A new row object of the table's type.
@@ -256,6 +288,9 @@ private:
     Rc::Pointer<Index> m_pPrimaryIndex;                // the primary index; null until attached
     mutable Rc::Pointer<Type> m_pType;                 // the record type; null until given or loaded
     std::map<std::int32_t, Rc::Pointer<Index>> m_indexes; // every index by key field id, primary included
+    mutable Rc::Pointer<Record> m_pSpareRow;           // an unused row object back from an iterator; null when none
+    std::vector<Index::Place> m_places;                // an insert's places, one per index; empty between writes
+    std::vector<KeyChange> m_changes;                  // an update's changed keys; empty between writes
     bool m_bDirty = false;                             // changes commit has not written
 };
 

@@ -42,6 +42,10 @@ struct TableIteratorTraits;
 // throws Lang::NullPointerException.
 RecordList::Iterator makeTableIterator(const Rc::Pointer<Table>& table, const RecordList::Location& location);
 
+// Hands row back to table for its next iterator (Table::keepSpareRow);
+// nothing for a null table.
+void recycleTableRow(const Rc::Pointer<Table>& table, Rc::Pointer<Record>& row) noexcept;
+
 namespace Private {
 
 // Refuses a row shorter than the rowNeeded bytes an object reads, with
@@ -98,7 +102,8 @@ public:
     // The current record's bytes in its pinned page, writable (the page
     // becomes dirty). REQUIRES: at a record.
     virtual unsigned char* get() { return m_listIterator.get(); }
-    virtual const unsigned char* getReadOnly() { return get(); }
+    // The same bytes read-only: the page stays clean.
+    virtual const unsigned char* getReadOnly() { return readOnlyList().get(); }
 
     // n steps forward (backward for n < 0); steps stop at the ends.
     virtual void advance(difference_type n)
@@ -118,7 +123,7 @@ public:
         if (m_bLoaded)
             return;
         const bool shared = m_pObject->refCount() >= 2;
-        const unsigned char* row = get();
+        const unsigned char* row = getReadOnly();
         const std::uint32_t rowBytes = m_listIterator.getEntryLength();
         const Rc::Pointer<T> current = m_pObject;
         Rc::Pointer<T> object = shared ? Traits::recreate(current, row, rowBytes)
@@ -157,6 +162,8 @@ public:
     const RecordList::Iterator& getListIterator() const noexcept { return m_listIterator; }
 
 protected:
+    const RecordList::const_Iterator& readOnlyList() const noexcept { return m_listIterator; }
+
     Rc::Pointer<T> m_pObject;            // the row object, shared by copies; null when default-made
     RecordList::Iterator m_listIterator; // the current record's position; for indirect ones a cache
     bool m_bLoaded = false;              // m_pObject shows the current record
@@ -189,6 +196,13 @@ public:
         return *this;
     }
 
+    // A record object that was never filled goes back to its table.
+    ~BasicIndirectTableIterator() override
+    {
+        if constexpr (std::is_same_v<T, Record>)
+            recycleTableRow(m_pTable, this->m_pObject);
+    }
+
     // REQUIRES: other is an iterator of this class.
     Base& assign(const Base& other) override
     {
@@ -210,11 +224,16 @@ public:
         return location;
     }
 
-    // Moves the record-list position to the entry's record every time.
+    // Both move the record-list position to the entry's record every time.
     unsigned char* get() override
     {
         this->m_listIterator = makeTableIterator(m_pTable, position());
         return this->m_listIterator.get();
+    }
+    const unsigned char* getReadOnly() override
+    {
+        this->m_listIterator = makeTableIterator(m_pTable, position());
+        return this->readOnlyList().get();
     }
 
     void advance(difference_type n) override

@@ -15,11 +15,32 @@ namespace Db {
 
 namespace {
 
-// key's bytes in a zero-filled buffer of the index's key length, cut when
-// longer, so that no comparison reads past a short value.
-std::vector<unsigned char> keyBytesOf(const Lang::Atom& value, const Index& index)
+// A lookup key: the index's key length of bytes, zero-filled. Keys of
+// ordinary length stay inside the object.
+class LookupKey {
+public:
+    explicit LookupKey(std::size_t size) : m_size(size)
+    {
+        if (size > sizeof m_inline)
+            m_outside.resize(size);
+        std::memset(data(), 0, size);
+    }
+    LookupKey(const LookupKey&) = delete;
+    LookupKey& operator=(const LookupKey&) = delete;
+
+    unsigned char* data() noexcept { return m_size > sizeof m_inline ? m_outside.data() : m_inline; }
+    std::size_t size() const noexcept { return m_size; }
+
+private:
+    unsigned char m_inline[64];             // the bytes of a short key
+    std::vector<unsigned char> m_outside;   // the bytes of a longer one
+    std::size_t m_size;                     // the key's length
+};
+
+// value's bytes as key, cut when longer, so that no comparison reads past
+// a short value.
+void fillKey(const Lang::Atom& value, const Index& index, LookupKey& key)
 {
-    std::vector<unsigned char> key((std::uint64_t{index.getKeyBits()} + 7) / 8, 0);
     const auto put = [&key](const void* bytes, std::size_t length) {
         std::memcpy(key.data(), bytes, std::min(length, key.size()));
     };
@@ -40,7 +61,7 @@ std::vector<unsigned char> keyBytesOf(const Lang::Atom& value, const Index& inde
         for (std::size_t i = 0; i < length; ++i) {
             std::uint8_t byte = 0;
             bits.getUint8(byte, static_cast<std::uint32_t>(i * 8), 8, 0);
-            key[i] = byte;
+            key.data()[i] = byte;
         }
         break;
     }
@@ -51,7 +72,11 @@ std::vector<unsigned char> keyBytesOf(const Lang::Atom& value, const Index& inde
         break;
     }
     }
-    return key;
+}
+
+std::size_t keyLengthOf(const Index& index)
+{
+    return static_cast<std::size_t>((std::uint64_t{index.getKeyBits()} + 7) / 8);
 }
 
 } // namespace
@@ -102,14 +127,18 @@ std::pair<Table::RecordIterator, Table::RecordIterator> Table::equalRangeRecords
 BPlusTree::Iterator Table::findInIndex(const Lang::Atom& value, std::int32_t fieldId)
 {
     const Rc::Pointer<Index> index = indexedField(fieldId, "Db::Table::findInIndex");
-    return index->find(keyBytesOf(value, *index).data());
+    LookupKey key(keyLengthOf(*index));
+    fillKey(value, *index, key);
+    return index->find(key.data());
 }
 
 std::pair<BPlusTree::Iterator, BPlusTree::Iterator> Table::equalRangeInIndex(const Lang::Atom& value,
                                                                              std::int32_t fieldId)
 {
     const Rc::Pointer<Index> index = indexedField(fieldId, "Db::Table::equalRangeInIndex");
-    return index->equalRange(keyBytesOf(value, *index).data());
+    LookupKey key(keyLengthOf(*index));
+    fillKey(value, *index, key);
+    return index->equalRange(key.data());
 }
 
 } // namespace Db

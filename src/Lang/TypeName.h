@@ -135,6 +135,31 @@ std::string memberName(const char* member)
     return owner + "::" + member;
 }
 
+// The name of a function as throw sites write it, composed only when it is
+// asked for: checks that take their caller's name on every call and throw
+// with it only on a fault are handed this instead of the composed text.
+class FunctionName {
+public:
+    // A name written out ("Db::Index::Index").
+    FunctionName(const char* name) noexcept : m_compose(nullptr), m_text(name) {}
+
+    // memberName<C>(member), later. REQUIRES: member outlives the object.
+    template <class C>
+    static FunctionName memberOf(const char* member) noexcept
+    {
+        return FunctionName(&memberName<C>, member);
+    }
+
+    // The composed name.
+    operator std::string() const { return m_compose != nullptr ? m_compose(m_text) : std::string(m_text); }
+
+private:
+    FunctionName(std::string (*compose)(const char*), const char* text) noexcept : m_compose(compose), m_text(text) {}
+
+    std::string (*m_compose)(const char*); // composes the name from m_text; null when m_text is the name
+    const char* m_text;                    // the member's name, or the whole name
+};
+
 // A type's readable name, handed to exceptions that report a type. The
 // counterpart of typeid for messages: Lang::typeId<T>().
 class TypeId {

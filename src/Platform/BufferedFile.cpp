@@ -82,6 +82,23 @@ int BufferedFile::write(const void* buffer, std::size_t size, std::size_t& count
     return transfer(m_stream, size, count, [&] { return std::fwrite(buffer, 1, size, m_stream); });
 }
 
+int BufferedFile::readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count)
+{
+    count = 0;
+    // Costs no host call unless the stream holds data of its own.
+    if (std::fflush(m_stream) != 0)
+        return errno;
+    return readAtDescriptor(::fileno(m_stream), buffer, size, offset, count);
+}
+
+int BufferedFile::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count)
+{
+    count = 0;
+    if (std::fflush(m_stream) != 0)
+        return errno;
+    return writeAtDescriptor(::fileno(m_stream), buffer, size, offset, count);
+}
+
 int BufferedFile::seek(std::int64_t offset, SeekOrigin value)
 {
     return ::fseeko(m_stream, static_cast<off_t>(offset), hostSeekOrigin(value)) == 0 ? 0 : errno;

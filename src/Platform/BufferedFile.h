@@ -42,6 +42,16 @@ public:
     // REQUIRES: open, buffer not null.
     int write(const void* buffer, std::size_t size, std::size_t& count);
 
+    // Reads up to size bytes (writes size bytes) at offset in one host call
+    // where the host allows, past the stream's buffer: data the stream
+    // still buffers is handed over first, so the two never disagree. The
+    // stream's position is neither used nor moved. count receives how many
+    // bytes moved; a short read is the end of the file unless an error is
+    // returned. Writing past the end extends the file.
+    // REQUIRES: open, buffer not null.
+    int readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count);
+    int writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count);
+
     // REQUIRES: open.
     int seek(std::int64_t offset, SeekOrigin origin);
     int tell(std::int64_t& position);

@@ -166,23 +166,33 @@ int FileHandle::write(const void* buffer, std::size_t size, std::size_t& transfe
 
 int FileHandle::readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
 {
+    return readAtDescriptor(m_fd, buffer, size, offset, transferred);
+}
+
+int FileHandle::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
+{
+    return writeAtDescriptor(m_fd, buffer, size, offset, transferred);
+}
+
+int readAtDescriptor(int fd, void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
+{
     auto* bytes = static_cast<unsigned char*>(buffer);
     return transferAll(size, transferred, [&](std::size_t done, std::size_t chunk) -> ssize_t {
         off_t at;
         if (!hostOffset(offset, done, at))
             return -1;
-        return ::pread(m_fd, bytes + done, chunk, at);
+        return ::pread(fd, bytes + done, chunk, at);
     });
 }
 
-int FileHandle::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
+int writeAtDescriptor(int fd, const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
 {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     return transferAll(size, transferred, [&](std::size_t done, std::size_t chunk) -> ssize_t {
         off_t at;
         if (!hostOffset(offset, done, at))
             return -1;
-        return ::pwrite(m_fd, bytes + done, chunk, at);
+        return ::pwrite(fd, bytes + done, chunk, at);
     });
 }
 

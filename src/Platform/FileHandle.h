@@ -17,6 +17,11 @@ enum class SeekOrigin { begin, current, end };
 // The host's SEEK_SET, SEEK_CUR or SEEK_END for origin.
 int hostSeekOrigin(SeekOrigin origin);
 
+// The positioned transfers of FileHandle on any open descriptor fd (a
+// buffered stream's too): the file position is neither used nor moved.
+int readAtDescriptor(int fd, void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred);
+int writeAtDescriptor(int fd, const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred);
+
 class FileHandle {
 public:
     FileHandle() = default;

@@ -1,10 +1,10 @@
 #include "System/Mutex.h"
 
-#include "Platform/RecursiveLock.h"
+#include "Platform/WaitingLock.h"
 
 namespace System {
 
-Mutex::Mutex() : m_section(new Platform::RecursiveLock) {}
+Mutex::Mutex() : m_section(new Platform::WaitingLock) {}
 
 Mutex::~Mutex()
 {
@@ -12,13 +12,26 @@ Mutex::~Mutex()
     m_section = nullptr;
 }
 
-void Mutex::lock() noexcept
+void Mutex::waitForOwner(const void* self) noexcept
 {
     m_section->lock();
+    m_waiters.fetch_add(1, std::memory_order_seq_cst);
+    for (;;) {
+        const void* none = nullptr;
+        if (m_owner.compare_exchange_strong(none, self, std::memory_order_seq_cst, std::memory_order_relaxed))
+            break;
+        // The holder's unlock takes the host lock to wake this thread, so
+        // it cannot slip in between the failed take and the sleep.
+        m_section->wait();
+    }
+    m_waiters.fetch_sub(1, std::memory_order_seq_cst);
+    m_section->unlock();
 }
 
-void Mutex::unlock() noexcept
+void Mutex::wakeWaiter() noexcept
 {
+    m_section->lock();
+    m_section->wakeOne();
     m_section->unlock();
 }
 

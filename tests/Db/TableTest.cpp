@@ -8,8 +8,11 @@
 #include "Db/TableIterator.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
+#include "System/Io/BlockFileCache.h"
+#include "System/Io/CacheBlock.h"
 #include "Variant/Atom.h"
 
+#include "AllocationCount.h"
 #include "DatabaseFixture.h"
 #include "Schema.h"
 #include "Support/ScratchDirectory.h"
@@ -19,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -348,6 +352,120 @@ TEST_F(TableTest, CommittedRecordsAreFoundThroughTheStoredRows)
         EXPECT_EQ(reinterpret_cast<const Row*>(found.get())->payload, row.payload);
     }
     EXPECT_EQ(reopened->getTableRecord().nRecords, 200u);
+}
+
+// Dirty pages in cache, counted through its buckets.
+std::size_t dirtyPages(const System::Io::BlockFileCache* cache)
+{
+    std::size_t dirty = 0;
+    for (std::uint32_t bucket = 0; cache != nullptr && bucket < cache->getBucketCount(); ++bucket)
+        for (const System::Io::CacheBlock* page : cache->bucketPages(bucket))
+            dirty += page->isDirty() ? 1 : 0;
+    return dirty;
+}
+
+TEST_F(TableTest, ReadsOfACommittedTableLeaveEveryPageClean)
+{
+    for (std::int32_t i = 0; i < 400; ++i)
+        ASSERT_TRUE(insert({i, i % 7, i * 3}));
+    ASSERT_TRUE(m_table->flushPages());
+    const Rc::Pointer<Db::Table> table = m_table;
+    ASSERT_EQ(dirtyPages(table->getRecordList()->getCache()), 0u);
+    std::int64_t sum = 0;
+    for (std::int32_t i = 0; i < 400; i += 3) {
+        Db::Table::RecordIterator found = table->findRecordByValue(int32Of(i), idField);
+        ASSERT_NE(found, table->indexEnd(idField));
+        sum += reinterpret_cast<const Row*>(found.getReadOnly())->payload;
+        sum += rowOf(*found).payload;
+    }
+    for (std::int32_t parent = 0; parent < 7; ++parent) {
+        auto [it, end] = table->equalRangeRecords(int32Of(parent), parentField);
+        for (; it != end; ++it)
+            sum += rowOf(**it).id;
+    }
+    for (auto it = table->begin(), end = table->end(); it != end; ++it)
+        sum += rowOf(*it).id + reinterpret_cast<const Row*>(it.getReadOnly())->parent;
+    EXPECT_GT(sum, 0);
+
+    EXPECT_EQ(dirtyPages(table->getRecordList()->getCache()), 0u);
+    for (const std::int32_t field : {idField, parentField}) {
+        const Db::BPlusTree* tree = table->getIndex(field)->getTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(dirtyPages(tree->getCache()), 0u) << "index of field " << field;
+    }
+    // The writable form still marks its page.
+    table->begin().get();
+    EXPECT_EQ(dirtyPages(table->getRecordList()->getCache()), 1u);
+}
+
+// Pages held by cache, counted through its buckets.
+std::size_t pagesOf(const System::Io::BlockFileCache* cache)
+{
+    std::size_t pages = 0;
+    for (std::uint32_t bucket = 0; cache != nullptr && bucket < cache->getBucketCount(); ++bucket)
+        pages += cache->bucketPages(bucket).size();
+    return pages;
+}
+
+TEST_F(TableTest, LookupsInsertsAndUpdatesOfAnOpenTableAllocateNothing)
+{
+    // Enough records that the trees have interior levels and every cache
+    // bucket holds its pages.
+    std::int32_t next = 0;
+    for (; next < 3000; ++next)
+        ASSERT_TRUE(insert({next, next % 11, next}));
+    const auto cachePages = [&] {
+        return pagesOf(m_table->getRecordList()->getCache()) +
+               pagesOf(m_table->getIndex(idField)->getTree()->getCache()) +
+               pagesOf(m_table->getIndex(parentField)->getTree()->getCache());
+    };
+    struct Case {
+        const char* path;
+        std::function<bool(std::int32_t)> run; // one operation, on round i
+    };
+    const Case cases[] = {
+        {"point lookup",
+         [&](std::int32_t i) {
+             Db::Table::RecordIterator found = m_table->findRecordByValue(int32Of(i * 7 % 3000), idField);
+             return reinterpret_cast<const Row*>(found.getReadOnly())->id == i * 7 % 3000;
+         }},
+        {"lookup by key bytes",
+         [&](std::int32_t i) {
+             const std::int32_t key = i * 13 % 3000;
+             return reinterpret_cast<const Row*>(m_table->findRecordByKey(&key, idField).getReadOnly())->id == key;
+         }},
+        {"insert", [&](std::int32_t) { return insert({next, next % 11, next}) && ++next > 0; }},
+        {"update",
+         [&](std::int32_t i) {
+             const Row row{i * 11 % 3000, i * 11 % 3000 % 11, -i};
+             return m_table->updateRecord(&row, rowBits);
+         }},
+        {"update of a secondary key",
+         [&](std::int32_t i) {
+             const Row row{i * 17 % 3000, i % 5, i};
+             return m_table->updateRecord(&row, rowBits);
+         }},
+    };
+    for (const Case& c : cases) {
+        // The first round fills what is kept for the next ones.
+        for (std::int32_t i = 0; i < 200; ++i)
+            ASSERT_TRUE(c.run(i)) << c.path;
+        // A cache may still add a page to a bucket whose pages are all
+        // pinned (a page, its lock and a longer bucket): nothing else
+        // allocates.
+        for (std::int32_t i = 200; i < 700; ++i) {
+            const std::size_t pagesBefore = cachePages();
+            bool done = false;
+            std::size_t allocations = 0;
+            {
+                const Testing::AllocationCount count;
+                done = c.run(i);
+                allocations = count.count();
+            }
+            ASSERT_TRUE(done) << c.path << " round " << i;
+            ASSERT_LE(allocations, 3 * (cachePages() - pagesBefore)) << c.path << " round " << i;
+        }
+    }
 }
 
 TEST_F(TableTest, IteratorsStayAtTheEnds)

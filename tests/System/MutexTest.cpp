@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,4 +62,31 @@ TEST(Mutex, GuardUnlocksOnReturnAndOnException)
     EXPECT_TRUE(otherThreadAcquires(mutex, std::chrono::seconds(10)));
     EXPECT_THROW(guarded(true), std::runtime_error);
     EXPECT_TRUE(otherThreadAcquires(mutex, std::chrono::seconds(10)));
+}
+
+TEST(Mutex, ContendingThreadsEachMakeTheirOperationWhole)
+{
+    // Each thread's nested locks must exclude the others for the whole
+    // operation: the counter is read, held and written back under them.
+    System::Mutex mutex;
+    long counter = 0;
+    constexpr int threads = 4;
+    constexpr int rounds = 20000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < rounds; ++i) {
+                const auto outer = mutex.scopedLock();
+                const long seen = counter;
+                {
+                    const auto inner = mutex.scopedLock();
+                    if (i % 64 == 0)
+                        std::this_thread::yield();
+                }
+                counter = seen + 1;
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(counter, long{threads} * rounds);
 }

@@ -6,13 +6,13 @@
 
 namespace Db::Private {
 
-void throwCorruptNode(std::uint32_t nodeId, const std::string& function)
+void throwCorruptNode(std::uint32_t nodeId, const Lang::FunctionName& function)
 {
     LANG_THROW(function, Lang::Exception("Corrupt record list node " + std::to_string(nodeId)));
 }
 
 std::uint32_t checkedUsed(const RecordList::Node::ConstView& node, std::uint32_t nodeId, std::uint32_t payloadBytes,
-                          const std::string& function)
+                          const Lang::FunctionName& function)
 {
     if (node.bytes() == nullptr)
         LANG_THROW(function, Lang::NullPointerException(std::string("Cache Node pointer is NULL")));

@@ -11,13 +11,13 @@
 namespace Db::Private {
 
 // Throws Lang::Exception "Corrupt record list node <nodeId>" from function.
-[[noreturn]] void throwCorruptNode(std::uint32_t nodeId, const std::string& function);
+[[noreturn]] void throwCorruptNode(std::uint32_t nodeId, const Lang::FunctionName& function);
 
 // The node's used bytes: at most payloadBytes, else corrupt. Throws
 // Lang::NullPointerException "Cache Node pointer is NULL" for a page without
 // bytes.
 std::uint32_t checkedUsed(const RecordList::Node::ConstView& node, std::uint32_t nodeId, std::uint32_t payloadBytes,
-                          const std::string& function);
+                          const Lang::FunctionName& function);
 
 // True when an entry passes at payload offset s of a node with used bytes in
 // use: its size word lies inside them, its size e (without the deleted bit)

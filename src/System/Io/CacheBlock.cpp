@@ -110,11 +110,9 @@ bool CacheBlock::orphanIfLocked()
     return true;
 }
 
-void CacheBlock::seekTo(File& file, const char* name) const
+std::uint64_t CacheBlock::fileOffset() const noexcept
 {
-    const auto offset = static_cast<std::int64_t>(std::uint64_t{static_cast<std::uint32_t>(m_id)} * m_blockSize);
-    if (file.seek(offset, 0) != offset)
-        LANG_THROW(member(name), Lang::Exception("Seek failed"));
+    return std::uint64_t{static_cast<std::uint32_t>(m_id)} * m_blockSize;
 }
 
 void CacheBlock::write(const Rc::Pointer<File>& file)
@@ -122,8 +120,7 @@ void CacheBlock::write(const Rc::Pointer<File>& file)
     const auto guard = m_mutex.scopedLock();
     if (m_id == -1)
         return;
-    seekTo(*file, "write");
-    if (file->write(bytes(), size()) != size()) {
+    if (file->writeAt(bytes(), size(), fileOffset()) != size()) {
         const int error = errno; // why the write stopped short
         LANG_THROW(member("write"), Lang::ErrnoException("CacheBlock partial write", error));
     }
@@ -139,8 +136,7 @@ void CacheBlock::read(const Rc::Pointer<File>& file)
         LANG_THROW(member("read"), Lang::Exception("Attempting to overwrite a locked CacheBlock"));
     if (m_id == -1)
         LANG_THROW(member("read"), Lang::Exception("CacheBlock ID not set before read"));
-    seekTo(*file, "read");
-    if (file->read(m_pData.get(), size()) != size())
+    if (file->readAt(m_pData.get(), size(), fileOffset()) != size())
         LANG_THROW(member("read"), Lang::Exception("CacheBlock partial read"));
     m_zeroPending = false;
 }

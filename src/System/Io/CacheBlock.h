@@ -74,16 +74,17 @@ public:
     // destroys it) and answers true; answers false for an unpinned page.
     bool orphanIfLocked();
 
-    // Writes the buffer at byte id × block size of file and clears the dirty
-    // mark; a page without id writes nothing. Throws Lang::Exception "Seek
-    // failed" when the seek lands elsewhere, Lang::ErrnoException "CacheBlock
-    // partial write" with the cause the file left when less was written.
+    // Writes the buffer at byte id × block size of file, in one transfer
+    // that extends the file when needed, and clears the dirty mark; a page
+    // without id writes nothing. Throws Lang::ErrnoException "CacheBlock
+    // partial write" with the cause the file left when less was written,
+    // and what File::writeAt throws.
     void write(const Rc::Pointer<File>& file);
 
-    // Fills the buffer from byte id × block size of file. Throws, in order:
-    // "Attempting to overwrite a dirty CacheBlock", "Attempting to overwrite a
-    // locked CacheBlock", "CacheBlock ID not set before read", "Seek failed",
-    // "CacheBlock partial read".
+    // Fills the buffer from byte id × block size of file in one transfer.
+    // Throws, in order: "Attempting to overwrite a dirty CacheBlock",
+    // "Attempting to overwrite a locked CacheBlock", "CacheBlock ID not set
+    // before read", "CacheBlock partial read", and what File::readAt throws.
     void read(const Rc::Pointer<File>& file);
 
 private:
@@ -95,8 +96,8 @@ private:
     // that is read next is not cleared in vain.
     unsigned char* bytes() const noexcept;
 
-    // Seeks file to the page's first byte ("Seek failed").
-    void seekTo(File& file, const char* member) const;
+    // The byte of the file where the page starts.
+    std::uint64_t fileOffset() const noexcept;
 
     mutable System::Mutex m_mutex;                     // guards the pin count and the transfers
     std::int32_t m_lockCount = 0;                      // pins; above 0 is locked

@@ -183,6 +183,38 @@ std::uint32_t File::write(const unsigned char* buffer, std::uint32_t size)
     return static_cast<std::uint32_t>(count);
 }
 
+std::uint32_t File::readAt(unsigned char* buffer, std::uint32_t size, std::uint64_t offset)
+{
+    if (size == 0)
+        return 0;
+    if (!isOpen())
+        LANG_THROW(member("readAt"), Lang::Exception("file is not open"));
+    if (buffer == nullptr)
+        LANG_THROW(member("readAt"), Lang::Exception("read buffer is NULL"));
+    std::size_t count = 0;
+    const int error = m_file.readAt(buffer, size, offset, count);
+    if (count == 0 && error != 0)
+        throw Lang::ErrnoException("fread failed", error); // carries no location, as read's
+    return static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t File::writeAt(const unsigned char* buffer, std::uint32_t size, std::uint64_t offset)
+{
+    if (size == 0)
+        return 0;
+    if (!isOpen())
+        LANG_THROW(member("writeAt"), Lang::Exception("file is not open"));
+    if (buffer == nullptr)
+        LANG_THROW(member("writeAt"), Lang::Exception("write buffer is NULL"));
+    std::size_t count = 0;
+    const int error = m_file.writeAt(buffer, size, offset, count);
+    if (count == 0 && error != 0)
+        LANG_THROW(member("writeAt"), Lang::ErrnoException("fwrite failed", error));
+    // The cause of a short write stays for the caller, as the last error.
+    errno = error;
+    return static_cast<std::uint32_t>(count);
+}
+
 std::int64_t File::seek(std::int64_t offset, int origin)
 {
     if (!isOpen())

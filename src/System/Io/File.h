@@ -62,6 +62,14 @@ public:
     // stream failed. A shorter count leaves its cause in errno.
     std::uint32_t write(const unsigned char* buffer, std::uint32_t size) override;
 
+    // read and write at byte offset, in one host call, bypassing the
+    // stream's buffer (the whole transfer is the buffer): the position is
+    // neither used nor moved, and size() counts what was written. Writing
+    // past the end extends the file. Size 0 returns 0 even when closed.
+    // Throws as read and write do.
+    std::uint32_t readAt(unsigned char* buffer, std::uint32_t size, std::uint64_t offset);
+    std::uint32_t writeAt(const unsigned char* buffer, std::uint32_t size, std::uint64_t offset);
+
     // Moves the position (origin 0 start, 1 current, 2 end); returns the new
     // position. Throws "file is not open", "seek failed", or
     // Lang::ErrnoException "failed to get file position".
