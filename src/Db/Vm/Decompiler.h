@@ -53,16 +53,15 @@ public:
     // the machine stack.
     static constexpr std::int32_t maxTreeDepth = 10000;
     // Rebuilt trees cost at most this much to print and compile again: the
-    // nodes the compiler's rewriting visits (a node shared through a
-    // register counted at each use, the left operand of "&&" and "||"
-    // twice, as it is rewritten twice) times one more than the nodes of the
-    // texts of every read decoded so far (each node's dependency map holds
-    // the texts of the reads below it). A few words that store a tree and
-    // load it twice double it, so the count is kept without expanding.
-    // Trees within the bound print and compile in well under a second and
-    // 64 MiB, also under the sanitizers; the converter's formulas stay far
-    // below it.
-    static constexpr std::int64_t maxTreeCost = std::int64_t{1} << 15;
+    // nodes a printing visits (a node shared through a register counted at
+    // each use) times one more than the nodes of the texts of every read
+    // decoded so far (each node's dependency map holds the texts of the
+    // reads below it). A few words that store a tree and load it twice
+    // double it, so the count is kept without expanding. Trees within the
+    // bound print and compile in under a second and 64 MiB, also under the
+    // sanitizers; chains of a few hundred "&&" and the converter's formulas
+    // stay below it.
+    static constexpr std::int64_t maxTreeCost = std::int64_t{1} << 19;
 
     // A decoder whose field and global nodes name the fields and globals of
     // database, which may be null. The stack and the registers start empty.
@@ -150,11 +149,6 @@ private:
     // be too deep or cost too much.
     template <class Node, class... Args>
     void pushNew(const Below& below, Args&&... args);
-
-    // The operands of a binary node: a short-circuit's left operand counts
-    // twice.
-    template <class Node, class... Operands>
-    static Below binaryUnder(const Entry& left, const Operands&... right);
 
     // The 32-bit operand read as V (int32_t, uint32_t or float).
     template <class V>

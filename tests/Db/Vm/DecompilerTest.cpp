@@ -251,8 +251,7 @@ Code distinctReads(int count)
     return words;
 }
 
-// count fields joined by "&&" from the left: the compiler rewrites each left
-// operand twice.
+// count fields joined by "&&" from the left.
 Code shortCircuits(int count)
 {
     Code words = field(1);
@@ -262,10 +261,10 @@ Code shortCircuits(int count)
 }
 
 // The largest inputs of each shape that the decoder accepts.
-constexpr int maxDoublings = 13;
-constexpr int maxIndexChain = 39;
-constexpr int maxDistinctReads = 126;
-constexpr int maxShortCircuits = 9;
+constexpr int maxDoublings = 17;
+constexpr int maxIndexChain = 100;
+constexpr int maxDistinctReads = 510;
+constexpr int maxShortCircuits = 510;
 
 std::vector<Code> largestAccepted()
 {
