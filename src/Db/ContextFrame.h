@@ -130,6 +130,15 @@ public:
     // setValue on the member at position (getFieldAt (position, true)).
     void setValueAt(std::uint32_t position, const Lang::Atom& value);
 
+    // The value of member id as getFieldById(id)->getValue() reads it, read
+    // straight from this frame's bits, when this frame is a structure (count
+    // 1) and the member a plain one: a bool, integer, character or float
+    // field, neither synthetic nor a pointer, of one element, a fixed length
+    // and an offset that follows members of fixed lengths (or is fixed),
+    // whose bits lie inside the buffer. False, with value unchanged, for any
+    // other member: getFieldById decides it.
+    bool readPlainMember(std::int32_t id, Lang::Atom& value);
+
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
     // The element index an element field records; -1 for another field.
@@ -191,6 +200,9 @@ private:
     std::uint32_t computeElementLength();
     std::uint32_t computeCount();
     std::uint32_t computeTypeLength();
+    // The offset and length of a plain member below this frame when no bits
+    // decide them and layouts may nest deep enough to work them out.
+    bool plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const;
     // The sibling of source in the parent; null without one.
     Rc::Pointer<ContextFrame> sibling(const Rc::Pointer<Field>& source) const;
 

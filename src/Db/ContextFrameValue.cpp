@@ -70,6 +70,31 @@ Lang::Atom ContextFrame::getValue()
     return value;
 }
 
+bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
+{
+    if (!m_pField || isArray() || m_pField->getTypeClass() != TYPE_CLASS_STRUCT)
+        return false;
+    const Rc::Pointer<Field> member = m_pField->getSubField(id);
+    if (!member || !isMember(*member) || member->isSynthetic() || member->isPointer())
+        return false;
+    const std::int32_t typeClass = member->getTypeClass();
+    if (typeClass < TYPE_CLASS_BOOL || typeClass > TYPE_CLASS_FLOAT)
+        return false;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    if (!plainMemberPlace(*member, offset, length))
+        return false;
+    // A member cut short by the buffer's end reads what is left of it.
+    const std::uint32_t available = m_buffer.length();
+    if (offset > available || length > available - offset)
+        return false;
+    // Read through a view of its own bits, as its frame would: a high-to-low
+    // field is placed from the first byte of the window it is read in.
+    const Bit::Buffer bits = m_buffer.slice(offset, length, true);
+    value.unpack(storageKind(*member), bits, 0, bits.length(), packFlags(*member));
+    return true;
+}
+
 void ContextFrame::setValue(const Lang::Atom& value)
 {
     const Field& field = *m_pField;
