@@ -196,11 +196,14 @@ std::uint32_t ContextFrame::computeOffset()
     return running;
 }
 
-bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const
+bool ContextFrame::mayLayOutPlainMember() noexcept
 {
     // Laying out the member and the ones before it nests two deep.
-    if (layoutExhausted || layoutDepth + 2 > ContextFrame::maxLayoutDepth)
-        return false;
+    return !layoutExhausted && layoutDepth + 2 <= ContextFrame::maxLayoutDepth;
+}
+
+bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const
+{
     std::int32_t count = -1;
     const std::int32_t fixedLength = member.getFixedLength(&count);
     if (fixedLength <= 0 || count != 1)

@@ -72,26 +72,45 @@ Lang::Atom ContextFrame::getValue()
 
 bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
 {
-    if (!m_pField || isArray() || m_pField->getTypeClass() != TYPE_CLASS_STRUCT)
+    if (!mayLayOutPlainMember())
         return false;
-    const Rc::Pointer<Field> member = m_pField->getSubField(id);
-    if (!member || !isMember(*member) || member->isSynthetic() || member->isPointer())
-        return false;
-    const std::int32_t typeClass = member->getTypeClass();
-    if (typeClass < TYPE_CLASS_BOOL || typeClass > TYPE_CLASS_FLOAT)
-        return false;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    if (!plainMemberPlace(*member, offset, length))
-        return false;
+    const std::uint32_t known = m_plainCount < m_plainMembers.size() ? m_plainCount : m_plainMembers.size();
+    const PlainMember* place = nullptr;
+    for (std::uint32_t i = 0; i < known && place == nullptr; ++i)
+        if (m_plainMembers[i].id == id)
+            place = &m_plainMembers[i];
+    if (place == nullptr) {
+        if (!m_pField || isArray() || m_pField->getTypeClass() != TYPE_CLASS_STRUCT)
+            return false;
+        const Rc::Pointer<Field> member = m_pField->getSubField(id);
+        if (!member || !isMember(*member) || member->isSynthetic() || member->isPointer())
+            return false;
+        const std::int32_t typeClass = member->getTypeClass();
+        if (typeClass < TYPE_CLASS_BOOL || typeClass > TYPE_CLASS_FLOAT)
+            return false;
+        PlainMember found;
+        found.id = id;
+        if (!plainMemberPlace(*member, found.offset, found.length))
+            return false;
+        found.kind = storageKind(*member);
+        found.flags = packFlags(*member);
+        PlainMember& slot = m_plainMembers[m_plainCount++ % m_plainMembers.size()];
+        slot = found;
+        place = &slot;
+    }
     // A member cut short by the buffer's end reads what is left of it.
     const std::uint32_t available = m_buffer.length();
-    if (offset > available || length > available - offset)
+    if (place->offset > available || place->length > available - place->offset)
         return false;
-    // Read through a view of its own bits, as its frame would: a high-to-low
-    // field is placed from the first byte of the window it is read in.
-    const Bit::Buffer bits = m_buffer.slice(offset, length, true);
-    value.unpack(storageKind(*member), bits, 0, bits.length(), packFlags(*member));
+    if ((place->flags & 3) == 0) {
+        value.unpack(place->kind, m_buffer, place->offset, place->length, place->flags);
+    } else {
+        // High-to-low and big-endian fields are placed from the first byte
+        // of the window they are read in: read them through a view of their
+        // own bits, as their frames do.
+        const Bit::Buffer bits = m_buffer.slice(place->offset, place->length, true);
+        value.unpack(place->kind, bits, 0, bits.length(), place->flags);
+    }
     return true;
 }
 

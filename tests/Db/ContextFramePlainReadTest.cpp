@@ -103,4 +103,29 @@ TEST_F(ContextFramePlainReadTest, OtherMembersAreLeftToTheirFrames)
     EXPECT_EQ(value.kind(), Lang::Atom::Uint8);
 }
 
+// The places found are kept until the buffer changes: more members than are
+// kept, read again, and read over other bits.
+TEST_F(ContextFramePlainReadTest, PlacesFollowTheBuffer)
+{
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Six");
+    for (std::int32_t id = 1; id <= 6; ++id)
+        type->addField(withId(schema.field(("m" + std::to_string(id)).c_str(), Testing::Builtin::Int8), id));
+    const Rc::Pointer<ContextFrame> top = Testing::recordFrame(type, bytes);
+    const std::vector<std::vector<std::uint8_t>> contents = {bytes, {0x80, 0x7F, 0xFF, 0x01, 0x00, 0xC0}};
+    for (const std::vector<std::uint8_t>& content : contents) {
+        top->setBuffer(Testing::bytesBuffer(content));
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::int32_t id = 1; id <= 6; ++id) {
+                Lang::Atom value;
+                ASSERT_TRUE(top->readPlainMember(id, value)) << id;
+                EXPECT_EQ(exact(value), exact(top->getFieldById(id)->getValue())) << id;
+                EXPECT_EQ(value.getInt64(), static_cast<std::int8_t>(content[static_cast<std::size_t>(id - 1)]));
+            }
+    }
+    top->setBuffer(Testing::bytesBuffer({1, 2}));
+    Lang::Atom value;
+    EXPECT_TRUE(top->readPlainMember(2, value));
+    EXPECT_FALSE(top->readPlainMember(3, value));
+}
+
 } // namespace
