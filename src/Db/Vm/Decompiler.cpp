@@ -63,6 +63,7 @@ void Decompiler::decode(Word w)
     const std::size_t cell = w.cell();
     if (cell >= cellCount)
         invalid();
+    m_word = w;
     handlers[cell](*this, w);
 }
 
@@ -133,7 +134,9 @@ void Decompiler::push(ExpressionPointer node, const Below& below)
 
 void Decompiler::place(Entry entry, bool read)
 {
-    if (read)
+    // A read without operands prints as its word says: one text however
+    // often the word comes back.
+    if (read && (entry.nodes != 1 || m_plainReads.insert(m_word.bits()).second))
         m_readNodes += entry.nodes;
     m_stack.push_back(std::move(entry));
 }

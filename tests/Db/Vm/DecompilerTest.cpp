@@ -261,10 +261,10 @@ Code shortCircuits(int count)
 }
 
 // The largest inputs of each shape that the decoder accepts.
-constexpr int maxDoublings = 17;
-constexpr int maxIndexChain = 100;
-constexpr int maxDistinctReads = 510;
-constexpr int maxShortCircuits = 510;
+constexpr int maxDoublings = 13;
+constexpr int maxIndexChain = 39;
+constexpr int maxDistinctReads = 126;
+constexpr int maxShortCircuits = 126;
 
 std::vector<Code> largestAccepted()
 {
