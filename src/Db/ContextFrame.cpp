@@ -237,6 +237,7 @@ void ContextFrame::clearMemos()
     m_discriminator = {false, noId};
     m_value.valid = false;
     m_value.value.clear();
+    m_plainCount = 0;
 }
 
 } // namespace Db

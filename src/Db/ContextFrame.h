@@ -28,6 +28,7 @@
 #include "Rc/Pointer.h"
 #include "Variant/Atom.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Db {
@@ -130,6 +131,15 @@ public:
     // setValue on the member at position (getFieldAt (position, true)).
     void setValueAt(std::uint32_t position, const Lang::Atom& value);
 
+    // The value of member id as getFieldById(id)->getValue() reads it, read
+    // straight from this frame's bits, when this frame is a structure (count
+    // 1) and the member a plain one: a bool, integer, character or float
+    // field, neither synthetic nor a pointer, of one element, a fixed length
+    // and an offset that follows members of fixed lengths (or is fixed),
+    // whose bits lie inside the buffer. False, with value unchanged, for any
+    // other member: getFieldById decides it.
+    bool readPlainMember(std::int32_t id, Lang::Atom& value);
+
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
     // The element index an element field records; -1 for another field.
@@ -191,6 +201,11 @@ private:
     std::uint32_t computeElementLength();
     std::uint32_t computeCount();
     std::uint32_t computeTypeLength();
+    // The offset and length of a plain member below this frame when no bits
+    // decide them and layouts may nest deep enough to work them out.
+    bool plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const;
+    // Layouts may nest deep enough to lay out a plain member.
+    static bool mayLayOutPlainMember() noexcept;
     // The sibling of source in the parent; null without one.
     Rc::Pointer<ContextFrame> sibling(const Rc::Pointer<Field>& source) const;
 
@@ -208,6 +223,17 @@ private:
     Memo<std::int32_t> m_discriminator;       // a union's discriminator; 0x80000000 for none
     Memo<Lang::Atom> m_value;                 // the decoded value; Empty at start
     bool m_measuringLength = false;           // the length is being worked out
+
+    // Where a plain member's bits lie and how they read (readPlainMember).
+    struct PlainMember {
+        std::int32_t id = 0;       // the member
+        std::uint32_t offset = 0;  // its first bit in the buffer
+        std::uint32_t length = 0;  // its bits
+        std::uint32_t kind = 0;    // the storage kind it unpacks as
+        unsigned flags = 0;        // the bit buffer's packing flags
+    };
+    std::array<PlainMember, 4> m_plainMembers; // the plain members read since setBuffer
+    std::uint32_t m_plainCount = 0;            // reads of new plain members since setBuffer
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")

@@ -196,6 +196,48 @@ std::uint32_t ContextFrame::computeOffset()
     return running;
 }
 
+bool ContextFrame::mayLayOutPlainMember() noexcept
+{
+    // Laying out the member and the ones before it nests two deep.
+    return !layoutExhausted && layoutDepth + 2 <= ContextFrame::maxLayoutDepth;
+}
+
+bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const
+{
+    std::int32_t count = -1;
+    const std::int32_t fixedLength = member.getFixedLength(&count);
+    if (fixedLength <= 0 || count != 1)
+        return false;
+    std::uint32_t running = static_cast<std::uint32_t>(member.getFixedOffset());
+    if (running == unknown) {
+        if (member.isOffsetField() || member.isOffsetFormula())
+            return false;
+        running = 0;
+        const Rc::Pointer<Type> owner = member.getParentType();
+        const Mem::SharedPointer<FieldList> list = owner ? owner->getFieldList() : Mem::SharedPointer<FieldList>();
+        if (list.get() != nullptr) {
+            const std::uint32_t position = member.getRecord().position;
+            for (const Rc::Pointer<Field>& before : list->entries()) {
+                if (!before)
+                    continue;
+                if (before->getRecord().position == position)
+                    break;
+                if (before->getFixedOffset() != -1 || before->isOffsetField() || before->isOffsetFormula())
+                    return false;
+                const std::int32_t beforeLength = before->getFixedLength();
+                if (beforeLength == -1)
+                    return false;
+                running = add(running, static_cast<std::uint32_t>(beforeLength));
+                if (running == unknown)
+                    return false;
+            }
+        }
+    }
+    offset = running;
+    length = static_cast<std::uint32_t>(fixedLength);
+    return true;
+}
+
 std::uint32_t ContextFrame::getLength(std::uint32_t* elementCount)
 {
     if (m_length.valid && (elementCount == nullptr || m_elementCount.valid)) {

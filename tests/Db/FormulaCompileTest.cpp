@@ -97,6 +97,32 @@ TEST_F(FormulaCompileTest, RecordTextsReadTheRecord)
         EXPECT_EQ(valueOf(c.text, frame), c.value) << c.text;
 }
 
+// Chains of 200 terms: every term runs in order until one decides, and the
+// last one decides here (a is -3, b is 5).
+TEST_F(FormulaCompileTest, LongShortCircuitChainsCompileAndEvaluate)
+{
+    const auto chain = [](const char* op, const std::string& last) {
+        std::string text;
+        for (int k = 1; k < 200; ++k)
+            text += (op[0] == '&' ? ".a < " : ".a > ") + std::to_string(k) + " " + op + " ";
+        return text + last;
+    };
+    struct Case {
+        std::string text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {chain("&&", ".b == 5"), "i 1"},
+        {chain("&&", ".b == 4"), "i 0"},
+        {chain("||", ".b == 5"), "i 1"},
+        {chain("||", ".b == 4"), "i 0"},
+        {"(" + chain("&&", ".b == 5") + ") ? .b + .b : .a", "u 10"},
+    };
+    const Rc::Pointer<Db::ContextFrame> frame = record();
+    for (const Case& c : cases)
+        EXPECT_EQ(valueOf(c.text.c_str(), frame), c.value) << c.text.substr(0, 40);
+}
+
 TEST_F(FormulaCompileTest, CompiledFormulaIsNewAndTagged)
 {
     const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(".length + 2", rec, nullptr);

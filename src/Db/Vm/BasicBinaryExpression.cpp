@@ -162,21 +162,42 @@ ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, Depende
             m_right = m_right->rewrite(registers, shared);
         return result;
     }
-    // The left operand is rewritten twice, the second time on what the first
-    // gave, with every register planned so far taken as not yet filled.
     DependencyMap enclosing = shared;
     m_dependencies.exportShared(enclosing);
-    RegisterMap copy = registers;
-    m_left = m_left->rewrite(copy, enclosing);
-    copy.deactivateAll();
-    registers = copy;
-    m_left = m_left->rewrite(registers, enclosing);
+    rewriteLeft(registers, enclosing);
     if (m_right) {
         m_dependencies.exportShared(shared);
         m_right = m_right->rewrite(registers, shared);
         registers.activateAll();
     }
     return result;
+}
+
+void BasicBinaryExpression::rewriteLeft(RegisterMap& registers, const DependencyMap& enclosing)
+{
+    // A rewrite from every register unplanned gives the same tree and moves
+    // each time it runs on what it gave, and one from flags that are all
+    // alike plans no move it would not. So once both rewrites are done, a
+    // later rewrite of this node (an enclosing "&&" or "||" rewrites its
+    // left operand twice) meeting such flags only takes the flags the second
+    // rewrite left; nested chains would otherwise cost 2^n.
+    if (m_leftSettled && registers.isUniform()) {
+        if (m_leftEndsActive)
+            registers.activateAll();
+        else
+            registers.deactivateAll();
+        return;
+    }
+    // The second rewrite runs on what the first gave, with every register
+    // planned so far taken as not yet filled.
+    RegisterMap copy = registers;
+    m_left = m_left->rewrite(copy, enclosing);
+    copy.deactivateAll();
+    registers = copy;
+    const std::size_t allocated = registers.size();
+    m_left = m_left->rewrite(registers, enclosing);
+    m_leftSettled = registers.size() == allocated && registers.isUniform();
+    m_leftEndsActive = registers.allActive();
 }
 
 void BasicBinaryExpression::compile(std::vector<Word>& words, RegisterMap& registers)

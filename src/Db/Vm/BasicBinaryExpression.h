@@ -58,6 +58,10 @@ private:
     // "&&" and "||".
     bool isShortCircuit() const;
 
+    // A short-circuit's left operand, rewritten as a first rewrite and then
+    // again from every register unplanned.
+    void rewriteLeft(RegisterMap& registers, const DependencyMap& enclosing);
+
     // Sets the word of an immediate form.
     void setImmediate(std::uint8_t opcode, std::uint8_t control, std::uint32_t value32, std::uint64_t value64);
 
@@ -65,6 +69,8 @@ private:
     ExpressionPointer m_right;    // null when the right operand is an immediate
     Word m_word{};                // the instruction
     std::uint64_t m_immediate{0}; // the 64-bit immediate, read by the word's type
+    bool m_leftSettled = false;    // a short-circuit's left operand has had both rewrites
+    bool m_leftEndsActive = false; // the register flags its second rewrite left
 };
 
 LANG_TYPE_NAME(BasicBinaryExpression, "class Db::Vm::BasicBinaryExpression")

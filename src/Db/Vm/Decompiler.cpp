@@ -63,6 +63,7 @@ void Decompiler::decode(Word w)
     const std::size_t cell = w.cell();
     if (cell >= cellCount)
         invalid();
+    m_word = w;
     handlers[cell](*this, w);
 }
 
@@ -133,18 +134,11 @@ void Decompiler::push(ExpressionPointer node, const Below& below)
 
 void Decompiler::place(Entry entry, bool read)
 {
-    if (read)
+    // A read without operands prints as its word says: one text however
+    // often the word comes back.
+    if (read && (entry.nodes != 1 || m_plainReads.insert(m_word.bits()).second))
         m_readNodes += entry.nodes;
     m_stack.push_back(std::move(entry));
-}
-
-template <class Node, class... Operands>
-Decompiler::Below Decompiler::binaryUnder(const Entry& left, const Operands&... right)
-{
-    if constexpr (std::is_same_v<Node, AndLExpression> || std::is_same_v<Node, OrLExpression>)
-        return under(left, left, right...);
-    else
-        return under(left, right...);
 }
 
 void Decompiler::invalid() { LANG_THROW("Db::Vm::Decompiler::invalid", Lang::Exception("Invalid Instruction")); }
@@ -246,14 +240,14 @@ void Decompiler::binary(Decompiler& d, Word)
 {
     const Entry right = d.take();
     const Entry left = d.take();
-    d.pushNew<Node>(binaryUnder<Node>(left, right), left.node, right.node);
+    d.pushNew<Node>(under(left, right), left.node, right.node);
 }
 
 template <class Node, class V>
 void Decompiler::binaryImm(Decompiler& d, Word w)
 {
     const Entry left = d.take();
-    d.pushNew<Node>(binaryUnder<Node>(left), left.node, immediate32<V>(w));
+    d.pushNew<Node>(under(left), left.node, immediate32<V>(w));
 }
 
 template <class Node, class V>
@@ -261,7 +255,7 @@ void Decompiler::binaryImm64(Decompiler& d, Word)
 {
     const Entry left = d.take();
     const V value = d.immediate64<V>();
-    d.pushNew<Node>(binaryUnder<Node>(left), left.node, value);
+    d.pushNew<Node>(under(left), left.node, value);
 }
 
 // The index was pushed before the object, so the object comes off first.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -53,15 +54,14 @@ public:
     // the machine stack.
     static constexpr std::int32_t maxTreeDepth = 10000;
     // Rebuilt trees cost at most this much to print and compile again: the
-    // nodes the compiler's rewriting visits (a node shared through a
-    // register counted at each use, the left operand of "&&" and "||"
-    // twice, as it is rewritten twice) times one more than the nodes of the
-    // texts of every read decoded so far (each node's dependency map holds
-    // the texts of the reads below it). A few words that store a tree and
-    // load it twice double it, so the count is kept without expanding.
-    // Trees within the bound print and compile in well under a second and
-    // 64 MiB, also under the sanitizers; the converter's formulas stay far
-    // below it.
+    // nodes a printing visits (a node shared through a register counted at
+    // each use) times one more than the nodes of the texts of the reads
+    // decoded so far, the same read without operands once (each node's
+    // dependency map holds the texts of the reads below it). A few words that store a tree and load it twice
+    // double it, so the count is kept without expanding. Trees within the
+    // bound print and compile in under a second and 64 MiB, also under the
+    // sanitizers; chains of a few hundred "&&" and the converter's formulas
+    // stay below it.
     static constexpr std::int64_t maxTreeCost = std::int64_t{1} << 15;
 
     // A decoder whose field and global nodes name the fields and globals of
@@ -151,11 +151,6 @@ private:
     template <class Node, class... Args>
     void pushNew(const Below& below, Args&&... args);
 
-    // The operands of a binary node: a short-circuit's left operand counts
-    // twice.
-    template <class Node, class... Operands>
-    static Below binaryUnder(const Entry& left, const Operands&... right);
-
     // The 32-bit operand read as V (int32_t, uint32_t or float).
     template <class V>
     static V immediate32(Word w);
@@ -219,7 +214,9 @@ private:
     std::deque<Entry> m_stack;                            // the rebuilt nodes
     std::map<std::uint8_t, Entry> m_registers;            // register number to the node stored
     std::int32_t m_blockDepth = 0;                        // blocks being decoded around the current one
-    std::int64_t m_readNodes = 0;                         // the nodes of every read decoded
+    std::int64_t m_readNodes = 0;                         // the nodes of the reads decoded, a plain one once
+    std::set<std::uint64_t> m_plainReads;                 // the words of the reads without operands
+    Word m_word{};                                        // the word being decoded
 };
 
 template <class Node, class... Args>

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Lang {
+class Atom;
+} // namespace Lang
+
 namespace Db {
 class ContextFrame;
 class Database;
@@ -302,6 +306,10 @@ private:
     // null when the word only navigated. iGetGlobal makes a view of the
     // global's value, below the top frame, the top frame.
     static Rc::Pointer<ContextFrame> getField(Evaluator& e, Word w);
+    // A read of a plain member of the top frame (ContextFrame::readPlainMember)
+    // without index or navigation: its value, and the top frame back at the
+    // base. False, changing nothing, for any other read.
+    static bool readPlainField(Evaluator& e, Word w, Lang::Atom& value);
     static void iGetField(Evaluator& e, Word w);
     static void uGetField(Evaluator& e, Word w);
     static void fGetField(Evaluator& e, Word w);

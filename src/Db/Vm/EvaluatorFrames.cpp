@@ -98,8 +98,25 @@ Rc::Pointer<ContextFrame> Evaluator::getField(Evaluator& e, Word w)
     return sub;
 }
 
+bool Evaluator::readPlainField(Evaluator& e, Word w, Lang::Atom& value)
+{
+    // Most reads are of a plain member of the record itself: read its bits
+    // where they lie, without a frame for it.
+    if ((w.operand16() & (indexedFlag | navigateFlag)) != 0 || w.operand32() == parentId)
+        return false;
+    if (!e.m_topFrame->readPlainMember(static_cast<std::int32_t>(w.operand32()), value))
+        return false;
+    e.m_topFrame = e.m_baseFrame;
+    return true;
+}
+
 void Evaluator::iGetField(Evaluator& e, Word w)
 {
+    Lang::Atom value;
+    if (readPlainField(e, w, value)) {
+        e.push(static_cast<std::uint64_t>(value.getInt64()));
+        return;
+    }
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;
@@ -109,6 +126,11 @@ void Evaluator::iGetField(Evaluator& e, Word w)
 
 void Evaluator::uGetField(Evaluator& e, Word w)
 {
+    Lang::Atom value;
+    if (readPlainField(e, w, value)) {
+        e.push(value.getUint64());
+        return;
+    }
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;
@@ -118,6 +140,11 @@ void Evaluator::uGetField(Evaluator& e, Word w)
 
 void Evaluator::fGetField(Evaluator& e, Word w)
 {
+    Lang::Atom value;
+    if (readPlainField(e, w, value)) {
+        e.push(std::bit_cast<std::uint64_t>(value.getDouble()));
+        return;
+    }
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;

@@ -13,8 +13,11 @@ bool RegisterMap::isActive(const std::string& text) const
 std::int32_t RegisterMap::allocate(const std::string& text)
 {
     const auto [at, inserted] = emplace(text, RegisterInfo{});
-    if (inserted)
+    if (inserted) {
         at->second = {static_cast<std::int32_t>(size() - 1), 1};
+        if (m_state == State::inactive)
+            m_state = State::mixed;
+    }
     return at->second.number;
 }
 
@@ -28,12 +31,14 @@ void RegisterMap::deactivateAll()
 {
     for (auto& entry : *this)
         entry.second.active = 0;
+    m_state = State::inactive;
 }
 
 void RegisterMap::activateAll()
 {
     for (auto& entry : *this)
         entry.second.active = 1;
+    m_state = State::active;
 }
 
 } // namespace Db::Vm

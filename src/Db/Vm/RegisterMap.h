@@ -29,6 +29,16 @@ public:
 
     void deactivateAll();
     void activateAll();
+
+    // True while every entry has the same flag: since the last
+    // deactivateAll or activateAll no text was allocated among inactive
+    // ones. allActive() tells which flag it is.
+    bool isUniform() const { return m_state != State::mixed; }
+    bool allActive() const { return m_state == State::active; }
+
+private:
+    enum class State : std::uint8_t { active, inactive, mixed };
+    State m_state = State::active; // the flags of the entries, taken together
 };
 
 } // namespace Db::Vm

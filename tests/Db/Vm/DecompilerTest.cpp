@@ -251,8 +251,7 @@ Code distinctReads(int count)
     return words;
 }
 
-// count fields joined by "&&" from the left: the compiler rewrites each left
-// operand twice.
+// count fields joined by "&&" from the left.
 Code shortCircuits(int count)
 {
     Code words = field(1);
@@ -265,7 +264,7 @@ Code shortCircuits(int count)
 constexpr int maxDoublings = 13;
 constexpr int maxIndexChain = 39;
 constexpr int maxDistinctReads = 126;
-constexpr int maxShortCircuits = 9;
+constexpr int maxShortCircuits = 126;
 
 std::vector<Code> largestAccepted()
 {

@@ -1,0 +1,131 @@
+// Plain members read straight from a record's bits agree with the members'
+// own frames.
+
+#include "Db/Frames.h"
+
+#include "Db/SystemEnumerations.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Db::ContextFrame;
+using Testing::withId;
+
+namespace {
+
+// The value as kind and bits, doubles by their bits.
+std::string exact(const Lang::Atom& value)
+{
+    if (value.kind() == Lang::Atom::Double)
+        return "d " + std::to_string(std::bit_cast<std::uint64_t>(value.getDouble()));
+    if (value.kind() == Lang::Atom::Float)
+        return "f " + std::to_string(std::bit_cast<std::uint32_t>(value.getFloat()));
+    return std::to_string(value.kind()) + " " + std::to_string(value.getUint64());
+}
+
+class ContextFramePlainReadTest : public testing::Test {
+protected:
+    // { lead: leadBits of Uint8; x: type, length bits (0: the type's), flags; tail Uint8 }
+    Rc::Pointer<Db::Type> record(std::int32_t leadBits, std::int32_t type, std::int32_t length, std::int64_t flags)
+    {
+        const Rc::Pointer<Db::Type> record = schema.type(Db::TYPE_CLASS_STRUCT, "R");
+        if (leadBits != 0)
+            record->addField(withId(schema.field("lead", Testing::Builtin::Uint8, leadBits), 1));
+        record->addField(withId(schema.field("x", type, length, flags), 2));
+        record->addField(withId(schema.field("tail", Testing::Builtin::Uint8), 3));
+        return record;
+    }
+
+    const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
+    Testing::Schema schema{database.get()};
+    // Both signs, both halves of each byte set apart.
+    const std::vector<std::uint8_t> bytes = {0x9C, 0xF1, 0x5A, 0x87, 0xE3, 0x3D, 0xB6, 0x42, 0xC9, 0x7F, 0x18, 0xA5};
+};
+
+TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFrame)
+{
+    struct Width {
+        std::int32_t type;
+        std::vector<std::int32_t> lengths; // bit lengths besides the type's own
+    };
+    const Width widths[] = {
+        {0, {1}},  {1, {3}},  {2, {9}},  {3, {17}}, {4, {33}}, {5, {5}},  {6, {11}},
+        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
+    };
+    const std::int64_t orders[] = {0, Db::FIELD_PACK_HI_LO, Db::FIELD_ENDIAN_BIG,
+                                   Db::FIELD_PACK_HI_LO | Db::FIELD_ENDIAN_BIG};
+    int compared = 0;
+    for (const Width& width : widths) {
+        std::vector<std::int32_t> lengths{0};
+        lengths.insert(lengths.end(), width.lengths.begin(), width.lengths.end());
+        for (const std::int32_t length : lengths)
+            for (const std::int64_t flags : orders)
+                for (const std::int32_t lead : {0, 1, 3, 7, 8, 13}) {
+                    const Rc::Pointer<ContextFrame> top =
+                        Testing::recordFrame(record(lead, width.type, length, flags), bytes);
+                    const std::string name = "type " + std::to_string(width.type) + " length " +
+                                             std::to_string(length) + " flags " + std::to_string(flags) +
+                                             " lead " + std::to_string(lead);
+                    Lang::Atom fast;
+                    ASSERT_TRUE(top->readPlainMember(2, fast)) << name;
+                    EXPECT_EQ(exact(fast), exact(top->getFieldById(2)->getValue())) << name;
+                    ++compared;
+                }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST_F(ContextFramePlainReadTest, OtherMembersAreLeftToTheirFrames)
+{
+    Lang::Atom value;
+    // Cut short by the record's end.
+    const Rc::Pointer<Db::Type> wide = record(0, 4, 0, 0);
+    EXPECT_FALSE(Testing::recordFrame(wide, {1, 2, 3})->readPlainMember(2, value));
+    // After a member whose length the data decide.
+    const Rc::Pointer<Db::Type> counted = schema.type(Db::TYPE_CLASS_STRUCT, "Counted");
+    const Rc::Pointer<Db::Field> n = withId(schema.field("n", Testing::Builtin::Uint8), 1);
+    const Rc::Pointer<Db::Field> data = withId(schema.field("data", Testing::Builtin::Uint8), 2);
+    data->setCountField(n);
+    counted->addField(n);
+    counted->addField(data);
+    counted->addField(withId(schema.field("tail", Testing::Builtin::Uint8), 3));
+    const Rc::Pointer<ContextFrame> top = Testing::recordFrame(counted, bytes);
+    EXPECT_FALSE(top->readPlainMember(2, value));
+    EXPECT_FALSE(top->readPlainMember(3, value));
+    EXPECT_FALSE(top->readPlainMember(9, value));
+    EXPECT_TRUE(top->readPlainMember(1, value));
+    EXPECT_EQ(value.kind(), top->getFieldById(1)->getValue().kind());
+    EXPECT_EQ(exact(value), exact(top->getFieldById(1)->getValue()));
+    EXPECT_EQ(value.kind(), Lang::Atom::Uint8);
+}
+
+// The places found are kept until the buffer changes: more members than are
+// kept, read again, and read over other bits.
+TEST_F(ContextFramePlainReadTest, PlacesFollowTheBuffer)
+{
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Six");
+    for (std::int32_t id = 1; id <= 6; ++id)
+        type->addField(withId(schema.field(("m" + std::to_string(id)).c_str(), Testing::Builtin::Int8), id));
+    const Rc::Pointer<ContextFrame> top = Testing::recordFrame(type, bytes);
+    const std::vector<std::vector<std::uint8_t>> contents = {bytes, {0x80, 0x7F, 0xFF, 0x01, 0x00, 0xC0}};
+    for (const std::vector<std::uint8_t>& content : contents) {
+        top->setBuffer(Testing::bytesBuffer(content));
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::int32_t id = 1; id <= 6; ++id) {
+                Lang::Atom value;
+                ASSERT_TRUE(top->readPlainMember(id, value)) << id;
+                EXPECT_EQ(exact(value), exact(top->getFieldById(id)->getValue())) << id;
+                EXPECT_EQ(value.getInt64(), static_cast<std::int8_t>(content[static_cast<std::size_t>(id - 1)]));
+            }
+    }
+    top->setBuffer(Testing::bytesBuffer({1, 2}));
+    Lang::Atom value;
+    EXPECT_TRUE(top->readPlainMember(2, value));
+    EXPECT_FALSE(top->readPlainMember(3, value));
+}
+
+} // namespace
