@@ -13,6 +13,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -195,7 +196,7 @@ std::uint64_t valueOf(const ExpressionPointer& tree)
 
 struct ReadBackCase {
     const char* name;
-    ExpressionPointer (*build)();
+    std::function<ExpressionPointer()> build;
     const char* text;
     std::uint64_t value;
 };
@@ -204,27 +205,27 @@ struct ReadBackCase {
 // hexadecimal, where the 32 bits of a negative number would read back as a
 // positive 64-bit one.
 const ReadBackCase readBackCases[] = {
-    {"and", []() -> ExpressionPointer { return make<BinaryExpression<13>>(constI(-106), constI(-1)); }, "-0X6A & -0X1",
+    {"and", [] { return make<BinaryExpression<13>>(constI(-106), constI(-1)); }, "-0X6A & -0X1",
      static_cast<std::uint64_t>(-106)},
-    {"or", []() -> ExpressionPointer { return make<BinaryExpression<14>>(constI(-106), constI(1)); }, "-0X6A | 0X1",
+    {"or", [] { return make<BinaryExpression<14>>(constI(-106), constI(1)); }, "-0X6A | 0X1",
      static_cast<std::uint64_t>(-105)},
-    {"xorOfTheSmallest", []() -> ExpressionPointer { return make<BinaryExpression<15>>(constI(INT32_MIN), constI(-1)); },
+    {"xorOfTheSmallest", [] { return make<BinaryExpression<15>>(constI(INT32_MIN), constI(-1)); },
      "-0X80000000 ^ -0X1", 0x7FFFFFFF},
-    {"shiftRight", []() -> ExpressionPointer { return make<BinaryExpression<11>>(constI(-106), constI(4)); }, "-0X6A >> 0X4",
+    {"shiftRight", [] { return make<BinaryExpression<11>>(constI(-106), constI(4)); }, "-0X6A >> 0X4",
      0x0FFFFFFFFFFFFFF9},
     {"complementUnderAnd",
-     []() -> ExpressionPointer { return make<BinaryExpression<13>>(constI(-1), make<UnaryExpression<10>>(constI(-106))); },
+     [] { return make<BinaryExpression<13>>(constI(-1), make<UnaryExpression<10>>(constI(-106))); },
      "-0X1 & ~ -0X6A", 105},
-    {"complement", []() -> ExpressionPointer { return make<UnaryExpression<10>>(constI(-106)); }, "~ -106", 105},
-    {"immediateUnderXor", []() -> ExpressionPointer { return make<BinaryExpression<15>>(constI(5), std::int32_t{-106}); },
+    {"complement", [] { return make<UnaryExpression<10>>(constI(-106)); }, "~ -106", 105},
+    {"immediateUnderXor", [] { return make<BinaryExpression<15>>(constI(5), std::int32_t{-106}); },
      "0X5 ^ -0X6A", static_cast<std::uint64_t>(5 ^ -106)},
     // A complement's 32-bit immediate is extended with zeros.
-    {"complementImmediate", []() -> ExpressionPointer { return make<UnaryExpression<10>>(std::int32_t{-106}); }, "~ 4294967190",
+    {"complementImmediate", [] { return make<UnaryExpression<10>>(std::int32_t{-106}); }, "~ 4294967190",
      0xFFFFFFFF00000069},
     {"complementImmediateUnderAnd",
-     []() -> ExpressionPointer { return make<BinaryExpression<13>>(constI(-1), make<UnaryExpression<10>>(std::int32_t{-106})); },
+     [] { return make<BinaryExpression<13>>(constI(-1), make<UnaryExpression<10>>(std::int32_t{-106})); },
      "-0X1 & ~ 0XFFFFFF96", 0xFFFFFFFF00000069},
-    {"decimalUnderPlus", []() -> ExpressionPointer { return make<BinaryExpression<5>>(constI(-106), constI(1)); }, "-106 + 1",
+    {"decimalUnderPlus", [] { return make<BinaryExpression<5>>(constI(-106), constI(1)); }, "-106 + 1",
      static_cast<std::uint64_t>(-105)},
 };
 
