@@ -100,12 +100,11 @@ Rc::Pointer<Db::Formula> compileComplete(const FormulaSchema& schema, const std:
 enum class Reprint {
     same,    // nothing: the text compiles to the same words
     value,   // the words (a 64-bit immediate that fits 32 bits, a double
-             // printed to 15 digits that reads back as a float), never the
-             // value
+             // printed to 15 digits that reads back as a float, a negative
+             // 32-bit constant, which prints as a negation), never the value
     type,    // the type or value too (an unsigned 32-bit constant prints
-             // without a suffix, a double that 15 digits do not hold, a
-             // negative 32-bit one): the text compiles to words that print
-             // and compile to themselves
+             // without a suffix, a double that 15 digits do not hold): the
+             // text compiles to words that print and compile to themselves
     nothing, // the text does not read back (a size attribute prints as
              // ".@size", which reads as a field; a non-finite constant), or
              // the words cannot be decoded (a switch without cases, an
@@ -144,9 +143,8 @@ Reprint reprintOf(const Word& word, const Word* extension)
         // negation.
         if (wide)
             return static_cast<std::int64_t>(bits) == INT64_MIN ? Reprint::nothing : Reprint::value;
-        // A negative one prints as a negation, or under a bitwise operator
-        // as its 32 bits in hexadecimal, which read back as a positive Int64.
-        return static_cast<std::int32_t>(bits) < 0 ? Reprint::type : Reprint::same;
+        // A negative one prints as a negation, in decimal or hexadecimal.
+        return static_cast<std::int32_t>(bits) < 0 ? Reprint::value : Reprint::same;
     case Db::Vm::typeU:
         return wide ? Reprint::value : Reprint::type;
     default: {

@@ -64,8 +64,15 @@ std::int32_t BasicUnaryExpression::precedence() const { return precedenceOf(m_wo
 std::ostream& BasicUnaryExpression::print(std::ostream& stream) const
 {
     stream << opcodeName(m_word.opcode()) << " ";
-    if (m_operand.get() == nullptr)
-        return printConstant(stream, m_word, m_immediate);
+    if (m_operand.get() == nullptr) {
+        // "~" extends a signed 32-bit immediate with zeros, so its text is
+        // the unsigned number of those bits.
+        Word asRead = m_word;
+        if (m_word.opcode() == static_cast<std::uint8_t>(Opcode::complement) && m_word.form() == formImm &&
+            m_word.operandType() == typeI)
+            asRead.bytes[1] = immediateBit + typeU;
+        return printConstant(stream, asRead, m_immediate);
+    }
     if (m_operand->precedence() >= precedence())
         return m_operand->print(stream << "(") << ")";
     return m_operand->print(stream);

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <ios>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -67,6 +69,23 @@ std::string realText(Real value)
     return text + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
+// A signed 32-bit number in the stream's format. In hexadecimal or octal the
+// stream writes a negative number's 32 bits, which formula text reads as a
+// positive 64-bit number; a minus sign before the magnitude reads back as the
+// number itself.
+std::ostream& printSigned32(std::ostream& stream, std::int32_t value)
+{
+    const std::ios_base::fmtflags base = stream.flags() & std::ios_base::basefield;
+    if (value >= 0 || base == std::ios_base::dec || base == std::ios_base::fmtflags{})
+        return stream << value;
+    std::ostringstream magnitude;
+    magnitude.imbue(stream.getloc());
+    magnitude.flags(stream.flags());
+    magnitude << 0u - static_cast<std::uint32_t>(value);
+    // One insertion, so that a width pads the whole text.
+    return stream << "-" + magnitude.str();
+}
+
 } // namespace
 
 std::ostream& printConstant(std::ostream& stream, Word word, std::uint64_t immediate)
@@ -84,7 +103,7 @@ std::ostream& printConstant(std::ostream& stream, Word word, std::uint64_t immed
     default:
         if (wide)
             return stream << signedOf(immediate) << "I64";
-        return stream << static_cast<std::int32_t>(word.operand32());
+        return printSigned32(stream, static_cast<std::int32_t>(word.operand32()));
     }
 }
 

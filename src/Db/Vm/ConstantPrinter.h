@@ -18,8 +18,10 @@ namespace Db::Vm {
 //      notation with the point always shown ("2.0", "0.1", "1.0e+20",
 //      "1.25e-05"), "inf", "-inf" or "NaN" for the values that are not
 //      finite, and "f" after a single-precision immediate.
-// Integers use the stream's current number format; doubles do not. Every
-// different value prints as a different text.
+// Integers use the stream's current number format; doubles do not. A
+// negative signed 32-bit number prints as a minus sign and its magnitude in
+// every base ("-106", or "-0X6A" in hexadecimal), so that its text reads back
+// as that number. Every different value prints as a different text.
 std::ostream& printConstant(std::ostream& stream, Word word, std::uint64_t immediate);
 
 } // namespace Db::Vm

@@ -2,22 +2,29 @@
 
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/Compiler.h"
+#include "Db/Vm/Evaluator.h"
+#include "Db/Vm/ExpressionReader.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Trees.h"
+#include "Db/Vm/UnaryExpression.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Db::Vm;
 using Testing::constant;
+using Testing::constI;
 using Testing::field;
 using Testing::make;
 using Testing::text;
@@ -175,3 +182,68 @@ TEST_P(ConstantPairs, PrintApartAndCompileToTwoReads)
 
 INSTANTIATE_TEST_SUITE_P(ConstantPrinter, ConstantPairs, testing::ValuesIn(constantPairs),
                          [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The bits a tree's words leave on top of the stack.
+std::uint64_t valueOf(const ExpressionPointer& tree)
+{
+    const std::vector<Word> words = Compiler().compile(tree);
+    Evaluator evaluator;
+    evaluator.execute(words.data(), words.data() + words.size());
+    return evaluator.topSlot().bits;
+}
+
+struct ReadBackCase {
+    const char* name;
+    std::function<ExpressionPointer()> build;
+    const char* text;
+    std::uint64_t value;
+};
+
+// '\226' is -106 and '\377' is -1. Under a bitwise operator integers print in
+// hexadecimal, where the 32 bits of a negative number would read back as a
+// positive 64-bit one.
+const ReadBackCase readBackCases[] = {
+    {"and", [] { return make<BinaryExpression<13>>(constI(-106), constI(-1)); }, "-0X6A & -0X1",
+     static_cast<std::uint64_t>(-106)},
+    {"or", [] { return make<BinaryExpression<14>>(constI(-106), constI(1)); }, "-0X6A | 0X1",
+     static_cast<std::uint64_t>(-105)},
+    {"xorOfTheSmallest", [] { return make<BinaryExpression<15>>(constI(INT32_MIN), constI(-1)); },
+     "-0X80000000 ^ -0X1", 0x7FFFFFFF},
+    {"shiftRight", [] { return make<BinaryExpression<11>>(constI(-106), constI(4)); }, "-0X6A >> 0X4",
+     0x0FFFFFFFFFFFFFF9},
+    {"complementUnderAnd",
+     [] { return make<BinaryExpression<13>>(constI(-1), make<UnaryExpression<10>>(constI(-106))); },
+     "-0X1 & ~ -0X6A", 105},
+    {"complement", [] { return make<UnaryExpression<10>>(constI(-106)); }, "~ -106", 105},
+    {"immediateUnderXor", [] { return make<BinaryExpression<15>>(constI(5), std::int32_t{-106}); },
+     "0X5 ^ -0X6A", static_cast<std::uint64_t>(5 ^ -106)},
+    // A complement's 32-bit immediate is extended with zeros.
+    {"complementImmediate", [] { return make<UnaryExpression<10>>(std::int32_t{-106}); }, "~ 4294967190",
+     0xFFFFFFFF00000069},
+    {"complementImmediateUnderAnd",
+     [] { return make<BinaryExpression<13>>(constI(-1), make<UnaryExpression<10>>(std::int32_t{-106})); },
+     "-0X1 & ~ 0XFFFFFF96", 0xFFFFFFFF00000069},
+    {"decimalUnderPlus", [] { return make<BinaryExpression<5>>(constI(-106), constI(1)); }, "-106 + 1",
+     static_cast<std::uint64_t>(-105)},
+};
+
+class NegativeConstants : public testing::TestWithParam<ReadBackCase> {};
+
+} // namespace
+
+TEST_P(NegativeConstants, PrintAsTextThatReadsBackAsTheSameValue)
+{
+    const ReadBackCase& c = GetParam();
+    const ExpressionPointer tree = c.build();
+    ASSERT_EQ(text(tree), c.text);
+    EXPECT_EQ(valueOf(tree), c.value);
+    ExpressionReader reader(nullptr, nullptr, nullptr);
+    const ExpressionPointer again = reader.read(c.text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(valueOf(again), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConstantPrinter, NegativeConstants, testing::ValuesIn(readBackCases),
+                         [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });

@@ -5,6 +5,8 @@
 #include "Db/Vm/BooleanExpression.h"
 #include "Db/Vm/CallExpression.h"
 #include "Db/Vm/CastExpression.h"
+#include "Db/Vm/Compiler.h"
+#include "Db/Vm/Evaluator.h"
 #include "Db/Vm/GetAttributeExpression.h"
 #include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/GetGlobalExpression.h"
@@ -22,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 using namespace Db::Vm;
 using Testing::constant;
@@ -482,4 +485,38 @@ TEST(Expression, ParentReadsTakeTheirDefaultType)
     const auto ofObject = Rc::Heap<GetFieldExpression>::create(nullptr, typeF, field(7));
     EXPECT_EQ(hex({ofObject->word()}), "1B 02 01 00 00 00 00 80");
     EXPECT_EQ(text(ofObject), ".{id:7}.^");
+}
+
+// A shift takes integers only. Over a real operand both sides are promoted
+// to f, as for every binary node, and the f shift is a word the evaluator
+// refuses.
+TEST(Expression, ShiftsOverARealOperandPromoteToFAndEvaluateToInvalidInstruction)
+{
+    struct Case {
+        const char* name;
+        std::function<ExpressionPointer()> build;
+        const char* lastWord;
+    };
+    const Case cases[] = {
+        {"doubleRight", [] { return make<BinaryExpression<11>>(constI(8), constant(0.8888, typeF)); },
+         "0B 02 00 00 00 00 00 00"},
+        {"floatRight", [] { return make<BinaryExpression<12>>(constI(8), constant(0.5f, typeF)); },
+         "0C 02 00 00 00 00 00 00"},
+        {"doubleLeft", [] { return make<BinaryExpression<12>>(constant(0.8888, typeF), constI(1)); },
+         "0C 02 00 00 00 00 00 00"},
+        {"floatLeft", [] { return make<BinaryExpression<11>>(constant(1.5f, typeF), constI(1)); },
+         "0B 02 00 00 00 00 00 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Word> words = Compiler().compile(c.build());
+        EXPECT_EQ(hex({words.back()}), c.lastWord);
+        Evaluator evaluator;
+        const auto run = [&] { evaluator.execute(words.data(), words.data() + words.size()); };
+        EXPECT_EQ(Testing::thrown<Lang::Exception>(run),
+                  Testing::Thrown("Invalid Instruction", "Db::Vm::Evaluator::invalid"));
+    }
+    // A real field read on either side.
+    EXPECT_EQ(make<BinaryExpression<11>>(field(1, typeF), constI(2))->getType(), typeF);
+    EXPECT_EQ(make<BinaryExpression<12>>(constI(2), field(1, typeF))->getType(), typeF);
 }
