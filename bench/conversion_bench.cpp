@@ -364,7 +364,7 @@ std::string grouped(double value)
     if (digits == "-")
         return digits;
     for (std::size_t at = digits.size(); at > 3 && std::isdigit(static_cast<unsigned char>(digits[at - 4])); at -= 3)
-        digits.insert(at - 3, ",");
+        digits.insert(at - 3, 1, ',');
     return digits;
 }
 

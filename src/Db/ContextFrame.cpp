@@ -206,7 +206,10 @@ std::uint32_t ContextFrame::getIndexAttribute() const
 
 Lang::String ContextFrame::getPath() const
 {
-    const std::string quoted = "\"" + (m_pField ? text(m_pField->getName()) : std::string()) + "\"";
+    std::string quoted = "\"";
+    if (m_pField)
+        quoted += text(m_pField->getName());
+    quoted += '"';
     return m_pParent ? m_pParent->getPath() + "." + quoted : quoted;
 }
 

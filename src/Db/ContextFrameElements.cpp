@@ -21,7 +21,9 @@ void ContextFrame::renameElement(Field& element, std::uint32_t index, std::uint3
         return;
     const NameText& name = m_pField->getName();
     std::string text(name.data(), std::min<std::size_t>(width, name.length()));
-    text += "[" + std::to_string(index) + "]";
+    text += '[';
+    text += std::to_string(index);
+    text += ']';
     element.editRecord().name.assignUtf8(text.data(), text.size());
 }
 

@@ -295,8 +295,11 @@ void ImportVelb::finishUnion(Rc::Pointer<::Db::Type>& type, std::deque<Rc::Point
             UnionState::wrap(std::int64_t{std::max(unions.highestCaseValue(), std::int32_t{0})} + 1));
         if (unions.isVersions())
             for (auto it = unionType->fieldsBegin(); it != unionType->fieldsEnd(); ++it)
-                if (*it)
-                    (*it)->editRecord().name = storedNameUtf8("V" + std::to_string((*it)->getCondition()));
+                if (*it) {
+                    std::string name = "V";
+                    name += std::to_string((*it)->getCondition());
+                    (*it)->editRecord().name = storedNameUtf8(name);
+                }
         unionType->appendField(member);
         unionType->setDefaultField(member->getId());
     }

@@ -184,7 +184,8 @@ TEST_F(DatabaseCorruptionTest, CopiesWithRandomDamageOpenOrAreRefused)
         for (int n = 0; n < flips; ++n) {
             const std::size_t at = place(random);
             bytes[at] = static_cast<char>(bytes[at] ^ value(random));
-            what += " " + std::to_string(at);
+            what += ' ';
+            what += std::to_string(at);
         }
         tryFile(bytes, what);
     }

@@ -154,7 +154,7 @@ TEST_F(DatabaseFileTest, AReopenedFileHoldsEveryTableAndContinuesTheCounters)
             Db::CategoryRecord category{};
             category.id = id;
             category.parent = Db::noId;
-            category.name.assign(("c" + std::to_string(id)).c_str());
+            category.name.assign(std::string("c").append(std::to_string(id)).c_str());
             category.descId = Db::noId;
             ASSERT_TRUE(database->getCategoryTable()->insertRecord(category).second);
         }

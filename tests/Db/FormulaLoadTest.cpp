@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -77,9 +78,9 @@ TEST_F(FormulaLoadTest, RecordsJoinInRecordIdOrder)
     EXPECT_FALSE(formula->isModified());
     const Db::Formula::Instructions& words = formula->getInstructions();
     ASSERT_EQ(words.size(), 101u);
-    std::vector<std::uint8_t> expected(50, 1);
-    expected.insert(expected.end(), 50, 2);
-    expected.push_back(3);
+    std::vector<std::uint8_t> expected(101, 2);
+    std::fill_n(expected.begin(), 50, std::uint8_t{1});
+    expected.back() = 3;
     EXPECT_EQ(marksOf(words), expected);
     EXPECT_EQ(words[50].bytes[5], 0); // each record's words from its first slot
     EXPECT_EQ(words[100].bytes[5], 0);

@@ -148,7 +148,8 @@ TEST(TypeLayout, AStructSharedByManyMembersIsWalkedOnce)
     std::vector<Rc::Pointer<Db::Type>> levels{schema.type(Db::TYPE_CLASS_STRUCT, "L40")};
     levels.back()->addField(schema.field("value", Builtin::Uint8));
     for (int level = 39; level >= 0; --level) {
-        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, ("L" + std::to_string(level)).c_str());
+        const std::string name = std::string("L").append(std::to_string(level));
+        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, name.c_str());
         type->addField(schema.field("first", levels.back()));
         type->addField(schema.field("second", levels.back()));
         levels.push_back(type);

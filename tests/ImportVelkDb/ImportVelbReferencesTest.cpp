@@ -169,7 +169,7 @@ TEST_F(ReferencesTest, MemberSearchesEnterNoTypeTwice)
     constexpr int depth = 31;
     std::vector<TypePointer> levels;
     for (int level = 0; level <= depth; ++level)
-        levels.push_back(type(("L" + std::to_string(level)).c_str()));
+        levels.push_back(type(std::string("L").append(std::to_string(level)).c_str()));
     const FieldPointer leaf = number(levels.back(), "leaf");
     std::vector<std::int32_t> firstPath;
     for (int level = 0; level < depth; ++level) {

@@ -146,8 +146,10 @@ Lines membersOf(const Rc::Pointer<Db::Type>& type, bool conditions = true)
         if (!field)
             break;
         std::string line = textOf(field->getName()) + " " + std::to_string(field->getTypeId());
-        if (conditions)
-            line += " " + std::to_string(field->getCondition());
+        if (conditions) {
+            line += ' ';
+            line += std::to_string(field->getCondition());
+        }
         members.push_back(line);
     }
     return members;

@@ -139,17 +139,18 @@ TEST(BufferCast, CopiesCheckTheSizeAndLeaveTheBuffer)
         bool store;
     };
     for (const Case& c : {Case{"Lang::buffer_load", false}, Case{"Lang::buffer_store", true}}) {
-        std::vector<unsigned char> buffer(291, 0x5A);
+        // The bytes behind the given length are there, so only the length can refuse.
+        std::vector<unsigned char> buffer(sizeof(TableRecord), 0x5A);
         try {
             if (c.store)
-                Lang::buffer_store(buffer.data(), buffer.size(), TableRecord{});
+                Lang::buffer_store(buffer.data(), 291, TableRecord{});
             else
-                Lang::buffer_load<TableRecord>(buffer.data(), buffer.size());
+                Lang::buffer_load<TableRecord>(buffer.data(), 291);
             ADD_FAILURE() << c.function;
         } catch (const Lang::InsufficientBufferException& e) {
             EXPECT_STREQ(e.what(), "Insufficient bytes (291) for cast to struct Db::TableRecord (292)");
             EXPECT_EQ(Testing::functionOf(e), c.function);
         }
-        EXPECT_EQ(buffer, std::vector<unsigned char>(291, 0x5A)) << c.function;
+        EXPECT_EQ(buffer, std::vector<unsigned char>(sizeof(TableRecord), 0x5A)) << c.function;
     }
 }

@@ -57,11 +57,7 @@ public:
         Lang::StringUtf16 units;
         Lang::Platform::Utf16::appendWindows1252(text.data(), text.data() + text.size(), units);
         const bool big = form == LegacyForm::utf16BigMarked;
-        std::string bytes;
-        if (form == LegacyForm::utf16LittleMarked)
-            bytes = "\xFF\xFE";
-        if (big)
-            bytes = "\xFE\xFF";
+        std::string bytes = form == LegacyForm::utf16LittleMarked ? "\xFF\xFE" : big ? "\xFE\xFF" : "";
         for (char16_t unit : units) {
             const char low = static_cast<char>(unit & 0xFF);
             const char high = static_cast<char>(unit >> 8);

@@ -174,7 +174,7 @@ TEST(SetEnum10002EntriesTest, ReplacesTheEntriesOfEnum10002)
     cTempDB db;
     db.m_pLog = &log;
     for (std::uint32_t id : {10001u, 10002u, 10003u})
-        db.m_enums.emplace(id, EnumRow{id, false, -1, Lang::String("E" + std::to_string(id))});
+        db.m_enums.emplace(id, EnumRow{id, false, -1, Lang::String(std::string("E").append(std::to_string(id)))});
     for (EnumEntryRow row : {entry(10001, 1, "Keep"), entry(10002, 1, "Old one"), entry(10002, 2, "Old two"),
                              entry(10002, 3, ""),                 // passed over: no name
                              entry(10002, 4, "Broken", -2),      // passed over: bad description id

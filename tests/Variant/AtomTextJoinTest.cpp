@@ -42,7 +42,7 @@ TEST(AtomAdd, NarrowJoins)
         {nullString8(), Atom(3), Atom("3")},
     });
     const Atom real(2.5);
-    checkCases(AtomOperators::Add, {{Atom("x"), real, Atom("x" + real.toString8())}});
+    checkCases(AtomOperators::Add, {{Atom("x"), real, Atom(std::string("x").append(real.toString8()))}});
 }
 
 TEST(AtomAdd, Utf16Joins)

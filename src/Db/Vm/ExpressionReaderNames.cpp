@@ -48,7 +48,13 @@ Db::NameText nameOf(const Lang::Atom& atom, const char* operation)
 
 std::string textOf(const Db::NameText& name) { return Xtl::string_cast<Lang::String>(name); }
 
-std::string quoted(const Db::NameText& name) { return "\"" + textOf(name) + "\""; }
+std::string quoted(const Db::NameText& name)
+{
+    std::string text = "\"";
+    text += textOf(name);
+    text += '"';
+    return text;
+}
 
 } // namespace
 

@@ -15,7 +15,12 @@ constexpr std::int32_t indicesIndexId = 10;
 
 std::string locationText(std::uint32_t nodeId, std::uint32_t offset)
 {
-    return "{" + std::to_string(nodeId) + ", " + std::to_string(offset) + "}";
+    std::string text = "{";
+    text += std::to_string(nodeId);
+    text += ", ";
+    text += std::to_string(offset);
+    text += '}';
+    return text;
 }
 
 } // namespace

@@ -40,7 +40,9 @@ std::string locations(const char* text)
     Lang::Atom value;
     for (;;) {
         const int code = scanner.lex(value, location);
-        out += (out.empty() ? "" : " ") + where(location);
+        if (!out.empty())
+            out += ' ';
+        out += where(location);
         if (code == 0)
             return out;
     }
