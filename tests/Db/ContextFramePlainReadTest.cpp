@@ -108,8 +108,11 @@ TEST_F(ContextFramePlainReadTest, OtherMembersAreLeftToTheirFrames)
 TEST_F(ContextFramePlainReadTest, PlacesFollowTheBuffer)
 {
     const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "Six");
-    for (std::int32_t id = 1; id <= 6; ++id)
-        type->addField(withId(schema.field(("m" + std::to_string(id)).c_str(), Testing::Builtin::Int8), id));
+    for (std::int32_t id = 1; id <= 6; ++id) {
+        std::string name(1, 'm');
+        name += std::to_string(id);
+        type->addField(withId(schema.field(name.c_str(), Testing::Builtin::Int8), id));
+    }
     const Rc::Pointer<ContextFrame> top = Testing::recordFrame(type, bytes);
     const std::vector<std::vector<std::uint8_t>> contents = {bytes, {0x80, 0x7F, 0xFF, 0x01, 0x00, 0xC0}};
     for (const std::vector<std::uint8_t>& content : contents) {

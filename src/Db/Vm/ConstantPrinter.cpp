@@ -83,7 +83,9 @@ std::ostream& printSigned32(std::ostream& stream, std::int32_t value)
     magnitude.flags(stream.flags());
     magnitude << 0u - static_cast<std::uint32_t>(value);
     // One insertion, so that a width pads the whole text.
-    return stream << "-" + magnitude.str();
+    std::string text(1, '-');
+    text += magnitude.str();
+    return stream << text;
 }
 
 } // namespace
