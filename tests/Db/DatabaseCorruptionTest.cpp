@@ -11,6 +11,7 @@
 #include "Variant/Atom.h"
 
 #include "Schema.h"
+#include "Support/Int32Atom.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using Testing::int32Of;
 
 namespace {
 
@@ -129,13 +132,6 @@ protected:
             record.get();
         }
         EXPECT_LT(steps, stepLimit) << what << " index on " << field << " of " << id;
-    }
-
-    static Lang::Atom int32Of(std::int32_t value)
-    {
-        Lang::Atom atom;
-        atom.setInt32(value);
-        return atom;
     }
 
     Testing::ScratchDirectory dir;

@@ -15,6 +15,7 @@
 #include "AllocationCount.h"
 #include "DatabaseFixture.h"
 #include "Schema.h"
+#include "Support/Int32Atom.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 
@@ -24,6 +25,8 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+using Testing::int32Of;
 
 namespace {
 
@@ -53,13 +56,6 @@ Row rowOf(const Db::Record& record)
 Row rowOf(const Rc::Pointer<Db::Record>& record)
 {
     return rowOf(*record);
-}
-
-Lang::Atom int32Of(std::int32_t value)
-{
-    Lang::Atom atom;
-    atom.setInt32(value);
-    return atom;
 }
 
 class TableTest : public ::testing::Test {
