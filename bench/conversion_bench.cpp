@@ -256,7 +256,7 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
         const fs::path base = directory / "base" / scale / "convert.txt";
         if (fs::exists(base))
             for (const auto& [key, value] : readValues(base))
-                if (key == "total_ms" || key == "exe_ms")
+                if (key == "total_ms" || key == "exe_ms" || key == "cpu_ms" || key == "exe_cpu_ms")
                     runs.back()["base_" + key] = value;
     }
     const auto row = [&](const std::string& label, const std::function<double(const std::map<std::string, std::string>&)>& of,
@@ -320,6 +320,8 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
         row("base executable total (ms)", value("base_exe_ms"), 0);
         row("executable / base executable",
             [&](const auto& run) { return number(run, "exe_ms") / number(run, "base_exe_ms"); }, 2);
+        row("base program CPU time (ms)", value("base_cpu_ms"), 0);
+        row("base executable CPU time (ms)", value("base_exe_cpu_ms"), 0);
     }
 
     // The goals: 10x the input within 11x the time, peak memory under twice
