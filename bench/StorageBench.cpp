@@ -73,15 +73,15 @@ std::string number(double value)
 
 void row(const std::string& label, double engine, double sqlite)
 {
-    std::printf("| %-31s | %14s | %14s | %13s |\n", label.c_str(), number(engine).c_str(), number(sqlite).c_str(),
+    std::printf("| %-33s | %14s | %14s | %13s |\n", label.c_str(), number(engine).c_str(), number(sqlite).c_str(),
                 ratio(engine, sqlite).c_str());
 }
 
 int report(const std::string& directory, const std::vector<std::uint32_t>& counts)
 {
     bool agree = true;
-    std::printf("| %-31s | %14s | %14s | %13s |\n", "N x measure", "engine", "SQLite", "engine/SQLite");
-    std::printf("|%s|%s|%s|%s|\n", std::string(33, '-').c_str(), std::string(16, '-').c_str(),
+    std::printf("| %-33s | %14s | %14s | %13s |\n", "N x measure", "engine", "SQLite", "engine/SQLite");
+    std::printf("|%s|%s|%s|%s|\n", std::string(35, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(16, '-').c_str(), std::string(15, '-').c_str());
     for (const std::uint32_t n : counts) {
         RunResult results[2];

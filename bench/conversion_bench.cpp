@@ -15,7 +15,9 @@
 //                                             lines into DIR/convert.txt
 //   conversion_bench report DIR SCALE...      the table from DIR/<SCALE>/, where
 //                                             the script added the executable's
-//                                             "exe_ms" and "exe_peak_kib"
+//                                             "exe_ms" and "exe_peak_kib", with
+//                                             the totals of an earlier build's
+//                                             run from DIR/base/<SCALE>/ if there
 //   conversion_bench smoke EXE                a small database: generate, load
 //                                             check and equality with the file
 //                                             EXE writes; measures nothing
@@ -30,6 +32,7 @@
 
 #include "Conversion/LoadCheck.h"
 #include "Conversion/PhasedConversion.h"
+#include "Conversion/ProcessIo.h"
 #include "Conversion/SameFile.h"
 #include "LegacyGenerator.h"
 
@@ -135,14 +138,16 @@ private:
 // The conversion by steps into program/bench.db of the working directory;
 // false with the reason on standard error when it wrote to standard error
 // or differs from reference.
-bool convertChecked(const fs::path& reference, PhaseTimes& times, std::vector<SingleItem>& items)
+bool convertChecked(const fs::path& reference, PhaseTimes& times, std::vector<SingleItem>& items, ProcessIo& io)
 {
     fs::remove_all("program");
     fs::create_directories("program");
     std::string errors;
     {
         const KeptErrors kept;
+        const ProcessIo before = ProcessIo::now();
         times = convertInPhases(legacyName, std::string("program/") + outputName, singleItemCount, items);
+        io = ProcessIo::now().since(before);
         errors = kept.text();
     }
     if (!errors.empty()) {
@@ -176,7 +181,8 @@ int convert(const fs::path& directory, const fs::path& reference)
     PhaseTimes times;
     std::vector<SingleItem> items;
     const double cpuBefore = processCpuMs();
-    const bool same = convertChecked(absoluteReference, times, items);
+    ProcessIo io;
+    const bool same = convertChecked(absoluteReference, times, items, io);
     const double cpuMs = processCpuMs() - cpuBefore;
 
     // Singles into a copy of the output.
@@ -197,6 +203,10 @@ int convert(const fs::path& directory, const fs::path& reference)
     if (singles.size() > 1)
         results << "single_ms " << std::accumulate(singles.begin() + 1, singles.end(), 0.0) / (singles.size() - 1)
                 << "\n";
+    // Missing keys read as unknown in the report.
+    if (io.known)
+        results << "io_read_bytes " << io.readBytes << "\nio_write_bytes " << io.writeBytes << "\nio_rchar " << io.rchar
+                << "\nio_wchar " << io.wchar << "\n";
     results << "same_as_executable " << (absoluteReference.empty() ? "unchecked" : same ? "yes" : "no") << "\n";
     fs::remove_all("single");
     if (failed != 0)
@@ -242,6 +252,12 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
             return 1;
         }
         runs.push_back(values);
+        // The base's run when the script made one: its totals only.
+        const fs::path base = directory / "base" / scale / "convert.txt";
+        if (fs::exists(base))
+            for (const auto& [key, value] : readValues(base))
+                if (key == "total_ms" || key == "exe_ms" || key == "cpu_ms" || key == "exe_cpu_ms")
+                    runs.back()["base_" + key] = value;
     }
     const auto row = [&](const std::string& label, const std::function<double(const std::map<std::string, std::string>&)>& of,
                          int decimals) {
@@ -277,6 +293,36 @@ int report(const fs::path& directory, const std::vector<std::string>& scales)
     row("peak memory / output size",
         [&](const auto& run) { return number(run, "exe_peak_kib") * 1024 / number(run, "output_bytes"); }, 2);
     row("ms per single item", value("single_ms"), 1);
+    // The conversion's own bytes through the host, where the host counts them.
+    const auto ioRow = [&](const std::string& label, const char* key, bool perOutput) {
+        const bool known = std::all_of(runs.begin(), runs.end(), [&](const auto& run) { return run.count(key) != 0; });
+        if (!known) {
+            std::printf("| %-30s |", label.c_str());
+            for (std::size_t i = 0; i <= runs.size(); ++i)
+                std::printf(" %*s |", i == runs.size() ? 9 : 10, "n/a");
+            std::printf("\n");
+            return;
+        }
+        row(label, [&](const auto& run) { return number(run, key) / (perOutput ? number(run, "output_bytes") : mib); },
+            perOutput ? 2 : 1);
+    };
+    ioRow("written to device (MiB)", "io_write_bytes", false);
+    ioRow("written / output size", "io_write_bytes", true);
+    ioRow("read from device (MiB)", "io_read_bytes", false);
+    ioRow("read / output size", "io_read_bytes", true);
+    ioRow("written by calls (MiB)", "io_wchar", false);
+    ioRow("written by calls / output size", "io_wchar", true);
+    ioRow("read by calls (MiB)", "io_rchar", false);
+    ioRow("read by calls / output size", "io_rchar", true);
+    if (std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run.count("base_total_ms") != 0; })) {
+        row("base total (ms)", value("base_total_ms"), 0);
+        row("total / base total", [&](const auto& run) { return number(run, "total_ms") / number(run, "base_total_ms"); }, 2);
+        row("base executable total (ms)", value("base_exe_ms"), 0);
+        row("executable / base executable",
+            [&](const auto& run) { return number(run, "exe_ms") / number(run, "base_exe_ms"); }, 2);
+        row("base program CPU time (ms)", value("base_cpu_ms"), 0);
+        row("base executable CPU time (ms)", value("base_exe_cpu_ms"), 0);
+    }
 
     // The goals: 10x the input within 11x the time, peak memory under twice
     // the output size.
@@ -473,7 +519,8 @@ int smoke(const std::string& executable)
                 fs::current_path(directory);
                 PhaseTimes times;
                 std::vector<SingleItem> items;
-                if (convertChecked(directory / "exe" / outputName, times, items)) {
+                ProcessIo io;
+                if (convertChecked(directory / "exe" / outputName, times, items, io)) {
                     std::cout << "conversion_bench smoke: the database loads clean and both files are the same\n";
                     status = 0;
                 }
