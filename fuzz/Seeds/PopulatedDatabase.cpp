@@ -5,13 +5,13 @@
 // inserted in a shuffled order so that the trees split all over.
 
 #include "Bit/Buffer.h"
-#include "Db/BuiltinType.h"
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Table.h"
-#include "Db/Type.h"
+#include "Db/Schema/BuiltinType.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/Table.h"
 #include "Rc/Heap.h"
 #include "System/Path.h"
 

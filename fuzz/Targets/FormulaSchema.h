@@ -7,9 +7,9 @@
 //   type S;
 // and one record of Rec: a -3, b 5, f 0.5, i 1, arr {10, 20, 30}, s.x 7.
 
-#include "Db/ContextFrame.h"
-#include "Db/Database.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/View/ContextFrame.h"
 #include "Rc/Pointer.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 #include "Targets/FuzzInput.h"
 #include "Targets/WordBehaviour.h"
 
-#include "Db/ExpressionInterface.h"
-#include "Db/Formula.h"
+#include "Db/Schema/Formula.h"
 #include "Db/Vm/Decompiler.h"
+#include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Db/Vm/FormulaGrammar.h"
 #include "Db/Vm/Opcode.h"

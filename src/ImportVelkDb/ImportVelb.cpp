@@ -1,8 +1,8 @@
 #include "ImportVelkDb/ImportVelb.h"
 
-#include "Db/CategoryTable.h"
-#include "Db/Table.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/CategoryTable.h"
+#include "Db/Storage/Table.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"

@@ -3,8 +3,8 @@
 // The importer: at once the loaded legacy database and the writer of the
 // diagnostic database it is converted into.
 
-#include "Db/Field.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
 #include "Db/Vm/Expression.h"
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"

@@ -4,8 +4,8 @@
 #include "ImportVelkDb/ImportVelb.h"
 
 #include "App/MessagePublisher.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/StoredName.h"

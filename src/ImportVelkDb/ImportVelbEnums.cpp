@@ -4,9 +4,9 @@
 #include "ImportVelkDb/ImportVelb.h"
 
 #include "App/MessagePublisher.h"
-#include "Db/EnumValue.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Rc/Heap.h"

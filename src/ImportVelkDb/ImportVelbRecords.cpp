@@ -3,11 +3,11 @@
 
 #include "ImportVelkDb/ImportVelb.h"
 
-#include "Db/Description.h"
-#include "Db/Ids.h"
-#include "Db/Record.h"
-#include "Db/Table.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/Description.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/Table.h"
+#include "Db/Storage/TypeTable.h"
+#include "Db/View/Record.h"
 #include "Diag/Db/Catalogue.h"
 #include "Diag/Db/CatalogueEnumerations.h"
 #include "Diag/Db/EntityRecord.h"

@@ -4,12 +4,12 @@
 
 #include "ImportVelkDb/ImportVelb.h"
 
-#include "Db/Field.h"
-#include "Db/FieldList.h"
-#include "Db/Formula.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/FieldList.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/Word.h"
 #include "ImportVelkDb/SearchMisses.h"

@@ -4,8 +4,8 @@
 #include "ImportVelkDb/ImportVelb.h"
 
 #include "App/MessagePublisher.h"
-#include "Db/Table.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Table.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Lang/Throw.h"

@@ -5,10 +5,10 @@
 
 #include "ImportVelkDb/ImportVelb.h"
 
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"
 #include "Db/Vm/CallExpression.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
 #include "Rc/Pointer.h"
 
 #include <deque>

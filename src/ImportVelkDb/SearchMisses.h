@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Db/RecordText.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/RecordText.h"
 #include "Rc/Pointer.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ImportVelkDb/StagedOutput.h"
 
-#include "Db/Database.h"
+#include "Db/Storage/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Quote.h"

@@ -3,7 +3,7 @@
 // The stored records of a diagnostic table, read in storage order (the
 // table's direct walk, not key order).
 
-#include "Db/Table.h"
+#include "Db/Storage/Table.h"
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Pointer.h"

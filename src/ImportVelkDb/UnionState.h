@@ -4,7 +4,7 @@
 // fragments that test one field with conditions that cannot hold together
 // become the members of one union type selected by that field.
 
-#include "Db/Field.h"
+#include "Db/Schema/Field.h"
 #include "Rc/Pointer.h"
 
 #include <cstddef>

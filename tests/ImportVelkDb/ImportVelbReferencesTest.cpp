@@ -4,11 +4,11 @@
 
 #include "ImportVelkDb/ImportVelb.h"
 
-#include "Db/Field.h"
-#include "Db/FieldTable.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/FieldTable.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/TypeTable.h"
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Word.h"
 #include "ImportVelkDb/StoredName.h"

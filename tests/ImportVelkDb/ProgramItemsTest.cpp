@@ -1,7 +1,7 @@
 // The program's two other runs on the sample: a directory named Vendor...,
 // which also gets the built-in record structs, and single items.
 
-#include "Db/Frames.h"
+#include "Db/View/Frames.h"
 
 #include "ProgramFixture.h"
 #include "StoredOutput.h"

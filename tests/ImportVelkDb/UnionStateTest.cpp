@@ -1,7 +1,7 @@
 #include "ImportVelkDb/UnionState.h"
 
-#include "Db/Database.h"
-#include "Db/Field.h"
+#include "Db/Schema/Field.h"
+#include "Db/Storage/Database.h"
 
 #include <gtest/gtest.h>
 

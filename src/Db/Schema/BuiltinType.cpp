@@ -1,8 +1,8 @@
-#include "Db/BuiltinType.h"
+#include "Db/Schema/BuiltinType.h"
 
-#include "Db/Catalogue.h"
-#include "Db/Database.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Catalogue.h"
+#include "Db/Storage/Database.h"
 #include "Rc/Heap.h"
 
 namespace Db {

@@ -1,9 +1,9 @@
-#include "Db/Category.h"
+#include "Db/Schema/Category.h"
 
-#include "Db/CategoryTable.h"
-#include "Db/Database.h"
-#include "Db/Description.h"
-#include "Db/Ids.h"
+#include "Db/Schema/Description.h"
+#include "Db/Storage/CategoryTable.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
 
 namespace Db {
 

@@ -2,7 +2,7 @@
 
 // A node of the category tree: a row of __tblCategories in memory.
 
-#include "Db/CategoryRecord.h"
+#include "Db/Storage/CategoryRecord.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

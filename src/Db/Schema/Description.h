@@ -4,7 +4,7 @@
 // __tblDescriptions that share one description id. The text is the
 // concatenation of the rows' texts in ascending blockId order.
 
-#include "Db/DescriptionRecord.h"
+#include "Db/Storage/DescriptionRecord.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

@@ -1,8 +1,8 @@
-#include "Db/DescriptionReference.h"
+#include "Db/Schema/DescriptionReference.h"
 
-#include "Db/Database.h"
-#include "Db/DescriptionTable.h"
-#include "Db/Ids.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/DescriptionTable.h"
+#include "Db/Storage/Ids.h"
 
 namespace Db {
 

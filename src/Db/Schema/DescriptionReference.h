@@ -4,7 +4,7 @@
 // description is held once it is loaded or made, so that one text has one
 // object (two objects of one id would each rewrite it at commit).
 
-#include "Db/Description.h"
+#include "Db/Schema/Description.h"
 #include "Rc/Pointer.h"
 
 #include <cstdint>

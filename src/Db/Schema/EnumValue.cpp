@@ -1,10 +1,10 @@
-#include "Db/EnumValue.h"
+#include "Db/Schema/EnumValue.h"
 
-#include "Db/Database.h"
-#include "Db/EnumValueTable.h"
-#include "Db/Ids.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/EnumValueTable.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/TypeTable.h"
 #include "Rc/Heap.h"
 
 namespace Db {

@@ -3,8 +3,8 @@
 // One named value of an enumeration or bitmask type: a row of
 // __tblEnumValues in memory.
 
-#include "Db/EnumValueRecord.h"
-#include "Db/RecordText.h"
+#include "Db/Storage/EnumValueRecord.h"
+#include "Db/Storage/RecordText.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

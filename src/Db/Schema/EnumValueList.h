@@ -2,7 +2,7 @@
 
 // The values of one enumeration or bitmask, in order.
 
-#include "Db/EnumValue.h"
+#include "Db/Schema/EnumValue.h"
 #include "Lang/TypeName.h"
 #include "Rc/Pointer.h"
 

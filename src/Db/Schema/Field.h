@@ -11,13 +11,13 @@
 // quantity the data decide. A pointer needs the database's pointer width:
 // without a database it throws Lang::NullPointerException.
 
-#include "Db/Description.h"
-#include "Db/FieldRecord.h"
-#include "Db/Format.h"
-#include "Db/Formula.h"
-#include "Db/RecordText.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Unit.h"
+#include "Db/Schema/Description.h"
+#include "Db/Schema/Format.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Unit.h"
+#include "Db/Storage/FieldRecord.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

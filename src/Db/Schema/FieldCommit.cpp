@@ -1,12 +1,12 @@
 // Writing a field with everything its row refers to by id.
 
-#include "Db/CommitMark.h"
-#include "Db/Database.h"
-#include "Db/DescriptionReference.h"
-#include "Db/FieldTable.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/CommitMark.h"
+#include "Db/Schema/DescriptionReference.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FieldTable.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // The fields the record view makes for the elements of an array field.
 
-#include "Db/Field.h"
+#include "Db/Schema/Field.h"
 
-#include "Db/Database.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Rc/Heap.h"
 
 namespace Db {

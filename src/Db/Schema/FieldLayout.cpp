@@ -1,11 +1,11 @@
 // The layout questions of a field: what its offset, length and alignment are
 // when the data do not decide them.
 
-#include "Db/BuiltinType.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/BuiltinType.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Db/Vm/Opcode.h"
 
 namespace Db {

@@ -1,7 +1,7 @@
-#include "Db/FieldList.h"
+#include "Db/Schema/FieldList.h"
 
-#include "Db/Field.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

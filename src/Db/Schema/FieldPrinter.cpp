@@ -1,9 +1,9 @@
-#include "Db/FieldPrinter.h"
+#include "Db/Schema/FieldPrinter.h"
 
-#include "Db/Database.h"
-#include "Db/FieldPrinterTable.h"
-#include "Db/Ids.h"
-#include "Db/NextIds.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FieldPrinterTable.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/NextIds.h"
 
 namespace Db {
 

@@ -3,7 +3,7 @@
 // A named printer that fields refer to: a row of __tblFieldPrinters in
 // memory. Its id is unsigned; 0xFFFFFFFF is the no-id value.
 
-#include "Db/FieldPrinterRecord.h"
+#include "Db/Storage/FieldPrinterRecord.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"

@@ -1,10 +1,10 @@
-#include "Db/Field.h"
+#include "Db/Schema/Field.h"
 
-#include "Db/Database.h"
-#include "Db/DescriptionReference.h"
-#include "Db/FormatTable.h"
-#include "Db/Ids.h"
-#include "Db/UnitTable.h"
+#include "Db/Schema/DescriptionReference.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FormatTable.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/UnitTable.h"
 
 namespace Db {
 

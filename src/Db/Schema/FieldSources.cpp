@@ -1,14 +1,14 @@
 // The objects a field names only by id, loaded from the system tables on
 // first use and then held.
 
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/FieldTable.h"
-#include "Db/Formula.h"
-#include "Db/FormulaTable.h"
-#include "Db/Ids.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FieldTable.h"
+#include "Db/Storage/FormulaTable.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/TypeTable.h"
 #include "Mem/CheckedPointer.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // A number format that fields refer to: a row of __tblFormats in memory.
 
-#include "Db/FormatRecord.h"
+#include "Db/Storage/FormatRecord.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

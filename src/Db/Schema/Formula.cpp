@@ -1,9 +1,9 @@
-#include "Db/Formula.h"
+#include "Db/Schema/Formula.h"
 
 #include "Bit/Buffer.h"
-#include "Db/Database.h"
-#include "Db/FormulaTable.h"
-#include "Db/Ids.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FormulaTable.h"
+#include "Db/Storage/Ids.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"

@@ -3,8 +3,8 @@
 // A formula in memory: its id, its byte code and copies of the records that
 // hold it in __tblFormulas.
 
-#include "Db/ContextFrame.h"
-#include "Db/FormulaRecord.h"
+#include "Db/Storage/FormulaRecord.h"
+#include "Db/View/ContextFrame.h"
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"

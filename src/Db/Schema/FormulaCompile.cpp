@@ -1,10 +1,10 @@
 // Formulas compiled from formula text.
 
-#include "Db/Formula.h"
+#include "Db/Schema/Formula.h"
 
-#include "Db/Database.h"
-#include "Db/Type.h"
-#include "Db/TypeCache.h"
+#include "Db/Schema/Type.h"
+#include "Db/Schema/TypeCache.h"
+#include "Db/Storage/Database.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"

@@ -12,7 +12,7 @@
 // block cache.
 
 #include "Bit/Buffer.h"
-#include "Db/GlobalRecord.h"
+#include "Db/Storage/GlobalRecord.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"

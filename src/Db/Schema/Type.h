@@ -13,11 +13,11 @@
 // each other (the type counts its fields, each field points back without a
 // count): whoever drops a type with members calls clearFieldList first.
 
-#include "Db/Description.h"
-#include "Db/EnumValueList.h"
-#include "Db/FieldList.h"
-#include "Db/RecordText.h"
-#include "Db/TypeRecord.h"
+#include "Db/Schema/Description.h"
+#include "Db/Schema/EnumValueList.h"
+#include "Db/Schema/FieldList.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/TypeRecord.h"
 #include "Lang/TypeName.h"
 #include "Mem/SharedPointer.h"
 #include "Rc/IRefCountEx.h"

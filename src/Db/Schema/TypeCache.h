@@ -4,7 +4,7 @@
 // a formula's names resolve to those objects before the database is asked.
 // The cache fills nothing by itself: its owner enters every type.
 
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

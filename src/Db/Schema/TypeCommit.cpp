@@ -1,15 +1,15 @@
 // Writing a type with its descriptions, members, formulas and enum values.
 
-#include "Db/CommitMark.h"
-#include "Db/Database.h"
-#include "Db/DescriptionReference.h"
-#include "Db/EnumValue.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/CommitMark.h"
+#include "Db/Schema/DescriptionReference.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/TypeTable.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
 
-#include "Db/DescriptionReference.h"
+#include "Db/Schema/DescriptionReference.h"
 
 namespace Db {
 

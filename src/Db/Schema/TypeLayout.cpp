@@ -1,11 +1,11 @@
 // The layout of a type: storage type, alignment and length of a value, the
 // placing of a structure's members and the length of a union.
 
-#include "Db/BuiltinType.h"
-#include "Db/Field.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/BuiltinType.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 #include <algorithm>
 #include <cstdint>

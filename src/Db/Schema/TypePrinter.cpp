@@ -1,6 +1,6 @@
-#include "Db/TypePrinter.h"
+#include "Db/Schema/TypePrinter.h"
 
-#include "Db/Ids.h"
+#include "Db/Storage/Ids.h"
 
 namespace Db {
 

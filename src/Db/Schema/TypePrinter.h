@@ -3,7 +3,7 @@
 // A named printer that types refer to: a row of __tblTypePrinters in
 // memory. Its id is unsigned; 0xFFFFFFFF is the no-id value.
 
-#include "Db/TypePrinterRecord.h"
+#include "Db/Storage/TypePrinterRecord.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"

@@ -1,9 +1,9 @@
-#include "Db/Unit.h"
+#include "Db/Schema/Unit.h"
 
-#include "Db/Database.h"
-#include "Db/Ids.h"
-#include "Db/NextIds.h"
-#include "Db/UnitTable.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/NextIds.h"
+#include "Db/Storage/UnitTable.h"
 
 namespace Db {
 

@@ -2,7 +2,7 @@
 
 // A unit of measure that fields refer to: a row of __tblUnits in memory.
 
-#include "Db/UnitRecord.h"
+#include "Db/Storage/UnitRecord.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // Fixed-size records kept in key order in the node pages of a block file
-// (layout in Db/BPlusTreeNode.h), reached through a block cache of the
+// (layout in Db/Storage/BPlusTreeNode.h), reached through a block cache of the
 // tree's own. The key lies inside each record. A unique tree refuses a second
 // record with an equal key; a multi tree keeps equal keys in arrival order.
 // The tree knows records, keys and a comparison, nothing of what they mean.
@@ -10,7 +10,7 @@
 // a sibling or merges with one. Inserting or erasing moves records: iterators
 // taken before it are stale.
 
-#include "Db/BPlusTreeNode.h"
+#include "Db/Storage/BPlusTreeNode.h"
 #include "Lang/TypeName.h"
 #include "Rc/Pointer.h"
 #include "System/Io/BlockFile.h"

@@ -1,7 +1,7 @@
 // Erasure: a leaf left below its minimum borrows from a sibling or merges
 // with one, and a parent left short rotates or merges in turn, upwards.
 
-#include "Db/BPlusTree.h"
+#include "Db/Storage/BPlusTree.h"
 
 #include <cstring>
 

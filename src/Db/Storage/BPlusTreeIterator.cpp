@@ -1,4 +1,4 @@
-#include "Db/BPlusTree.h"
+#include "Db/Storage/BPlusTree.h"
 
 namespace Db {
 

@@ -1,8 +1,8 @@
-#include "Db/Catalogue.h"
+#include "Db/Storage/Catalogue.h"
 
-#include "Db/CatalogueRows.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/CatalogueRows.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 namespace Db {
 

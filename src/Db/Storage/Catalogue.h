@@ -8,12 +8,12 @@
 // The rows are constant-initialised, so static data anywhere may read them
 // during start-up; they never change. Row n of builtinTypeRecords is type n.
 
-#include "Db/CategoryRecord.h"
-#include "Db/DescriptionRecord.h"
-#include "Db/EnumValueRecord.h"
-#include "Db/FieldRecord.h"
-#include "Db/TypeRecord.h"
-#include "Db/UnitRecord.h"
+#include "Db/Storage/CategoryRecord.h"
+#include "Db/Storage/DescriptionRecord.h"
+#include "Db/Storage/EnumValueRecord.h"
+#include "Db/Storage/FieldRecord.h"
+#include "Db/Storage/TypeRecord.h"
+#include "Db/Storage/UnitRecord.h"
 
 #include <cstdint>
 

@@ -7,11 +7,11 @@
 // on those values. The builders are constexpr, so the rows they make can be
 // constant-initialised.
 
-#include "Db/EnumValueRecord.h"
-#include "Db/FieldRecord.h"
-#include "Db/Ids.h"
-#include "Db/RecordText.h"
-#include "Db/TypeRecord.h"
+#include "Db/Storage/EnumValueRecord.h"
+#include "Db/Storage/FieldRecord.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/TypeRecord.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 // __tblCategories: the category tree that types and diagnostic records refer to.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/CategoryRecord.h"
-#include "Db/Category.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/CategoryRecord.h"
+#include "Db/Schema/Category.h"
 #include "Lang/TypeName.h"
 
 namespace Db {

@@ -8,8 +8,8 @@
 // object when the path carries the default extension ("db", in any case),
 // else the companion lies beside the main file under that extension.
 
-#include "Db/BuiltinRecords.h"
-#include "Db/RecordText.h"
+#include "Db/Storage/BuiltinRecords.h"
+#include "Db/Storage/RecordText.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCountEx.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Db/IndexRecord.h"
-#include "Db/RecordText.h"
-#include "Db/TableRecord.h"
+#include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/TableRecord.h"
 #include "Lang/TypeName.h"
 #include "System/Guid.h"
 

@@ -1,4 +1,4 @@
-#include "Db/DatabaseName.h"
+#include "Db/Storage/DatabaseName.h"
 
 #include "Lang/Platform/Windows1252.h"
 

@@ -1,10 +1,10 @@
 // The database's system tables: making them, setting them up in a new
 // file, handing them out and letting them go.
 
-#include "Db/Database.h"
+#include "Db/Storage/Database.h"
 
-#include "Db/DatabaseHeader.h"
-#include "Db/SystemTables.h"
+#include "Db/Storage/DatabaseHeader.h"
+#include "Db/Storage/SystemTables.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"

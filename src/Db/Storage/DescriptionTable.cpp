@@ -1,4 +1,4 @@
-#include "Db/DescriptionTable.h"
+#include "Db/Storage/DescriptionTable.h"
 
 #include "Rc/Heap.h"
 

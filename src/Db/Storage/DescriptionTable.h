@@ -6,9 +6,9 @@
 // description it belongs to is its id, drawn from the description-id
 // counter. The two counters run apart.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/Description.h"
-#include "Db/DescriptionRecord.h"
+#include "Db/Schema/Description.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/DescriptionRecord.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // __tblEnumValues: the named values of every enumeration and bitmask type,
 // found by id or, through the index on parentId, by their type.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/EnumValue.h"
-#include "Db/EnumValueRecord.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/EnumValueRecord.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Db/FieldTable.h"
+#include "Db/Storage/FieldTable.h"
 
-#include "Db/Database.h"
+#include "Db/Storage/Database.h"
 
 #include <cstddef>
 #include <cstring>

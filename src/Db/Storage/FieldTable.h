@@ -4,10 +4,10 @@
 // by id, by name in storage order, or through the index on parentId by the
 // type they belong to.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/Field.h"
-#include "Db/FieldRecord.h"
-#include "Db/RecordText.h"
+#include "Db/Schema/Field.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/FieldRecord.h"
+#include "Db/Storage/RecordText.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

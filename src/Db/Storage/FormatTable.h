@@ -2,9 +2,9 @@
 
 // __tblFormats: the number formats fields print with, found by id.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/FormatRecord.h"
-#include "Db/Format.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/FormatRecord.h"
+#include "Db/Schema/Format.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

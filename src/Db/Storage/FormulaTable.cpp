@@ -1,4 +1,4 @@
-#include "Db/FormulaTable.h"
+#include "Db/Storage/FormulaTable.h"
 
 #include "Rc/Heap.h"
 

@@ -4,9 +4,9 @@
 // up to 50 words. A record's own key is its id; the formula it belongs to
 // is its formulaId, drawn from the formula-id counter.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/Formula.h"
-#include "Db/FormulaRecord.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/FormulaRecord.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

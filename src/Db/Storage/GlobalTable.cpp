@@ -1,4 +1,4 @@
-#include "Db/GlobalTable.h"
+#include "Db/Storage/GlobalTable.h"
 
 #include <cstring>
 

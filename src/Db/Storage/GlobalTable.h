@@ -4,10 +4,10 @@
 // through a cache that holds a reference to every global it lists until the
 // table goes, so that a global handed out once is the one handed out again.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/GlobalRecord.h"
-#include "Db/Global.h"
-#include "Db/RecordText.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/GlobalRecord.h"
+#include "Db/Schema/Global.h"
+#include "Db/Storage/RecordText.h"
 #include "Lang/TypeName.h"
 #include "Rc/Pointer.h"
 #include "System/Mutex.h"

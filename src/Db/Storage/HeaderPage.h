@@ -2,9 +2,9 @@
 
 // The header page of a database: blocks 0 onwards of the main block file, as
 // many as the header's 728 bytes need, held in a page of its own and read and
-// written whole, never through a block cache. Layout in Db/DatabaseHeader.h.
+// written whole, never through a block cache. Layout in Db/Storage/DatabaseHeader.h.
 
-#include "Db/DatabaseHeader.h"
+#include "Db/Storage/DatabaseHeader.h"
 #include "Rc/Pointer.h"
 #include "System/Io/BlockFile.h"
 #include "System/Io/CacheBlock.h"

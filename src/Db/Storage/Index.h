@@ -15,10 +15,10 @@
 //
 // The tree's pages live in the database's companion block file.
 
-#include "Db/BPlusTree.h"
-#include "Db/IndexRecord.h"
-#include "Db/KeyComparison.h"
-#include "Db/RecordList.h"
+#include "Db/Storage/BPlusTree.h"
+#include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/KeyComparison.h"
+#include "Db/Storage/RecordList.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"

@@ -1,6 +1,6 @@
-#include "Db/KeyComparison.h"
+#include "Db/Storage/KeyComparison.h"
 
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 #include <cstring>
 

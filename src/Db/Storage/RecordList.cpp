@@ -1,6 +1,6 @@
-#include "Db/RecordList.h"
+#include "Db/Storage/RecordList.h"
 
-#include "Db/Private/RecordListChecks.h"
+#include "Db/Storage/Private/RecordListChecks.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/OutOfRangeException.h"

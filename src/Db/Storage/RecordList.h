@@ -10,8 +10,8 @@
 // node gives a Lang::Exception ("Corrupt record list node <id>"), never a
 // read outside the node.
 
-#include "Db/BuiltinRecords.h"
-#include "Db/TableRecord.h"
+#include "Db/Storage/BuiltinRecords.h"
+#include "Db/Storage/TableRecord.h"
 #include "Lang/TypeName.h"
 #include "Mem/SharedPointer.h"
 #include "Rc/IRefCount.h"

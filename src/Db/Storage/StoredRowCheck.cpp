@@ -1,10 +1,10 @@
-#include "Db/StoredRowCheck.h"
+#include "Db/Storage/StoredRowCheck.h"
 
-#include "Db/BPlusTree.h"
-#include "Db/HeaderPage.h"
-#include "Db/Index.h"
-#include "Db/OpenRules.h"
-#include "Db/RecordList.h"
+#include "Db/Storage/BPlusTree.h"
+#include "Db/Storage/HeaderPage.h"
+#include "Db/Storage/Index.h"
+#include "Db/Storage/OpenRules.h"
+#include "Db/Storage/RecordList.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

@@ -9,8 +9,8 @@
 // belong to the record list and the B+tree; these cover what a row claims
 // about the pages before any page is read.
 
-#include "Db/IndexRecord.h"
-#include "Db/TableRecord.h"
+#include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/TableRecord.h"
 #include "Rc/Pointer.h"
 #include "System/Io/BlockFile.h"
 #include "System/Path.h"

@@ -1,8 +1,8 @@
 // The iterator instances of the system tables' row objects, made once here
 // so that every member of each compiles for its row type.
 
-#include "Db/SystemTables.h"
-#include "Db/TableIterator.h"
+#include "Db/Storage/SystemTables.h"
+#include "Db/Storage/TableIterator.h"
 
 namespace Db {
 

@@ -1,11 +1,11 @@
-#include "Db/TableIterator.h"
+#include "Db/Storage/TableIterator.h"
 
-#include "Db/Database.h"
-#include "Db/Index.h"
-#include "Db/IndexRecord.h"
-#include "Db/Table.h"
-#include "Db/TableRecord.h"
-#include "Db/Type.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Index.h"
+#include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/Table.h"
+#include "Db/Storage/TableRecord.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

@@ -11,9 +11,9 @@
 // overwritten: the traits make another. Each live iterator pins one page of
 // the record list and, when indirect, one leaf of the index.
 
-#include "Db/BPlusTree.h"
-#include "Db/Record.h"
-#include "Db/RecordList.h"
+#include "Db/Storage/BPlusTree.h"
+#include "Db/Storage/RecordList.h"
+#include "Db/View/Record.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"

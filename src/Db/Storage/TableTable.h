@@ -4,9 +4,9 @@
 // tables' own rows included. Its rows load as the open table objects
 // themselves where the database has them open.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/Table.h"
-#include "Db/TableRecord.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/Table.h"
+#include "Db/Storage/TableRecord.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

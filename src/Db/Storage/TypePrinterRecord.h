@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Db/RecordText.h"
+#include "Db/Storage/RecordText.h"
 #include "Lang/TypeName.h"
 
 #include <cstddef>

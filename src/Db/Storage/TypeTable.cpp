@@ -1,7 +1,7 @@
-#include "Db/TypeTable.h"
+#include "Db/Storage/TypeTable.h"
 
-#include "Db/Database.h"
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Lang/BufferCast.h"
 
 #include <cstddef>

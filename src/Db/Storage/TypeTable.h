@@ -4,10 +4,10 @@
 // that one id gives one object while anybody holds it. The cache holds no
 // reference: a type leaves it in its final release.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/RecordText.h"
-#include "Db/Type.h"
-#include "Db/TypeRecord.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/TypeRecord.h"
 #include "Lang/TypeName.h"
 #include "System/Mutex.h"
 

@@ -2,9 +2,9 @@
 
 // __tblUnits: the units values are measured in, found by id.
 
-#include "Db/BasicSystemTable.h"
-#include "Db/UnitRecord.h"
-#include "Db/Unit.h"
+#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Storage/UnitRecord.h"
+#include "Db/Schema/Unit.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

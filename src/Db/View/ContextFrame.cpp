@@ -1,13 +1,13 @@
 // The record view's frames: construction, members, unions and paths.
 
-#include "Db/ContextFrame.h"
+#include "Db/View/ContextFrame.h"
 
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"

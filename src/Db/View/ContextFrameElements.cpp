@@ -1,12 +1,12 @@
 // The elements of an array frame: reaching one by index and walking to the
 // next.
 
-#include "Db/ContextFrame.h"
+#include "Db/View/ContextFrame.h"
 
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/Ids.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Ids.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

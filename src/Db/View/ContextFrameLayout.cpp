@@ -2,14 +2,14 @@
 // and type length, worked out from the schema's fixed values or from the
 // data, and remembered until the frame's buffer changes.
 
-#include "Db/ContextFrame.h"
+#include "Db/View/ContextFrame.h"
 
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/FieldList.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/FieldList.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
 #include "Lang/Trace.h"
 #include "Mem/CheckedPointer.h"

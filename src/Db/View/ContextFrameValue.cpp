@@ -1,11 +1,11 @@
 // The values of record view frames: reading, writing and synthetic values.
 
-#include "Db/ContextFrame.h"
+#include "Db/View/ContextFrame.h"
 
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Lang/Trace.h"

@@ -1,8 +1,8 @@
-#include "Db/Record.h"
+#include "Db/View/Record.h"
 
-#include "Db/Field.h"
-#include "Db/RecordText.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/RecordText.h"
 #include "Rc/Heap.h"
 
 namespace Db {

@@ -5,7 +5,7 @@
 // other's writes.
 
 #include "Bit/Buffer.h"
-#include "Db/ContextFrame.h"
+#include "Db/View/ContextFrame.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"

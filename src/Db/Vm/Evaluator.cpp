@@ -1,7 +1,7 @@
 #include "Db/Vm/Evaluator.h"
 
-#include "Db/ContextFrame.h"
-#include "Db/Database.h"
+#include "Db/Storage/Database.h"
+#include "Db/View/ContextFrame.h"
 #include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"

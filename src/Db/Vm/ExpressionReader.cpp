@@ -1,9 +1,9 @@
 #include "Db/Vm/ExpressionReader.h"
 
 #include "App/MessagePublisher.h"
-#include "Db/Database.h"
-#include "Db/Type.h"
-#include "Db/TypeCache.h"
+#include "Db/Schema/Type.h"
+#include "Db/Schema/TypeCache.h"
+#include "Db/Storage/Database.h"
 #include "Db/Vm/AndLExpression.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"

@@ -11,12 +11,12 @@
 // stop the read; an unknown field then reads as a parent reference, an
 // unknown enum value or global pushes nothing.
 
-#include "Db/Database.h"
-#include "Db/ExpressionInterface.h"
-#include "Db/RecordText.h"
-#include "Db/Type.h"
-#include "Db/TypeCache.h"
+#include "Db/Schema/Type.h"
+#include "Db/Schema/TypeCache.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/RecordText.h"
 #include "Db/Vm/Expression.h"
+#include "Db/Vm/ExpressionInterface.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
 #include "Rc/Pointer.h"

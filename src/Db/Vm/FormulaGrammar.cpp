@@ -1,4 +1,4 @@
-// SHA-256 of src/Db/Vm/FormulaGrammar.y: 11a37ecfb324c726c06e30f59e501e62c59ccbc3d63e1ea4d4ef1dfdddfc6e21
+// SHA-256 of src/Db/Vm/FormulaGrammar.y: a97a5a09fc5afa39d1736e4dfbeb85a96e0042a52f5777baf953ea04b6dd03f0
 /* A Bison parser, made by GNU Bison 3.8.2.  */
 
 /* Bison implementation for Yacc-like parsers in C
@@ -251,7 +251,7 @@ typedef enum yysymbol_kind_t yysymbol_kind_t;
 // reached; at -O0 the compiler cannot see that.
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 
-#include "Db/ExpressionInterface.h"
+#include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/Scanner.h"
 #include "Db/Vm/Token.h"
 

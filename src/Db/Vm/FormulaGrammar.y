@@ -34,7 +34,7 @@ class Scanner;
 // reached; at -O0 the compiler cannot see that.
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 
-#include "Db/ExpressionInterface.h"
+#include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/Scanner.h"
 #include "Db/Vm/Token.h"
 

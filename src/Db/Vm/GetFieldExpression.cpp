@@ -1,9 +1,9 @@
 #include "Db/Vm/GetFieldExpression.h"
 
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/FieldTable.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FieldTable.h"
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"

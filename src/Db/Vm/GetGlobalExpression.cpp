@@ -1,8 +1,8 @@
 #include "Db/Vm/GetGlobalExpression.h"
 
-#include "Db/Database.h"
-#include "Db/Global.h"
-#include "Db/GlobalTable.h"
+#include "Db/Schema/Global.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/GlobalTable.h"
 #include "Db/Vm/Opcode.h"
 #include "Xtl/VarcharCast.h"
 

@@ -9,10 +9,10 @@
 // The rows are constant-initialised, so static data anywhere may read them
 // during start-up; they never change. Row n of each array has id 1000001 + n.
 
-#include "Db/CategoryRecord.h"
-#include "Db/EnumValueRecord.h"
-#include "Db/FieldRecord.h"
-#include "Db/TypeRecord.h"
+#include "Db/Storage/CategoryRecord.h"
+#include "Db/Storage/EnumValueRecord.h"
+#include "Db/Storage/FieldRecord.h"
+#include "Db/Storage/TypeRecord.h"
 
 #include <cstdint>
 

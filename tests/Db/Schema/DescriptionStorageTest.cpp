@@ -1,14 +1,14 @@
 // Descriptions written to and read back from __tblDescriptions.
 
-#include "Db/Database.h"
-#include "Db/Description.h"
-#include "Db/DescriptionTable.h"
-#include "Db/Ids.h"
+#include "Db/Schema/Description.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/DescriptionTable.h"
+#include "Db/Storage/Ids.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 
-#include "DatabaseFixture.h"
+#include "Db/Storage/DatabaseFixture.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 

@@ -1,6 +1,6 @@
-#include "Db/Database.h"
-#include "Db/Description.h"
-#include "Db/Ids.h"
+#include "Db/Schema/Description.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 

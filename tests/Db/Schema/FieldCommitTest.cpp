@@ -1,11 +1,11 @@
 // Fields written on their own and through sources that refer to each other.
 
-#include "Db/Field.h"
-#include "Db/FieldTable.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/FieldTable.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/TypeTable.h"
 
 #include "CommitFixture.h"
 

@@ -1,10 +1,10 @@
-#include "Db/Field.h"
-#include "Db/FieldList.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/FieldList.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Schema/Type.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
-#include "Db/Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>

@@ -2,16 +2,16 @@
 // fields and formulas that give their run-time quantities, read back from a
 // reopened database.
 
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/SystemTables.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/SystemTables.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 
-#include "Db/Frames.h"
+#include "Db/View/Frames.h"
 #include "Db/Vm/Code.h"
 #include "StoredDatabase.h"
 

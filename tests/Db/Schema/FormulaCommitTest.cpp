@@ -1,14 +1,14 @@
 // Formulas stored in the records of __tblFormulas.
 
-#include "Db/Database.h"
-#include "Db/Formula.h"
-#include "Db/FormulaTable.h"
-#include "Db/Ids.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FormulaTable.h"
+#include "Db/Storage/Ids.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 
-#include "DatabaseFixture.h"
+#include "Db/Storage/DatabaseFixture.h"
 #include "StoredDatabase.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"

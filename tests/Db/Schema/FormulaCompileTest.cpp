@@ -3,7 +3,7 @@
 
 #include "Db/Vm/ReaderFixture.h"
 
-#include "Db/Formula.h"
+#include "Db/Schema/Formula.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Trees.h"

@@ -1,8 +1,8 @@
 // Evaluating formulas: the output type tag decides how the value left on top
 // is read.
 
-#include "Db/Database.h"
-#include "Db/Formula.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Storage/Database.h"
 #include "Db/Vm/Code.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"

@@ -1,9 +1,9 @@
 // Formulas built from expression trees, their output type tag, and two
 // formulas joined through their decoded trees.
 
-#include "Db/Database.h"
-#include "Db/Formula.h"
-#include "Db/Ids.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
 #include "Db/Vm/AndLExpression.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"

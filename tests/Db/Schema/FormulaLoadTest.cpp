@@ -1,13 +1,13 @@
 // Formulas read back from the records of __tblFormulas.
 
-#include "Db/Database.h"
-#include "Db/Formula.h"
-#include "Db/FormulaTable.h"
-#include "Db/Ids.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/FormulaTable.h"
+#include "Db/Storage/Ids.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 
-#include "DatabaseFixture.h"
+#include "Db/Storage/DatabaseFixture.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>

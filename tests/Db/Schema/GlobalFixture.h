@@ -4,18 +4,18 @@
 // cached under an id as a committed type is, so that a global read from its
 // row finds its type again.
 
-#include "Db/Global.h"
-#include "Db/GlobalRecord.h"
-#include "Db/GlobalTable.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/Global.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/GlobalRecord.h"
+#include "Db/Storage/GlobalTable.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/TypeTable.h"
 #include "Rc/Heap.h"
 #include "System/Io/BlockFile.h"
 
-#include "DatabaseFixture.h"
-#include "Frames.h"
+#include "Db/Storage/DatabaseFixture.h"
+#include "Db/View/Frames.h"
 #include "Schema.h"
 #include "Support/ScratchDirectory.h"
 

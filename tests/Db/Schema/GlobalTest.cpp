@@ -1,9 +1,9 @@
 // Globals: the value read from its blocks, set through the record view and
 // written back with its row.
 
-#include "Db/Database.h"
-#include "Db/Global.h"
-#include "Db/Record.h"
+#include "Db/Schema/Global.h"
+#include "Db/Storage/Database.h"
+#include "Db/View/Record.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"

@@ -4,12 +4,12 @@
 // structure and union it makes and empties their member lists when it goes,
 // which breaks the counted cycles between a type and its members.
 
-#include "Db/BuiltinType.h"
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/RecordText.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/BuiltinType.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 

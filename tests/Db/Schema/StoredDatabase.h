@@ -5,13 +5,13 @@
 // Closed databases stay alive until the fixture goes, so that objects the
 // test still holds never reach a destroyed database.
 
-#include "Db/Database.h"
-#include "Db/EnumValue.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/RecordText.h"
-#include "Db/SystemTables.h"
-#include "Db/Type.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/SystemTables.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 

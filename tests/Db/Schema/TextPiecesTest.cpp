@@ -1,4 +1,4 @@
-#include "Db/TextPieces.h"
+#include "Db/Schema/TextPieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Schema/Field.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Schema/Type.h"
 #include "Rc/Heap.h"
-#include "Db/Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Members and values of stored types, loaded from the field and enum value
 // tables of a reopened database on first use.
 
-#include "Db/Database.h"
-#include "Db/EnumValue.h"
-#include "Db/Field.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/SystemTables.h"
-#include "Db/Type.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/SystemTables.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 #include "Rc/Heap.h"

@@ -1,11 +1,11 @@
-#include "Db/EnumValue.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Schema/Type.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
-#include "Db/Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>

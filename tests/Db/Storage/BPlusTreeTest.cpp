@@ -1,4 +1,4 @@
-#include "Db/BPlusTree.h"
+#include "Db/Storage/BPlusTree.h"
 
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"

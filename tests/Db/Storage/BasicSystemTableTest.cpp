@@ -1,13 +1,13 @@
-#include "Db/BasicSystemTable.h"
+#include "Db/Storage/BasicSystemTable.h"
 
-#include "Db/Record.h"
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/View/Record.h"
 #include "Lang/Exception.h"
 #include "Lang/TypeName.h"
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"
-#include "Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 

@@ -6,9 +6,9 @@
 // The 64-bit members of packed rows may lie at 4-byte addresses; they are
 // compared as copies (std::int64_t{...}), never through a reference.
 
-#include "Db/EnumValueRecord.h"
-#include "Db/FieldRecord.h"
-#include "Db/TypeRecord.h"
+#include "Db/Storage/EnumValueRecord.h"
+#include "Db/Storage/FieldRecord.h"
+#include "Db/Storage/TypeRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Tables and indexes in the catalogue: their ids, their rows in __tblTables
 // and __tblIndices, and system tables opened again from their rows.
 
-#include "Db/Catalogue.h"
-#include "Db/Database.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/SystemTables.h"
+#include "Db/Storage/Catalogue.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/SystemTables.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"
-#include "Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 

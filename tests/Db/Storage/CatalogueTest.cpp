@@ -1,6 +1,6 @@
-#include "Db/Catalogue.h"
-#include "Db/CatalogueRowChecks.h"
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/Catalogue.h"
+#include "Db/Storage/CatalogueRowChecks.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 #include <gtest/gtest.h>
 

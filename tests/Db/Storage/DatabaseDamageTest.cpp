@@ -6,19 +6,19 @@
 // are sound. Each runs in a child bounded in time (and in memory outside
 // the sanitizers).
 
-#include "Db/Database.h"
+#include "Db/Storage/Database.h"
 
-#include "Db/Index.h"
-#include "Db/IndexRecord.h"
-#include "Db/IndexTable.h"
-#include "Db/RecordList.h"
-#include "Db/SystemTables.h"
-#include "Db/Table.h"
-#include "Db/TableTable.h"
+#include "Db/Storage/Index.h"
+#include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/IndexTable.h"
+#include "Db/Storage/RecordList.h"
+#include "Db/Storage/SystemTables.h"
+#include "Db/Storage/Table.h"
+#include "Db/Storage/TableTable.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 
-#include "Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 

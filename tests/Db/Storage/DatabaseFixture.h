@@ -2,7 +2,7 @@
 
 // A database whose block files a test opens and closes itself.
 
-#include "Db/Database.h"
+#include "Db/Storage/Database.h"
 #include "Rc/Heap.h"
 
 #include <cstdint>

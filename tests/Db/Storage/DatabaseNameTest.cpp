@@ -1,4 +1,4 @@
-#include "Db/DatabaseName.h"
+#include "Db/Storage/DatabaseName.h"
 
 #include <gtest/gtest.h>
 

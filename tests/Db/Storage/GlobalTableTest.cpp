@@ -1,12 +1,12 @@
 // The global table's lookups by id and name, its cache and the ids it
 // hands out.
 
-#include "Db/Global.h"
-#include "Db/GlobalTable.h"
-#include "Db/NextIds.h"
+#include "Db/Schema/Global.h"
+#include "Db/Storage/GlobalTable.h"
+#include "Db/Storage/NextIds.h"
 #include "Rc/Heap.h"
 
-#include "GlobalFixture.h"
+#include "Db/Schema/GlobalFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Db/HeaderPage.h"
+#include "Db/Storage/HeaderPage.h"
 
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"

@@ -1,6 +1,6 @@
-#include "Db/Index.h"
+#include "Db/Storage/Index.h"
 
-#include "Db/Ids.h"
+#include "Db/Storage/Ids.h"
 #include "Lang/Exception.h"
 #include "Lang/InsufficientBufferException.h"
 #include "Lang/NullPointerException.h"

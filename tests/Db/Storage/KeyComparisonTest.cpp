@@ -1,4 +1,4 @@
-#include "Db/KeyComparison.h"
+#include "Db/Storage/KeyComparison.h"
 
 #include <gtest/gtest.h>
 

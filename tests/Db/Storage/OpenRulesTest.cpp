@@ -1,4 +1,4 @@
-#include "Db/OpenRules.h"
+#include "Db/Storage/OpenRules.h"
 
 #include <gtest/gtest.h>
 

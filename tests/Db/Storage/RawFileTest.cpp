@@ -2,17 +2,17 @@
 // reader that shares no code with it (RawFile/), so that a wrong structure in
 // the engine cannot hide behind the same structure in the check.
 
-#include "Db/Database.h"
-#include "Db/Field.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Table.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/Table.h"
 #include "Rc/Heap.h"
 #include "Variant/Atom.h"
 
+#include "Db/Schema/Schema.h"
 #include "RawFile/RawDatabase.h"
-#include "Schema.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>

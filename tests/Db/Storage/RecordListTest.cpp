@@ -1,4 +1,4 @@
-#include "Db/RecordList.h"
+#include "Db/Storage/RecordList.h"
 
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"

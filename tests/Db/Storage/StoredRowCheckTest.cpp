@@ -1,6 +1,6 @@
-#include "Db/StoredRowCheck.h"
+#include "Db/Storage/StoredRowCheck.h"
 
-#include "Db/Catalogue.h"
+#include "Db/Storage/Catalogue.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 #include "System/Io/CacheBlock.h"

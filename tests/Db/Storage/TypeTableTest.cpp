@@ -1,14 +1,14 @@
 // The type table's cache: one object per id while anybody holds it.
 
-#include "Db/Catalogue.h"
-#include "Db/Database.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/SystemTables.h"
+#include "Db/Storage/Catalogue.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/SystemTables.h"
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"
-#include "Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>

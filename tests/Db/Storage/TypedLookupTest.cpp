@@ -1,15 +1,15 @@
 // The typed members of the system tables: lookups, walks and writes of
 // rows as objects.
 
-#include "Db/Catalogue.h"
-#include "Db/Database.h"
-#include "Db/Ids.h"
-#include "Db/SystemTables.h"
+#include "Db/Storage/Catalogue.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemTables.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"
-#include "Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 

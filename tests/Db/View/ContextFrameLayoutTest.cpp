@@ -1,9 +1,9 @@
 // Offsets, lengths, counts and element lengths the record view works out
 // from the data, their fallbacks, and the bounds on walks that never end.
 
-#include "Db/Frames.h"
+#include "Db/View/Frames.h"
 
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 #include <gtest/gtest.h>
 

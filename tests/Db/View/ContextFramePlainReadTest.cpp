@@ -1,9 +1,9 @@
 // Plain members read straight from a record's bits agree with the members'
 // own frames.
 
-#include "Db/Frames.h"
+#include "Db/View/Frames.h"
 
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/SystemEnumerations.h"
 
 #include <gtest/gtest.h>
 

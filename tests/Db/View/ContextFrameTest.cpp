@@ -1,10 +1,10 @@
 // Navigation in record views, array elements, unions, values and paths.
 
-#include "Db/Frames.h"
+#include "Db/View/Frames.h"
 
-#include "Db/Format.h"
-#include "Db/Ids.h"
-#include "Db/SystemEnumerations.h"
+#include "Db/Schema/Format.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
 #include "Support/Thrown.h"
 

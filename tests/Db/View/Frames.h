@@ -4,12 +4,12 @@
 // by name, and formulas of constants.
 
 #include "Bit/Buffer.h"
-#include "Db/ContextFrame.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/Record.h"
-#include "Db/Schema.h"
-#include "Db/Type.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Schema.h"
+#include "Db/Schema/Type.h"
+#include "Db/View/ContextFrame.h"
+#include "Db/View/Record.h"
 #include "Rc/Heap.h"
 #include "Variant/Atom.h"
 

@@ -1,10 +1,10 @@
 // Field, attribute and parent access of the evaluator over a record view,
 // and formulas of the record view that read their record.
 
-#include "Db/Frames.h"
-#include "Db/GlobalFixture.h"
+#include "Db/Schema/GlobalFixture.h"
+#include "Db/View/Frames.h"
 
-#include "Db/SystemEnumerations.h"
+#include "Db/Storage/SystemEnumerations.h"
 #include "Db/Vm/Evaluator.h"
 #include "Lang/Exception.h"
 #include "Support/Thrown.h"

@@ -1,7 +1,7 @@
 // Field and global reads of a database: their type from the stored field,
 // their text from the stored names.
 
-#include "Db/GlobalFixture.h"
+#include "Db/Schema/GlobalFixture.h"
 #include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/GetGlobalExpression.h"
 #include "Db/Vm/Trees.h"

@@ -1,14 +1,14 @@
 // Reading formula text against a schema committed to a database file: the
 // names resolve through the system tables.
 
-#include "Db/CommitFixture.h"
+#include "Db/Schema/CommitFixture.h"
 
-#include "Db/EnumValue.h"
-#include "Db/Field.h"
-#include "Db/Formula.h"
-#include "Db/SystemEnumerations.h"
-#include "Db/Type.h"
-#include "Db/TypeTable.h"
+#include "Db/Schema/EnumValue.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Storage/TypeTable.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Lang/NullPointerException.h"
 #include "Support/PublishedMessages.h"

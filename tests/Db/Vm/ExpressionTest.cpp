@@ -1,5 +1,5 @@
-#include "Db/Field.h"
-#include "Db/Schema.h"
+#include "Db/Schema/Field.h"
+#include "Db/Schema/Schema.h"
 #include "Db/Vm/AndLExpression.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"

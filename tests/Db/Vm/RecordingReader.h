@@ -2,7 +2,7 @@
 
 // A parser callback interface that writes down every call it gets.
 
-#include "Db/ExpressionInterface.h"
+#include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/TokenText.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "Diag/Db/LogInfoRecord.h"
 #include "Diag/Db/LogStateRecord.h"
 
-#include "Db/CatalogueRowChecks.h"
+#include "Db/Storage/CatalogueRowChecks.h"
 #include "Lang/TypeName.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #include "Diag/Db/EntityRecord.h"
 #include "Diag/Db/LogInfoRecord.h"
 
-#include "Db/Description.h"
-#include "Db/Global.h"
-#include "Db/GlobalRecord.h"
-#include "Db/Ids.h"
-#include "Db/Index.h"
-#include "Db/Record.h"
-#include "Db/Type.h"
+#include "Db/Schema/Description.h"
+#include "Db/Schema/Global.h"
+#include "Db/Schema/Type.h"
+#include "Db/Storage/GlobalRecord.h"
+#include "Db/Storage/Ids.h"
+#include "Db/Storage/Index.h"
+#include "Db/View/Record.h"
 
 #include "DiagFiles.h"
 

@@ -9,14 +9,14 @@
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 
-#include "Db/Database.h"
-#include "Db/SystemTables.h"
-#include "Db/Table.h"
+#include "Db/Storage/Database.h"
+#include "Db/Storage/SystemTables.h"
+#include "Db/Storage/Table.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 #include "System/Path.h"
 
-#include "Db/Schema.h"
+#include "Db/Schema/Schema.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>

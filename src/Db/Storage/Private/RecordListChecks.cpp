@@ -1,4 +1,4 @@
-#include "Db/Private/RecordListChecks.h"
+#include "Db/Storage/Private/RecordListChecks.h"
 
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"

@@ -3,7 +3,7 @@
 // The checks a record list makes of the values stored in its nodes before it
 // uses them. Shared by the list and its iterators.
 
-#include "Db/RecordList.h"
+#include "Db/Storage/RecordList.h"
 
 #include <cstdint>
 #include <string>
