@@ -421,6 +421,9 @@ protected:
     // What a legacy entity kind is converted into; null for kinds without
     // a table.
     static const EntityKind* entityKind(std::int32_t kind) noexcept;
+    // The output's table of an entity kind; null for kinds without a table
+    // or before the output is open.
+    Rc::Pointer<::Db::Table> entityTable(std::int32_t kind) const;
     template <class Items>
     void populateEntityTable(CategoryIds& ids, const Rc::Pointer<::Db::Table>& table, const Items& items);
     void populateDebugMsgTable();

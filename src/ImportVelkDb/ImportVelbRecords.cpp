@@ -251,12 +251,20 @@ void ImportVelb::populateDebugMsgTable()
     }
 }
 
+Rc::Pointer<::Db::Table> ImportVelb::entityTable(std::int32_t kind) const
+{
+    const EntityKind* entity = entityKind(kind);
+    if (entity == nullptr || !m_pDiagDb)
+        return nullptr;
+    return ((*m_pDiagDb).*entity->table)();
+}
+
 Diag::Db::EntityRecord ImportVelb::addEntityRecordByKind(std::uint32_t kind, std::uint32_t id)
 {
     const EntityKind* entity = entityKind(static_cast<std::uint16_t>(kind));
-    if (entity == nullptr || !m_pDiagDb)
+    const Rc::Pointer<::Db::Table> table = entityTable(static_cast<std::uint16_t>(kind));
+    if (!table)
         return zeroRecord();
-    const Rc::Pointer<::Db::Table> table = ((*m_pDiagDb).*entity->table)();
     return std::visit(
         [&](auto member) {
             return addEntityRecord(table, this->*member, this->*entity->categories, this->*entity->categoryIds,

@@ -32,47 +32,21 @@ constexpr std::uint32_t subsysRequestKind = 2;
 constexpr std::uint32_t subsysResponseKind = 3;
 constexpr std::uint32_t eventKind = 4;
 
-constexpr std::uint32_t logItemKind = 5;
-
-// The table of an item kind of the command line; null for any other kind.
-Rc::Pointer<::Db::Table> itemTable(const Diag::Db::Database& database, std::uint32_t kind)
+// Whether the item's table holds a record of that id already: the output
+// was given the item before, and converting it again would only store its
+// types a second time. Says so in a Warning.
+bool isPresent(::Db::Table& table, std::uint32_t identifier)
 {
-    switch (static_cast<std::uint16_t>(kind)) {
-    case requestKind:
-        return database.getRequestsTable();
-    case responseKind:
-        return database.getResponsesTable();
-    case subsysRequestKind:
-        return database.getSubsystemRequestsTable();
-    case subsysResponseKind:
-        return database.getSubsystemResponsesTable();
-    case eventKind:
-        return database.getEventsTable();
-    case logItemKind:
-        return database.getLogsTable();
-    default:
-        return nullptr;
-    }
-}
-
-// Whether the table of the item kind holds a record of that id already: the
-// output was given the item before, and converting it again would only
-// store its types a second time. Says so in a Warning.
-bool isPresent(const Diag::Db::Database& database, std::uint32_t kind, std::uint32_t identifier)
-{
-    const Rc::Pointer<::Db::Table> table = itemTable(database, kind);
-    if (!table)
-        return false;
     Lang::Atom key;
     key.setUint32(identifier);
-    if (table->findRecordByValue(key, ::Db::Table::primaryKey) == table->indexEnd(::Db::Table::primaryKey))
+    if (table.findRecordByValue(key, ::Db::Table::primaryKey) == table.indexEnd(::Db::Table::primaryKey))
         return false;
     char id[16];
     std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(identifier));
     App::MessagePublisher::instance().publish(App::Message::Warning,
                                               LANG_HERE("ImportVelkDb::ImportVelb::importSingleEntity"),
                                               "Item already present",
-                                              std::string(table->getTableRecord().name.data()) + " already holds " + id);
+                                              std::string(table.getTableRecord().name.data()) + " already holds " + id);
     return true;
 }
 
@@ -115,7 +89,8 @@ int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const Sys
 bool ImportVelb::importSingleEntity(std::uint32_t kind, std::uint32_t identifier,
                                     std::deque<Rc::Pointer<::Db::Type>>& enclosing)
 {
-    if (m_pDiagDb && isPresent(*m_pDiagDb, kind, identifier))
+    const Rc::Pointer<::Db::Table> table = entityTable(static_cast<std::uint16_t>(kind));
+    if (!table || isPresent(*table, identifier))
         return false;
     const Diag::Db::EntityRecord record = addEntityRecordByKind(kind, identifier);
     if (record.name.length() == 0)
@@ -154,20 +129,17 @@ bool ImportVelb::importSingleEntity(std::uint32_t kind, std::uint32_t identifier
     }
     std::cout << "\nDiag Struct Import Success.\n" << std::flush;
 
-    const Diag::Db::Database& database = *m_pDiagDb;
     switch (static_cast<std::uint16_t>(kind)) {
     case requestKind:
-        return addTableUnionMember(database.getRequestsTable(), storedNameUtf8("Diagnostic Request"), typeId);
+        return addTableUnionMember(table, storedNameUtf8("Diagnostic Request"), typeId);
     case responseKind:
-        return addTableUnionMember(database.getResponsesTable(), storedNameUtf8("Diagnostic Response"), typeId);
+        return addTableUnionMember(table, storedNameUtf8("Diagnostic Response"), typeId);
     case eventKind:
-        return addTableUnionMember(database.getEventsTable(), storedNameUtf8("EventPayload"), typeId);
+        return addTableUnionMember(table, storedNameUtf8("EventPayload"), typeId);
     case subsysRequestKind:
-        return addSubsystemReqRspMember(storedNameUtf8("Subsystem Request"), database.getSubsystemRequestsTable(),
-                                        type);
+        return addSubsystemReqRspMember(storedNameUtf8("Subsystem Request"), table, type);
     case subsysResponseKind:
-        return addSubsystemReqRspMember(storedNameUtf8("Subsystem Response"),
-                                        database.getSubsystemResponsesTable(), type);
+        return addSubsystemReqRspMember(storedNameUtf8("Subsystem Response"), table, type);
     default:
         return true;
     }
