@@ -287,8 +287,8 @@ TEST(ProgramFailures, EndFailedAndLeaveTheOutputAsItWas)
 
 TEST(ProgramFailures, UnreadableAndUnwritablePlacesEndFailedToo)
 {
-    if (!Testing::canRunUnprivileged())
-        GTEST_SKIP() << "root cannot give up root here, and reads a file of mode 000";
+    if (!Testing::canRunUnprivileged(IVDB_PROGRAM))
+        GTEST_SKIP() << "root cannot give up root here, or the program lies where others may not run it";
     runRows(false);
 }
 

@@ -244,6 +244,17 @@ inline bool canRunUnprivileged()
     return can;
 }
 
+// canRunUnprivileged, and the unprivileged user may also run program: a
+// checkout in a folder closed to others (mode 0700) keeps the binary from it.
+inline bool canRunUnprivileged(const char* program)
+{
+    return canRunUnprivileged() &&
+           (::geteuid() != 0 || ChildProcessDetail::collect([program] {
+                                    ::_exit(ChildProcessDetail::dropRoot() && ::access(program, X_OK) == 0 ? 0
+                                                                                                          : notDropped);
+                                }).status == 0);
+}
+
 // Gives directory and everything in it to the unprivileged user and group
 // when the test runs as root, so that an unprivileged child may work there.
 inline void giveToUnprivileged(const std::filesystem::path& directory)
