@@ -4,6 +4,7 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
+#include "ImportVelkDb/StagedOutput.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Platform/TempDirectory.h"
@@ -165,6 +166,10 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         // Only a run that succeeded replaces the output.
         if (importer->hasDiagDatabase() && !importer->finish(result == 0))
             result = 1;
+    } catch (const StagingRefused& e) {
+        // The user is told why in one line; where it was thrown is no news.
+        std::cerr << consoleText(e.what()) << "\n";
+        result = 1;
     } catch (const Lang::Exception& e) {
         reportException(e.what(), &e.location());
         result = 1;

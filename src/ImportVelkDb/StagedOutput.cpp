@@ -5,30 +5,43 @@
 #include "Lang/ErrnoException.h"
 #include "Lang/Quote.h"
 #include "Lang/Throw.h"
-#include "Platform/DirectoryListing.h"
-#include "Platform/FileStatus.h"
-#include "Platform/RandomBytes.h"
 #include "Rc/Heap.h"
 #include "System/FileSystem.h"
 #include "System/HostPath.h"
 #include "Win32/Exception.h"
 
-#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 
 namespace ImportVelkDb {
 namespace {
 
-// Names to try for the private directory before giving up; a random name
-// is taken only by a name made on purpose.
+// Names to try for the private directory before giving up: each try after
+// the first follows another run's removal of it.
 constexpr int directoryAttempts = 8;
 
-// Random bytes in a private directory's name, two digits each.
-constexpr std::size_t randomBytes = 5;
+// The entries of a private directory.
+const std::string markName = "staging";   // the program's mark: markText and the output's name
+const std::string recordName = "publish"; // the record of a publish under way
+const std::string newName = "new";        // the staged files
+const std::string oldName = "old";        // the old files while the new ones go in place
+const std::string markText = "importVelkDb staging\n";
+const std::string recordText = "publish\n";
+const std::string recordCompanion = "companion\n";
+const std::string recordMain = "main\n";
 
-// Names publish may keep the old files under, in the private directory:
-// the first that is neither staged file's name.
-constexpr std::array<const char*, 3> keptNames{"old", "old.1", "old.2"};
+// Larger marks and records are none of the program's.
+constexpr std::size_t entryLimit = 4096;
+
+std::atomic<StagedOutput::StepHook> stepHook{nullptr};
+
+void reached(StagedOutput::PublishStep step) noexcept
+{
+    if (const StagedOutput::StepHook hook = stepHook.load())
+        hook(step);
+}
 
 // Opening with disposition 3 (the file must exist), access 1 (read) and
 // share 0 (the exclusive lock).
@@ -39,73 +52,171 @@ Rc::Pointer<System::Io::File> lockedOpen(const System::Path& path)
     return file;
 }
 
-// Removes a staged file when it is there; never throws.
-void removeQuietly(const System::Path& path) noexcept
-{
-    if (path.str().empty())
-        return;
-    try {
-        System::FileSystem::instance().deleteFile(path);
-    } catch (...) {
-        // It stays; the directory then stays with it.
-    }
-}
-
 std::string hostName(const System::Path& path)
 {
     return path.str().empty() ? std::string() : System::hostFileName(path);
 }
 
-// The host name of name inside the host directory (empty: the working one).
-std::string inside(const std::string& directory, const std::string& name)
+Platform::EntryStatus::Kind kindOf(const Platform::DirectoryHandle& directory, const std::string& name) noexcept
 {
-    return directory.empty() ? name : directory + "/" + name;
+    Platform::EntryStatus status;
+    if (!directory.isOpen() || directory.status(name, status) != 0)
+        return Platform::EntryStatus::Other;
+    return status.kind;
 }
 
-bool exists(const std::string& name) noexcept
+bool isRegular(const Platform::DirectoryHandle& directory, const std::string& name) noexcept
 {
-    return Platform::queryFileStatus(name).exists;
+    return kindOf(directory, name) == Platform::EntryStatus::Regular;
 }
 
-std::string randomName()
+// Whether directory holds only regular files of the given names.
+bool holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std::string>& allowed) noexcept
 {
-    unsigned char bytes[randomBytes];
-    if (const int error = Platform::fillRandomBytes(bytes, sizeof bytes))
-        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput", ::Win32::Exception(static_cast<std::uint32_t>(error)));
-    static const char digits[] = "0123456789abcdef";
-    std::string name = StagedOutput::stagingPrefix;
-    for (const unsigned char byte : bytes) {
-        name += digits[byte >> 4];
-        name += digits[byte & 0xF];
+    std::vector<std::string> names;
+    if (directory.names(names) != 0)
+        return false;
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const std::string& one : allowed)
+            known = known || (!one.empty() && name == one);
+        if (!known || !isRegular(directory, name))
+            return false;
     }
-    return name;
+    return true;
 }
 
-std::string keptName(const std::string& mainName, const std::string& companionName)
+// The record of a publish of these files, in the order they move.
+std::string recordOf(const std::vector<std::string>& files, const std::string& mainName)
 {
-    for (const char* name : keptNames)
-        if (mainName != name && companionName != name)
-            return name;
-    return keptNames.back(); // two names cannot take all three
+    std::string text = recordText;
+    for (const std::string& file : files)
+        text += file == mainName ? recordMain : recordCompanion;
+    return text;
+}
+
+// The files a record names, in the order they move; false when it is none
+// of the program's.
+bool readRecord(const std::string& text, const std::string& mainName, const std::string& companionName,
+                std::vector<std::string>& files)
+{
+    files.clear();
+    if (text == recordText + recordMain) {
+        files = {mainName};
+        return true;
+    }
+    if (!companionName.empty() && text == recordText + recordCompanion + recordMain) {
+        files = {companionName, mainName};
+        return true;
+    }
+    return false;
+}
+
+// One file of the output as publish moves it.
+struct Move {
+    std::string name;      // its name, in "new", "old" and the output's folder alike
+    bool oldKept = false;  // the old file has a name in "old"
+    bool oldMoved = false; // the old file no longer has its own name (kept by a move)
+    bool placed = false;   // the new file has the output's name
+};
+
+// Gives every output file its old file again, or none when it had none,
+// and the new files their names in "new". False when a step fails.
+bool undo(std::vector<Move>& moves, const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& staged,
+          const Platform::DirectoryHandle& kept) noexcept
+{
+    bool whole = true;
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+        if (move->placed) {
+            if (folder.rename(move->name, staged, move->name) != 0) {
+                whole = false;
+                continue;
+            }
+            move->placed = false;
+        }
+        if (move->oldKept && (move->oldMoved || kindOf(folder, move->name) == Platform::EntryStatus::Missing)) {
+            if (kept.rename(move->name, folder, move->name) != 0) {
+                whole = false;
+                continue;
+            }
+            move->oldKept = false;
+            move->oldMoved = false;
+        }
+    }
+    return whole;
+}
+
+// A sync the host refuses for a folder the user may not read: the names
+// moved in stay, and the files they name were synced before the move.
+int syncFolder(const Platform::DirectoryHandle& folder) noexcept
+{
+    const int error = folder.sync();
+    return error == EACCES || error == EPERM ? 0 : error;
 }
 
 } // namespace
 
-StagedOutput::StagedOutput(const System::Path& output)
-    : m_output(output), m_outputCompanion(Db::Database::companionPath(output))
+void StagedOutput::setStepHook(StepHook hook) noexcept
 {
-    // An ended run may have kept the old output aside: it is back in place
-    // before it is locked.
-    removeAbandoned();
-    lockOutput();
-    makeDirectory();
+    stepHook.store(hook);
+}
 
-    const Lang::String name = output.getFileName().toString();
-    m_stagedFile = System::Path::join(m_directory, name);
-    m_stagedCompanion = Db::Database::companionPath(m_stagedFile);
-    m_keptDirectory = inside(hostName(m_directory),
-                             keptName(hostName(m_stagedFile.getFileName()), hostName(m_stagedCompanion.getFileName())));
-    m_cleanup.arm({hostName(m_stagedCompanion), hostName(m_stagedFile)}, {hostName(m_directory)});
+std::string StagedOutput::directoryName(const std::string& outputFileName)
+{
+    // FNV-1a: the same name gives the same directory in every run.
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : outputFileName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211u;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string name = stagingPrefix;
+    for (int shift = 36; shift >= 0; shift -= 4)
+        name += digits[(hash >> shift) & 0xF];
+    return name;
+}
+
+StagedOutput::StagedOutput(const System::Path& output) : m_output(output)
+{
+    // Armed before anything exists that an interrupt should remove.
+    Platform::InterruptCleanup::installHandlers();
+
+    const System::Path outputCompanion = Db::Database::companionPath(output);
+    m_mainName = hostName(output.getFileName());
+    m_companionName = hostName(outputCompanion.getFileName());
+    m_directoryName = directoryName(m_mainName);
+    const System::Path parent = output.getParent();
+    m_directory = System::Path::join(parent, Lang::String(m_directoryName));
+    const System::Path stagedFolder = System::Path::join(m_directory, Lang::String(newName));
+    m_stagedFile = System::Path::join(stagedFolder, output.getFileName().toString());
+    if (!m_companionName.empty())
+        m_stagedCompanion = System::Path::join(stagedFolder, outputCompanion.getFileName().toString());
+
+    if (const int error = m_folder.openForNames(hostName(parent)))
+        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                   Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'), error));
+    {
+        // Whoever interrupts sees no directory or a whole one.
+        const Platform::DeferredInterrupts deferred;
+        bool taken = false;
+        for (int attempt = 0; attempt < directoryAttempts && !taken; ++attempt)
+            taken = takeDirectory();
+        if (!taken)
+            LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                       Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'),
+                                            EEXIST));
+        const std::string directory = hostName(m_directory);
+        const std::string folder = hostName(stagedFolder);
+        m_cleanup.arm({hostName(m_stagedCompanion), hostName(m_stagedFile), directory + "/" + markName},
+                      {folder, directory});
+        m_staged = true;
+    }
+    try {
+        lockOutput();
+    } catch (...) {
+        discard();
+        throw;
+    }
 }
 
 StagedOutput::~StagedOutput()
@@ -113,13 +224,158 @@ StagedOutput::~StagedOutput()
     discard();
 }
 
+void StagedOutput::refuse(const std::string& why) const
+{
+    LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput", StagingRefused(why));
+}
+
+bool StagedOutput::takeDirectory()
+{
+    const std::string shownOutput = Lang::quote(shownPath(m_output), '"');
+    const std::string unknown = "The output " + shownOutput + " cannot be staged: " +
+                                Lang::quote(shownPath(m_directory), '"') + " holds what this program did not make.";
+    int error = m_folder.makeDirectory(m_directoryName, 0700);
+    if (error != 0 && error != EEXIST)
+        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+    const bool made = error == 0;
+    error = m_private.openInside(m_folder, m_directoryName);
+    if (error == ENOENT)
+        return false; // another run removed it meanwhile
+    if (error == ELOOP || error == ENOTDIR)
+        refuse(unknown);
+    if (error != 0)
+        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+    error = m_private.lock();
+    if (error != 0) {
+        m_private.close();
+        if (error == EWOULDBLOCK)
+            refuse("Another run is writing the output " + shownOutput + ".");
+        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+    }
+    if (m_private.isRemoved()) {
+        m_private.close();
+        return false;
+    }
+    if (!made) {
+        // What an ended run left, or a directory another run has just made
+        // and not locked yet: either goes, and the name is tried again.
+        const bool removed = recover();
+        m_private.close();
+        if (!removed)
+            refuse(unknown);
+        return false;
+    }
+    error = m_private.writeNewFile(markName, markText + m_mainName + "\n");
+    if (error == 0)
+        error = m_private.makeDirectory(newName, 0700);
+    if (error != 0) {
+        removeStaging();
+        m_private.close();
+        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+    }
+    return true;
+}
+
+bool StagedOutput::recover() const noexcept
+{
+    try {
+        Platform::EntryStatus self;
+        if (m_private.status(self) != 0 || self.kind != Platform::EntryStatus::Directory || !self.ownedByProcess)
+            return false;
+        std::vector<std::string> names;
+        if (m_private.names(names) != 0)
+            return false;
+        if (names.empty())
+            return m_folder.removeDirectory(m_directoryName) == 0;
+        for (const std::string& name : names)
+            if (name != markName && name != recordName && name != newName && name != oldName)
+                return false;
+        std::string text;
+        if (m_private.readFile(markName, entryLimit, text) != 0 || text != markText + m_mainName + "\n")
+            return false;
+
+        const std::vector<std::string> files{m_companionName, m_mainName};
+        Platform::DirectoryHandle staged;
+        Platform::DirectoryHandle kept;
+        if (kindOf(m_private, newName) != Platform::EntryStatus::Missing &&
+            (staged.openInside(m_private, newName) != 0 || !holdsOnly(staged, files)))
+            return false;
+        if (kindOf(m_private, oldName) != Platform::EntryStatus::Missing &&
+            (kept.openInside(m_private, oldName) != 0 || !holdsOnly(kept, files)))
+            return false;
+
+        if (kindOf(m_private, recordName) != Platform::EntryStatus::Missing) {
+            std::vector<std::string> moved;
+            if (m_private.readFile(recordName, entryLimit, text) != 0 ||
+                !readRecord(text, m_mainName, m_companionName, moved))
+                return false;
+            // Each new file is still staged, or was moved in: the publish
+            // is finished. Otherwise the old pair goes back.
+            bool whole = true;
+            for (const std::string& file : moved)
+                whole = whole && (isRegular(staged, file) || isRegular(m_folder, file));
+            if (whole) {
+                for (const std::string& file : moved)
+                    if (isRegular(staged, file) && staged.rename(file, m_folder, file) != 0)
+                        return false;
+                if (syncFolder(m_folder) != 0)
+                    return false;
+                for (const std::string& file : files)
+                    if (isRegular(kept, file) && kept.removeFile(file) != 0)
+                        return false;
+            } else {
+                std::vector<Move> moves;
+                for (const std::string& file : moved) {
+                    Move move{file};
+                    move.placed = !isRegular(staged, file) && isRegular(m_folder, file);
+                    move.oldKept = isRegular(kept, file);
+                    moves.push_back(move);
+                }
+                if (!staged.isOpen() || !undo(moves, m_folder, staged, kept) || syncFolder(m_folder) != 0)
+                    return false;
+                // An old file that kept its own name has a second one here.
+                for (const std::string& file : files) {
+                    Platform::EntryStatus old;
+                    if (isRegular(kept, file) && isRegular(m_folder, file) && kept.status(file, old) == 0 &&
+                        old.links > 1 && kept.removeFile(file) != 0)
+                        return false;
+                }
+            }
+            if (kept.isOpen() && m_private.removeDirectory(oldName) != 0)
+                return false;
+            if (m_private.removeFile(recordName) != 0)
+                return false;
+        } else if (kept.isOpen()) {
+            // Old files are kept only under a record: these are no run's.
+            std::vector<std::string> left;
+            if (kept.names(left) != 0 || !left.empty() || m_private.removeDirectory(oldName) != 0)
+                return false;
+        }
+        if (staged.isOpen()) {
+            for (const std::string& file : files)
+                if (isRegular(staged, file) && staged.removeFile(file) != 0)
+                    return false;
+            if (m_private.removeDirectory(newName) != 0)
+                return false;
+        }
+        return m_private.removeFile(markName) == 0 && m_folder.removeDirectory(m_directoryName) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 void StagedOutput::lockOutput()
 {
     const System::FileSystem& fileSystem = System::FileSystem::instance();
     if (fileSystem.isFile(m_output))
         m_pOutputLock = lockedOpen(m_output);
-    if (!m_outputCompanion.str().empty() && fileSystem.isFile(m_outputCompanion))
-        m_pCompanionLock = lockedOpen(m_outputCompanion);
+    const System::Path companion = Db::Database::companionPath(m_output);
+    if (!companion.str().empty() && fileSystem.isFile(companion))
+        m_pCompanionLock = lockedOpen(companion);
 }
 
 void StagedOutput::releaseLocks() noexcept
@@ -132,80 +388,6 @@ void StagedOutput::releaseLocks() noexcept
     m_pOutputLock.reset();
 }
 
-void StagedOutput::makeDirectory()
-{
-    const System::Path parent = m_output.getParent();
-    for (int attempt = 0; attempt < directoryAttempts; ++attempt) {
-        m_directory = System::Path::join(parent, Lang::String(randomName()));
-        if (const int error = Platform::makePrivateDirectory(hostName(m_directory))) {
-            if (error == EEXIST)
-                continue;
-            // The private directory is the run's own: the user is told of the output.
-            LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                       Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'), error));
-        }
-        if (const int error = m_directoryLock.lock(hostName(m_directory), true)) {
-            Platform::removeDirectory(hostName(m_directory));
-            LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                       ::Win32::Exception(static_cast<std::uint32_t>(error)));
-        }
-        // Another run took it for abandoned before the lock was held.
-        if (m_directoryLock.isRemoved()) {
-            m_directoryLock.unlock();
-            continue;
-        }
-        m_staged = true;
-        return;
-    }
-    LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput", ::Win32::Exception(EEXIST));
-}
-
-void StagedOutput::removeAbandoned() const noexcept
-{
-    try {
-        const std::string parent = hostName(m_output.getParent());
-        const std::string mainName = hostName(m_output.getFileName());
-        const std::string companionName =
-            m_outputCompanion.str().empty() ? mainName : hostName(m_outputCompanion.getFileName());
-        Platform::DirectoryListing listing;
-        std::string entry;
-        for (bool more = listing.open(parent, std::string(stagingPrefix) + "*", entry) == 0; more;
-             more = listing.next(entry)) {
-            const std::string directory = inside(parent, entry);
-            Platform::DirectoryLock lock;
-            if (lock.lock(directory, false) != 0)
-                continue; // a live run's, or no directory of ours
-            if (Platform::removeDirectory(directory) == 0)
-                continue; // empty
-            bool ours = false;
-            for (const std::string& name : {mainName, companionName}) {
-                ours = ours || exists(inside(directory, name));
-                for (const char* kept : keptNames)
-                    ours = ours || exists(inside(inside(directory, kept), name));
-            }
-            if (!ours)
-                continue; // another output's
-            for (const char* kept : keptNames) {
-                const std::string keptDirectory = inside(directory, kept);
-                for (const std::string& name : {mainName, companionName}) {
-                    const std::string old = inside(keptDirectory, name);
-                    if (!exists(old))
-                        continue;
-                    // An old file that lost its own name goes back to it.
-                    if (exists(inside(parent, name)) || Platform::renameFile(old, inside(parent, name)) != 0)
-                        Platform::removeFile(old);
-                }
-                Platform::removeDirectory(keptDirectory);
-            }
-            for (const std::string& name : {mainName, companionName})
-                Platform::removeFile(inside(directory, name));
-            Platform::removeDirectory(directory);
-        }
-    } catch (...) {
-        // What cannot be looked at stays.
-    }
-}
-
 void StagedOutput::copyOutput()
 {
     if (!m_staged || !m_pOutputLock)
@@ -214,7 +396,7 @@ void StagedOutput::copyOutput()
     // is refused while this one works on the copy.
     const System::FileSystem& fileSystem = System::FileSystem::instance();
     if (m_pCompanionLock && !m_stagedCompanion.str().empty())
-        fileSystem.copyFile(m_outputCompanion, m_stagedCompanion);
+        fileSystem.copyFile(Db::Database::companionPath(m_output), m_stagedCompanion);
     fileSystem.copyFile(m_output, m_stagedFile);
 }
 
@@ -223,91 +405,152 @@ void StagedOutput::publish()
     if (!m_staged)
         return;
     const Platform::DeferredInterrupts deferred;
+    const auto fail = [](int error) {
+        LANG_THROW("ImportVelkDb::StagedOutput::publish", ::Win32::Exception(static_cast<std::uint32_t>(error)));
+    };
 
-    Move moves[2];
-    int count = 0;
-    if (!m_stagedCompanion.str().empty() && exists(hostName(m_stagedCompanion)))
-        moves[count++] = {hostName(m_stagedCompanion), hostName(m_outputCompanion),
-                          inside(m_keptDirectory, hostName(m_outputCompanion.getFileName()))};
-    moves[count++] = {hostName(m_stagedFile), hostName(m_output),
-                      inside(m_keptDirectory, hostName(m_output.getFileName()))};
+    Platform::DirectoryHandle staged;
+    if (const int error = staged.openInside(m_private, newName))
+        fail(error);
+    std::vector<Move> moves;
+    if (!m_companionName.empty() && isRegular(staged, m_companionName))
+        moves.push_back({m_companionName});
+    moves.push_back({m_mainName});
+    if (!isRegular(staged, m_mainName))
+        fail(ENOENT);
 
-    int error = 0;
-    bool keptDirectoryMade = false;
-    for (int i = 0; i < count && error == 0; ++i) {
-        Move& move = moves[i];
-        const Platform::FileStatus target = Platform::queryFileStatus(move.target);
-        if (target.directory) {
-            error = EISDIR;
-            break;
+    // Nothing changes before the new files are whole on the device and
+    // have the access of the files they replace.
+    bool anyOld = false;
+    for (const Move& move : moves) {
+        Platform::EntryStatus target;
+        if (const int error = m_folder.status(move.name, target))
+            fail(error);
+        if (target.kind == Platform::EntryStatus::Directory)
+            fail(EISDIR);
+        if (target.kind == Platform::EntryStatus::Regular) {
+            anyOld = true;
+            if (const int error = staged.changeAccess(move.name, target.mode, target.group))
+                fail(error);
+        } else if (target.kind != Platform::EntryStatus::Missing) {
+            anyOld = true;
         }
-        if (!target.exists)
+        if (const int error = staged.syncFile(move.name))
+            fail(error);
+    }
+    std::vector<std::string> files;
+    for (const Move& move : moves)
+        files.push_back(move.name);
+    if (const int error = m_private.writeNewFile(recordName, recordOf(files, m_mainName)))
+        fail(error);
+    int error = m_private.sync();
+    if (error != 0) {
+        m_private.removeFile(recordName);
+        fail(error);
+    }
+    reached(PublishStep::Recorded);
+
+    Platform::DirectoryHandle kept;
+    if (anyOld) {
+        error = m_private.makeDirectory(oldName, 0700);
+        if (error == 0)
+            error = kept.openInside(m_private, oldName);
+    }
+    for (Move& move : moves) {
+        if (error != 0 || kindOf(m_folder, move.name) == Platform::EntryStatus::Missing)
             continue;
-        if (!keptDirectoryMade) {
-            error = Platform::makePrivateDirectory(m_keptDirectory);
-            keptDirectoryMade = error == 0;
-            if (error != 0)
-                break;
-        }
         // A second name keeps the old file in place until the new one
         // replaces it; without such names it moves aside meanwhile.
-        if (Platform::linkFile(move.target, move.kept) == 0) {
+        if (m_folder.link(move.name, kept, move.name) == 0) {
             move.oldKept = true;
-        } else if ((error = Platform::renameFile(move.target, move.kept)) == 0) {
+        } else if ((error = m_folder.rename(move.name, kept, move.name)) == 0) {
             move.oldKept = true;
             move.oldMoved = true;
         }
     }
-    for (int i = 0; i < count && error == 0; ++i) {
-        error = Platform::renameFile(moves[i].staged, moves[i].target);
-        moves[i].placed = error == 0;
+    if (error == 0 && kept.isOpen())
+        error = kept.sync();
+    if (error == 0)
+        reached(PublishStep::OldKept);
+    for (Move& move : moves) {
+        if (error != 0)
+            break;
+        error = staged.rename(move.name, m_folder, move.name);
+        move.placed = error == 0;
+        if (error == 0 && &move == &moves.front())
+            reached(PublishStep::FirstMoved);
     }
     if (error == 0)
-        error = Platform::syncDirectory(hostName(m_output.getParent()));
-    if (error != 0)
-        undo(moves, count);
+        reached(PublishStep::AllMoved);
+    if (error == 0)
+        error = syncFolder(m_folder);
 
-    // The locks hold the old files, which keep their second names until
-    // the locks are gone.
-    releaseLocks();
-    for (int i = 0; i < count; ++i)
-        if (moves[i].oldKept)
-            Platform::removeFile(moves[i].kept);
-    Platform::removeDirectory(m_keptDirectory);
-    if (error != 0)
-        LANG_THROW("ImportVelkDb::StagedOutput::publish", ::Win32::Exception(static_cast<std::uint32_t>(error)));
+    if (error != 0) {
+        if (!undo(moves, m_folder, staged, kept)) {
+            // The record stays beside the old files: the next run on the
+            // output finishes the publish from them.
+            m_staged = false;
+            m_cleanup.disarm();
+            m_private.close();
+            releaseLocks();
+            const System::Path keptFolder = System::Path::join(m_directory, Lang::String(oldName));
+            LANG_THROW("ImportVelkDb::StagedOutput::publish",
+                       Lang::ErrnoException("The output " + Lang::quote(shownPath(m_output), '"') +
+                                                " could not be put back; its old files are kept in " +
+                                                Lang::quote(shownPath(keptFolder), '"'),
+                                            error));
+        }
+        for (const Move& move : moves)
+            if (move.oldKept)
+                kept.removeFile(move.name);
+        if (kept.isOpen())
+            m_private.removeDirectory(oldName);
+        m_private.removeFile(recordName);
+        fail(error);
+    }
+    reached(PublishStep::Synced);
+
+    // The output is replaced: what follows is told as done.
+    Platform::InterruptCleanup::finishOnInterrupt();
+    for (const Move& move : moves)
+        if (move.oldKept)
+            kept.removeFile(move.name);
+    if (kept.isOpen())
+        m_private.removeDirectory(oldName);
+    reached(PublishStep::OldRemoved);
+    m_private.removeFile(recordName);
+    reached(PublishStep::Done);
     discard();
 }
 
-void StagedOutput::undo(Move* moves, int count) noexcept
+void StagedOutput::removeStaging() const noexcept
 {
-    for (int i = count - 1; i >= 0; --i) {
-        const Move& move = moves[i];
-        if (move.placed) {
-            if (move.oldKept)
-                Platform::renameFile(move.kept, move.target);
-            else
-                Platform::removeFile(move.target);
-        } else if (move.oldMoved) {
-            Platform::renameFile(move.kept, move.target);
-        }
+    Platform::DirectoryHandle staged;
+    if (staged.openInside(m_private, newName) == 0) {
+        for (const std::string& file : {m_companionName, m_mainName})
+            if (!file.empty() && isRegular(staged, file))
+                staged.removeFile(file);
+        m_private.removeDirectory(newName);
     }
+    // Something unknown left in it keeps the directory, mark and all.
+    std::vector<std::string> names;
+    if (m_private.names(names) == 0 && names.size() == 1 && names.front() == markName)
+        m_private.removeFile(markName);
+    m_folder.removeDirectory(m_directoryName);
 }
 
 void StagedOutput::discard() noexcept
 {
     if (!m_staged)
         return;
-    removeQuietly(m_stagedCompanion);
-    removeQuietly(m_stagedFile);
-    try {
-        System::FileSystem::instance().removeDirectory(m_directory);
-    } catch (...) {
-        // Something unknown lies in it; it stays rather than be guessed at.
+    {
+        // The cleanup is not cut short by an interrupt of its own.
+        const Platform::DeferredInterrupts deferred;
+        removeStaging();
+        m_staged = false;
+        m_cleanup.disarm();
     }
-    m_staged = false;
-    m_cleanup.disarm();
-    m_directoryLock.unlock();
+    m_private.close();
     releaseLocks();
 }
 

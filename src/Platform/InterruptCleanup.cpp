@@ -19,6 +19,9 @@ constexpr std::array<int, 3> interrupts{SIGINT, SIGTERM, SIGHUP};
 // held back.
 std::atomic<InterruptCleanup*> armedList{nullptr};
 
+// Set once the work is past the point an interrupt may undo.
+std::atomic<bool> finishing{false};
+
 sigset_t interruptSet()
 {
     sigset_t set;
@@ -30,15 +33,23 @@ sigset_t interruptSet()
 
 extern "C" void onInterrupt(int signal)
 {
-    const int savedError = errno;
+    if (finishing.load())
+        return;
     InterruptCleanup::runAll();
-    errno = savedError;
-    // The action was reset to the default when the handler was entered,
-    // and the signal is not held back: raising it ends the process.
+    // The others stay held back while the process ends by this one.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
     ::raise(signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + signal); // not reached: the signal ends the process
 }
 
-void installHandlers()
+void installAll()
 {
     for (const int signal : interrupts) {
         struct sigaction current {};
@@ -46,8 +57,9 @@ void installHandlers()
             continue;
         struct sigaction action {};
         action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_mask = interruptSet();
+        // Calls a signal left unfinished after the run's work is done go on.
+        action.sa_flags = SA_RESTART;
         ::sigaction(signal, &action, nullptr);
     }
 }
@@ -59,12 +71,18 @@ InterruptCleanup::~InterruptCleanup()
     disarm();
 }
 
-void InterruptCleanup::arm(std::vector<std::string> files, std::vector<std::string> directories)
+void InterruptCleanup::installHandlers()
 {
     static std::once_flag installed;
-    std::call_once(installed, installHandlers);
+    std::call_once(installed, installAll);
+}
+
+void InterruptCleanup::arm(std::vector<std::string> files, std::vector<std::string> directories)
+{
+    installHandlers();
     // The handler never sees the list half changed.
     const DeferredInterrupts change;
+    finishing.store(false);
     m_files = std::move(files);
     m_directories = std::move(directories);
     if (!m_armed) {
@@ -99,6 +117,11 @@ void InterruptCleanup::runAll() noexcept
         at->removeNames();
 }
 
+void InterruptCleanup::finishOnInterrupt() noexcept
+{
+    finishing.store(true);
+}
+
 void InterruptCleanup::removeNames() const noexcept
 {
     for (const std::string& file : m_files)
@@ -123,6 +146,12 @@ DeferredInterrupts::~DeferredInterrupts()
     sigset_t saved;
     std::memcpy(&saved, m_saved, sizeof saved);
     ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void ignoreWriteSignals() noexcept
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace Platform

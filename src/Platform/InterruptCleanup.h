@@ -2,8 +2,9 @@
 
 // Files a process leaves behind when a signal ends it: SIGINT, SIGTERM and
 // SIGHUP remove what is armed here and then end the process as the signal
-// would have (a shell reports 128 + the signal's number). A signal whose
-// action was to be ignored stays ignored.
+// would have (a shell reports 128 + the signal's number). While the handler
+// works the three signals wait, so a second one cannot cut the cleanup
+// short. A signal whose action was to be ignored stays ignored.
 
 #include <string>
 #include <vector>
@@ -18,11 +19,15 @@ public:
     InterruptCleanup(const InterruptCleanup&) = delete;
     InterruptCleanup& operator=(const InterruptCleanup&) = delete;
 
+    // Installs the handlers, once for the process; arm does too. Call it
+    // before making what a cleanup is to remove.
+    static void installHandlers();
+
     // From now on an interrupt removes the files (host names, UTF-8), in
     // order, and then the directories, in order, when empty. An armed
     // cleanup is armed anew with the new names. Installs the handlers on
-    // first use. The names are copied here, so that the handler neither
-    // allocates nor locks.
+    // first use, and ends what finishOnInterrupt began. The names are
+    // copied here, so that the handler neither allocates nor locks.
     void arm(std::vector<std::string> files, std::vector<std::string> directories);
 
     // An interrupt no longer touches these names. Never throws.
@@ -31,6 +36,11 @@ public:
     // Runs the armed cleanups of the process, as a handler does: only
     // async-signal-safe calls.
     static void runAll() noexcept;
+
+    // From now on until the next arm, an interrupt no longer ends the
+    // process: the work it would cut short is done and must be reported as
+    // done. Call it while the interrupts are held back (DeferredInterrupts).
+    static void finishOnInterrupt() noexcept;
 
 private:
     void removeNames() const noexcept;
@@ -55,5 +65,10 @@ public:
 private:
     unsigned char m_saved[128]; // the signal mask before, as the host keeps it
 };
+
+// Makes a write past the file-size limit and a write into a pipe nobody
+// reads fail with their error (EFBIG, EPIPE) instead of ending the process
+// (SIGXFSZ, SIGPIPE ignored), so that a run can clean up and say why.
+void ignoreWriteSignals() noexcept;
 
 } // namespace Platform

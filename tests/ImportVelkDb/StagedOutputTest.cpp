@@ -41,6 +41,12 @@ protected:
         std::ofstream(host(at), std::ios::binary) << bytes;
     }
 
+    // Where a staged file of that name lies, beside the staged main file.
+    static System::Path staging(const StagedOutput& staged, const std::string& name)
+    {
+        return System::Path::join(staged.path().getParent(), Lang::String(name));
+    }
+
     Testing::ScratchDirectory m_scratch;
 };
 
@@ -59,8 +65,13 @@ TEST_F(StagedOutputTest, StagesInAPrivateDirectoryBesideTheOutput)
     ASSERT_EQ(::stat(directory.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0700u);
-    EXPECT_EQ(fs::path(host(staged.path())), directory / "out.db");
-    EXPECT_TRUE(fs::is_empty(directory));
+    // The same output is always staged under the same name, so that the
+    // directory is the output's lock.
+    EXPECT_EQ(name, StagedOutput::directoryName("out.db"));
+    EXPECT_EQ(fs::path(host(staged.path())), directory / "new" / "out.db");
+    EXPECT_EQ(entries(name), (std::set<std::string>{"new", "staging"}));
+    EXPECT_EQ(m_scratch.read(name + "/staging"), "importVelkDb staging\nout.db\n");
+    EXPECT_TRUE(fs::is_empty(directory / "new"));
 
     // Every staging has a name of its own.
     StagedOutput other(path("other.db"));
@@ -74,7 +85,7 @@ TEST_F(StagedOutputTest, PublishMovesTheCompanionAndTheMainFileOverTheOutput)
     m_scratch.write("out.db", "old companion");
     StagedOutput staged(path("out.bin"));
     writeHost(staged.path(), "new main");
-    writeHost(System::Path::join(staged.directory(), Lang::String("out.db")), "new companion");
+    writeHost(staging(staged, "out.db"), "new companion");
     staged.publish();
 
     EXPECT_FALSE(staged.isStaged());
@@ -109,9 +120,9 @@ TEST_F(StagedOutputTest, CopyOutputStagesTheExistingFilesAndKeepsThemLocked)
     {
         StagedOutput staged(path("out.bin"));
         staged.copyOutput();
-        EXPECT_EQ(m_scratch.read((fs::path(host(staged.directory())).filename() / "out.bin").string()), "old main");
-        EXPECT_EQ(m_scratch.read((fs::path(host(staged.directory())).filename() / "out.db").string()), "old companion");
-        EXPECT_THROW(StagedOutput second(path("out.bin")), Lang::ErrnoException);
+        EXPECT_EQ(m_scratch.read(host(staged.path())), "old main");
+        EXPECT_EQ(m_scratch.read(host(staging(staged, "out.db"))), "old companion");
+        EXPECT_THROW(StagedOutput second(path("out.bin")), ImportVelkDb::StagingRefused);
 
         writeHost(staged.path(), "changed main");
         staged.publish();
@@ -136,7 +147,7 @@ TEST_F(StagedOutputTest, CopyOutputCopiesNothingWithoutAnOutput)
     m_scratch.write("out.db", "stale companion");
     StagedOutput staged(path("out.bin"));
     staged.copyOutput();
-    EXPECT_TRUE(fs::is_empty(host(staged.directory())));
+    EXPECT_TRUE(fs::is_empty(fs::path(host(staged.path())).parent_path()));
     staged.discard();
     EXPECT_EQ(m_scratch.read("out.db"), "stale companion");
 }
@@ -150,7 +161,7 @@ TEST_F(StagedOutputTest, DiscardAndTheDestructorLeaveTheOutputAsItWas)
         {
             StagedOutput staged(path("out.bin"));
             writeHost(staged.path(), "new main");
-            writeHost(System::Path::join(staged.directory(), Lang::String("out.db")), "new companion");
+            writeHost(staging(staged, "out.db"), "new companion");
             if (explicitly) {
                 staged.discard();
                 EXPECT_FALSE(staged.isStaged());
@@ -169,7 +180,12 @@ TEST_F(StagedOutputTest, TheOutputStaysLockedUntilPublished)
     m_scratch.write("out.db", "old companion");
     {
         StagedOutput staged(path("out.bin"));
-        EXPECT_THROW(StagedOutput second(path("out.bin")), Lang::ErrnoException);
+        try {
+            StagedOutput second(path("out.bin"));
+            ADD_FAILURE() << "staged twice";
+        } catch (const ImportVelkDb::StagingRefused& e) {
+            EXPECT_STREQ(e.what(), ("Another run is writing the output \"" + m_scratch.file("out.bin") + "\".").c_str());
+        }
         const auto holder = Rc::Heap<System::Io::File>::create();
         EXPECT_THROW(holder->open(path("out.db"), 3, 1, 0), Lang::ErrnoException); // the companion too
         // The refused second staging left nothing behind.
@@ -196,7 +212,7 @@ TEST_F(StagedOutputTest, AFailedMoveLeavesBothOldFilesOrNeither)
         const std::set<std::string> before = entries();
         {
             StagedOutput staged(path("out.bin"));
-            writeHost(System::Path::join(staged.directory(), Lang::String("out.db")), "new companion");
+            writeHost(staging(staged, "out.db"), "new companion");
             EXPECT_THROW(staged.publish(), Win32::Exception);
         }
         EXPECT_EQ(entries(), before);
@@ -218,40 +234,6 @@ TEST_F(StagedOutputTest, ANameOfTheLongestLengthIsStaged)
     EXPECT_EQ(entries(), (std::set<std::string>{name}));
 }
 
-TEST_F(StagedOutputTest, WhatEndedRunsLeftForTheOutputGoes)
-{
-    const auto leave = [&](const std::string& directory, const std::vector<std::string>& files) {
-        fs::create_directories(m_scratch.path() / directory);
-        for (const std::string& file : files) {
-            fs::create_directories((m_scratch.path() / directory / file).parent_path());
-            m_scratch.write(directory + "/" + file, "left " + file);
-        }
-    };
-    leave(".ivdb-0000000001", {"out.bin", "out.db"});       // a run killed while it worked
-    leave(".ivdb-0000000002", {"old/out.bin", "out.bin"});  // one killed while it published
-    leave(".ivdb-0000000003", {});                          // one killed before it began
-    leave(".ivdb-0000000004", {"other.db"});                // another output's
-    leave(".ivdb-0000000005", {"out.bin", "unknown"});      // something unknown beside
-    m_scratch.write("out.db", "companion");
-    {
-        StagedOutput live(path("live.db")); // a run at work on another output
-        const std::string liveName = fs::path(host(live.directory())).filename().string();
-
-        StagedOutput staged(path("out.bin"));
-        const std::string stagedName = fs::path(host(staged.directory())).filename().string();
-        // The old main file kept aside had lost its name: it has it again.
-        EXPECT_EQ(m_scratch.read("out.bin"), "left old/out.bin");
-        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db", ".ivdb-0000000004", ".ivdb-0000000005",
-                                                    liveName, stagedName}));
-        EXPECT_EQ(entries(".ivdb-0000000005"), (std::set<std::string>{"unknown"}));
-
-        // A live run's staging of the same output stays.
-        writeHost(live.path(), "at work");
-        StagedOutput second(path("live.db"));
-        EXPECT_EQ(m_scratch.read(liveName + "/live.db"), "at work");
-    }
-}
-
 TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -261,7 +243,7 @@ TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
             StagedOutput staged(path("out.bin"));
             staged.copyOutput();
             writeHost(staged.path(), "new main");
-            writeHost(System::Path::join(staged.directory(), Lang::String("out.db")), "new companion");
+            writeHost(staging(staged, "out.db"), "new companion");
             std::raise(signal);
             return 0;
         });
@@ -298,6 +280,30 @@ TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"out.db"}));
     EXPECT_TRUE(fs::is_directory(m_scratch.path() / "out.db"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StagedOutputAccess, PublishKeepsTheModesOfTheFilesItReplaces)
+{
+    const Testing::ScratchDirectory scratch;
+    scratch.write("out.bin", "old main");
+    scratch.write("out.db", "old companion");
+    fs::permissions(scratch.path() / "out.bin", fs::perms(0600));
+    fs::permissions(scratch.path() / "out.db", fs::perms(0640));
+    {
+        StagedOutput staged(System::systemPath(scratch.file("out.bin")));
+        std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
+        const System::Path companion = System::Path::join(staged.path().getParent(), Lang::String("out.db"));
+        std::ofstream(System::hostFileName(companion), std::ios::binary) << "new companion";
+        fs::permissions(System::hostFileName(staged.path()), fs::perms(0666));
+        staged.publish();
+    }
+    EXPECT_EQ(scratch.read("out.bin"), "new main");
+    EXPECT_EQ(fs::status(scratch.path() / "out.bin").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(scratch.path() / "out.db").permissions(), fs::perms(0640));
 }
 
 } // namespace

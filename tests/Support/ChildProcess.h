@@ -44,8 +44,10 @@ constexpr gid_t unprivilegedGroup = 65534;
 // How a program is started.
 struct ChildOptions {
     std::filesystem::path workingDirectory;     // empty: the test's own
-    std::optional<std::uint64_t> fileSizeLimit; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+    std::optional<std::uint64_t> fileSizeLimit; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored unless fileSizeSignal
+    bool fileSizeSignal = false;                // with fileSizeLimit: SIGXFSZ at its default, as a shell leaves it
     bool unprivileged = false;                  // as root: run as unprivilegedUser and unprivilegedGroup
+    bool closedOutput = false;                  // standard output is a pipe that nobody reads, as after "| head -c 1"
 };
 
 // The exit status of a child that could not give up root.
@@ -174,11 +176,20 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
         if (options.fileSizeLimit) {
             // An ignored signal stays ignored across exec, so the program
             // sees EFBIG instead of dying.
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
                                static_cast<rlim_t>(*options.fileSizeLimit)};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ChildProcessDetail::failInChild("setrlimit: ", 127);
+        }
+        if (options.closedOutput) {
+            // SIGPIPE at its default, as a shell leaves it.
+            std::signal(SIGPIPE, SIG_DFL);
+            int unread[2];
+            if (::pipe(unread) != 0 || ::dup2(unread[1], STDOUT_FILENO) < 0)
+                ChildProcessDetail::failInChild("pipe: ", 127);
+            ::close(unread[0]);
+            ::close(unread[1]);
         }
         ::execv(argv[0], argv.data());
         ChildProcessDetail::failInChild("execv: ", 127);

@@ -1,0 +1,259 @@
+#include "Platform/DirectoryHandle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Platform {
+namespace {
+
+int openRetrying(int directory, const char* name, int flags, mode_t mode = 0) noexcept
+{
+    int fd;
+    do {
+        fd = ::openat(directory, name, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void fill(const struct stat& info, EntryStatus& status) noexcept
+{
+    if (S_ISREG(info.st_mode))
+        status.kind = EntryStatus::Regular;
+    else if (S_ISDIR(info.st_mode))
+        status.kind = EntryStatus::Directory;
+    else if (S_ISLNK(info.st_mode))
+        status.kind = EntryStatus::Link;
+    else
+        status.kind = EntryStatus::Other;
+    status.links = info.st_nlink;
+    status.mode = info.st_mode & 07777;
+    status.group = info.st_gid;
+    status.ownedByProcess = info.st_uid == ::geteuid();
+}
+
+// The regular file name in directory, opened for reading without following
+// a link and without waiting on a special file; -1 with errno otherwise.
+int openRegular(int directory, const std::string& name) noexcept
+{
+    const int fd = openRetrying(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+DirectoryHandle::~DirectoryHandle()
+{
+    close();
+}
+
+int DirectoryHandle::openForNames(const std::string& hostName) noexcept
+{
+    if (m_fd >= 0)
+        return EBUSY;
+    m_fd = openRetrying(AT_FDCWD, hostName.empty() ? "." : hostName.c_str(), O_PATH | O_DIRECTORY);
+    return m_fd >= 0 ? 0 : errno;
+}
+
+int DirectoryHandle::openInside(const DirectoryHandle& parent, const std::string& name) noexcept
+{
+    if (m_fd >= 0)
+        return EBUSY;
+    m_fd = openRetrying(parent.m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    return m_fd >= 0 ? 0 : errno;
+}
+
+void DirectoryHandle::close() noexcept
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+int DirectoryHandle::lock() noexcept
+{
+    int locked;
+    do {
+        locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
+}
+
+bool DirectoryHandle::isRemoved() const noexcept
+{
+    struct stat info {};
+    return ::fstat(m_fd, &info) != 0 || info.st_nlink == 0;
+}
+
+int DirectoryHandle::status(EntryStatus& status) const noexcept
+{
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return errno;
+    fill(info, status);
+    return 0;
+}
+
+int DirectoryHandle::status(const std::string& name, EntryStatus& status) const noexcept
+{
+    status = EntryStatus{};
+    struct stat info {};
+    if (::fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    fill(info, status);
+    return 0;
+}
+
+int DirectoryHandle::names(std::vector<std::string>& names) const noexcept
+{
+    names.clear();
+    // The listing owns and closes its own descriptor.
+    const int fd = openRetrying(m_fd, ".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return errno;
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    int error = 0;
+    try {
+        errno = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+            errno = 0;
+        }
+        error = errno;
+    } catch (...) {
+        error = ENOMEM;
+    }
+    ::closedir(listing);
+    return error;
+}
+
+int DirectoryHandle::makeDirectory(const std::string& name, unsigned mode) const noexcept
+{
+    return ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int DirectoryHandle::removeFile(const std::string& name) const noexcept
+{
+    return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int DirectoryHandle::removeDirectory(const std::string& name) const noexcept
+{
+    return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int DirectoryHandle::rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
+{
+    return ::renameat(m_fd, name.c_str(), to.m_fd, toName.c_str()) == 0 ? 0 : errno;
+}
+
+int DirectoryHandle::link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
+{
+    return ::linkat(m_fd, name.c_str(), to.m_fd, toName.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int DirectoryHandle::writeNewFile(const std::string& name, const std::string& bytes) const noexcept
+{
+    const int fd = openRetrying(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote > 0)
+            done += static_cast<std::size_t>(wrote);
+        else if (wrote < 0 && errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+int DirectoryHandle::readFile(const std::string& name, std::size_t limit, std::string& bytes) const noexcept
+{
+    bytes.clear();
+    const int fd = openRegular(m_fd, name);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
+            error = EFBIG;
+            break;
+        }
+        try {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } catch (...) {
+            error = ENOMEM;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+int DirectoryHandle::syncFile(const std::string& name) const noexcept
+{
+    const int fd = openRegular(m_fd, name);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+int DirectoryHandle::changeAccess(const std::string& name, unsigned mode, unsigned group) const noexcept
+{
+    const int fd = openRegular(m_fd, name);
+    if (fd < 0)
+        return errno;
+    // Who may not give the file that group keeps the group it has.
+    (void)!::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group));
+    const int error = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+int DirectoryHandle::sync() const noexcept
+{
+    const int fd = openRetrying(m_fd, ".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+} // namespace Platform

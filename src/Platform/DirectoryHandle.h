@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// What one name in a directory is, the name itself and not what a symbolic
+// link it may be points at.
+struct EntryStatus {
+    enum Kind { Missing, Regular, Directory, Link, Other };
+
+    Kind kind = Missing;       // Missing when the name is free
+    std::uint64_t links = 0;   // the file's names (hard links)
+    unsigned mode = 0;         // its permission bits (07777)
+    unsigned group = 0;        // its group id
+    bool ownedByProcess = false; // its owner is the process's effective user
+};
+
+// An open descriptor of one host directory. Every call on a name works
+// relative to it and follows no symbolic link in the name, so that what
+// others plant in the directory cannot aim a call anywhere else. Calls
+// return 0 on success, else the host error number.
+class DirectoryHandle {
+public:
+    DirectoryHandle() = default;
+    ~DirectoryHandle(); // closes
+
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+
+    // Opens the directory of that host name (UTF-8; empty: the working
+    // directory), following links on the way as any path does, for work on
+    // its names only: a directory one may write but not list opens too.
+    // REQUIRES: not open.
+    int openForNames(const std::string& hostName) noexcept;
+
+    // Opens the directory name in parent for reading, listing and locking;
+    // ELOOP or ENOTDIR when the name is a link or no directory.
+    // REQUIRES: not open.
+    int openInside(const DirectoryHandle& parent, const std::string& name) noexcept;
+
+    bool isOpen() const noexcept { return m_fd >= 0; }
+    void close() noexcept;
+
+    // Takes the directory's exclusive advisory lock without waiting
+    // (EWOULDBLOCK while another holds it); it ends when the handle is closed
+    // or the process ends, however it ends. REQUIRES: opened by openInside.
+    int lock() noexcept;
+
+    // Whether the directory has lost its name since it was opened.
+    bool isRemoved() const noexcept;
+
+    // The status of the directory itself, or of name in it (kind Missing,
+    // with 0, when there is no such name).
+    int status(EntryStatus& status) const noexcept;
+    int status(const std::string& name, EntryStatus& status) const noexcept;
+
+    // The names in the directory, "." and ".." left out. REQUIRES: opened by
+    // openInside.
+    int names(std::vector<std::string>& names) const noexcept;
+
+    int makeDirectory(const std::string& name, unsigned mode) const noexcept;
+    int removeFile(const std::string& name) const noexcept;
+    int removeDirectory(const std::string& name) const noexcept; // when empty
+
+    // Gives the entry name the name toName in to, replacing a file there.
+    int rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
+
+    // Gives the file name a second name toName in to, which must be free.
+    int link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
+
+    // Makes the file name, which must be free, with mode 0600, holding bytes,
+    // and pushes it to the device.
+    int writeNewFile(const std::string& name, const std::string& bytes) const noexcept;
+
+    // The bytes of the regular file name, when it holds at most limit bytes
+    // (EFBIG otherwise).
+    int readFile(const std::string& name, std::size_t limit, std::string& bytes) const noexcept;
+
+    // Pushes the regular file name's data to the device.
+    int syncFile(const std::string& name) const noexcept;
+
+    // Gives the regular file name the permission bits mode and, where the
+    // process may, the group; a group the host refuses is left as it is.
+    int changeAccess(const std::string& name, unsigned mode, unsigned group) const noexcept;
+
+    // Pushes the directory's names to the device; EACCES when the directory
+    // cannot be read.
+    int sync() const noexcept;
+
+private:
+    int m_fd = -1; // the directory's descriptor, -1 while closed
+};
+
+} // namespace Platform
