@@ -1,0 +1,294 @@
+// The program's output pair against what ends a run: a kill at any step of
+// putting the pair in place, a second run at once, the output's mode, a
+// folder that cannot be listed, a file-size limit and a closed pipe.
+
+#include "ImportVelkDb/ImportVelb.h"
+#include "ImportVelkDb/ProgramFixture.h"
+#include "ImportVelkDb/Run.h"
+#include "ImportVelkDb/StagedOutput.h"
+#include "ImportVelkDb/StoredOutput.h"
+#include "Platform/ErrorText.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ImportVelkDb::StagedOutput;
+using Step = StagedOutput::PublishStep;
+using Testing::ChildOptions;
+using Testing::ChildResult;
+using Testing::ScratchDirectory;
+
+const std::set<std::string> pair{"out.bin", "out.db"};
+
+// What the child under test does at a step of the publish.
+Step stopAt = Step::Done;
+int stopSignal = SIGKILL;
+
+void stopAtStep(Step step)
+{
+    if (step == stopAt)
+        ::kill(::getpid(), stopSignal);
+}
+
+// The program's run in a child of the test, stopped at stopAt.
+ChildResult runStopped(const fs::path& directory, const std::vector<std::string>& arguments)
+{
+    return Testing::runInChild(directory, [&] {
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        StagedOutput::setStepHook(stopAtStep);
+        const int result = ImportVelkDb::runProgram(
+            static_cast<int>(argv.size()), argv.data(),
+            [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); }, std::cout);
+        std::cout.flush();
+        return result;
+    });
+}
+
+std::vector<std::string> fullRun(const fs::path& output)
+{
+    return {"-velb", Testing::sampleDirectory().string(), "-diag", output.string()};
+}
+
+std::vector<std::string> itemRun(const fs::path& output)
+{
+    return {"-log", "0x1A2B", "-diag", output.string()};
+}
+
+// The pair opens, and its log table holds the item that itemRun adds.
+void expectWholePairWithTheItem(const fs::path& output)
+{
+    EXPECT_EQ(Testing::namesIn(output.parent_path()), pair);
+    const Rc::Pointer<Diag::Db::Database> database = Testing::Stored::openForReading(output);
+    bool found = false;
+    for (const std::string& line : Testing::Stored::recordsOf(*database, database->getLogsTable()))
+        found = found || line.rfind("6699 ", 0) == 0;
+    EXPECT_TRUE(found) << "no item 6699";
+}
+
+// A pair of one event, for runs that add an item to an output.
+void makeItemBase(const fs::path& output)
+{
+    fs::create_directories(output.parent_path());
+    const ChildResult base = Testing::runProgram({"-event", "256", "-diag", output.string()});
+    ASSERT_EQ(base.status, 0) << base.out << base.errors;
+}
+
+unsigned modeOf(const fs::path& file)
+{
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A full or a single-item run killed after each step of its publish, over
+// an earlier pair: the next run adding an item opens a whole pair, old or
+// new, and nothing else is left.
+TEST(ProgramPublish, AKilledPublishLeavesAPairTheNextRunOpens)
+{
+    const ScratchDirectory scratch;
+    const Step steps[] = {Step::Recorded, Step::OldKept, Step::FirstMoved, Step::AllMoved,
+                          Step::Synced,   Step::OldRemoved, Step::Done};
+    for (const bool single : {false, true}) {
+        for (const Step step : steps) {
+            SCOPED_TRACE(std::string(single ? "single item" : "full") + ", step " +
+                         std::to_string(static_cast<int>(step)));
+            const fs::path output = scratch.path() / (std::to_string(single) + std::to_string(int(step))) / "out.bin";
+            if (single) {
+                makeItemBase(output);
+            } else {
+                fs::create_directories(output.parent_path());
+                ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), output).status, 0);
+            }
+            stopAt = step;
+            stopSignal = SIGKILL;
+            const ChildResult killed = runStopped(scratch.path(), single ? itemRun(output) : fullRun(output));
+            ASSERT_EQ(killed.signal, SIGKILL) << killed.out << killed.errors;
+
+            const ChildResult next = Testing::runProgram(itemRun(output));
+            // The item is new to an old pair of one event; every other pair has it.
+            EXPECT_TRUE(next.status == 0 || next.out.find("Item already present") != std::string::npos)
+                << next.out << next.errors;
+            EXPECT_EQ(next.errors.find("Exception"), std::string::npos) << next.errors;
+            expectWholePairWithTheItem(output);
+        }
+    }
+}
+
+// An interrupt that arrives while the pair goes in place waits; the
+// output is replaced by then, so the run says "Done." and ends with 0.
+TEST(ProgramPublish, AnInterruptDuringThePublishEndsTheRunDone)
+{
+    const ScratchDirectory scratch;
+    const fs::path output = scratch.path() / "out.bin";
+    for (const Step step : {Step::Recorded, Step::FirstMoved}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        stopAt = step;
+        stopSignal = SIGINT;
+        const ChildResult run = runStopped(scratch.path(), fullRun(output));
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.out.substr(run.out.size() - 7), "\nDone.\n") << run.out;
+        expectWholePairWithTheItem(output);
+    }
+}
+
+// Two runs at once on an output that does not exist yet: one writes it,
+// the other is refused in one line, or waits for nothing when the first is
+// done; never a pair made of both.
+TEST(ProgramPublish, TwoRunsAtOnceOnANewOutputNeverMixTheirPair)
+{
+    const ScratchDirectory scratch;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path output = scratch.path() / std::to_string(round) / "out.bin";
+        fs::create_directories(output.parent_path());
+        ChildResult runs[2];
+        std::thread other([&] { runs[1] = Testing::runConversion(Testing::sampleDirectory(), output); });
+        runs[0] = Testing::runConversion(Testing::sampleDirectory(), output);
+        other.join();
+        int done = 0;
+        for (const ChildResult& run : runs) {
+            if (run.status == 0) {
+                ++done;
+                continue;
+            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.errors, "Another run is writing the output \"" + output.string() + "\".\n");
+            EXPECT_EQ(run.out.substr(run.out.size() - 9), "\nFailed.\n") << run.out;
+        }
+        EXPECT_GE(done, 1);
+        expectWholePairWithTheItem(output);
+    }
+}
+
+// A re-conversion keeps the mode (and, as root, the group) of the pair it
+// replaces, in both modes; a new output has the mode the umask gives.
+TEST(ProgramPublish, TheOutputKeepsItsModeAndGroup)
+{
+    const ScratchDirectory scratch;
+    const ::mode_t umask = ::umask(0);
+    ::umask(umask);
+    const bool root = ::geteuid() == 0;
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single item" : "full");
+        const fs::path output = scratch.path() / (single ? "single" : "full") / "out.bin";
+        if (single) {
+            makeItemBase(output);
+        } else {
+            fs::create_directories(output.parent_path());
+            ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), output).status, 0);
+        }
+        const fs::path companion = output.parent_path() / "out.db";
+        EXPECT_EQ(modeOf(output), 0666 & ~umask);
+        EXPECT_EQ(modeOf(companion), 0666 & ~umask);
+        for (const fs::path& file : {output, companion}) {
+            fs::permissions(file, fs::perms(0600));
+            if (root) {
+                ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), Testing::unprivilegedGroup), 0);
+            }
+        }
+        const ChildResult run = Testing::runProgram(single ? itemRun(output) : fullRun(output));
+        EXPECT_EQ(run.status, 0) << run.out << run.errors;
+        for (const fs::path& file : {output, companion}) {
+            EXPECT_EQ(modeOf(file), 0600u) << file;
+            struct stat info {};
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            if (root) {
+                EXPECT_EQ(info.st_gid, Testing::unprivilegedGroup) << file;
+            }
+        }
+        expectWholePairWithTheItem(output);
+    }
+}
+
+// A folder one may write but not list gets its output: the sync of the
+// folder that the host refuses is skipped.
+TEST(ProgramPublish, AFolderThatCannotBeListedGetsItsOutput)
+{
+    const bool root = ::geteuid() == 0;
+    if (root && !Testing::canRunUnprivileged(IVDB_PROGRAM))
+        GTEST_SKIP() << "root cannot give up root here, or the program lies where others may not run it";
+    const ScratchDirectory scratch;
+    Testing::copySample(scratch.path() / "legacy");
+    const fs::path box = scratch.path() / "box";
+    fs::create_directories(box);
+    Testing::giveToUnprivileged(scratch.path());
+    // As root the box stays root's, open to others for writing only.
+    if (root) {
+        ASSERT_EQ(::chown(box.c_str(), 0, 0), 0);
+    }
+    fs::permissions(box, fs::perms(root ? 0733 : 0333));
+    ChildOptions options;
+    options.unprivileged = root;
+    const ChildResult run = Testing::runConversion(scratch.path() / "legacy", box / "out.bin", options);
+    fs::permissions(box, fs::perms(0755));
+    EXPECT_EQ(run.status, 0) << run.out << run.errors;
+    EXPECT_EQ(run.errors, "");
+    expectWholePairWithTheItem(box / "out.bin");
+}
+
+// A file-size limit with SIGXFSZ at its default, as a shell's "ulimit -f"
+// leaves it: the write fails, the run ends "Failed." and says why, and the
+// earlier pair is as it was with nothing beside it.
+TEST(ProgramPublish, AFileSizeLimitEndsTheRunFailedAndClean)
+{
+    const ScratchDirectory scratch;
+    const std::string tooLarge = Platform::errorText(EFBIG).value();
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single item" : "full");
+        const fs::path output = scratch.path() / (single ? "single" : "full") / "out.bin";
+        makeItemBase(output);
+        const std::string main = Testing::bytesOf(output);
+        const std::string companion = Testing::bytesOf(output.parent_path() / "out.db");
+        ChildOptions options;
+        options.fileSizeLimit = 64 * 1024;
+        options.fileSizeSignal = true;
+        const ChildResult run = Testing::runProgram(single ? itemRun(output) : fullRun(output), options);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out.substr(run.out.size() - 9), "\nFailed.\n") << run.out;
+        EXPECT_NE(run.errors.find(": " + tooLarge + "\n"), std::string::npos) << run.errors;
+        EXPECT_EQ(Testing::namesIn(output.parent_path()), pair);
+        EXPECT_TRUE(Testing::bytesOf(output) == main) << "the output changed";
+        EXPECT_TRUE(Testing::bytesOf(output.parent_path() / "out.db") == companion) << "the companion changed";
+    }
+}
+
+// Standard output into a pipe nobody reads, as "| head -c 1" leaves it:
+// the run finishes its output, and leaves no staging.
+TEST(ProgramPublish, AClosedPipeOnStandardOutputDoesNotStopTheRun)
+{
+    const ScratchDirectory scratch;
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single item" : "full");
+        const fs::path output = scratch.path() / (single ? "single" : "full") / "out.bin";
+        if (single)
+            makeItemBase(output);
+        else
+            fs::create_directories(output.parent_path());
+        ChildOptions options;
+        options.closedOutput = true;
+        const ChildResult run = Testing::runProgram(single ? itemRun(output) : fullRun(output), options);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        expectWholePairWithTheItem(output);
+    }
+}
+
+} // namespace
