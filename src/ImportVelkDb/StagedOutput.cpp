@@ -70,6 +70,20 @@ bool isRegular(const Platform::DirectoryHandle& directory, const std::string& na
     return kindOf(directory, name) == Platform::EntryStatus::Regular;
 }
 
+// Whether the new file name of a recorded publish has the output's name:
+// it is staged no more, and the output's file is not the old one, which
+// keeps a second name in "old" until the new one replaces it.
+bool isPlaced(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& staged,
+              const Platform::DirectoryHandle& kept, const std::string& name) noexcept
+{
+    if (isRegular(staged, name) || !isRegular(folder, name))
+        return false;
+    Platform::EntryStatus target;
+    Platform::EntryStatus old;
+    return folder.status(name, target) != 0 || !kept.isOpen() || kept.status(name, old) != 0 ||
+           !old.isSameFile(target);
+}
+
 // Whether directory holds only regular files of the given names.
 bool holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std::string>& allowed) noexcept
 {
@@ -317,7 +331,7 @@ bool StagedOutput::recover() const noexcept
             // is finished. Otherwise the old pair goes back.
             bool whole = true;
             for (const std::string& file : moved)
-                whole = whole && (isRegular(staged, file) || isRegular(m_folder, file));
+                whole = whole && (isRegular(staged, file) || isPlaced(m_folder, staged, kept, file));
             if (whole) {
                 for (const std::string& file : moved)
                     if (isRegular(staged, file) && staged.rename(file, m_folder, file) != 0)
@@ -331,11 +345,15 @@ bool StagedOutput::recover() const noexcept
                 std::vector<Move> moves;
                 for (const std::string& file : moved) {
                     Move move{file};
-                    move.placed = !isRegular(staged, file) && isRegular(m_folder, file);
+                    move.placed = isPlaced(m_folder, staged, kept, file);
                     move.oldKept = isRegular(kept, file);
                     moves.push_back(move);
                 }
-                if (!staged.isOpen() || !undo(moves, m_folder, staged, kept) || syncFolder(m_folder) != 0)
+                // The new files go back where undo puts them.
+                if (!staged.isOpen() &&
+                    (m_private.makeDirectory(newName, 0700) != 0 || staged.openInside(m_private, newName) != 0))
+                    return false;
+                if (!undo(moves, m_folder, staged, kept) || syncFolder(m_folder) != 0)
                     return false;
                 // An old file that kept its own name has a second one here.
                 for (const std::string& file : files) {

@@ -35,6 +35,8 @@ void fill(const struct stat& info, EntryStatus& status) noexcept
     status.mode = info.st_mode & 07777;
     status.group = info.st_gid;
     status.ownedByProcess = info.st_uid == ::geteuid();
+    status.device = info.st_dev;
+    status.inode = info.st_ino;
 }
 
 // The regular file name in directory, opened for reading without following

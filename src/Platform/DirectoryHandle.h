@@ -11,11 +11,18 @@ namespace Platform {
 struct EntryStatus {
     enum Kind { Missing, Regular, Directory, Link, Other };
 
-    Kind kind = Missing;       // Missing when the name is free
-    std::uint64_t links = 0;   // the file's names (hard links)
-    unsigned mode = 0;         // its permission bits (07777)
-    unsigned group = 0;        // its group id
+    Kind kind = Missing;         // Missing when the name is free
+    std::uint64_t links = 0;     // the file's names (hard links)
+    unsigned mode = 0;           // its permission bits (07777)
+    unsigned group = 0;          // its group id
     bool ownedByProcess = false; // its owner is the process's effective user
+    std::uint64_t device = 0;    // with inode, tells the file from every other
+    std::uint64_t inode = 0;
+
+    bool isSameFile(const EntryStatus& other) const noexcept
+    {
+        return kind != Missing && device == other.device && inode == other.inode;
+    }
 };
 
 // An open descriptor of one host directory. Every call on a name works

@@ -4,6 +4,7 @@
 
 #include "ImportVelkDb/StagedOutput.h"
 
+#include "Lang/ErrnoException.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 #include "System/HostPath.h"
@@ -153,6 +154,55 @@ TEST_F(PublishRecovery, AnUnfinishablePublishPutsTheOldPairBack)
         EXPECT_EQ(m_scratch.read("out.db"), "old/out.db");
         EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
     }
+}
+
+// Where the hook below takes the staged main file, and the folder it lies in.
+fs::path lostFrom;
+fs::path lostTo;
+
+// Takes the staged main file and its folder away once the first new file
+// is in place: the main file cannot follow, and the companion cannot go
+// back.
+void loseTheStagedFolder(Step step)
+{
+    if (step != Step::FirstMoved)
+        return;
+    fs::rename(lostFrom / "out.bin", lostTo);
+    fs::remove(lostFrom);
+}
+
+// When putting the old pair back fails too, the old files stay where they
+// are kept, the message says where, and the next run puts them back.
+TEST_F(PublishRecovery, AFailedUndoKeepsTheOldFilesForTheNextRun)
+{
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    {
+        StagedOutput staged(output());
+        write(System::hostFileName(staged.path()), "new main");
+        lostFrom = fs::path(System::hostFileName(staged.path())).parent_path();
+        lostTo = m_scratch.path() / "lost";
+        write(lostFrom / "out.db", "new companion");
+        StagedOutput::setStepHook(loseTheStagedFolder);
+        try {
+            staged.publish();
+            ADD_FAILURE() << "published";
+        } catch (const Lang::ErrnoException& e) {
+            const std::string start = "The output \"" + m_scratch.file("out.bin") +
+                                      "\" could not be put back; its old files are kept in \"" +
+                                      m_scratch.file(privateName() + "/old") + "\": ";
+            EXPECT_EQ(std::string(e.what()).substr(0, start.size()), start);
+        }
+        StagedOutput::setStepHook(nullptr);
+        EXPECT_FALSE(staged.isStaged());
+    }
+    EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"), "old main");
+    EXPECT_EQ(m_scratch.read(privateName() + "/old/out.db"), "old companion");
+
+    { StagedOutput next(output()); }
+    EXPECT_EQ(m_scratch.read("out.bin"), "old main");
+    EXPECT_EQ(m_scratch.read("out.db"), "old companion");
+    EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db", "lost"}));
 }
 
 // Entries beside the output that the program did not make, or that look
