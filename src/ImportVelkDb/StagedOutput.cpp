@@ -448,7 +448,7 @@ void StagedOutput::publish()
             fail(EISDIR);
         if (target.kind == Platform::EntryStatus::Regular) {
             anyOld = true;
-            if (const int error = staged.changeAccess(move.name, target.mode, target.group))
+            if (const int error = staged.changeAccess(move.name, target.mode & 0777, target.group))
                 fail(error);
         } else if (target.kind != Platform::EntryStatus::Missing) {
             anyOld = true;
