@@ -207,8 +207,7 @@ StagedOutput::StagedOutput(const System::Path& output) : m_output(output)
         m_stagedCompanion = System::Path::join(stagedFolder, outputCompanion.getFileName().toString());
 
     if (const int error = m_folder.openForNames(hostName(parent)))
-        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                   Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'), error));
+        failToCreate(error);
     {
         // Whoever interrupts sees no directory or a whole one.
         const Platform::DeferredInterrupts deferred;
@@ -216,9 +215,7 @@ StagedOutput::StagedOutput(const System::Path& output) : m_output(output)
         for (int attempt = 0; attempt < directoryAttempts && !taken; ++attempt)
             taken = takeDirectory();
         if (!taken)
-            LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                       Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'),
-                                            EEXIST));
+            failToCreate(EEXIST);
         const std::string directory = hostName(m_directory);
         const std::string folder = hostName(stagedFolder);
         m_cleanup.arm({hostName(m_stagedCompanion), hostName(m_stagedFile), directory + "/" + markName},
@@ -243,6 +240,13 @@ void StagedOutput::refuse(const std::string& why) const
     LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput", StagingRefused(why));
 }
 
+void StagedOutput::failToCreate(int error) const
+{
+    // The private directory is the run's own: the user is told of the output.
+    LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
+               Lang::ErrnoException("Failed to create the output " + Lang::quote(shownPath(m_output), '"'), error));
+}
+
 bool StagedOutput::takeDirectory()
 {
     const std::string shownOutput = Lang::quote(shownPath(m_output), '"');
@@ -250,8 +254,7 @@ bool StagedOutput::takeDirectory()
                                 Lang::quote(shownPath(m_directory), '"') + " holds what this program did not make.";
     int error = m_folder.makeDirectory(m_directoryName, 0700);
     if (error != 0 && error != EEXIST)
-        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+        failToCreate(error);
     const bool made = error == 0;
     error = m_private.openInside(m_folder, m_directoryName);
     if (error == ENOENT)
@@ -259,15 +262,13 @@ bool StagedOutput::takeDirectory()
     if (error == ELOOP || error == ENOTDIR)
         refuse(unknown);
     if (error != 0)
-        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+        failToCreate(error);
     error = m_private.lock();
     if (error != 0) {
         m_private.close();
         if (error == EWOULDBLOCK)
             refuse("Another run is writing the output " + shownOutput + ".");
-        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+        failToCreate(error);
     }
     if (m_private.isRemoved()) {
         m_private.close();
@@ -288,8 +289,7 @@ bool StagedOutput::takeDirectory()
     if (error != 0) {
         removeStaging();
         m_private.close();
-        LANG_THROW("ImportVelkDb::StagedOutput::StagedOutput",
-                   Lang::ErrnoException("Failed to create the output " + shownOutput, error));
+        failToCreate(error);
     }
     return true;
 }

@@ -142,6 +142,7 @@ private:
     // as they go; the lock stays.
     void removeStaging() const noexcept;
     [[noreturn]] void refuse(const std::string& why) const;
+    [[noreturn]] void failToCreate(int error) const;
 
     System::Path m_output;                          // the output file
     System::Path m_directory;                       // the private directory
