@@ -343,7 +343,9 @@ TEST_F(PublishRecovery, ASecondInterruptWaitsForTheCleanup)
         const bool masked = ::sigaction(SIGINT, nullptr, &action) == 0 && sigismember(&action.sa_mask, SIGINT) &&
                             sigismember(&action.sa_mask, SIGTERM) && sigismember(&action.sa_mask, SIGHUP) &&
                             (action.sa_flags & (SA_NODEFER | SA_RESETHAND)) == 0;
-        write(ready, masked ? "masked" : "not masked");
+        // Whole before the parent sees it.
+        write(m_scratch.path() / "ready.part", masked ? "masked" : "not masked");
+        fs::rename(m_scratch.path() / "ready.part", ready);
         for (;;)
             ::pause();
     }
