@@ -2,6 +2,7 @@
 
 #include "Db/Storage/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
+#include "ImportVelkDb/StagingDirectory.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Quote.h"
 #include "Lang/Throw.h"
@@ -18,22 +19,18 @@
 namespace ImportVelkDb {
 namespace {
 
+using Staging::isRegular;
+using Staging::kindOf;
+using Staging::markName;
+using Staging::markText;
+using Staging::Move;
+using Staging::newName;
+using Staging::oldName;
+using Staging::recordName;
+
 // Names to try for the private directory before giving up: each try after
 // the first follows another run's removal of it.
 constexpr int directoryAttempts = 8;
-
-// The entries of a private directory.
-const std::string markName = "staging";   // the program's mark: markText and the output's name
-const std::string recordName = "publish"; // the record of a publish under way
-const std::string newName = "new";        // the staged files
-const std::string oldName = "old";        // the old files while the new ones go in place
-const std::string markText = "importVelkDb staging\n";
-const std::string recordText = "publish\n";
-const std::string recordCompanion = "companion\n";
-const std::string recordMain = "main\n";
-
-// Larger marks and records are none of the program's.
-constexpr std::size_t entryLimit = 4096;
 
 std::atomic<StagedOutput::StepHook> stepHook{nullptr};
 
@@ -55,117 +52,6 @@ Rc::Pointer<System::Io::File> lockedOpen(const System::Path& path)
 std::string hostName(const System::Path& path)
 {
     return path.str().empty() ? std::string() : System::hostFileName(path);
-}
-
-Platform::EntryStatus::Kind kindOf(const Platform::DirectoryHandle& directory, const std::string& name) noexcept
-{
-    Platform::EntryStatus status;
-    if (!directory.isOpen() || directory.status(name, status) != 0)
-        return Platform::EntryStatus::Other;
-    return status.kind;
-}
-
-bool isRegular(const Platform::DirectoryHandle& directory, const std::string& name) noexcept
-{
-    return kindOf(directory, name) == Platform::EntryStatus::Regular;
-}
-
-// Whether the new file name of a recorded publish has the output's name:
-// it is staged no more, and the output's file is not the old one, which
-// keeps a second name in "old" until the new one replaces it.
-bool isPlaced(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& staged,
-              const Platform::DirectoryHandle& kept, const std::string& name) noexcept
-{
-    if (isRegular(staged, name) || !isRegular(folder, name))
-        return false;
-    Platform::EntryStatus target;
-    Platform::EntryStatus old;
-    return folder.status(name, target) != 0 || !kept.isOpen() || kept.status(name, old) != 0 ||
-           !old.isSameFile(target);
-}
-
-// Whether directory holds only regular files of the given names.
-bool holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std::string>& allowed) noexcept
-{
-    std::vector<std::string> names;
-    if (directory.names(names) != 0)
-        return false;
-    for (const std::string& name : names) {
-        bool known = false;
-        for (const std::string& one : allowed)
-            known = known || (!one.empty() && name == one);
-        if (!known || !isRegular(directory, name))
-            return false;
-    }
-    return true;
-}
-
-// The record of a publish of these files, in the order they move.
-std::string recordOf(const std::vector<std::string>& files, const std::string& mainName)
-{
-    std::string text = recordText;
-    for (const std::string& file : files)
-        text += file == mainName ? recordMain : recordCompanion;
-    return text;
-}
-
-// The files a record names, in the order they move; false when it is none
-// of the program's.
-bool readRecord(const std::string& text, const std::string& mainName, const std::string& companionName,
-                std::vector<std::string>& files)
-{
-    files.clear();
-    if (text == recordText + recordMain) {
-        files = {mainName};
-        return true;
-    }
-    if (!companionName.empty() && text == recordText + recordCompanion + recordMain) {
-        files = {companionName, mainName};
-        return true;
-    }
-    return false;
-}
-
-// One file of the output as publish moves it.
-struct Move {
-    std::string name;      // its name, in "new", "old" and the output's folder alike
-    bool oldKept = false;  // the old file has a name in "old"
-    bool oldMoved = false; // the old file no longer has its own name (kept by a move)
-    bool placed = false;   // the new file has the output's name
-};
-
-// Gives every output file its old file again, or none when it had none,
-// and the new files their names in "new". False when a step fails.
-bool undo(std::vector<Move>& moves, const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& staged,
-          const Platform::DirectoryHandle& kept) noexcept
-{
-    bool whole = true;
-    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-        if (move->placed) {
-            if (folder.rename(move->name, staged, move->name) != 0) {
-                whole = false;
-                continue;
-            }
-            move->placed = false;
-        }
-        if (move->oldKept && (move->oldMoved || kindOf(folder, move->name) == Platform::EntryStatus::Missing)) {
-            if (kept.rename(move->name, folder, move->name) != 0) {
-                whole = false;
-                continue;
-            }
-            move->oldKept = false;
-            move->oldMoved = false;
-        }
-    }
-    return whole;
-}
-
-// A sync the host refuses for a folder the user may not read: the names
-// moved in stay, and the files they name were synced before the move.
-int syncFolder(const Platform::DirectoryHandle& folder) noexcept
-{
-    const int error = folder.sync();
-    return error == EACCES || error == EPERM ? 0 : error;
 }
 
 } // namespace
@@ -277,7 +163,7 @@ bool StagedOutput::takeDirectory()
     if (!made) {
         // What an ended run left, or a directory another run has just made
         // and not locked yet: either goes, and the name is tried again.
-        const bool removed = recover();
+        const bool removed = Staging::recover(m_folder, m_private, m_directoryName, m_mainName, m_companionName);
         m_private.close();
         if (!removed)
             refuse(unknown);
@@ -292,98 +178,6 @@ bool StagedOutput::takeDirectory()
         failToCreate(error);
     }
     return true;
-}
-
-bool StagedOutput::recover() const noexcept
-{
-    try {
-        Platform::EntryStatus self;
-        if (m_private.status(self) != 0 || self.kind != Platform::EntryStatus::Directory || !self.ownedByProcess)
-            return false;
-        std::vector<std::string> names;
-        if (m_private.names(names) != 0)
-            return false;
-        if (names.empty())
-            return m_folder.removeDirectory(m_directoryName) == 0;
-        for (const std::string& name : names)
-            if (name != markName && name != recordName && name != newName && name != oldName)
-                return false;
-        std::string text;
-        if (m_private.readFile(markName, entryLimit, text) != 0 || text != markText + m_mainName + "\n")
-            return false;
-
-        const std::vector<std::string> files{m_companionName, m_mainName};
-        Platform::DirectoryHandle staged;
-        Platform::DirectoryHandle kept;
-        if (kindOf(m_private, newName) != Platform::EntryStatus::Missing &&
-            (staged.openInside(m_private, newName) != 0 || !holdsOnly(staged, files)))
-            return false;
-        if (kindOf(m_private, oldName) != Platform::EntryStatus::Missing &&
-            (kept.openInside(m_private, oldName) != 0 || !holdsOnly(kept, files)))
-            return false;
-
-        if (kindOf(m_private, recordName) != Platform::EntryStatus::Missing) {
-            std::vector<std::string> moved;
-            if (m_private.readFile(recordName, entryLimit, text) != 0 ||
-                !readRecord(text, m_mainName, m_companionName, moved))
-                return false;
-            // Each new file is still staged, or was moved in: the publish
-            // is finished. Otherwise the old pair goes back.
-            bool whole = true;
-            for (const std::string& file : moved)
-                whole = whole && (isRegular(staged, file) || isPlaced(m_folder, staged, kept, file));
-            if (whole) {
-                for (const std::string& file : moved)
-                    if (isRegular(staged, file) && staged.rename(file, m_folder, file) != 0)
-                        return false;
-                if (syncFolder(m_folder) != 0)
-                    return false;
-                for (const std::string& file : files)
-                    if (isRegular(kept, file) && kept.removeFile(file) != 0)
-                        return false;
-            } else {
-                std::vector<Move> moves;
-                for (const std::string& file : moved) {
-                    Move move{file};
-                    move.placed = isPlaced(m_folder, staged, kept, file);
-                    move.oldKept = isRegular(kept, file);
-                    moves.push_back(move);
-                }
-                // The new files go back where undo puts them.
-                if (!staged.isOpen() &&
-                    (m_private.makeDirectory(newName, 0700) != 0 || staged.openInside(m_private, newName) != 0))
-                    return false;
-                if (!undo(moves, m_folder, staged, kept) || syncFolder(m_folder) != 0)
-                    return false;
-                // An old file that kept its own name has a second one here.
-                for (const std::string& file : files) {
-                    Platform::EntryStatus old;
-                    if (isRegular(kept, file) && isRegular(m_folder, file) && kept.status(file, old) == 0 &&
-                        old.links > 1 && kept.removeFile(file) != 0)
-                        return false;
-                }
-            }
-            if (kept.isOpen() && m_private.removeDirectory(oldName) != 0)
-                return false;
-            if (m_private.removeFile(recordName) != 0)
-                return false;
-        } else if (kept.isOpen()) {
-            // Old files are kept only under a record: these are no run's.
-            std::vector<std::string> left;
-            if (kept.names(left) != 0 || !left.empty() || m_private.removeDirectory(oldName) != 0)
-                return false;
-        }
-        if (staged.isOpen()) {
-            for (const std::string& file : files)
-                if (isRegular(staged, file) && staged.removeFile(file) != 0)
-                    return false;
-            if (m_private.removeDirectory(newName) != 0)
-                return false;
-        }
-        return m_private.removeFile(markName) == 0 && m_folder.removeDirectory(m_directoryName) == 0;
-    } catch (...) {
-        return false;
-    }
 }
 
 void StagedOutput::lockOutput()
@@ -459,7 +253,7 @@ void StagedOutput::publish()
     std::vector<std::string> files;
     for (const Move& move : moves)
         files.push_back(move.name);
-    if (const int error = m_private.writeNewFile(recordName, recordOf(files, m_mainName)))
+    if (const int error = m_private.writeNewFile(recordName, Staging::recordOf(files, m_mainName)))
         fail(error);
     int error = m_private.sync();
     if (error != 0) {
@@ -501,10 +295,10 @@ void StagedOutput::publish()
     if (error == 0)
         reached(PublishStep::AllMoved);
     if (error == 0)
-        error = syncFolder(m_folder);
+        error = Staging::syncFolder(m_folder);
 
     if (error != 0) {
-        if (!undo(moves, m_folder, staged, kept)) {
+        if (!Staging::undo(moves, m_folder, staged, kept)) {
             // The record stays beside the old files: the next run on the
             // output finishes the publish from them.
             m_staged = false;

@@ -131,10 +131,6 @@ private:
     // Takes the private directory and its lock; false when the name must be
     // tried again (another run removed it meanwhile).
     bool takeDirectory();
-    // Finishes or undoes what the ended run that left the locked directory
-    // recorded, and removes the directory; false when it holds what the
-    // program did not make, which then stays as it is.
-    bool recover() const noexcept;
     // The exclusive holds of the existing output and its companion.
     void lockOutput();
     void releaseLocks() noexcept;
