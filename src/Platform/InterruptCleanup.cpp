@@ -58,7 +58,8 @@ void installAll()
         struct sigaction action {};
         action.sa_handler = onInterrupt;
         action.sa_mask = interruptSet();
-        // Calls a signal left unfinished after the run's work is done go on.
+        // Once the work is done, a call the signal cut into goes on, so
+        // that what the run says is still written.
         action.sa_flags = SA_RESTART;
         ::sigaction(signal, &action, nullptr);
     }
