@@ -95,18 +95,20 @@ bool CommandLine::parse(std::ostream& runText, int argc, const char* const* argv
         return false;
     }
 
-    m_databasePath = readPath(VelbOption);
-    m_outputPath = readPath(DiagOption);
-    if (isPathGiven(DiagOption))
-        m_outputText = values(optionWord(DiagOption)).front();
     const bool read = readIdentifiers(LogOption, m_logIds, false) && readIdentifiers(EventOption, m_eventIds, false) &&
                       readIdentifiers(RequestOption, m_requestIds, false) &&
                       readIdentifiers(ResponseOption, m_responseIds, false) &&
                       readIdentifiers(SubsysRequestOption, m_subsysRequestIds, true) &&
                       readIdentifiers(SubsysResponseOption, m_subsysResponseIds, true);
-    if (!read)
+    if (!read) {
         printUsage(runText);
-    return read;
+        return false;
+    }
+    m_databasePath = readPath(VelbOption);
+    m_outputPath = readPath(DiagOption);
+    if (isPathGiven(DiagOption))
+        m_outputText = values(optionWord(DiagOption)).front();
+    return true;
 }
 
 bool CommandLine::hasOnlyKnownWords(int argc, const char* const* argv)

@@ -89,6 +89,7 @@ TEST(CommandLine, RefusesWordsAndIdentifiersThatAreNotMeantAsTyped)
         {"-srsp", "18/"},
         {"-srsp", "/5"},
         {"-srsp", "18/3/4"},
+        {"-velb", "caf\xE9", "-log", "abc"}, // refused before the path is read
     };
     for (const auto& argv : refused) {
         std::string trace;
