@@ -28,6 +28,10 @@ DirectoryState directoryState(const System::Path& directory, std::string& cause)
 {
     try {
         const Platform::FileStatus status = Platform::queryFileStatus(System::hostFileName(directory));
+        if (!status.exists && status.error != ENOENT && status.error != ENOTDIR && !directory.str().empty()) {
+            cause = hostCause(status.error); // a folder on the way that may not be entered
+            return DirectoryState::unreadable;
+        }
         if (!status.exists && !directory.str().empty())
             return DirectoryState::notFound;
         if (!status.directory && !directory.str().empty())

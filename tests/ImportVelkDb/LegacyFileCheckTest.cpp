@@ -106,6 +106,12 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
              fs::permissions(s.path() / "closed", fs::perms::owner_write | fs::perms::owner_exec);
          },
          "closed", "Legacy database directory cannot be read: ", "closed", true, hostText(EACCES)},
+        {"directory in a folder that may not be entered",
+         [](const auto& s) {
+             fs::create_directories(s.path() / "closed" / "legacy");
+             fs::permissions(s.path() / "closed", fs::perms::none);
+         },
+         "closed/legacy", "Legacy database directory cannot be read: ", "closed/legacy", true, hostText(EACCES)},
         {"directory named as a file", [](const auto& s) { fs::create_directory(s.path() / "Field.txt"); }, "",
          "Legacy database file cannot be read: ", "Field.txt", false, hostText(EISDIR)},
         {"directory named as a file in another case",
