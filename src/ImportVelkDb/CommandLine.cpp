@@ -1,9 +1,12 @@
 #include "ImportVelkDb/CommandLine.h"
 
-#include "ImportVelkDb/ParseNumber.h"
+#include "Lang/Exception.h"
+#include "Lang/Throw.h"
 #include "System/HostPath.h"
 
 #include <array>
+#include <optional>
+#include <set>
 
 namespace ImportVelkDb {
 namespace {
@@ -34,30 +37,93 @@ bool isNamed(std::int32_t index)
     return index >= 0 && index < static_cast<std::int32_t>(optionNames.size());
 }
 
-std::uint32_t low16(std::int64_t value)
+// An identifier as typed: a decimal number without a leading zero, or "0x"
+// and hexadecimal digits, at most max. Anything else is refused, not read
+// as far as it goes: a typo must not select another item.
+std::optional<std::uint32_t> readIdentifier(const std::string& text, std::uint32_t max)
 {
-    return static_cast<std::uint32_t>(value) & 0xFFFF;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::size_t first = hex ? 2 : 0;
+    if (text.size() <= first || (!hex && text.size() > 1 && text[0] == '0'))
+        return std::nullopt; // a leading zero would read as octal elsewhere
+    const std::uint32_t base = hex ? 16 : 10;
+    std::uint64_t value = 0;
+    for (std::size_t at = first; at < text.size(); ++at) {
+        const char c = text[at];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > max)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// A "subsystem/command" pair, 16 bits each; a text without "/" gives both.
+std::optional<std::uint32_t> readPair(const std::string& text)
+{
+    const std::size_t slash = text.find('/');
+    const std::optional<std::uint32_t> first = readIdentifier(text.substr(0, slash), 0xFFFF);
+    const std::optional<std::uint32_t> second =
+        slash == std::string::npos ? first : readIdentifier(text.substr(slash + 1), 0xFFFF);
+    if (!first || !second)
+        return std::nullopt;
+    return *first << 16 | *second;
 }
 
 } // namespace
 
 bool CommandLine::parse(std::ostream& runText, int argc, const char* const* argv)
 {
-    for (std::int32_t index = VelbOption; index <= SubsysResponseOption; ++index)
+    // Every option needs a value: a word left without one is a mistake,
+    // not a request for the default.
+    for (std::int32_t index = VelbOption; index <= SubsysResponseOption; ++index) {
         addOption(optionWord(index), index <= DiagOption ? maxPathValues : maxIdentifierValues, idKindName(index));
+        findOption(optionWord(index))->minCount = 1;
+    }
     if (!CommandLineParser::parse(runText, argc, argv))
         return false;
+    if (!hasOnlyKnownWords(argc, argv)) {
+        printUsage(runText);
+        return false;
+    }
 
+    const bool read = readIdentifiers(LogOption, m_logIds, false) && readIdentifiers(EventOption, m_eventIds, false) &&
+                      readIdentifiers(RequestOption, m_requestIds, false) &&
+                      readIdentifiers(ResponseOption, m_responseIds, false) &&
+                      readIdentifiers(SubsysRequestOption, m_subsysRequestIds, true) &&
+                      readIdentifiers(SubsysResponseOption, m_subsysResponseIds, true);
+    if (!read) {
+        printUsage(runText);
+        return false;
+    }
     m_databasePath = readPath(VelbOption);
     m_outputPath = readPath(DiagOption);
     if (isPathGiven(DiagOption))
         m_outputText = values(optionWord(DiagOption)).front();
-    readIdentifiers(LogOption, m_logIds, false);
-    readIdentifiers(EventOption, m_eventIds, false);
-    readIdentifiers(RequestOption, m_requestIds, false);
-    readIdentifiers(ResponseOption, m_responseIds, false);
-    readIdentifiers(SubsysRequestOption, m_subsysRequestIds, true);
-    readIdentifiers(SubsysResponseOption, m_subsysResponseIds, true);
+    return true;
+}
+
+bool CommandLine::hasOnlyKnownWords(int argc, const char* const* argv)
+{
+    std::set<std::string> seen;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.empty() || argument.front() != '-') {
+            if (i == 1)
+                return false; // a value before any option word
+            continue;
+        }
+        if (!findOption(argument) || !seen.insert(argument).second)
+            return false;
+    }
     return true;
 }
 
@@ -110,22 +176,27 @@ bool CommandLine::isPathGiven(std::int32_t index) const
 System::Path CommandLine::readPath(std::int32_t index) const
 {
     const std::vector<std::string> given = values(optionWord(index));
-    return given.empty() ? System::Path() : System::systemPath(given.front());
+    if (given.empty())
+        return System::Path();
+    try {
+        return System::systemPath(given.front());
+    } catch (const Lang::Exception& e) {
+        // The bytes cannot be shown: the option tells the user which one.
+        LANG_THROW("ImportVelkDb::CommandLine::parse",
+                   Lang::Exception(std::string(e.what()) + ": the value of " + optionWord(index)));
+    }
 }
 
-void CommandLine::readIdentifiers(std::int32_t index, std::vector<std::uint32_t>& ids, bool pairs)
+bool CommandLine::readIdentifiers(std::int32_t index, std::vector<std::uint32_t>& ids, bool pairs)
 {
     for (const std::string& value : values(optionWord(index))) {
-        if (pairs) {
-            const std::size_t slash = value.find('/');
-            const std::string first = slash == std::string::npos ? value : value.substr(0, slash);
-            const std::string second = slash == std::string::npos ? value : value.substr(slash + 1);
-            ids.push_back(low16(parseNumber(first.c_str())) << 16 | low16(parseNumber(second.c_str())));
-        } else {
-            ids.push_back(static_cast<std::uint32_t>(parseNumber(value.c_str())));
-        }
+        const std::optional<std::uint32_t> id = pairs ? readPair(value) : readIdentifier(value, 0xFFFFFFFF);
+        if (!id)
+            return false;
+        ids.push_back(*id);
         m_optionsGiven = static_cast<std::uint8_t>(m_optionsGiven | 1u << index);
     }
+    return true;
 }
 
 } // namespace ImportVelkDb

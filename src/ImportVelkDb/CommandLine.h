@@ -30,13 +30,16 @@ public:
 
     CommandLine() = default;
 
-    // Registers the options, parses the arguments (writing the usage text
-    // to runText when they are refused) and reads the values: a path option's
-    // one value as a host file name, identifiers as parseNumber reads them
-    // cut to 32 bits, and "subsystem/command" pairs as subsystem << 16 |
-    // command, 16 bits each (a value without "/" gives both halves). Gives
-    // false when the parser refuses the arguments. Throws what reading a
-    // path throws.
+    // Registers the options, parses the arguments and reads the values: a
+    // path option's one value as a host file name, identifiers as decimal
+    // numbers (no leading zero) or "0x" and hexadecimal digits of 32 bits,
+    // and "subsystem/command" pairs of 16 bits each as subsystem << 16 |
+    // command (a value without "/" gives both halves). Gives false, after
+    // writing the usage text to runText, when the parser refuses the
+    // arguments, or for an option word that is not registered, one given
+    // twice or without a value, a value before the first option word, or an
+    // identifier that does not read whole. Throws what reading a path
+    // throws, its message ending ": the value of " and the option word.
     bool parse(std::ostream& runText, int argc, const char* const* argv);
 
     // "-velb" and so on by option index; "invalid" outside 0 to 8.
@@ -67,8 +70,12 @@ public:
 private:
     // The value of a path option as a path; empty when it has none.
     System::Path readPath(std::int32_t index) const;
-    // Appends every value of an identifier option to ids.
-    void readIdentifiers(std::int32_t index, std::vector<std::uint32_t>& ids, bool pairs);
+    // Appends every value of an identifier option to ids; false at the
+    // first value that does not read whole.
+    bool readIdentifiers(std::int32_t index, std::vector<std::uint32_t>& ids, bool pairs);
+    // Whether every option word of argv is registered and given once, and
+    // argv[1] is an option word.
+    bool hasOnlyKnownWords(int argc, const char* const* argv);
 
     System::Path m_databasePath;                    // "-velb"
     System::Path m_outputPath;                      // "-diag"

@@ -1,5 +1,6 @@
 #include "ImportVelkDb/ImportVelb.h"
 
+#include "App/MessagePublisher.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/CategoryTable.h"
 #include "Db/Storage/Table.h"
@@ -9,7 +10,9 @@
 #include "ImportVelkDb/LegacyFileCheck.h"
 #include "Lang/Exception.h"
 #include "Lang/ScopeGuard.h"
+#include "Lang/Throw.h"
 #include "Rc/Heap.h"
+#include "System/FileSystem.h"
 
 #include <array>
 #include <iostream>
@@ -114,7 +117,32 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
     if (getsRecordStructs(legacyDirectory))
         createRecordStructs();
 
+    warnWhenNoRowRead(legacyDirectory);
     return finish() ? 0 : 1;
+}
+
+bool ImportVelb::holdsNoRow() const
+{
+    const bool tablesEmpty = m_diagRows.empty() && m_structRows.empty() && m_fieldRows.empty() &&
+                             m_formatSpecifiers.empty() && m_extFormatSpecifiers.empty() && m_diagRequests.empty() &&
+                             m_diagResponses.empty() && m_subsysRequests.empty() && m_subsysResponses.empty() &&
+                             m_events.empty() && m_logItems.empty() && m_messageLevels.empty() &&
+                             m_nvItems.empty() && m_enums.empty() && m_enumEntries.empty() && m_descriptions.empty();
+    const bool categoriesEmpty = m_diagRequestCategories.empty() && m_diagResponseCategories.empty() &&
+                                 m_subsysRequestCategories.empty() && m_subsysResponseCategories.empty() &&
+                                 m_eventCategories.empty() && m_logCategories.empty() &&
+                                 m_messageCategories.empty() && m_nvCategories.empty();
+    return tablesEmpty && categoriesEmpty;
+}
+
+void ImportVelb::warnWhenNoRowRead(const System::Path& legacyDirectory)
+{
+    // An empty or wrong folder would otherwise pass for a conversion.
+    if (!holdsNoRow())
+        return;
+    App::MessagePublisher::instance().publish(App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::importAll"),
+                                              "No legacy row was read",
+                                              shownPath(legacyDirectory) + " holds no row that the converter reads");
 }
 
 void ImportVelb::openOutput(const System::Path& outputFile)
@@ -123,8 +151,23 @@ void ImportVelb::openOutput(const System::Path& outputFile)
     m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
 }
 
+void ImportVelb::checkCompanion(const System::Path& outputFile)
+{
+    // Without its companion the main file's indexes are gone: the open
+    // would call the pair corrupt, which it is not.
+    const System::Path companion = Db::Database::companionPath(outputFile);
+    const System::FileSystem& fileSystem = System::FileSystem::instance();
+    if (companion.str().empty() || !fileSystem.isFile(outputFile) || fileSystem.exists(companion))
+        return;
+    LANG_THROW("ImportVelkDb::ImportVelb::openStaged",
+               Lang::Exception("Failed to Open File: \"" + shownPath(outputFile) + "\": its companion file \"" +
+                               shownPath(companion) + "\" is missing"));
+}
+
 void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
 {
+    if (keepOutput)
+        checkCompanion(outputFile);
     createDiagDatabase();
     m_messages.subscribe();
 

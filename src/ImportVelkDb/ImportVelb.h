@@ -62,7 +62,9 @@ public:
     // output, creates the database aside (StagedOutput) for outputFile,
     // imports the enums and the category trees, fills the tables, converts
     // the entities' structs, makes the record structs when the directory's
-    // text begins with "Vendor" (createRecordStructs) and finishes: 0 when finish gives true, else 1.
+    // text begins with "Vendor" (createRecordStructs), warns when no legacy
+    // row was read (warnWhenNoRowRead) and finishes: 0 when finish gives
+    // true, else 1.
     // Exceptions of the database and file layers pass through; the output
     // then keeps what it held.
     int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
@@ -77,6 +79,13 @@ public:
     // its directory text begins with "Vendor", compared with case, so only a
     // relative path of that name qualifies.
     static bool getsRecordStructs(const System::Path& legacyDirectory);
+
+    // Whether the loaded legacy database holds no row of any file the
+    // converter reads.
+    bool holdsNoRow() const;
+    // When holdsNoRow, publishes the Warning "No legacy row was read" /
+    // "<directory> holds no row that the converter reads".
+    void warnWhenNoRowRead(const System::Path& legacyDirectory);
 
     // The opening of importAll, on its own for whoever times its steps:
     // makes the database, starts writing published messages to standard
@@ -483,8 +492,13 @@ protected:
     // Makes the database and starts writing published messages to standard
     // output, then opens a file staged aside for outputFile: a new file, or
     // with keepOutput a copy of the existing output (a missing one: a new
-    // file there).
+    // file there). With keepOutput, an output whose companion is missing
+    // throws Lang::Exception 'Failed to Open File: "<output>": its companion
+    // file "<companion>" is missing' first, with nothing made.
     void openStaged(const System::Path& outputFile, bool keepOutput);
+    // Throws that exception when outputFile is a file whose companion is
+    // missing.
+    static void checkCompanion(const System::Path& outputFile);
 
     // Struct conversion (ImportVelbStructs.cpp).
     //

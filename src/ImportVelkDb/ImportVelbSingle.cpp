@@ -74,8 +74,10 @@ int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const Sys
     }
     // The output is changed through a copy: a run that fails on the way
     // leaves it as it was.
-    if (!m_pDiagDb)
+    if (!m_pDiagDb) {
         openStaged(outputFile, true);
+        warnWhenNoRowRead(legacyDirectory);
+    }
 
     std::deque<Rc::Pointer<::Db::Type>> enclosing;
     if (importSingleEntity(kind, identifier, enclosing))

@@ -3,46 +3,71 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "Legacy/LegacyFileOpen.h"
+#include "Platform/DirectoryListing.h"
+#include "Platform/ErrorText.h"
 #include "Platform/FileHandle.h"
 #include "Platform/FileStatus.h"
-#include "System/FileSystem.h"
 #include "System/HostPath.h"
 
+#include <cerrno>
 #include <exception>
 #include <string>
 
 namespace ImportVelkDb {
 namespace {
 
-enum class DirectoryState { readable, notFound, unreadable };
+enum class DirectoryState { readable, notFound, notDirectory, unreadable };
 
-DirectoryState directoryState(const System::Path& directory)
+std::string hostCause(int error)
 {
-    const System::FileSystem& fileSystem = System::FileSystem::instance();
+    return Platform::errorText(error).value_or("error " + std::to_string(error));
+}
+
+// cause: the host's reason when the directory cannot be listed.
+DirectoryState directoryState(const System::Path& directory, std::string& cause)
+{
     try {
-        if (!fileSystem.isDirectory(directory))
+        const Platform::FileStatus status = Platform::queryFileStatus(System::hostFileName(directory));
+        if (!status.exists && status.error != ENOENT && status.error != ENOTDIR && !directory.str().empty()) {
+            cause = hostCause(status.error); // a folder on the way that may not be entered
+            return DirectoryState::unreadable;
+        }
+        if (!status.exists && !directory.str().empty())
             return DirectoryState::notFound;
-        return fileSystem.canList(directory) ? DirectoryState::readable : DirectoryState::unreadable;
+        if (!status.directory && !directory.str().empty())
+            return DirectoryState::notDirectory;
     } catch (const std::exception&) {
         return DirectoryState::notFound; // a drive or network root names nothing here
     }
+    Platform::DirectoryListing listing;
+    std::string first;
+    const int error = listing.open(System::hostFileName(directory), "*", first);
+    if (error == 0)
+        return DirectoryState::readable;
+    cause = hostCause(error);
+    return DirectoryState::unreadable;
 }
 
-// Whether the host file found for hostName reads as the legacy reader reads
-// it; an absent file passes.
-bool fileReads(const std::string& found)
+// Why the host file found reads not as the legacy reader reads it; empty
+// when it does.
+std::string whyUnreadable(const std::string& found)
 {
     const Platform::FileStatus status = Platform::queryFileStatus(found);
+    if (status.directory)
+        return hostCause(EISDIR);
     if (!status.regular)
-        return false; // checked before opening: a pipe would block the open
+        return "not a regular file"; // checked before opening: a pipe would block the open
     Platform::OpenOptions options;
     options.read = true;
     Platform::FileHandle file;
-    if (file.open(found, options) != 0)
-        return false;
+    if (const int error = file.open(found, options); error != 0)
+        return hostCause(error);
     Platform::FileInformation information;
-    return file.information(information) == 0 && !information.isDirectory() &&
-           information.fileSize() <= maxLegacyFileSize;
+    if (const int error = file.information(information); error != 0)
+        return hostCause(error);
+    if (information.fileSize() > maxLegacyFileSize)
+        return "larger than the reader's limit of " + std::to_string(maxLegacyFileSize) + " bytes";
+    return "";
 }
 
 // The file's path as the message shows it.
@@ -59,12 +84,17 @@ std::string shownFile(const std::string& hostName)
 
 bool checkLegacyFiles(const System::Path& directory, std::ostream& errors)
 {
-    switch (directoryState(directory)) {
+    std::string cause;
+    switch (directoryState(directory, cause)) {
     case DirectoryState::notFound:
         errors << "Legacy database directory not found: " << consoleText(shownPath(directory)) << "\n";
         return false;
+    case DirectoryState::notDirectory:
+        errors << "Legacy database path is not a directory: " << consoleText(shownPath(directory)) << "\n";
+        return false;
     case DirectoryState::unreadable:
-        errors << "Legacy database directory cannot be read: " << consoleText(shownPath(directory)) << "\n";
+        errors << "Legacy database directory cannot be read: " << consoleText(shownPath(directory)) << ": " << cause
+               << "\n";
         return false;
     case DirectoryState::readable:
         break;
@@ -76,8 +106,9 @@ bool checkLegacyFiles(const System::Path& directory, std::ostream& errors)
             const std::string found = findLegacyFile(hostName);
             if (found.empty())
                 continue;
-            if (!fileReads(found)) {
-                errors << "Legacy database file cannot be read: " << shownFile(found) << "\n";
+            cause = whyUnreadable(found);
+            if (!cause.empty()) {
+                errors << "Legacy database file cannot be read: " << shownFile(found) << ": " << cause << "\n";
                 return false;
             }
         }

@@ -18,8 +18,12 @@ inline constexpr std::uint64_t maxLegacyFileSize = 8388608;
 // maxLegacyFileSize bytes. A file that is absent passes: its table stays
 // empty. Otherwise writes one line to errors, as UTF-8:
 //   "Legacy database directory not found: " and the directory,
-//   "Legacy database directory cannot be read: " and the directory, or
-//   "Legacy database file cannot be read: " and the file,
+//   "Legacy database path is not a directory: " and the path,
+//   "Legacy database directory cannot be read: ", the directory, ": " and
+//   the host's cause, or
+//   "Legacy database file cannot be read: ", the file, ": " and the cause
+//   (the host's, "not a regular file", or "larger than the reader's limit
+//   of 8388608 bytes"),
 // each path with "/" between its segments, and returns false.
 bool checkLegacyFiles(const System::Path& directory, std::ostream& errors);
 

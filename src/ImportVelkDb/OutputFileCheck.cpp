@@ -39,6 +39,10 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
 {
     if (!namesDirectory(output, typed))
         return true;
+    if (lastKept(typed) == '\0') {
+        errors << "No output database file name was given\n";
+        return false;
+    }
     errors << "Output database file names a directory: " << typed << "\n";
     return false;
 }

@@ -5,17 +5,20 @@
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
 #include "ImportVelkDb/StagedOutput.h"
+#include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Platform/TempDirectory.h"
 #include "System/HostPath.h"
 #include "Lang/Platform/Windows1252.h"
+#include "Win32/Exception.h"
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/FormatSpec.h"
 
 #include <array>
 #include <exception>
 #include <iostream>
+#include <string>
 
 namespace ImportVelkDb {
 namespace {
@@ -94,6 +97,16 @@ System::Path workingDirectory()
     return System::systemPath(name);
 }
 
+// A failure of the host's while the output is written names the output,
+// unless it names it already: "fwrite failed: File too large" alone does
+// not tell the user which file.
+Lang::String withFile(const Lang::String& message, const Lang::String& shownOutput)
+{
+    if (shownOutput.empty() || message.find("\"" + shownOutput + "\"") != std::string::npos)
+        return message;
+    return "Failed to write the output \"" + shownOutput + "\": " + message;
+}
+
 void reportException(const Lang::String& message, const Lang::String* location)
 {
     std::cerr << "Exception: " << consoleText(message) << "\n";
@@ -132,6 +145,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
 
     std::unique_ptr<IImporter> importer;
     int result = 0;
+    Lang::String shownOutput; // the output as messages name it, once it is known
     try {
         if (!options.parse(runText, argc, argv))
             return 1;
@@ -146,17 +160,24 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         const System::Path& legacyDirectory = options.databasePath();
         const bool outputGiven = options.isPathGiven(CommandLine::DiagOption);
         const System::Path outputFile = outputGiven ? options.outputPath() : defaultOutputFile();
+        shownOutput = shownPath(outputFile);
 
         if (!checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
                              std::cerr)) {
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {
+            bool anyValid = false;
             for (const SelectingOption& option : selectingOptions) {
                 if ((options.optionsGiven() & 1u << option.index) == 0)
                     continue;
+                for (const std::uint32_t id : options.identifiers(option.index))
+                    anyValid = anyValid || !isInvalid(option.kind, id);
                 result |= importSelectedIds(*importer, option.index, options.identifiers(option.index), option.kind,
                                             legacyDirectory, outputFile, runText);
             }
+            // Nothing was imported: no success to report.
+            if (!anyValid)
+                result = 1;
         } else {
             runText << "\nImporting VELB at " << shownPath(legacyDirectory) << " => " << shownPath(outputFile) << "\n"
                     << waitLine << "\n";
@@ -169,6 +190,12 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
     } catch (const StagingRefused& e) {
         // The user is told why in one line; where it was thrown is no news.
         std::cerr << consoleText(e.what()) << "\n";
+        result = 1;
+    } catch (const Lang::ErrnoException& e) {
+        reportException(withFile(e.what(), shownOutput), &e.location());
+        result = 1;
+    } catch (const Win32::Exception& e) {
+        reportException(withFile(e.what(), shownOutput), &e.location());
         result = 1;
     } catch (const Lang::Exception& e) {
         reportException(e.what(), &e.location());

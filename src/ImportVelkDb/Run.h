@@ -27,13 +27,16 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // and read as an absolute path. An output that names a directory
 // (checkOutputFile), "." among them, fails the run before anything is read
 // or made. With any identifier given, the identifiers of "-log", "-event",
-// "-req", "-rsp", "-sreq" and "-srsp" are imported in that order; otherwise
+// "-req", "-rsp", "-sreq" and "-srsp" are imported in that order (a run in
+// which every identifier is invalid for its kind fails); otherwise
 // everything is converted. An importer holding a database is finished, and
 // the text ends "Done." (0) or "Failed." (1): failed when an item, the
 // conversion or the finishing pass failed. Only a run that ends "Done."
 // replaces the output. Any exception once the argument
 // count is accepted is reported to standard error, as UTF-8, and ends the
-// run "Failed." with 1.
+// run "Failed." with 1; a failure of the host's (Lang::ErrnoException,
+// Win32::Exception) once the output is known begins 'Failed to write the
+// output "<output>": ' unless it names the output, quoted, already.
 int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,
               const ImporterFactory& makeImporter);
 

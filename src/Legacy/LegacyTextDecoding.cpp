@@ -1,13 +1,14 @@
 #include "Legacy/LegacyTextDecoding.h"
 
 #include "Lang/Platform/Utf16.h"
+#include "Lang/Platform/Utf8.h"
 #include "Lang/Platform/Windows1252.h"
 
 #include <algorithm>
 
 namespace {
 
-enum class Form { narrow, littleEndian, bigEndian };
+enum class Form { narrow, utf8, littleEndian, bigEndian };
 
 // The mark an editor may write at the start of UTF-8 text.
 constexpr char utf8Mark[] = "\xEF\xBB\xBF";
@@ -19,7 +20,7 @@ Form formOf(const std::string& bytes, std::size_t& markSize)
     markSize = 0;
     if (bytes.compare(0, utf8MarkSize, utf8Mark) == 0) {
         markSize = utf8MarkSize;
-        return Form::narrow;
+        return Form::utf8;
     }
     if (bytes.size() % 2 != 0 || bytes.empty())
         return Form::narrow;
@@ -41,6 +42,30 @@ Form formOf(const std::string& bytes, std::size_t& markSize)
     return zerosAtOdd * 2 > sample / 2 ? Form::littleEndian : Form::narrow; // more than half of the odd bytes
 }
 
+void appendNarrow(Lang::String& text, Lang::Platform::CodePoint c)
+{
+    char encoded[Lang::Platform::Windows1252::maxUnits];
+    text.append(encoded, Lang::Platform::Windows1252::toStorage(c, encoded, encoded + sizeof encoded));
+}
+
+// A byte that starts no UTF-8 sequence is taken as the narrow character it
+// is: text saved by another editor after the mark keeps its characters.
+Lang::String narrowOfUtf8(const std::string& bytes, std::size_t first)
+{
+    Lang::String text;
+    text.reserve(bytes.size() - first);
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* at = bytes.data() + first; at < end;) {
+        const char* const start = at;
+        const Lang::Platform::CodePoint c = Lang::Platform::Utf8::toChar(at, end);
+        if (c < 0)
+            text.push_back(*start);
+        else
+            appendNarrow(text, c);
+    }
+    return text;
+}
+
 Lang::String narrowOfUtf16(const std::string& bytes, std::size_t first, bool bigEndian)
 {
     Lang::StringUtf16 units;
@@ -59,9 +84,7 @@ Lang::String narrowOfUtf16(const std::string& bytes, std::size_t first, bool big
             ++at;
             continue;
         }
-        char encoded[Lang::Platform::Windows1252::maxUnits];
-        const Lang::Platform::CodePoint c = Lang::Platform::Utf16::toChar(at, end);
-        text.append(encoded, Lang::Platform::Windows1252::toStorage(c, encoded, encoded + sizeof encoded));
+        appendNarrow(text, Lang::Platform::Utf16::toChar(at, end));
     }
     return text;
 }
@@ -72,6 +95,8 @@ Lang::String decodeLegacyText(const std::string& bytes)
 {
     std::size_t markSize = 0;
     switch (formOf(bytes, markSize)) {
+    case Form::utf8:
+        return narrowOfUtf8(bytes, markSize);
     case Form::littleEndian:
         return narrowOfUtf16(bytes, markSize, false);
     case Form::bigEndian:

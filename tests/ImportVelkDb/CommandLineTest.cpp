@@ -1,5 +1,7 @@
 #include "ImportVelkDb/CommandLine.h"
 
+#include "Lang/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -29,22 +31,95 @@ TEST(CommandLine, ReadsIdentifiersByOption)
         Ids ids;
         std::uint8_t given;
     } cases[] = {
-        {{"-log", "1", "0x1098", "017"}, CommandLine::LogOption, {1, 0x1098, 15}, 0x04},
-        {{"-log", "0x100000005", "1.9", "abc"}, CommandLine::LogOption, {5, 1, 0xFFFFFFFF}, 0x04},
-        {{"-event", "65536", "true"}, CommandLine::EventOption, {65536, 1}, 0x08},
-        {{"-req", "300", "101b"}, CommandLine::RequestOption, {300, 5}, 0x10},
-        {{"-rsp", "5", "-rsp", "6"}, CommandLine::ResponseOption, {5, 6}, 0x20},
-        {{"-sreq", "18/3", "7", "0x12/0x3/9"}, CommandLine::SubsysRequestOption, {0x00120003, 0x00070007, 0x00120003}, 0x40},
-        {{"-srsp", "70000/3", "/5", "18/300"}, CommandLine::SubsysResponseOption, {0x11700003, 0xFFFF0005, 0x0012012C}, 0x80},
-        {{"-log"}, CommandLine::LogOption, {}, 0x00},           // a word without values sets no bit
+        {{"-log", "1", "0x1098", "0X00001a2B", "0"}, CommandLine::LogOption, {1, 0x1098, 0x1A2B, 0}, 0x04},
+        {{"-log", "4294967295", "0xFFFFFFFF"}, CommandLine::LogOption, {0xFFFFFFFF, 0xFFFFFFFF}, 0x04},
+        {{"-event", "65536"}, CommandLine::EventOption, {65536}, 0x08},
+        {{"-req", "300", "156"}, CommandLine::RequestOption, {300, 156}, 0x10},
+        {{"-rsp", "5", "6"}, CommandLine::ResponseOption, {5, 6}, 0x20},
+        {{"-sreq", "18/3", "7", "0x12/0x3"}, CommandLine::SubsysRequestOption, {0x00120003, 0x00070007, 0x00120003}, 0x40},
+        {{"-srsp", "65535/65535", "0/5", "18/300"}, CommandLine::SubsysResponseOption, {0xFFFFFFFF, 0x00000005, 0x0012012C}, 0x80},
         {{"-velb", "a", "-diag", "b"}, CommandLine::LogOption, {}, 0x00},
-        {{"-nv", "5"}, CommandLine::NvOption, {}, 0x00},
     };
     for (const auto& c : cases) {
         CommandLine options;
         ASSERT_TRUE(parse(options, c.argv)) << c.argv[0];
         EXPECT_EQ(options.identifiers(c.option), c.ids) << c.argv[0];
         EXPECT_EQ(options.optionsGiven(), c.given) << c.argv[0];
+    }
+}
+
+// A mistake on the command line must not fall back on a default or select
+// another item: each of these is refused with the usage text.
+TEST(CommandLine, RefusesWordsAndIdentifiersThatAreNotMeantAsTyped)
+{
+    const std::vector<std::vector<const char*>> refused{
+        // option words
+        {"-nv", "5"},
+        {"-LOG", "0x1A30"},
+        {"--log", "0x1A30"},
+        {"-l", "0x1A30"},
+        {"-log=0x1A30", "x"},
+        {"-", "5"},
+        {"-diag", "keep.db", "-log", "-5"},
+        {"-diag", "o.db", "-velb", "-log"},
+        {"-velb", "samples/legacy", "-diag", "-x"},
+        {"-log"},
+        {"-diag", "o.db", "-log"},
+        {"-log", "1", "-log", "2"},
+        {"-diag", "a.db", "-diag"},
+        {"stray", "-log", "5"},
+        // identifiers
+        {"-log", "6699abc"},
+        {"-log", "0x100001A2B"},
+        {"-log", "4294967296"},
+        {"-log", "99999999999999999999"},
+        {"-log", "abc"},
+        {"-log", "0x"},
+        {"-log", ""},
+        {"-log", " 5"},
+        {"-log", "+5"},
+        {"-log", "017"},
+        {"-log", "101b"},
+        {"-log", "1.9"},
+        {"-log", "true"},
+        {"-event", "5", "x"},
+        {"-sreq", "18/65540"},
+        {"-sreq", "65536"},
+        {"-sreq", "0x12345"},
+        {"-srsp", "18/"},
+        {"-srsp", "/5"},
+        {"-srsp", "18/3/4"},
+        {"-velb", "caf\xE9", "-log", "abc"}, // refused before the path is read
+    };
+    for (const auto& argv : refused) {
+        std::string trace;
+        for (const char* argument : argv)
+            trace += std::string("[") + argument + "] ";
+        SCOPED_TRACE(trace);
+        CommandLine options;
+        std::string usage;
+        EXPECT_FALSE(parse(options, argv, &usage));
+        EXPECT_EQ(usage, "Usage: importVelkDb \n");
+    }
+}
+
+TEST(CommandLine, NamesTheArgumentOfAPathThatIsNoHostName)
+{
+    const struct {
+        std::vector<const char*> argv;
+        const char* message;
+    } cases[] = {
+        {{"-velb", "caf\xE9", "-log", "5"}, "Host file name is not valid UTF-8: the value of -velb"},
+        {{"-velb", "a", "-diag", "\xFF"}, "Host file name is not valid UTF-8: the value of -diag"},
+    };
+    for (const auto& c : cases) {
+        CommandLine options;
+        try {
+            parse(options, c.argv);
+            ADD_FAILURE() << "no exception";
+        } catch (const Lang::Exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
     }
 }
 
@@ -56,7 +131,7 @@ TEST(CommandLine, ReadsPathsAsHostNames)
         std::u16string output;
     } cases[] = {
         {{"-velb", "samples/legacy", "-diag", "out.db"}, u"samples\\legacy", u"out.db"},
-        {{"-diag", "  /tmp/x.db ", "-velb"}, u"", u"\\tmp\\x.db"},
+        {{"-diag", "  /tmp/x.db "}, u"", u"\\tmp\\x.db"},
         {{"-velb", "caf\xC3\xA9"}, u"caf\u00E9", u""},
         {{"-log", "5"}, u"", u""},
     };

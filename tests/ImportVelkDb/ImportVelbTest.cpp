@@ -12,6 +12,7 @@
 #include "Lang/Exception.h"
 #include "Legacy/LegacyDirectory.h"
 #include "Legacy/SampleDatabase.h"
+#include "Platform/ErrorText.h"
 #include "Rc/Heap.h"
 #include "Support/StreamCapture.h"
 #include "ConversionFixture.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -132,6 +134,7 @@ TEST(ImportVelbLoad, ReadsTheConverterTablesAndDescriptionsAlways)
 TEST(ImportVelbMessages, PrintsWhatIsPublishedFromTheConversionOnUntilItIsGone)
 {
     const LegacyDirectory legacy;
+    legacy.write("Enum.txt", "20^\"Lamp State\"^-1^0"); // a row, so that the conversion has nothing to warn of
     const ScratchDirectory target;
     StreamCapture out(std::cout);
     {
@@ -159,22 +162,25 @@ TEST(ImportVelbLegacyCheck, RefusesBeforeMakingOrTouchingAnything)
         std::function<void(const LegacyDirectory&)> make;
         const char* directory; // inside the scratch directory
         const char* message;
-        const char* shown;     // the path the message ends with, inside the scratch directory
+        const char* shown;     // the path the message names, inside the scratch directory
+        std::string cause;     // what follows the path and ": "; "" for nothing
     } cases[] = {
         {"missing directory", [](const LegacyDirectory&) {}, "absent", "Legacy database directory not found: ",
-         "absent"},
+         "absent", ""},
         {"a file as the directory", [](const LegacyDirectory& d) { d.write("Enum.txt", "1^\"A\"^-1^0"); }, "Enum.txt",
-         "Legacy database directory not found: ", "Enum.txt"},
+         "Legacy database path is not a directory: ", "Enum.txt", ""},
         {"a directory found without regard to case",
          [](const LegacyDirectory& d) { fs::create_directories(d.path() / "legacy" / "field.TXT"); }, "legacy",
-         "Legacy database file cannot be read: ", "legacy/field.TXT"},
+         "Legacy database file cannot be read: ", "legacy/field.TXT",
+         Platform::errorText(EISDIR).value()},
         {"a file past the reader's limit",
          [](const LegacyDirectory& d) {
              fs::create_directory(d.path() / "legacy");
              std::ofstream(d.path() / "legacy" / "Struct.txt").close();
              fs::resize_file(d.path() / "legacy" / "Struct.txt", 8388609);
          },
-         "legacy", "Legacy database file cannot be read: ", "legacy/Struct.txt"},
+         "legacy", "Legacy database file cannot be read: ",
+         "legacy/Struct.txt", "larger than the reader's limit of 8388608 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +192,8 @@ TEST(ImportVelbLegacyCheck, RefusesBeforeMakingOrTouchingAnything)
         const Conversion conversion = convert(scratch.path() / c.directory, target.path() / "out.db");
         EXPECT_EQ(conversion.result, 1);
         EXPECT_FALSE(conversion.hadDatabase);
-        EXPECT_EQ(conversion.errors, std::string(c.message) + scratch.file(c.shown) + "\n");
+        EXPECT_EQ(conversion.errors,
+                  std::string(c.message) + scratch.file(c.shown) + (c.cause.empty() ? "" : ": " + c.cause) + "\n");
         EXPECT_EQ(conversion.out, "");
         EXPECT_EQ(target.read("out.db"), "the former output");
         EXPECT_EQ(entriesOf(target.path()), std::set<std::string>{"out.db"});

@@ -1,12 +1,14 @@
 #include "ImportVelkDb/LegacyFileCheck.h"
 
 #include "Legacy/SampleDatabase.h"
+#include "Platform/ErrorText.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 #include "System/HostPath.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,7 +40,15 @@ struct CheckCase {
     const char* message;                                      // the line's start, "" when the check passes
     const char* shown;                                        // the path the line ends with, inside the scratch directory
     bool refusedToRoot;                                       // passes for root, who reads anything
+    std::string cause = "";                                   // what follows the path and ": "; "" for nothing
 };
+
+std::string hostText(int error)
+{
+    return Platform::errorText(error).value();
+}
+
+const std::string limitCause = "larger than the reader's limit of 8388608 bytes";
 
 void runCases(const std::vector<CheckCase>& cases)
 {
@@ -73,7 +83,8 @@ void runCases(const std::vector<CheckCase>& cases)
             EXPECT_EQ(errors, "");
         } else {
             EXPECT_FALSE(passed);
-            EXPECT_EQ(errors, std::string(c.message) + scratch.file(c.shown) + "\n");
+            EXPECT_EQ(errors, std::string(c.message) + scratch.file(c.shown) + (c.cause.empty() ? "" : ": " + c.cause) +
+                                  "\n");
         }
         // So that the scratch directory can be removed.
         for (const auto& entry : fs::directory_iterator(scratch.path()))
@@ -88,32 +99,38 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
     runCases({
         {"missing directory", nothing, "missing", "Legacy database directory not found: ", "missing", false},
         {"file as directory", [](const auto& s) { s.write("Legacy", "x"); }, "Legacy",
-         "Legacy database directory not found: ", "Legacy", false},
+         "Legacy database path is not a directory: ", "Legacy", false},
         {"directory that cannot be listed",
          [](const auto& s) {
              fs::create_directory(s.path() / "closed");
              fs::permissions(s.path() / "closed", fs::perms::owner_write | fs::perms::owner_exec);
          },
-         "closed", "Legacy database directory cannot be read: ", "closed", true},
+         "closed", "Legacy database directory cannot be read: ", "closed", true, hostText(EACCES)},
+        {"directory in a folder that may not be entered",
+         [](const auto& s) {
+             fs::create_directories(s.path() / "closed" / "legacy");
+             fs::permissions(s.path() / "closed", fs::perms::none);
+         },
+         "closed/legacy", "Legacy database directory cannot be read: ", "closed/legacy", true, hostText(EACCES)},
         {"directory named as a file", [](const auto& s) { fs::create_directory(s.path() / "Field.txt"); }, "",
-         "Legacy database file cannot be read: ", "Field.txt", false},
+         "Legacy database file cannot be read: ", "Field.txt", false, hostText(EISDIR)},
         {"directory named as a file in another case",
          [](const auto& s) { fs::create_directory(s.path() / "field.TXT"); }, "",
-         "Legacy database file cannot be read: ", "field.TXT", false},
+         "Legacy database file cannot be read: ", "field.TXT", false, hostText(EISDIR)},
         {"file one byte over the limit", [](const auto& s) { writeSparse(s, "Struct.txt", 8388609); }, "",
-         "Legacy database file cannot be read: ", "Struct.txt", false},
+         "Legacy database file cannot be read: ", "Struct.txt", false, limitCause},
         {"file without read permission",
          [](const auto& s) {
              s.write("Field.txt", "1^\"x\"");
              fs::permissions(s.file("Field.txt"), fs::perms::none);
          },
-         "", "Legacy database file cannot be read: ", "Field.txt", true},
+         "", "Legacy database file cannot be read: ", "Field.txt", true, hostText(EACCES)},
         {"pipe, which is no regular file",
          [](const auto& s) { ASSERT_EQ(::mkfifo(s.file("Diag.txt").c_str(), 0600), 0); }, "",
-         "Legacy database file cannot be read: ", "Diag.txt", false},
+         "Legacy database file cannot be read: ", "Diag.txt", false, "not a regular file"},
         {"unreadable description file, which is always read",
          [](const auto& s) { fs::create_directory(s.path() / "Description.txt"); }, "",
-         "Legacy database file cannot be read: ", "Description.txt", false},
+         "Legacy database file cannot be read: ", "Description.txt", false, hostText(EISDIR)},
     });
 }
 

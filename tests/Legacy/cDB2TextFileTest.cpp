@@ -169,8 +169,14 @@ TEST(TextFileTest, DecodesByMarkOrByZeroBytesAndOddSizesAsNarrow)
         {"\xEF\xBB\xBF" "1^x"s, "1^x"},                   // the UTF-8 mark, even size
         {"\xEF\xBB\xBF" "1^"s, "1^"},                     // and odd
         {"\xEF\xBB\xBF"s, ""},                            // a mark alone is an empty text
-        {"\xEF\xBB\xBF\xEF\xBB\xBF"s, "\xEF\xBB\xBF"},       // only the first is a mark
-        {"1\xEF\xBB\xBF"s, "1\xEF\xBB\xBF"},                 // further on it is text
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"s, "&#xFEFF;"},            // only the first is a mark
+        {"1\xEF\xBB\xBF"s, "1\xEF\xBB\xBF"},                 // further on it is text, narrow
+        // After the mark the text is UTF-8, in the code page where it can be.
+        {"\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e"s, "Gr\xFC\xDF" "e"},
+        {"\xEF\xBB\xBF" "\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80"s, "\x80&#x4E2D;&#x1F600;"},
+        // Bytes that are no UTF-8 stay as they are.
+        {"\xEF\xBB\xBF" "Gr\xFC\xDF" "e"s, "Gr\xFC\xDF" "e"},
+        {"\xEF\xBB\xBF" "\xC0\xAF\xED\xA0\x80" "a\xE2\x82"s, "\xC0\xAF\xED\xA0\x80" "a\xE2\x82"},
     };
     LegacyDirectory dir;
     for (const Case& c : cases) {

@@ -24,6 +24,46 @@ char* Utf8::toStorage(CodePoint codePoint, char* destination, char* destinationE
     return destination + length;
 }
 
+CodePoint Utf8::toChar(const char*& position, const char* last)
+{
+    const auto lead = static_cast<unsigned char>(*position);
+    if (lead < 0x80) {
+        ++position;
+        return lead;
+    }
+    std::ptrdiff_t continuation;
+    CodePoint value;
+    CodePoint minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        continuation = 1, value = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        continuation = 2, value = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        continuation = 3, value = lead & 0x07, minimum = 0x10000;
+    } else {
+        ++position;
+        return -1;
+    }
+    if (last - position <= continuation) {
+        ++position;
+        return -1;
+    }
+    for (std::ptrdiff_t i = 1; i <= continuation; ++i) {
+        const auto next = static_cast<unsigned char>(position[i]);
+        if ((next & 0xC0) != 0x80) {
+            ++position;
+            return -1;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > maxCodePoint || (value >= 0xD800 && value <= 0xDFFF)) {
+        ++position;
+        return -1;
+    }
+    position += continuation + 1;
+    return value;
+}
+
 void Utf8::fill(char* destination, std::size_t count, CodePoint codePoint)
 {
     if (count == 0)

@@ -22,6 +22,13 @@ struct Utf8 {
     // destinationEnd; either way nothing is written.
     static char* toStorage(CodePoint codePoint, char* destination, char* destinationEnd);
 
+    // REQUIRES: position < last.
+    // Decodes the sequence at position and moves position past it. A byte
+    // that starts no whole sequence (a stray continuation, a truncated,
+    // overlong or surrogate sequence, one beyond U+10FFFF) gives -1 and
+    // moves position past that byte alone.
+    static CodePoint toChar(const char*& position, const char* last);
+
     // Fills count bytes at destination with as many whole copies of the code
     // point's encoding as fit, and zero bytes after them. When count > 0, a
     // code point outside 0..0x10FFFF throws as toStorage does.

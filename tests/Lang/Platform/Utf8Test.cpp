@@ -23,6 +23,32 @@ std::string errorOf(CodePoint codePoint, std::size_t room)
     return "";
 }
 
+TEST(Utf8, DecodesWholeSequencesAndStepsOverOneByteOfAnyOther)
+{
+    const struct {
+        std::string bytes;
+        CodePoint codePoint;
+        std::size_t used;
+    } cases[] = {
+        {"A", 0x41, 1},
+        {"\xC3\xA9x", 0xE9, 2},
+        {"\xEF\xBB\xBF", 0xFEFF, 3},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+        {"\x80", -1, 1},             // a continuation byte first
+        {"\xC3", -1, 1},             // cut short by the end
+        {"\xE2\x82x", -1, 1},       // cut short by another byte
+        {"\xC0\xAF", -1, 1},        // overlong
+        {"\xED\xA0\x80", -1, 1},    // a surrogate
+        {"\xF4\x90\x80\x80", -1, 1}, // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", -1, 1},
+    };
+    for (const auto& c : cases) {
+        const char* at = c.bytes.data();
+        EXPECT_EQ(Utf8::toChar(at, c.bytes.data() + c.bytes.size()), c.codePoint) << c.bytes;
+        EXPECT_EQ(static_cast<std::size_t>(at - c.bytes.data()), c.used) << c.bytes;
+    }
+}
+
 TEST(Utf8, EncodesOneToFourBytes)
 {
     const struct {
