@@ -2,9 +2,9 @@
 
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
+#include "ImportVelkDb/RegularFileCheck.h"
 #include "Legacy/LegacyFileOpen.h"
 #include "Platform/FileHandle.h"
-#include "Platform/FileStatus.h"
 #include "System/FileSystem.h"
 #include "System/HostPath.h"
 
@@ -28,13 +28,10 @@ DirectoryState directoryState(const System::Path& directory)
     }
 }
 
-// Whether the host file found for hostName reads as the legacy reader reads
-// it; an absent file passes.
+// Whether the regular host file found for hostName reads as the legacy
+// reader reads it.
 bool fileReads(const std::string& found)
 {
-    const Platform::FileStatus status = Platform::queryFileStatus(found);
-    if (!status.regular)
-        return false; // checked before opening: a pipe would block the open
     Platform::OpenOptions options;
     options.read = true;
     Platform::FileHandle file;
@@ -76,6 +73,8 @@ bool checkLegacyFiles(const System::Path& directory, std::ostream& errors)
             const std::string found = findLegacyFile(hostName);
             if (found.empty())
                 continue;
+            if (!checkRegularFile(found, true, "Legacy database file", shownFile(found), errors))
+                return false;
             if (!fileReads(found)) {
                 errors << "Legacy database file cannot be read: " << shownFile(found) << "\n";
                 return false;

@@ -96,10 +96,10 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
          },
          "closed", "Legacy database directory cannot be read: ", "closed", true},
         {"directory named as a file", [](const auto& s) { fs::create_directory(s.path() / "Field.txt"); }, "",
-         "Legacy database file cannot be read: ", "Field.txt", false},
+         "Legacy database file names a directory: ", "Field.txt", false},
         {"directory named as a file in another case",
          [](const auto& s) { fs::create_directory(s.path() / "field.TXT"); }, "",
-         "Legacy database file cannot be read: ", "field.TXT", false},
+         "Legacy database file names a directory: ", "field.TXT", false},
         {"file one byte over the limit", [](const auto& s) { writeSparse(s, "Struct.txt", 8388609); }, "",
          "Legacy database file cannot be read: ", "Struct.txt", false},
         {"file without read permission",
@@ -110,10 +110,13 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
          "", "Legacy database file cannot be read: ", "Field.txt", true},
         {"pipe, which is no regular file",
          [](const auto& s) { ASSERT_EQ(::mkfifo(s.file("Diag.txt").c_str(), 0600), 0); }, "",
-         "Legacy database file cannot be read: ", "Diag.txt", false},
+         "Legacy database file is not a regular file: ", "Diag.txt", false},
+        {"link to a device, which is no regular file",
+         [](const auto& s) { fs::create_symlink("/dev/zero", s.file("Enum.txt")); }, "",
+         "Legacy database file is not a regular file: ", "Enum.txt", false},
         {"unreadable description file, which is always read",
          [](const auto& s) { fs::create_directory(s.path() / "Description.txt"); }, "",
-         "Legacy database file cannot be read: ", "Description.txt", false},
+         "Legacy database file names a directory: ", "Description.txt", false},
     });
 }
 
