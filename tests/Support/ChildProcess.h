@@ -46,6 +46,7 @@ struct ChildOptions {
     std::filesystem::path workingDirectory;     // empty: the test's own
     std::optional<std::uint64_t> fileSizeLimit; // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
     bool unprivileged = false;                  // as root: run as unprivilegedUser and unprivilegedGroup
+    unsigned timeLimit = 0;                     // seconds until SIGALRM ends it; 0: no limit
 };
 
 // The exit status of a child that could not give up root.
@@ -180,6 +181,8 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ChildProcessDetail::failInChild("setrlimit: ", 127);
         }
+        if (options.timeLimit != 0)
+            ::alarm(options.timeLimit); // a pending alarm survives exec
         ::execv(argv[0], argv.data());
         ChildProcessDetail::failInChild("execv: ", 127);
     });
