@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -24,7 +25,7 @@ using Testing::ChildResult;
 using Testing::ScratchDirectory;
 
 // Every entry below root, links not followed: its kind, and a link's target
-// or a regular file's bytes.
+// or a regular file's length and a hash of its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& root)
 {
     std::map<std::string, std::string> entries;
@@ -36,9 +37,12 @@ std::map<std::string, std::string> snapshot(const fs::path& root)
         case fs::file_type::symlink:
             shown = "link to " + fs::read_symlink(entry.path()).string();
             break;
-        case fs::file_type::regular:
-            shown = "file " + Testing::bytesOf(entry.path());
+        case fs::file_type::regular: {
+            const std::string bytes = Testing::bytesOf(entry.path());
+            shown = "file of " + std::to_string(bytes.size()) + " bytes, hash " +
+                    std::to_string(std::hash<std::string>{}(bytes));
             break;
+        }
         case fs::file_type::directory:
             shown = "directory";
             break;
