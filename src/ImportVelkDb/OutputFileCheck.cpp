@@ -3,6 +3,7 @@
 #include "Db/Storage/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/RegularFileCheck.h"
+#include "Platform/HostFileName.h"
 #include "Platform/TempDirectory.h"
 #include "System/HostPath.h"
 
@@ -12,27 +13,21 @@
 namespace ImportVelkDb {
 namespace {
 
-const char* const blanks = " \t\r\n\v\f";
-
 std::string withSlashes(std::string text)
 {
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
 
-// typed as the path reader takes it: blanks trimmed and one quote or
-// apostrophe dropped at each end; "/" between segments.
+// typed as the path reader takes it, before its rules tidy it: trimmed and
+// unquoted, "/" between segments.
 std::string readForm(const std::string& typed)
 {
-    const std::size_t first = typed.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return std::string();
-    std::string text = typed.substr(first, typed.find_last_not_of(blanks) - first + 1);
-    if (text.front() == '"' || text.front() == '\'')
-        text.erase(0, 1);
-    if (!text.empty() && (text.back() == '"' || text.back() == '\''))
-        text.pop_back();
-    return withSlashes(std::move(text));
+    try {
+        return Platform::hostFileName(System::Path::unquoted(Platform::hostNameText(typed)));
+    } catch (const std::exception&) {
+        return withSlashes(typed); // not UTF-8: the path reader has refused it already
+    }
 }
 
 bool hasDotSegment(const std::string& form)

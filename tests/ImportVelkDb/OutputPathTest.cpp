@@ -94,6 +94,8 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
         {"d/sub.db/.", "Output database file names a directory: d/sub.db/.\n"},
         {"d\\sub\\.", "Output database file names a directory: d/sub/.\n"},
         {"\"d/sub/.\"", "Output database file names a directory: \"d/sub/.\"\n"},
+        // The path reader trims a no-break space as it trims a blank.
+        {"d/sub/.\u00A0", "Output database file names a directory: d/sub/.\u00A0\n"},
         {"d/sub.db/x/../y.db", "Output database folder not found: d/sub.db/x/../y.db\n"},
         {"d/none/../sub.db", "Output database folder not found: d/none/../sub.db\n"},
         // The host reads e/ln/.. as d; the path's rules as e.
