@@ -108,6 +108,7 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
         {"./d/qc.bin", "Output database companion file is not a regular file: ./d/qc.db\n"},
         {"d/c.bin", "Output database companion file names a directory: d/c.db\n"},
         {"d/n.db", "Output database file is not a regular file: d/n.db\n"},
+        {"/dev/null", "Output database file is not a regular file: /dev/null\n"},
     };
     for (const auto& c : cases) {
         if (c.output == "d/n.db" && !device)
