@@ -1,7 +1,6 @@
 #include "ImportVelkDb/OutputFileCheck.h"
 
 #include "Db/Storage/Database.h"
-#include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/RegularFileCheck.h"
 #include "Platform/HostFileName.h"
 #include "Platform/TempDirectory.h"
@@ -81,7 +80,7 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
         if (!companion.str().empty()) {
             companionHost = System::hostFileName(companion);
             const std::string folderPart = slash == std::string::npos ? std::string() : form.substr(0, slash + 1);
-            companionShown = folderPart + consoleText(companion.getFileName().toString());
+            companionShown = folderPart + Platform::hostFileName(companion.getFileName().str());
         }
     } catch (const std::exception&) {
         return true; // a drive or network root: the open says what is wrong

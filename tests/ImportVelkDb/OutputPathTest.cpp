@@ -76,6 +76,7 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
     fs::create_directory(d / "c.db");
     fs::create_symlink("sub.db", d / "link.db");
     fs::create_symlink("sub.db", d / "pair.db");
+    fs::create_symlink("sub.db", d / "\u0436.db"); // a name beyond Windows-1252
     fs::create_symlink("gone.db", d / "dangling.db");
     fs::create_symlink("../d/deep", scratch.path() / "e" / "ln");
     ASSERT_EQ(::mkfifo((d / "q.db").c_str(), 0600), 0);
@@ -103,6 +104,7 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
         {"d/link.db", "Output database file is a symbolic link: d/link.db\n"},
         {"d/dangling.db", "Output database file is a symbolic link: d/dangling.db\n"},
         {"d/pair.bin", "Output database companion file is a symbolic link: d/pair.db\n"},
+        {"d/\u0436.bin", "Output database companion file is a symbolic link: d/\u0436.db\n"},
         {"d/q.db", "Output database file is not a regular file: d/q.db\n"},
         {"d/qc.bin", "Output database companion file is not a regular file: d/qc.db\n"},
         {"./d/qc.bin", "Output database companion file is not a regular file: ./d/qc.db\n"},
