@@ -2,6 +2,7 @@
 
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
+#include "ImportVelkDb/RegularFileCheck.h"
 #include "Legacy/LegacyFileOpen.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/ErrorText.h"
@@ -48,15 +49,10 @@ DirectoryState directoryState(const System::Path& directory, std::string& cause)
     return DirectoryState::unreadable;
 }
 
-// Why the host file found reads not as the legacy reader reads it; empty
-// when it does.
+// Why the regular host file found reads not as the legacy reader reads it;
+// empty when it does.
 std::string whyUnreadable(const std::string& found)
 {
-    const Platform::FileStatus status = Platform::queryFileStatus(found);
-    if (status.directory)
-        return hostCause(EISDIR);
-    if (!status.regular)
-        return "not a regular file"; // checked before opening: a pipe would block the open
     Platform::OpenOptions options;
     options.read = true;
     Platform::FileHandle file;
@@ -106,6 +102,8 @@ bool checkLegacyFiles(const System::Path& directory, std::ostream& errors)
             const std::string found = findLegacyFile(hostName);
             if (found.empty())
                 continue;
+            if (!checkRegularFile(found, true, "Legacy database file", shownFile(found), errors))
+                return false;
             cause = whyUnreadable(found);
             if (!cause.empty()) {
                 errors << "Legacy database file cannot be read: " << shownFile(found) << ": " << cause << "\n";

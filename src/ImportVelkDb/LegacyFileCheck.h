@@ -14,16 +14,17 @@ inline constexpr std::uint64_t maxLegacyFileSize = 8388608;
 // anything is converted: the directory exists, is a directory and can be
 // listed, and every file the converter's loaders read, found as the legacy
 // reader finds it (the exact name, else one equal without regard to ASCII
-// case), is a regular file that opens for reading and holds at most
-// maxLegacyFileSize bytes. A file that is absent passes: its table stays
-// empty. Otherwise writes one line to errors, as UTF-8:
+// case), is a regular file (checkRegularFile, following links, before it
+// is opened) that opens for reading and holds at most maxLegacyFileSize
+// bytes. A file that is absent passes: its table stays empty. Otherwise
+// writes one line to errors, as UTF-8:
 //   "Legacy database directory not found: " and the directory,
 //   "Legacy database path is not a directory: " and the path,
 //   "Legacy database directory cannot be read: ", the directory, ": " and
-//   the host's cause, or
+//   the host's cause,
+//   "Legacy database file" and checkRegularFile's refusal, or
 //   "Legacy database file cannot be read: ", the file, ": " and the cause
-//   (the host's, "not a regular file", or "larger than the reader's limit
-//   of 8388608 bytes"),
+//   (the host's, or "larger than the reader's limit of 8388608 bytes"),
 // each path with "/" between its segments, and returns false.
 bool checkLegacyFiles(const System::Path& directory, std::ostream& errors);
 

@@ -24,9 +24,10 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // after the program name, else the usage line and 1. The importer is made
 // only once the arguments are accepted. A path option that is absent takes
 // its default; a "-velb" of "." (or "./") names the working directory, shown
-// and read as an absolute path. An output that names a directory
-// (checkOutputFile), "." among them, fails the run before anything is read
-// or made. With any identifier given, the identifiers of "-log", "-event",
+// and read as an absolute path. An output that checkOutputFile refuses (a
+// directory in any spelling, "." among them, a symbolic link or a special
+// file, as the output or its companion) fails the run before anything is
+// read or made. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order (a run in
 // which every identifier is invalid for its kind fails); otherwise
 // everything is converted. An importer holding a database is finished, and

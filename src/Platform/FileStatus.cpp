@@ -17,6 +17,20 @@ FileStatus queryFileStatus(const std::string& hostName) noexcept
     return {true, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), 0};
 }
 
+FileKind queryFileKind(const std::string& hostName, bool followLinks) noexcept
+{
+    struct stat info {};
+    if ((followLinks ? ::stat(hostName.c_str(), &info) : ::lstat(hostName.c_str(), &info)) != 0)
+        return FileKind::absent;
+    if (S_ISREG(info.st_mode))
+        return FileKind::regular;
+    if (S_ISDIR(info.st_mode))
+        return FileKind::directory;
+    if (S_ISLNK(info.st_mode))
+        return FileKind::symbolicLink;
+    return FileKind::special;
+}
+
 int removeFile(const std::string& hostName) noexcept
 {
     // Unlinking would leave an exclusive holder writing to a file no name

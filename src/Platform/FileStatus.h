@@ -15,6 +15,21 @@ struct FileStatus {
 // Looks up a host file name (UTF-8), following symbolic links.
 FileStatus queryFileStatus(const std::string& hostName) noexcept;
 
+// What kind of entry a name is.
+enum class FileKind {
+    absent,       // nothing, or the name cannot be looked up
+    regular,      // a regular file
+    directory,    // a directory
+    symbolicLink, // a symbolic link (only when links are not followed)
+    special,      // a device, a named pipe or a socket
+};
+
+// The kind of what a host file name (UTF-8) names, from its name alone:
+// nothing is opened, so a named pipe cannot block nor a device be reached.
+// With followLinks, a symbolic link counts as what it points at (absent
+// when that does not exist); without, as symbolicLink.
+FileKind queryFileKind(const std::string& hostName, bool followLinks) noexcept;
+
 // Deletes the file of that host name. Returns 0 on success, else the host
 // error number (a directory is not deleted; EBUSY, with the file left in
 // place, while another holds the exclusive lock that FileHandle::open takes).

@@ -75,15 +75,22 @@ BasicPath<Traits>::BasicPath(const Lang::String& text)
 }
 
 template <class Traits>
+Lang::StringUtf16 BasicPath<Traits>::unquoted(const Lang::StringUtf16& text)
+{
+    Lang::StringUtf16 result = trimmed(text);
+    const bool trailingQuote = result.size() > 1 && isQuote(result.back());
+    if (trailingQuote)
+        result.pop_back();
+    if (!result.empty() && isQuote(result.front()))
+        result.erase(0, 1);
+    return result;
+}
+
+template <class Traits>
 void BasicPath<Traits>::assign(const Lang::StringUtf16& text)
 {
     BasicPath parsed;
-    parsed.m_text = trimmed(text);
-    const bool trailingQuote = parsed.m_text.size() > 1 && isQuote(parsed.m_text.back());
-    if (trailingQuote)
-        parsed.m_text.pop_back();
-    if (!parsed.m_text.empty() && isQuote(parsed.m_text.front()))
-        parsed.m_text.erase(0, 1);
+    parsed.m_text = unquoted(text);
     if (!parsed.m_text.empty())
         Private::PathStringParser<Traits>::processPathString(parsed);
     *this = std::move(parsed);

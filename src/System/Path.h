@@ -59,6 +59,10 @@ public:
     // surrogate; on a throw this path is left unchanged.
     void assign(const Lang::StringUtf16& text);
 
+    // What assign reads as the path, before the root is found and the rest
+    // normalised: text trimmed and unquoted as assign does it.
+    static Lang::StringUtf16 unquoted(const Lang::StringUtf16& text);
+
     const Lang::StringUtf16& str() const noexcept { return m_text; }
 
     // The text as narrow Windows-1252 text with numeric references.

@@ -171,8 +171,7 @@ TEST(ImportVelbLegacyCheck, RefusesBeforeMakingOrTouchingAnything)
          "Legacy database path is not a directory: ", "Enum.txt", ""},
         {"a directory found without regard to case",
          [](const LegacyDirectory& d) { fs::create_directories(d.path() / "legacy" / "field.TXT"); }, "legacy",
-         "Legacy database file cannot be read: ", "legacy/field.TXT",
-         Platform::errorText(EISDIR).value()},
+         "Legacy database file names a directory: ", "legacy/field.TXT", ""},
         {"a file past the reader's limit",
          [](const LegacyDirectory& d) {
              fs::create_directory(d.path() / "legacy");

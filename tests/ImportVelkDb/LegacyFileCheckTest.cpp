@@ -113,10 +113,10 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
          },
          "closed/legacy", "Legacy database directory cannot be read: ", "closed/legacy", true, hostText(EACCES)},
         {"directory named as a file", [](const auto& s) { fs::create_directory(s.path() / "Field.txt"); }, "",
-         "Legacy database file cannot be read: ", "Field.txt", false, hostText(EISDIR)},
+         "Legacy database file names a directory: ", "Field.txt", false, ""},
         {"directory named as a file in another case",
          [](const auto& s) { fs::create_directory(s.path() / "field.TXT"); }, "",
-         "Legacy database file cannot be read: ", "field.TXT", false, hostText(EISDIR)},
+         "Legacy database file names a directory: ", "field.TXT", false, ""},
         {"file one byte over the limit", [](const auto& s) { writeSparse(s, "Struct.txt", 8388609); }, "",
          "Legacy database file cannot be read: ", "Struct.txt", false, limitCause},
         {"file without read permission",
@@ -127,10 +127,13 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
          "", "Legacy database file cannot be read: ", "Field.txt", true, hostText(EACCES)},
         {"pipe, which is no regular file",
          [](const auto& s) { ASSERT_EQ(::mkfifo(s.file("Diag.txt").c_str(), 0600), 0); }, "",
-         "Legacy database file cannot be read: ", "Diag.txt", false, "not a regular file"},
+         "Legacy database file is not a regular file: ", "Diag.txt", false, ""},
+        {"link to a device, which is no regular file",
+         [](const auto& s) { fs::create_symlink("/dev/zero", s.file("Enum.txt")); }, "",
+         "Legacy database file is not a regular file: ", "Enum.txt", false, ""},
         {"unreadable description file, which is always read",
          [](const auto& s) { fs::create_directory(s.path() / "Description.txt"); }, "",
-         "Legacy database file cannot be read: ", "Description.txt", false, hostText(EISDIR)},
+         "Legacy database file names a directory: ", "Description.txt", false, ""},
     });
 }
 

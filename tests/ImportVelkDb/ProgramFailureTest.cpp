@@ -105,7 +105,7 @@ const std::vector<FailureRow>& failureRows()
              fs::create_directory(setup.legacy / "Field.txt");
              return setup;
          },
-         {"Legacy database file cannot be read: "}},
+         {"Legacy database file names a directory: "}},
         {"an unreadable legacy file", false, true,
          [](const fs::path& scratch) {
              Setup setup = sampleCopyInto(scratch);

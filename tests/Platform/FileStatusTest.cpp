@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -25,6 +26,39 @@ TEST(QueryFileStatus, TellsRegularFilesFromDirectoriesAndOtherEntries)
     const Platform::FileStatus none = Platform::queryFileStatus(directory.file("none"));
     EXPECT_FALSE(none.exists || none.directory || none.regular);
     EXPECT_EQ(none.error, ENOENT);
+}
+
+TEST(QueryFileKind, JudgesTheNameWithOrWithoutItsLink)
+{
+    Testing::ScratchDirectory directory;
+    directory.write("file", "x");
+    std::filesystem::create_directory(directory.path() / "dir");
+    ASSERT_EQ(::mkfifo(directory.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("file", directory.path() / "toFile");
+    std::filesystem::create_symlink("dir", directory.path() / "toDir");
+    std::filesystem::create_symlink("none", directory.path() / "dangling");
+
+    using Platform::FileKind;
+    const struct {
+        std::string name;
+        FileKind followed;
+        FileKind unfollowed;
+    } cases[] = {
+        {directory.file("file"), FileKind::regular, FileKind::regular},
+        {directory.file("dir"), FileKind::directory, FileKind::directory},
+        {directory.file("pipe"), FileKind::special, FileKind::special},
+        {"/dev/null", FileKind::special, FileKind::special},
+        {directory.file("toFile"), FileKind::regular, FileKind::symbolicLink},
+        {directory.file("toDir"), FileKind::directory, FileKind::symbolicLink},
+        {directory.file("dangling"), FileKind::absent, FileKind::symbolicLink},
+        {directory.file("none"), FileKind::absent, FileKind::absent},
+        {directory.file("file") + "/x", FileKind::absent, FileKind::absent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Platform::queryFileKind(c.name, true), c.followed);
+        EXPECT_EQ(Platform::queryFileKind(c.name, false), c.unfollowed);
+    }
 }
 
 TEST(MakePrivateDirectory, MakesAnOwnerOnlyDirectoryOnceAndRemovesItOnlyEmpty)

@@ -48,6 +48,7 @@ struct ChildOptions {
     bool fileSizeSignal = false;                // with fileSizeLimit: SIGXFSZ at its default, as a shell leaves it
     bool unprivileged = false;                  // as root: run as unprivilegedUser and unprivilegedGroup
     bool closedOutput = false;                  // standard output is a pipe that nobody reads, as after "| head -c 1"
+    unsigned timeLimit = 0;                     // seconds until SIGALRM ends it; 0: no limit
 };
 
 // The exit status of a child that could not give up root.
@@ -191,6 +192,8 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
             ::close(unread[0]);
             ::close(unread[1]);
         }
+        if (options.timeLimit != 0)
+            ::alarm(options.timeLimit); // a pending alarm survives exec
         ::execv(argv[0], argv.data());
         ChildProcessDetail::failInChild("execv: ", 127);
     });
