@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,6 +111,32 @@ void walkAll(const Rc::Pointer<Db::Type>& top)
         top->invalidate();
         return std::to_string(top->commit());
     });
+}
+
+TEST(NestingDepth, OneBoundPerThreadSharedByBothForms)
+{
+    const Db::NameText name = Testing::nameOf("Deep");
+    {
+        std::vector<std::unique_ptr<Db::NestingDepth>> levels;
+        for (std::uint32_t i = 0; i < Db::NestingDepth::maxLevels - 1; ++i)
+            levels.push_back(std::make_unique<Db::NestingDepth>(name, "Db::Type::getAlignment"));
+        const Db::NestingDepth last;
+        EXPECT_TRUE(last.entered());
+        EXPECT_EQ(Db::NestingDepth::levels(), 128u);
+        const Db::NestingDepth beyond;
+        EXPECT_FALSE(beyond.entered());
+        EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { Db::NestingDepth refused(name, "Db::Type::commit"); }),
+                  Testing::Thrown("Type \"Deep\" nests deeper than 128 levels", "Db::Type::commit"));
+        EXPECT_EQ(Db::NestingDepth::levels(), 128u);
+        // Another thread counts its own levels.
+        std::uint32_t there = 0;
+        std::thread([&] {
+            const Db::NestingDepth one(name, "Db::Type::invalidate");
+            there = Db::NestingDepth::levels();
+        }).join();
+        EXPECT_EQ(there, 1u);
+    }
+    EXPECT_EQ(Db::NestingDepth::levels(), 0u);
 }
 
 TEST(NestingDepth, EveryWalkOfADeepStoredSchemaAnswersOrIsRefused)
