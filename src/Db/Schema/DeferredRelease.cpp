@@ -1,42 +1,40 @@
 #include "Db/Schema/DeferredRelease.h"
 
 #include <utility>
-#include <vector>
 
 namespace Db {
 
 namespace {
 
-struct Kept {
-    std::vector<Rc::Pointer<Rc::IRefCount>> objects; // dropped by the outermost release
-    bool releasing = false;                          // an outermost release is open
-};
-
-thread_local Kept kept;
+thread_local DeferredRelease* outermost = nullptr; // the open outermost release of this thread
 
 } // namespace
 
-DeferredRelease::DeferredRelease() noexcept : m_outermost(!kept.releasing)
+DeferredRelease::DeferredRelease() noexcept
 {
-    kept.releasing = true;
+    if (outermost == nullptr)
+        outermost = this;
 }
 
 DeferredRelease::~DeferredRelease()
 {
-    if (!m_outermost)
+    if (outermost != this)
         return;
-    // Each drop may keep more; none runs inside another.
-    while (!kept.objects.empty()) {
-        Rc::Pointer<Rc::IRefCount> object = std::move(kept.objects.back());
-        kept.objects.pop_back();
+    // Each drop may hand over more; none runs inside another.
+    while (!m_handed.empty()) {
+        Rc::Pointer<Rc::IRefCount> object = std::move(m_handed.back());
+        m_handed.pop_back();
         object.reset();
     }
-    kept.releasing = false;
+    outermost = nullptr;
 }
 
 void DeferredRelease::keepCounted(Rc::Pointer<Rc::IRefCount> pointer)
 {
-    kept.objects.push_back(std::move(pointer));
+    // The outermost drops pointer on return; whatever that destroys opens
+    // only inner releases.
+    if (outermost != this)
+        outermost->m_handed.push_back(std::move(pointer));
 }
 
 } // namespace Db

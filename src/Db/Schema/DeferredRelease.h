@@ -4,26 +4,29 @@
 // record-view frames their parents, so dropping the top of a chain loaded
 // level by level would destroy each level inside the destructor of the one
 // above it, as deep as the stored rows nest. Their destructors hand what they
-// hold to a DeferredRelease instead; the outermost one on a thread drops it
-// all, one object after another, when it closes.
+// hold to a DeferredRelease instead: the outermost one on a thread drops at
+// once, every inner one hands over to it, and it drops what it was handed,
+// one object after another, when it closes.
 
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
+
+#include <vector>
 
 namespace Db {
 
 class DeferredRelease {
 public:
     DeferredRelease() noexcept;
-    // The outermost release drops everything kept on this thread until none
-    // is left; an inner one does nothing.
+    // The outermost release drops everything handed to it until none is
+    // left; an inner one does nothing.
     ~DeferredRelease();
 
     DeferredRelease(const DeferredRelease&) = delete;
     DeferredRelease& operator=(const DeferredRelease&) = delete;
 
-    // Takes pointer over, leaving it null; dropped when the outermost
-    // release closes.
+    // Takes pointer over, leaving it null: the outermost release drops it at
+    // once, an inner one hands it to the outermost.
     template <class T>
     void keep(Rc::Pointer<T>& pointer)
     {
@@ -34,9 +37,9 @@ public:
     }
 
 private:
-    static void keepCounted(Rc::Pointer<Rc::IRefCount> pointer);
+    void keepCounted(Rc::Pointer<Rc::IRefCount> pointer);
 
-    bool m_outermost; // this release drops what is kept
+    std::vector<Rc::Pointer<Rc::IRefCount>> m_handed; // what inner releases handed to the outermost
 };
 
 } // namespace Db

@@ -2,11 +2,11 @@
 
 #include "Db/Storage/Database.h"
 #include "Db/Storage/TypeTable.h"
+#include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FlagHalves.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/NestingDepth.h"
-#include "Db/Schema/DeferredRelease.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
