@@ -29,12 +29,15 @@ DeferredRelease::~DeferredRelease()
     outermost = nullptr;
 }
 
-void DeferredRelease::keepCounted(Rc::Pointer<Rc::IRefCount> pointer)
+bool DeferredRelease::isOutermost() const noexcept
 {
-    // The outermost drops pointer on return; whatever that destroys opens
-    // only inner releases.
-    if (outermost != this)
-        outermost->m_handed.push_back(std::move(pointer));
+    // Whatever the outermost's drops destroy opens only inner releases.
+    return outermost == this;
+}
+
+void DeferredRelease::handOver(Rc::Pointer<Rc::IRefCount> pointer)
+{
+    outermost->m_handed.push_back(std::move(pointer));
 }
 
 } // namespace Db

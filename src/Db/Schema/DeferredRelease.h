@@ -30,14 +30,15 @@ public:
     template <class T>
     void keep(Rc::Pointer<T>& pointer)
     {
-        if (pointer) {
-            keepCounted(Rc::Pointer<Rc::IRefCount>(pointer));
-            pointer.reset();
-        }
+        if (pointer && !isOutermost())
+            handOver(Rc::Pointer<Rc::IRefCount>(pointer));
+        pointer.reset();
     }
 
 private:
-    void keepCounted(Rc::Pointer<Rc::IRefCount> pointer);
+    bool isOutermost() const noexcept;
+    // Hands pointer to the outermost release.
+    void handOver(Rc::Pointer<Rc::IRefCount> pointer);
 
     std::vector<Rc::Pointer<Rc::IRefCount>> m_handed; // what inner releases handed to the outermost
 };
