@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::int32_t firstType = 500000;
 constexpr std::int32_t firstField = 600000;
-// Far past the bound, and far past what a small stack holds per level.
+// Far past the bound, and deeper than a small stack holds without one.
 constexpr std::int32_t deep = 2000;
 constexpr std::size_t smallStack = 256 * 1024;
 
@@ -41,8 +41,8 @@ std::string nameOf(const char* prefix, std::int32_t i)
 // Stored rows of a schema shape, written straight into the tables.
 using Shape = std::function<void(Testing::StoredDatabase&)>;
 
-// Types kind 0 to levels - 1, each with one member of the next; the last
-// one's member is an Int32.
+// Types of kind numbered 0 to levels - 1, each with one member of the next;
+// the last one's member is an Int32.
 void chainOf(Testing::StoredDatabase& db, std::int32_t kind, const char* prefix, std::int32_t levels)
 {
     for (std::int32_t i = 0; i < levels; ++i) {
