@@ -56,6 +56,7 @@ int BufferedFile::open(const std::string& hostName, const OpenOptions& options)
         return error;
     }
     m_stream = stream;
+    m_append = options.append;
     return 0;
 }
 
@@ -94,6 +95,8 @@ int BufferedFile::readAt(void* buffer, std::size_t size, std::uint64_t offset, s
 int BufferedFile::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count)
 {
     count = 0;
+    if (m_append)
+        return EINVAL;
     if (std::fflush(m_stream) != 0)
         return errno;
     return writeAtDescriptor(::fileno(m_stream), buffer, size, offset, count);

@@ -47,7 +47,9 @@ public:
     // still buffers is handed over first, so the two never disagree. The
     // stream's position is neither used nor moved. count receives how many
     // bytes moved; a short read is the end of the file unless an error is
-    // returned. Writing past the end extends the file.
+    // returned. Writing past the end extends the file. A stream opened to
+    // append refuses writeAt with EINVAL, writing nothing: the host would put
+    // the bytes at the end instead.
     // REQUIRES: open, buffer not null.
     int readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count);
     int writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count);
@@ -68,6 +70,7 @@ public:
 private:
     std::FILE* m_stream = nullptr; // the stream, null while closed
     std::string m_removeOnClose;   // host name of a temporary file, empty otherwise
+    bool m_append = false;         // every write goes to the end of the file
 };
 
 } // namespace Platform

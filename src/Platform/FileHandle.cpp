@@ -83,13 +83,17 @@ FileHandle::~FileHandle()
     close();
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_append(std::exchange(other.m_append, false))
+{
+}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if (this != &other) {
         close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_append = std::exchange(other.m_append, false);
     }
     return *this;
 }
@@ -147,6 +151,7 @@ int FileHandle::open(const std::string& hostName, const OpenOptions& options)
         }
     }
     m_fd = fd;
+    m_append = options.append;
     return 0;
 }
 
@@ -171,6 +176,9 @@ int FileHandle::readAt(void* buffer, std::size_t size, std::uint64_t offset, std
 
 int FileHandle::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred)
 {
+    transferred = 0;
+    if (m_append)
+        return EINVAL;
     return writeAtDescriptor(m_fd, buffer, size, offset, transferred);
 }
 

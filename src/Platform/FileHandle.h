@@ -50,6 +50,8 @@ public:
     int write(const void* buffer, std::size_t size, std::size_t& transferred);
 
     // As read and write, at the given offset; the file position is not used or moved.
+    // A handle opened to append refuses writeAt with EINVAL, as the host
+    // would put the bytes at the end instead.
     int readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred);
     int writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& transferred);
 
@@ -75,7 +77,8 @@ public:
     int detach();
 
 private:
-    int m_fd = -1; // the descriptor, -1 while closed
+    int m_fd = -1;         // the descriptor, -1 while closed
+    bool m_append = false; // every write goes to the end of the file
 };
 
 } // namespace Platform

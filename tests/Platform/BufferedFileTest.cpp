@@ -130,3 +130,21 @@ TEST_F(BufferedFileTest, SyncWritesTheBufferAndReportsALateRefusal)
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(full.sync(), ENOSPC);
 }
+
+TEST_F(BufferedFileTest, APositionedWriteOnAnAppendingStreamIsRefused)
+{
+    for (const bool read : {false, true}) {
+        dir.write("f", "abcdef");
+        OpenOptions o;
+        o.read = read;
+        o.write = o.append = true;
+        BufferedFile file;
+        ASSERT_EQ(file.open(dir.file("f"), o), 0);
+        std::size_t count = 9;
+        EXPECT_EQ(file.writeAt("XY", 2, 1, count), EINVAL) << read;
+        EXPECT_EQ(count, 0u);
+        ASSERT_EQ(file.write("gh", 2, count), 0);
+        ASSERT_EQ(file.close(), 0);
+        EXPECT_EQ(dir.read("f"), "abcdefgh") << read;
+    }
+}

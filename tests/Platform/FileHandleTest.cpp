@@ -107,6 +107,23 @@ TEST_F(FileHandleTest, PositionalTransfersLeaveThePositionAlone)
     EXPECT_EQ(std::string(buffer, done), std::string("\0abc", 4));
 }
 
+TEST_F(FileHandleTest, APositionedWriteOnAnAppendingHandleIsRefused)
+{
+    dir.write("f", "abc");
+    Platform::OpenOptions appending = options(true, true, Create::never);
+    appending.append = true;
+    FileHandle handle;
+    ASSERT_EQ(handle.open(dir.file("f"), appending), 0);
+    std::size_t done = 9;
+    EXPECT_EQ(handle.writeAt("XY", 2, 0, done), EINVAL);
+    EXPECT_EQ(done, 0u);
+    FileHandle moved(std::move(handle));
+    EXPECT_EQ(moved.writeAt("XY", 2, 0, done), EINVAL);
+    ASSERT_EQ(moved.write("d", 1, done), 0);
+    ASSERT_EQ(moved.close(), 0);
+    EXPECT_EQ(dir.read("f"), "abcd");
+}
+
 TEST_F(FileHandleTest, SetSizeMakesASparseFileLargerThan4GiB)
 {
     FileHandle handle;

@@ -1,5 +1,6 @@
 #include "Db/Schema/Field.h"
 
+#include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/FlagHalves.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
@@ -60,7 +61,15 @@ Field::Field(const FieldRecord& record, const Rc::Pointer<Database>& database)
 {
 }
 
-Field::~Field() = default;
+Field::~Field()
+{
+    // What the field holds goes after it, not inside its destructor.
+    DeferredRelease release;
+    release.keep(m_type);
+    for (Rc::Pointer<Field>* source : {&m_offsetField, &m_lengthField, &m_countField, &m_descriminatorField,
+                                       &m_visibilityField, &m_validationField, &m_ttiFrameField, &m_ttiSubframeField})
+        release.keep(*source);
+}
 
 Rc::Pointer<Field> Field::create(const NameText& name, std::int32_t typeId, const Rc::Pointer<Database>& database)
 {

@@ -2,6 +2,7 @@
 
 #include "Db/Schema/CommitMark.h"
 #include "Db/Schema/DescriptionReference.h"
+#include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/FieldTable.h"
@@ -49,6 +50,8 @@ bool Field::commit()
     CommitMark mark(m_modified);
     if (m_database == nullptr)
         return false;
+    // Both the value type and the source fields commit from here.
+    const NestingDepth level(m_parentType != nullptr ? m_parentType->getName() : m_record.name, "Db::Field::commit");
 
     // The owner.
     if (m_record.parentId == noId) {

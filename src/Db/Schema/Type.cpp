@@ -2,9 +2,11 @@
 
 #include "Db/Storage/Database.h"
 #include "Db/Storage/TypeTable.h"
+#include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FlagHalves.h"
 #include "Db/Schema/Formula.h"
+#include "Db/Schema/NestingDepth.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
@@ -90,6 +92,17 @@ Type::~Type()
             if (value)
                 value->detachFrom(this);
     }
+    // The members go after this type, not inside its destructor.
+    DeferredRelease release;
+    if (FieldList* list = m_fieldList.get()) {
+        for (Rc::Pointer<Field> field : list->entries())
+            release.keep(field);
+    }
+    m_fieldList = {};
+    for (auto& entry : m_conditions)
+        release.keep(entry.second);
+    m_conditions.clear();
+    release.keep(m_lengthField);
 }
 
 void Type::onCreate() {}
@@ -415,6 +428,7 @@ void Type::invalidate()
     m_modified = true;
     if (!isAggregate())
         return;
+    const NestingDepth level(m_record.name, "Db::Type::invalidate");
     // A copy: invalidating a member may reach this type's list again.
     const FieldList::Entries members = getFieldList()->entries();
     for (const Rc::Pointer<Field>& field : members)

@@ -12,6 +12,11 @@
 // A type and its members hold
 // each other (the type counts its fields, each field points back without a
 // count): whoever drops a type with members calls clearFieldList first.
+//
+// Walks that go one member type deeper per level (getAlignment,
+// getLengthInBits, calculateLength, isRecursive, invalidate, commit) share
+// the bound of NestingDepth: a schema nested deeper throws its
+// Lang::Exception, naming the type where the bound was met.
 
 #include "Db/Schema/Description.h"
 #include "Db/Schema/EnumValueList.h"

@@ -3,6 +3,7 @@
 
 #include "Db/Schema/BuiltinType.h"
 #include "Db/Schema/Field.h"
+#include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
@@ -87,6 +88,7 @@ std::uint16_t Type::getAlignment()
         // through its members: it adds nothing there.
         if (list.get() == nullptr || m_aligning)
             return 1;
+        const NestingDepth level(m_record.name, "Db::Type::getAlignment");
         m_aligning = true;
         std::uint16_t largest = 1;
         try {
@@ -136,6 +138,7 @@ void Type::calculateLength()
 {
     if (!isAggregate())
         return;
+    const NestingDepth level(m_record.name, "Db::Type::calculateLength");
     m_layoutPending = false;
     const Mem::SharedPointer<FieldList> list = getFieldList();
     // A copy: laying out a member may reach this type's list again.
@@ -271,6 +274,7 @@ bool Type::isContainedIn(std::vector<const Type*>& path, std::unordered_set<cons
     // walked once for every path through it.
     if (!isAggregate() || cleared.count(this) != 0)
         return false;
+    const NestingDepth level(m_record.name, "Db::Type::isRecursive");
     path.push_back(this);
     const FieldList::Entries members = getFieldList()->entries();
     for (const Rc::Pointer<Field>& field : members) {

@@ -274,6 +274,7 @@ std::pair<BPlusTree::Iterator, bool> BPlusTree::insertAt(const std::pair<Iterato
     std::memcpy(leaf.record(m_shape, pos), record, m_recordSize);
     leaf.setCount(count + 1);
     ++m_nRecords;
+    ++m_changes;
     return probe;
 }
 

@@ -46,8 +46,11 @@ public:
 
         // Next slot; at a leaf's end the next leaf's slot 0; the end stays.
         // Throws "Corrupt B+tree node <id>" for a bent leaf link, for a
-        // chain that ends before the last leaf, and once a walk has moved
-        // over more entries than the tree holds.
+        // chain that ends before the last leaf, once a walk has moved over
+        // more entries than a sound tree can show it (the entries at its
+        // start, and a leaf's worth for each insert or erase since), and at
+        // the end of a walk from begin() that met fewer entries than the
+        // tree holds while nothing changed the tree.
         const_Iterator& operator++();
         // Previous slot; at slot 0 the previous leaf's last; the first stays.
         // Throws as operator++ (a chain that ends before the first leaf).
@@ -71,15 +74,23 @@ public:
 
     protected:
         friend class BPlusTree;
-        const_Iterator(const BPlusTree* tree, NodePtr node, std::uint32_t position)
-            : m_tree(tree), m_node(std::move(node)), m_position(position)
+        const_Iterator(const BPlusTree* tree, NodePtr node, std::uint32_t position, bool fromFirst = false)
+            : m_tree(tree), m_node(std::move(node)), m_position(position), m_startRecords(tree->m_nRecords),
+              m_startChanges(tree->m_changes), m_fromFirst(fromFirst)
         {
         }
+
+        // The most entries a walk from the start position can move over in a
+        // sound tree.
+        std::int64_t passable() const noexcept;
 
         const BPlusTree* m_tree = nullptr; // the tree; null for the empty position
         NodePtr m_node;                    // the pinned leaf
         std::uint32_t m_position = 0;      // the slot in the leaf
         std::int64_t m_moved = 0;          // increments less decrements so far
+        std::uint32_t m_startRecords = 0;  // the tree's entries when the walk began
+        std::uint64_t m_startChanges = 0;  // the tree's changes when the walk began
+        bool m_fromFirst = false;          // the walk began at begin()
     };
 
     class Iterator : public const_Iterator {
@@ -240,6 +251,7 @@ private:
     BPlusTreeShape m_shape{};                           // where keys, children and records lie
     std::unique_ptr<System::Io::BlockFileCache> m_pCache; // the tree's own pages
     std::uint32_t m_nRecords = 0;                       // records in the tree
+    std::uint64_t m_changes = 0;                        // inserts and erases so far
     std::uint32_t m_height = 0;                         // interior levels; 0 while the root is a leaf
     NodePtr m_root;                                     // pinned for the tree's life
     NodePtr m_left;                                     // the first leaf, pinned

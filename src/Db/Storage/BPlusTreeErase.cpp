@@ -70,6 +70,7 @@ void BPlusTree::erase(const Iterator& position)
     leaf.moveRecords(m_shape, pos, pos + 1, count - pos - 1);
     leaf.setCount(count - 1);
     --m_nRecords;
+    ++m_changes;
     if (count - 1 < m_minRecords)
         rebalanceLeaf(position.m_node);
 }

@@ -4,7 +4,7 @@ namespace Db {
 
 BPlusTree::Iterator BPlusTree::begin()
 {
-    return Iterator(this, m_left, 0);
+    return Iterator(this, m_left, 0, true);
 }
 
 BPlusTree::Iterator BPlusTree::end()
@@ -14,7 +14,7 @@ BPlusTree::Iterator BPlusTree::end()
 
 BPlusTree::const_Iterator BPlusTree::begin() const
 {
-    return const_Iterator(this, m_left, 0);
+    return const_Iterator(this, m_left, 0, true);
 }
 
 BPlusTree::const_Iterator BPlusTree::end() const
@@ -36,9 +36,9 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator++()
     const ConstNode leaf = m_node.constPtr();
     if (m_position < leaf.count()) {
         ++m_position;
-        // No sound walk passes more entries than the tree holds: a chain
-        // that runs in a circle does.
-        if (++m_moved > std::int64_t{m_tree->m_nRecords})
+        // A chain that runs in a circle passes more entries than any sound
+        // walk can.
+        if (++m_moved > passable())
             m_tree->corrupt(m_node.getId(), "const_Iterator::operator ++");
     }
     if (m_position < leaf.count())
@@ -47,6 +47,10 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator++()
     if (leaf.next() == ConstNode::noNode) {
         // Only the last leaf ends the chain; elsewhere the end is never met.
         if (from != m_tree->m_right.getId())
+            m_tree->corrupt(from, "const_Iterator::operator ++");
+        // A chain that skips leaves, or a tree older than its count, ends a
+        // full walk short; costs nothing before the end.
+        if (m_fromFirst && m_moved < std::int64_t{m_startRecords} && m_tree->m_changes == m_startChanges)
             m_tree->corrupt(from, "const_Iterator::operator ++");
         return *this;
     }
@@ -79,9 +83,18 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator--()
         m_position = previous.constPtr().count() - 1;
         m_node = previous;
     }
-    if (--m_moved < -std::int64_t{m_tree->m_nRecords})
+    if (--m_moved < -passable())
         m_tree->corrupt(m_node.getId(), "const_Iterator::operator --");
     return *this;
+}
+
+std::int64_t BPlusTree::const_Iterator::passable() const noexcept
+{
+    // An insert or an erase can bring at most a leaf's entries back in front
+    // of the walk (a split below it, an entry borrowed into its leaf).
+    const std::uint64_t changes = m_tree->m_changes - m_startChanges;
+    return std::int64_t{m_startRecords} +
+           static_cast<std::int64_t>(changes * (std::uint64_t{m_tree->m_maxRecords} + 1));
 }
 
 void BPlusTree::const_Iterator::advance(std::int64_t n)

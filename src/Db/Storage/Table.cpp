@@ -136,7 +136,14 @@ void Table::setType(const Rc::Pointer<Type>& type)
         const std::int64_t length = field->getFixedLength();
         if (offset < 0 || length <= 0 || offset + length > static_cast<std::uint32_t>(bits))
             LANG_THROW(function, Lang::Exception("Key field has no fixed place in the record"));
+        if (field->getId() == noId && field->getDatabase() != m_pDatabase.get())
+            LANG_THROW(function, Lang::Exception("Key field has no id"));
     }
+    // The index rows name their key fields by id: a field that has none yet
+    // takes it now, or the reopened table would find no index for it.
+    for (const Rc::Pointer<Field>& field : keys)
+        if (!field->ensureId())
+            LANG_THROW(function, Lang::Exception("Key field has no id"));
 
     m_bDirty = true;
     m_pType = type;

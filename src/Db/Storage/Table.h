@@ -80,12 +80,15 @@ public:
 
     // Gives a new table its type and one index per key field (primary and
     // unique, or secondary), in field order; the indexes get their ids at
-    // commit. A table without id takes the next id of __tblTables in the
-    // range of the type's category (1 system, 2 application, else user),
-    // when the database has that table. Throws Lang::Exception, changing nothing, for "pDb is NULL",
-    // "pType is NULL", "Table record type has no fixed length", "Table
-    // record is too long for a page" and "Key field has no fixed place in
-    // the record".
+    // commit. A key field without id takes one first (Field::ensureId), as
+    // its index row names it. A table without id takes the next id of
+    // __tblTables in the range of the type's category (1 system, 2
+    // application, else user), when the database has that table. Throws
+    // Lang::Exception, changing nothing, for "pDb is NULL", "pType is NULL",
+    // "Table record type has no fixed length", "Table record is too long for
+    // a page", "Key field has no fixed place in the record" and "Key field
+    // has no id" (a key field without id of another or of no database); ids
+    // given to key fields before a later refusal stay.
     void setType(const Rc::Pointer<Type>& type);
 
     // Sets up a system table of a new database from the built-in catalogue:

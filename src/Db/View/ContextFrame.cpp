@@ -2,6 +2,7 @@
 
 #include "Db/View/ContextFrame.h"
 
+#include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
@@ -13,6 +14,7 @@
 #include "Rc/Heap.h"
 
 #include <string>
+#include <vector>
 
 namespace Db {
 
@@ -39,7 +41,14 @@ ContextFrame::ContextFrame(const Rc::Pointer<Field>& field, const Rc::Pointer<Co
 {
 }
 
-ContextFrame::~ContextFrame() = default;
+ContextFrame::~ContextFrame()
+{
+    // A frame may lie as deep below its top as the schema nests: the parent
+    // goes after it, not inside its destructor.
+    DeferredRelease release;
+    release.keep(m_pParent);
+    release.keep(m_pField);
+}
 
 Rc::Pointer<Type> ContextFrame::getType() const
 {
@@ -206,11 +215,20 @@ std::uint32_t ContextFrame::getIndexAttribute() const
 
 Lang::String ContextFrame::getPath() const
 {
-    std::string quoted = "\"";
-    if (m_pField)
-        quoted += text(m_pField->getName());
-    quoted += '"';
-    return m_pParent ? m_pParent->getPath() + "." + quoted : quoted;
+    // From the top down without recursion: frames nest as deep as the schema.
+    std::vector<const ContextFrame*> frames;
+    for (const ContextFrame* frame = this; frame != nullptr; frame = frame->m_pParent.get())
+        frames.push_back(frame);
+    std::string path;
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        if (frame != frames.rbegin())
+            path += '.';
+        path += '"';
+        if ((*frame)->m_pField)
+            path += text((*frame)->m_pField->getName());
+        path += '"';
+    }
+    return path;
 }
 
 void ContextFrame::setType(const Rc::Pointer<Type>& type)

@@ -17,11 +17,14 @@
 // Structural misuse throws Lang::Exception with the messages given below.
 // Formula failures (Lang::Exception only) are caught where a quantity says
 // so; a missing source field or formula gives unknown and a discarded trace
-// line. Layout calls nest at most maxLayoutDepth deep on a thread: deeper,
+// line. Layout calls nest at most maxLayoutDepth deep on a thread, counted
+// together with the schema's walks (NestingDepth): deeper,
 // and for every quantity worked out while such a call unwinds, the answer is
-// unknown and is not remembered.
+// unknown and is not remembered. A type nested too deep for the schema's
+// walks (NestingDepth) throws their Lang::Exception through every lookup.
 
 #include "Bit/Buffer.h"
+#include "Db/Schema/NestingDepth.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
@@ -42,7 +45,8 @@ class ContextFrame : public Rc::IRefCount {
 public:
     static constexpr std::uint32_t unknown = 0xFFFFFFFF;    // undetermined quantity
     static constexpr std::uint32_t untilCount = 0xFFFFFFFE; // element count of a count-until array
-    static constexpr std::uint32_t maxLayoutDepth = 256;    // nested layout calls on a thread
+    // Nested layout calls and schema walks on a thread.
+    static constexpr std::uint32_t maxLayoutDepth = NestingDepth::maxLevels;
     static constexpr std::uint32_t minElementCap = 65536;   // element walks end here at the latest
 
     // One remembered quantity; valid once worked out.

@@ -7,6 +7,7 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FieldList.h"
 #include "Db/Schema/Formula.h"
+#include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/SystemEnumerations.h"
@@ -25,13 +26,14 @@ constexpr std::int64_t offsetInBytes = 0x10000000; // field flag bit 28
 
 // Layout calls in progress on this thread, and whether one went too deep;
 // once it did, everything answers unknown until the outermost call returns,
-// so that a layout that reaches itself through new frames ends at once.
+// so that a layout that reaches itself through new frames ends at once. The
+// levels are shared with the schema's walks (NestingDepth).
 thread_local std::uint32_t layoutDepth = 0;
 thread_local bool layoutExhausted = false;
 
 class LayoutNesting {
 public:
-    LayoutNesting() : m_entered(!layoutExhausted && layoutDepth < ContextFrame::maxLayoutDepth)
+    LayoutNesting() : m_entered(!layoutExhausted && m_level.entered())
     {
         if (!m_entered)
             layoutExhausted = true;
@@ -50,7 +52,8 @@ public:
     static bool mayRemember() noexcept { return !layoutExhausted; }
 
 private:
-    bool m_entered; // this call may work its quantity out
+    NestingDepth m_level; // the shared level this call takes
+    bool m_entered;       // this call may work its quantity out
 };
 
 // The memo's value, else compute's result, remembered.
@@ -199,7 +202,7 @@ std::uint32_t ContextFrame::computeOffset()
 bool ContextFrame::mayLayOutPlainMember() noexcept
 {
     // Laying out the member and the ones before it nests two deep.
-    return !layoutExhausted && layoutDepth + 2 <= ContextFrame::maxLayoutDepth;
+    return !layoutExhausted && NestingDepth::levels() + 2 <= ContextFrame::maxLayoutDepth;
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const

@@ -679,6 +679,13 @@ TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)
             ++steps;
         return steps;
     };
+    const auto full = [&](std::uint32_t count) {
+        BPlusTree tree(512, 52, 40, 12, count, height, root, left, right, false, &bytesBefore, file);
+        int steps = 0;
+        for (auto it = tree.begin(); !(it == tree.end()) && steps < stepBound; ++it)
+            ++steps;
+        return steps;
+    };
     const auto backward = [&](std::uint32_t count) {
         BPlusTree tree(512, 52, 40, 12, count, height, root, left, right, false, &bytesBefore, file);
         int steps = 0;
@@ -696,12 +703,14 @@ TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)
         std::function<int()> walk;
         std::string message;
     };
-    const std::uint32_t a = leaves[1], b = leaves[2];
+    const std::uint32_t a = leaves[1], b = leaves[2], c3 = leaves[3];
     const Case cases[] = {
         {"a middle leaf ends the chain", {{a, 12, none}}, [&] { return forward(40, 0); }, node(a)},
         {"a middle leaf starts the chain", {{b, 8, none}}, [&] { return backward(40); }, node(b)},
         {"two leaves link to each other", {{b, 12, a}, {a, 8, b}}, [&] { return forward(40, 10); }, node(b)},
         {"more entries than the stored count", {}, [&] { return forward(39, 0); }, node(right)},
+        {"fewer entries than the stored count", {}, [&] { return full(41); }, node(right)},
+        {"a chain that skips a leaf", {{a, 12, c3}, {c3, 8, a}}, [&] { return full(40); }, node(right)},
         {"an empty leaf in the chain", {{b, 16, 0}}, [&] { return forward(40, 0); }, node(b)},
     };
     for (const Case& c : cases) {
@@ -718,7 +727,66 @@ TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)
             patch(p.page, p.offset, p.value, 512);
     }
     EXPECT_EQ(forward(40, 0), 40);
+    EXPECT_EQ(full(40), 40);
     EXPECT_EQ(backward(40), 40);
+    // Only a full walk knows that it should have met every entry.
+    EXPECT_EQ(forward(41, 0), 40);
+}
+
+TEST_F(BPlusTreeTest, AWalkGoesOnWhateverItsCallerChangesBetweenSteps)
+{
+    // 20,000 keys 0, 2, 4, ... in leaves of 64 to 127; the walker stops at
+    // key 30,000 (15,000 steps in), its caller changes the tree, and the
+    // walk goes on to the end.
+    constexpr std::uint32_t keys = 20000, stop = 15000;
+    struct Case {
+        const char* what;
+        std::function<void(BPlusTree&)> change;
+        std::vector<std::uint32_t> rest; // the keys the walk meets after the change
+    };
+    std::vector<std::uint32_t> after;
+    for (std::uint32_t i = stop + 1; i < keys; ++i)
+        after.push_back(2 * i);
+    std::vector<std::uint32_t> withOdd;
+    for (std::uint32_t key = 2 * stop + 1; key < 2 * keys; ++key)
+        withOdd.push_back(key);
+    const auto eraseKeys = [](BPlusTree& tree, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t key = from; key < to; key += 2) {
+            const auto probe = makeRecord(large, key, 0);
+            tree.erase(tree.lowerBound(probe.data() + 12));
+        }
+    };
+    const Case cases[] = {
+        {"erases the 10,000 keys behind it", [&](BPlusTree& tree) { eraseKeys(tree, 0, 20000); }, after},
+        {"inserts the odd keys ahead of it",
+         [&](BPlusTree& tree) {
+             for (std::uint32_t key = 2 * stop + 1; key < 2 * keys; key += 2)
+                 insert(tree, key);
+         },
+         withOdd},
+        {"inserts 10,000 keys behind it",
+         [&](BPlusTree& tree) {
+             for (std::uint32_t key = 1; key < 20000; key += 2)
+                 insert(tree, key);
+         },
+         after},
+    };
+    for (const Case& c : cases) {
+        const auto tree = newTree(large, false);
+        for (std::uint32_t i = 0; i < keys; ++i)
+            insert(*tree, 2 * i);
+        auto it = tree->begin();
+        for (std::uint32_t i = 0; i < stop; ++i)
+            ++it;
+        ASSERT_EQ(keyOf(it.record()), 2 * stop) << c.what;
+        c.change(*tree);
+        std::vector<std::uint32_t> met;
+        EXPECT_NO_THROW({
+            for (++it; !(it == tree->end()); ++it)
+                met.push_back(keyOf(it.record()));
+        }) << c.what;
+        EXPECT_EQ(met, c.rest) << c.what;
+    }
 }
 
 } // namespace

@@ -2,9 +2,8 @@
 // file would choose, rows that agree with themselves but not with what they
 // describe, pages copied over others and companions that do not belong.
 // Every damaged copy must open and be walked whole, or be refused with a
-// Lang::Exception; each case says which, and with what text, unless both
-// are sound. Each runs in a child bounded in time (and in memory outside
-// the sanitizers).
+// Lang::Exception; each case says which, and with what text. Each runs in a
+// child bounded in time (and in memory outside the sanitizers).
 
 #include "Db/Storage/Database.h"
 
@@ -208,12 +207,9 @@ protected:
         return result.status;
     }
 
-    // status is expected (any when expected is -1); a refusal's message
-    // holds one of texts.
+    // status is expected; a refusal's message holds one of texts.
     void expectOutcome(int status, int expected, const std::vector<std::string>& texts, const std::string& what) const
     {
-        if (expected < 0)
-            return;
         EXPECT_EQ(status, expected) << what << ": " << lastErrors;
         if (status != refused || expected != refused)
             return;
@@ -253,8 +249,7 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     const std::uint32_t fieldLeaf = layout.fieldLeaves[0];
     const std::uint32_t node = layout.rowNodes[1];
     constexpr std::size_t leafNext = 12, leafPrevious = 8, nodeNext = 4;
-    // What a case must give: refused with one of texts, opened (no texts),
-    // or either (a case where both are sound outcomes).
+    // What a case must give: refused with one of texts, or opened (no texts).
     struct Outcome {
         int status;
         std::vector<std::string> texts;
@@ -266,7 +261,6 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     };
     const std::string corruptFile = " is corrupt";
     const auto refusedWith = [](std::vector<std::string> texts) { return Outcome{refused, std::move(texts)}; };
-    const Outcome either{-1, {}};
     struct Case {
         std::string what;
         std::function<void(std::string&)> bend;
@@ -306,12 +300,12 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     cases.push_back({"leaf chain ends one page early",
                      [=](std::string& b) { setWord(b, pageAt(leaves[leaves.size() - 2]) + leafNext, none); },
                      refusedWith({tree(leaves[leaves.size() - 2])})});
-    // Both ends of the chain still agree with the tree's row; only a count
-    // of the entries a whole walk visits would see the page it loses.
+    // Both ends of the chain still agree with the tree's row; the whole walk
+    // meets fewer entries than the row counts.
     cases.push_back({"leaf chain skips a page", [=](std::string& b) {
                          setWord(b, pageAt(leaves[1]) + leafNext, leaves[3]);
                          setWord(b, pageAt(leaves[3]) + leafPrevious, leaves[1]);
-                     }, either});
+                     }, refusedWith({tree(leaves.back())})});
     const std::uint32_t lastButOne = layout.rowNodes[layout.rowNodes.size() - 2];
     cases.push_back({"record list ends one node early",
                      [=](std::string& b) { setWord(b, pageAt(lastButOne) + nodeNext, none); },
@@ -326,10 +320,9 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     cases.push_back({"index record size of another table",
                      [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, recordSize)), 2336); },
                      refusedWith({corruptFile})});
-    // A count above the entries bounds no walk too early: every entry is
-    // still reached, so opening it is as sound as refusing it.
     cases.push_back({"index count above what its pages hold",
-                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 3000); }, either});
+                     [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 3000); },
+                     refusedWith({tree(leaves.back())})});
     cases.push_back({"index count below what its pages hold",
                      [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 100); },
                      refusedWith({"Corrupt B+tree node "})});
@@ -360,9 +353,8 @@ TEST_F(DatabaseDamageTest, CompanionsThatDoNotBelongOpenOrAreRefused)
     const std::vector<std::string> corruptFile = {" is corrupt"};
     std::string what = "the companion of another database";
     expectOutcome(tryFiles(pairMain, &otherCompanion, what), refused, corruptFile, what);
-    // Not asserted: the older companion's pages may still agree with every
-    // row the walk reaches, and then opening it is sound.
-    tryFiles(newerMain, &pairCompanion, "a companion one commit older");
+    what = "a companion one commit older";
+    expectOutcome(tryFiles(newerMain, &pairCompanion, what), refused, {"Corrupt B+tree node ", " is corrupt"}, what);
     // Pages of 728 bytes take two blocks.
     constexpr std::size_t pageSpan = 2 * blockBytes;
     for (std::size_t pages = 1; pages * pageSpan < pairCompanion.size(); pages += 3) {
