@@ -218,9 +218,11 @@ void ContextFrame::setType(const Rc::Pointer<Type>& type)
     // A member of a type made in memory has an owner but no owner id yet.
     if (m_pField && m_pField->getRecord().parentId == noId && !m_pField->getParentType()) {
         m_pField->setType(type);
+        m_plainCount = 0;
         return;
     }
     Database* database = getDatabase();
+    m_plainCount = 0;
     if (type) {
         m_pField = Field::create(type->getName(), type);
     } else {
@@ -240,7 +242,6 @@ void ContextFrame::clearMemos()
     m_discriminator = {false, noId};
     m_value.valid = false;
     m_value.value.clear();
-    m_plainCount = 0;
 }
 
 } // namespace Db

@@ -139,6 +139,10 @@ public:
     // whose bits lie inside the buffer. False, with value unchanged, for any
     // other member: getFieldById decides it.
     bool readPlainMember(std::int32_t id, Lang::Atom& value);
+    // readPlainMember's value as Lang::Atom::getDouble reads it; a double of
+    // 64 bits packed low to high and little-endian is read straight from its
+    // bytes.
+    bool readPlainDouble(std::int32_t id, double& value);
 
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
@@ -231,9 +235,21 @@ private:
         std::uint32_t length = 0;  // its bits
         std::uint32_t kind = 0;    // the storage kind it unpacks as
         unsigned flags = 0;        // the bit buffer's packing flags
+        bool rawDouble = false;    // a double whose 64 bits are its bytes' own
     };
-    std::array<PlainMember, 4> m_plainMembers; // the plain members read since setBuffer
-    std::uint32_t m_plainCount = 0;            // reads of new plain members since setBuffer
+    // The place of plain member id when its bits lie inside the buffer, else
+    // null.
+    const PlainMember* plainMember(std::int32_t id);
+    // Finds and keeps the place of plain member id; null for another member.
+    const PlainMember* addPlainMember(std::int32_t id);
+    // Reads the member at place into value.
+    void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
+
+    // A plain member's place follows from the schema alone, so the places
+    // survive setBuffer, as a reader of records moves the view for every
+    // record; they are dropped when the frame's field changes.
+    std::array<PlainMember, 4> m_plainMembers; // the plain members read
+    std::uint32_t m_plainCount = 0;            // reads of new plain members
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")
