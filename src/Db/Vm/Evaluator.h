@@ -330,6 +330,8 @@ private:
     static void iGetField(Evaluator& e, Word w);
     static void uGetField(Evaluator& e, Word w);
     static void fGetField(Evaluator& e, Word w);
+    // fGetField through the frames, for any read but a plain one.
+    [[gnu::noinline]] static void fGetFieldFramed(Evaluator& e, Word w);
     static void iGetAttribute(Evaluator& e, Word w);
     static void iGetGlobal(Evaluator& e, Word w);
 

@@ -51,11 +51,7 @@ Lang::Atom operandValue(const char* handler, const Rc::Pointer<ContextFrame>& fr
 } // namespace
 
 // The database is found when a global is read: most formulas read none.
-Evaluator::Evaluator(const Rc::Pointer<ContextFrame>& frame) : Evaluator()
-{
-    m_frame = frame.get();
-    m_topFrame = m_frame;
-}
+Evaluator::Evaluator(const Rc::Pointer<ContextFrame>& frame) : m_frame(frame.get()), m_topFrame(m_frame) {}
 
 Evaluator::~Evaluator() = default;
 
@@ -167,13 +163,21 @@ void Evaluator::uGetField(Evaluator& e, Word w)
 
 void Evaluator::fGetField(Evaluator& e, Word w)
 {
-    // Doubles, the most read, skip the tagged value.
-    double value = 0.0;
-    if (isPlainRead(w) && e.topFrame().readPlainDouble(static_cast<std::int32_t>(w.operand32()), value)) {
-        e.resetTopFrame();
+    // Doubles, the most read, skip the tagged value; most reads start and
+    // end at the base frame.
+    double value;
+    if (isPlainRead(w) && e.m_topFrame != nullptr &&
+        e.m_topFrame->readPlainDouble(static_cast<std::int32_t>(w.operand32()), value)) {
+        if (e.m_topFrame != e.m_baseFrame)
+            e.resetTopFrame();
         e.push(std::bit_cast<std::uint64_t>(value));
         return;
     }
+    fGetFieldFramed(e, w);
+}
+
+void Evaluator::fGetFieldFramed(Evaluator& e, Word w)
+{
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;
