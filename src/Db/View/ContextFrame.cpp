@@ -218,11 +218,11 @@ void ContextFrame::setType(const Rc::Pointer<Type>& type)
     // A member of a type made in memory has an owner but no owner id yet.
     if (m_pField && m_pField->getRecord().parentId == noId && !m_pField->getParentType()) {
         m_pField->setType(type);
-        m_plainCount = 0;
+        forgetPlainMembers();
         return;
     }
     Database* database = getDatabase();
-    m_plainCount = 0;
+    forgetPlainMembers();
     if (type) {
         m_pField = Field::create(type->getName(), type);
     } else {
@@ -230,6 +230,12 @@ void ContextFrame::setType(const Rc::Pointer<Type>& type)
         name.assign("void");
         m_pField = Field::create(name, voidTypeId, database);
     }
+}
+
+void ContextFrame::forgetPlainMembers() noexcept
+{
+    for (PlainMember& member : m_plainMembers)
+        member.known = false;
 }
 
 void ContextFrame::clearMemos()

@@ -236,11 +236,13 @@ private:
         std::uint32_t kind = 0;    // the storage kind it unpacks as
         unsigned flags = 0;        // the bit buffer's packing flags
         bool rawDouble = false;    // a double whose 64 bits are its bytes' own
+        bool known = false;        // the entry holds a place
     };
     // The place of plain member id when its bits lie inside the buffer, else
     // null.
     const PlainMember* plainMember(std::int32_t id);
-    // Finds and keeps the place of plain member id; null for another member.
+    // Finds and keeps the place of plain member id in its entry; null for
+    // another member.
     const PlainMember* addPlainMember(std::int32_t id);
     // Reads the member at place into value.
     void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
@@ -248,8 +250,9 @@ private:
     // A plain member's place follows from the schema alone, so the places
     // survive setBuffer, as a reader of records moves the view for every
     // record; they are dropped when the frame's field changes.
-    std::array<PlainMember, 4> m_plainMembers; // the plain members read
-    std::uint32_t m_plainCount = 0;            // reads of new plain members
+    // Forgets every place kept.
+    void forgetPlainMembers() noexcept;
+    std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")

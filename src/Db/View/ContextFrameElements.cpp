@@ -148,7 +148,7 @@ Rc::Pointer<ContextFrame> ContextFrame::getNextArrayField(const Rc::Pointer<Cont
     } else {
         current->setBuffer(buffer.slice(offset, elementLength, true));
         // Its field now records the next element.
-        current->m_plainCount = 0;
+        current->forgetPlainMembers();
         frame = current;
     }
     if (elementLength == unknown) {

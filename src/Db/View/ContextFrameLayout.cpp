@@ -211,14 +211,8 @@ inline const ContextFrame::PlainMember* ContextFrame::plainMember(std::int32_t i
 {
     if (!mayLayOutPlainMember())
         return nullptr;
-    const std::uint32_t known = m_plainCount < m_plainMembers.size() ? m_plainCount : m_plainMembers.size();
-    const PlainMember* place = nullptr;
-    for (std::uint32_t i = 0; i < known; ++i)
-        if (m_plainMembers[i].id == id) {
-            place = &m_plainMembers[i];
-            break;
-        }
-    if (place == nullptr && (place = addPlainMember(id)) == nullptr)
+    const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
+    if ((!place->known || place->id != id) && (place = addPlainMember(id)) == nullptr)
         return nullptr;
     // A member cut short by the buffer's end reads what is left of it.
     const std::uint32_t available = m_buffer.length();

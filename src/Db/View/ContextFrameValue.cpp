@@ -87,7 +87,8 @@ const ContextFrame::PlainMember* ContextFrame::addPlainMember(std::int32_t id)
     found.kind = storageKind(*member);
     found.flags = packFlags(*member);
     found.rawDouble = found.kind == Lang::Atom::Double && found.length == 64 && (found.flags & 3) == 0;
-    PlainMember& slot = m_plainMembers[m_plainCount++ % m_plainMembers.size()];
+    found.known = true;
+    PlainMember& slot = m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
     slot = found;
     return &slot;
 }
