@@ -34,6 +34,7 @@
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Word.h"
+#include "Variant/Atom.h"
 
 #include <muParser.h>
 
@@ -203,7 +204,7 @@ public:
     double evaluate(const Values& values)
     {
         write(m_bytes, values);
-        return m_formula->evaluate(m_record->getFrame()).getDouble();
+        return number(m_formula->evaluate(m_record->getFrame()));
     }
 
     // As a reader of records does: the next record's bits, then the view
@@ -214,10 +215,25 @@ public:
         write(m_moved[m_next], values);
         const Rc::Pointer<Db::ContextFrame>& frame = m_movedRecord->getFrame();
         frame->setBuffer(m_buffers[m_next]);
-        return m_formula->evaluate(frame).getDouble();
+        return number(m_formula->evaluate(frame));
     }
 
 private:
+    // The result read as the kind the formula gives, as its reader would,
+    // then as a double to compare: a truth value is not put through the
+    // tagged value's general conversion.
+    static double number(const Lang::Atom& result)
+    {
+        switch (result.kind()) {
+        case Lang::Atom::Int64:
+            return static_cast<double>(result.getInt64());
+        case Lang::Atom::Uint64:
+            return static_cast<double>(result.getUint64());
+        default:
+            return result.getDouble();
+        }
+    }
+
     static void write(std::uint8_t* bytes, const Values& values)
     {
         std::memcpy(bytes, &values.a, 8);

@@ -247,7 +247,9 @@ void ContextFrame::clearMemos()
     m_count = {false, 0};
     m_discriminator = {false, noId};
     m_value.valid = false;
-    m_value.value.clear();
+    // Moving the view happens for every record: an empty value needs no call.
+    if (m_value.value.kind() != Lang::Atom::Empty)
+        m_value.value.clear();
 }
 
 } // namespace Db
