@@ -22,7 +22,10 @@ public:
     static const Info* getInfo(FunctionId id);
 
     // True when 0 <= id <= 11.
-    static bool isValid(FunctionId id);
+    static constexpr bool isValid(FunctionId id)
+    {
+        return id.m_value >= 0 && static_cast<std::uint32_t>(id.m_value) < FunctionIdEnumerationTraits::count;
+    }
 
     // The entry whose name equals name exactly (length and bytes, case
     // sensitive), or null.
