@@ -137,7 +137,9 @@ public:
     // field, neither synthetic nor a pointer, of one element, a fixed length
     // and an offset that follows members of fixed lengths (or is fixed),
     // whose bits lie inside the buffer. False, with value unchanged, for any
-    // other member: getFieldById decides it.
+    // other member: getFieldById decides it. The member's place, once found,
+    // is kept while the frame shows the same field, also over another
+    // buffer: a schema changed after the read is not seen by it.
     bool readPlainMember(std::int32_t id, Lang::Atom& value);
     // readPlainMember's value as Lang::Atom::getDouble reads it; a double of
     // 64 bits packed low to high and little-endian is read straight from its
@@ -247,11 +249,12 @@ private:
     // Reads the member at place into value.
     void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
 
+    // Forgets every place kept.
+    void forgetPlainMembers() noexcept;
+
     // A plain member's place follows from the schema alone, so the places
     // survive setBuffer, as a reader of records moves the view for every
     // record; they are dropped when the frame's field changes.
-    // Forgets every place kept.
-    void forgetPlainMembers() noexcept;
     std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
 };
 
