@@ -523,8 +523,8 @@ int main(int argc, char** argv)
     const double n = static_cast<double>(all.size());
     const double compiledMean = allCounted ? std::exp(logCompiled / n) : std::numeric_limits<double>::quiet_NaN();
     const double movedMean = allCounted ? std::exp(logMoved / n) : std::numeric_limits<double>::quiet_NaN();
-    std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", "geometric mean", "", "", "", counted(compiledMean, "%.2f").c_str(),
-                counted(movedMean, "%.2f").c_str(),
+    std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", "geometric mean", "", "", "",
+                counted(compiledMean, "%.2f").c_str(), counted(movedMean, "%.2f").c_str(),
                 allCounted ? (compiledMean <= 2.0 ? "within 2x" : "not within 2x") : "n/a");
     return failed ? 1 : 0;
 }
