@@ -5,11 +5,6 @@
 
 namespace Db::Vm {
 
-const FunctionId::Info* FunctionId::getInfo(FunctionId id)
-{
-    return isValid(id) ? &FunctionIdEnumerationTraits::table()[id.m_value] : nullptr;
-}
-
 const FunctionId::Info* FunctionId::findByName(const std::string& name)
 {
     const Info* table = FunctionIdEnumerationTraits::table();

@@ -19,7 +19,10 @@ public:
     constexpr std::int32_t value() const { return m_value; }
 
     // The entry of id, or null when id is below 0 or above 11.
-    static const Info* getInfo(FunctionId id);
+    static const Info* getInfo(FunctionId id)
+    {
+        return isValid(id) ? &FunctionIdEnumerationTraits::table()[id.m_value] : nullptr;
+    }
 
     // True when 0 <= id <= 11.
     static constexpr bool isValid(FunctionId id)
