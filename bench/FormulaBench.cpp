@@ -2,13 +2,24 @@
 // variables a, b and c. Each formula is compiled from its text over a record
 // type with the double fields a, b and c and evaluated over a record view of
 // a record whose bytes change between evaluations, as the product evaluates
-// its formulas; a second column runs hand-written words that keep every
-// variable in a register. Prints for each formula the time of one evaluation
-// in each, the compiled formula's ratio to muparser's time and whether it is
-// within twice that time, then the geometric mean of the ratios. A miss is
-// reported, not failed; a disagreement between the results fails.
+// its formulas; a second compiled column moves the record view to one of two
+// buffers before each evaluation, as a reader of records does; a third column
+// runs hand-written words that keep every variable in a register. Prints for
+// each formula the time of one evaluation in each, the compiled formula's
+// ratio to muparser's time and whether it is within twice that time, then the
+// geometric mean of the ratios. A miss is reported, not failed; a
+// disagreement between the results fails.
 //
-// Usage: formula_bench [evaluations per run]
+// Given a file of instruction counts (lines "<formula> <column> <count>",
+// column compiled, moved or muparser), it prints a second table of the
+// instructions of one evaluation, their ratios to muparser's and the goals;
+// counts that are missing print as n/a. --count runs one column of one
+// formula a number of times and nothing else, for an instruction counter to
+// measure; --formulas prints the number of formulas.
+//
+// Usage: formula_bench [evaluations per run] [--instructions file]
+//        formula_bench --count <formula> <column> <evaluations>
+//        formula_bench --formulas
 
 #include "Db/Schema/BuiltinType.h"
 #include "Db/Storage/Database.h"
@@ -23,10 +34,12 @@
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Word.h"
+#include "Variant/Atom.h"
 
 #include <muParser.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -170,7 +183,8 @@ private:
 };
 
 // A formula compiled from its text over R, evaluated over a record view of
-// a record that views this object's bytes.
+// a record that views this object's bytes, or over a second record view that
+// is moved to one of two other buffers before each evaluation.
 class CompiledFormula {
 public:
     CompiledFormula(const char* text, const RecordType& type)
@@ -179,6 +193,9 @@ public:
         Bit::Buffer buffer;
         buffer.attach(m_bytes, sizeof m_bytes * 8, 0);
         m_record = Rc::Heap<Db::Record>::create(type.type(), buffer);
+        for (int i = 0; i < 2; ++i)
+            m_buffers[i].attach(m_moved[i], sizeof m_moved[i] * 8, 0);
+        m_movedRecord = Rc::Heap<Db::Record>::create(type.type(), m_buffers[0]);
     }
 
     CompiledFormula(const CompiledFormula&) = delete;
@@ -186,16 +203,51 @@ public:
 
     double evaluate(const Values& values)
     {
-        std::memcpy(m_bytes, &values.a, 8);
-        std::memcpy(m_bytes + 8, &values.b, 8);
-        std::memcpy(m_bytes + 16, &values.c, 8);
-        return m_formula->evaluate(m_record->getFrame()).getDouble();
+        write(m_bytes, values);
+        return number(m_formula->evaluate(m_record->getFrame()));
+    }
+
+    // As a reader of records does: the next record's bits, then the view
+    // moved onto them.
+    double evaluateMoved(const Values& values)
+    {
+        m_next ^= 1;
+        write(m_moved[m_next], values);
+        const Rc::Pointer<Db::ContextFrame>& frame = m_movedRecord->getFrame();
+        frame->setBuffer(m_buffers[m_next]);
+        return number(m_formula->evaluate(frame));
     }
 
 private:
-    std::uint8_t m_bytes[24] = {};     // a, b and c, little-endian doubles
-    Rc::Pointer<Db::Formula> m_formula; // the compiled words
-    Rc::Pointer<Db::Record> m_record;   // the record over m_bytes
+    // The result read as the kind the formula gives, as its reader would,
+    // then as a double to compare: a truth value is not put through the
+    // tagged value's general conversion.
+    static double number(const Lang::Atom& result)
+    {
+        switch (result.kind()) {
+        case Lang::Atom::Int64:
+            return static_cast<double>(result.getInt64());
+        case Lang::Atom::Uint64:
+            return static_cast<double>(result.getUint64());
+        default:
+            return result.getDouble();
+        }
+    }
+
+    static void write(std::uint8_t* bytes, const Values& values)
+    {
+        std::memcpy(bytes, &values.a, 8);
+        std::memcpy(bytes + 8, &values.b, 8);
+        std::memcpy(bytes + 16, &values.c, 8);
+    }
+
+    std::uint8_t m_bytes[24] = {};         // a, b and c, little-endian doubles
+    std::uint8_t m_moved[2][24] = {};      // the same, for the moved view
+    Bit::Buffer m_buffers[2];              // views of m_moved
+    int m_next = 0;                        // the buffer the moved view shows
+    Rc::Pointer<Db::Formula> m_formula;    // the compiled words
+    Rc::Pointer<Db::Record> m_record;      // the record over m_bytes
+    Rc::Pointer<Db::Record> m_movedRecord; // the record moved between m_buffers
 };
 
 // muparser over bound variables, set up once.
@@ -268,6 +320,92 @@ bool agree(double x, double y)
     return std::fabs(x - y) <= 1e-12 * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
 
+// Instructions of one evaluation by formula and column, as counted outside.
+class InstructionCounts {
+public:
+    static constexpr int columns = 3; // compiled, moved, muparser
+
+    // Reads the lines "<formula> <column> <count>" of path; a missing file
+    // gives no counts.
+    explicit InstructionCounts(const char* path)
+    {
+        std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
+        if (file == nullptr)
+            return;
+        unsigned formula = 0;
+        char column[16] = {};
+        double count = 0.0;
+        while (std::fscanf(file, "%u %15s %lf", &formula, column, &count) == 3) {
+            const int index = columnIndex(column);
+            if (index >= 0 && formula < m_counts.size())
+                m_counts[formula][static_cast<std::size_t>(index)] = count;
+        }
+        std::fclose(file);
+    }
+
+    // 0 compiled, 1 moved, 2 muparser; -1 for another name.
+    static int columnIndex(const std::string& name)
+    {
+        const char* const names[columns] = {"compiled", "moved", "muparser"};
+        for (int i = 0; i < columns; ++i)
+            if (name == names[i])
+                return i;
+        return -1;
+    }
+
+    // The count, not a number when it is missing.
+    double get(std::size_t formula, int column) const
+    {
+        return formula < m_counts.size() ? m_counts[formula][static_cast<std::size_t>(column)] : nan;
+    }
+
+private:
+    static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::array<std::array<double, columns>, 16> m_counts = filled();
+
+    static std::array<std::array<double, columns>, 16> filled()
+    {
+        std::array<std::array<double, columns>, 16> counts;
+        for (auto& row : counts)
+            row.fill(nan);
+        return counts;
+    }
+};
+
+std::string counted(double value, const char* format)
+{
+    if (std::isnan(value))
+        return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Runs one column of formula evaluations times, for an outside counter.
+int countOnly(const std::vector<Formula>& all, const char* formulaText, const char* columnText, const char* timesText)
+{
+    const std::size_t formula = std::strtoull(formulaText, nullptr, 10);
+    const int column = InstructionCounts::columnIndex(columnText);
+    const std::size_t times = std::strtoull(timesText, nullptr, 10);
+    if (formula >= all.size() || column < 0) {
+        std::fprintf(stderr, "usage: formula_bench --count <formula> <column> <evaluations>\n");
+        return 2;
+    }
+    const std::vector<Values> sets = valueSets(4096);
+    const RecordType type;
+    CompiledFormula compiled(all[formula].source, type);
+    Reference reference(all[formula].reference);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < times; ++i) {
+        const Values& values = sets[i % sets.size()];
+        sum += column == 0 ? compiled.evaluate(values)
+               : column == 1 ? compiled.evaluateMoved(values)
+                             : reference.evaluate(values);
+    }
+    std::printf("%.17g\n", sum);
+    return 0;
+}
+
 // The best time of one evaluation over several runs, in nanoseconds; the
 // results of every evaluation are added to sum.
 template <class Evaluate>
@@ -291,26 +429,43 @@ double bestNanoseconds(Evaluate evaluate, const std::vector<Values>& sets, std::
 
 int main(int argc, char** argv)
 {
-    const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
-    if (count == 0) {
-        std::fprintf(stderr, "usage: formula_bench [evaluations per run]\n");
+    const std::vector<Formula> all = formulas();
+    if (argc == 2 && std::strcmp(argv[1], "--formulas") == 0) {
+        std::printf("%zu\n", all.size());
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
+        return countOnly(all, argv[2], argv[3], argv[4]);
+    std::size_t count = 200000;
+    const char* instructionFile = nullptr;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--instructions") == 0 && i + 1 < argc)
+            instructionFile = argv[++i];
+        else if ((count = std::strtoull(argv[i], nullptr, 10)) == 0)
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: formula_bench [evaluations per run] [--instructions file]\n");
         return 2;
     }
+    const InstructionCounts instructions(instructionFile);
     const std::vector<Values> sets = valueSets(4096);
     const RecordType type;
     bool failed = false;
     double logRatios = 0.0;
     int measured = 0;
-    std::printf("%-30s %11s %11s %12s %7s  %s\n", "formula", "compiled ns", "register ns", "muparser ns", "ratio",
-                "within 2x");
-    for (const Formula& formula : formulas()) {
+    std::printf("%-30s %11s %11s %11s %12s %7s  %s\n", "formula", "compiled ns", "moved ns", "register ns",
+                "muparser ns", "ratio", "within 2x");
+    for (const Formula& formula : all) {
         try {
             CompiledFormula compiled(formula.source, type);
             Program program(formula.body);
             Reference reference(formula.reference);
             for (std::size_t i = 0; i < 16; ++i) {
                 const double theirs = reference.evaluate(sets[i]);
-                for (const double ours : {compiled.evaluate(sets[i]), program.evaluate(sets[i])}) {
+                for (const double ours :
+                     {compiled.evaluate(sets[i]), compiled.evaluateMoved(sets[i]), program.evaluate(sets[i])}) {
                     if (!agree(ours, theirs)) {
                         std::printf("%-30s disagree at a=%g b=%g c=%g: vm %.17g, muparser %.17g\n", formula.text,
                                     sets[i].a, sets[i].b, sets[i].c, ours, theirs);
@@ -318,18 +473,21 @@ int main(int argc, char** argv)
                     }
                 }
             }
-            double sums[3] = {};
+            double sums[4] = {};
             const double ours =
                 bestNanoseconds([&](const Values& v) { return compiled.evaluate(v); }, sets, count, sums[0]);
+            const double moved =
+                bestNanoseconds([&](const Values& v) { return compiled.evaluateMoved(v); }, sets, count, sums[1]);
             const double registers =
-                bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, sums[1]);
+                bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, sums[2]);
             const double theirs =
-                bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, sums[2]);
+                bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, sums[3]);
             const double ratio = ours / theirs;
             logRatios += std::log(ratio);
             ++measured;
-            std::printf("%-30s %11.1f %11.1f %12.1f %7.2f  %-9s (sums %.6g, %.6g, %.6g)\n", formula.text, ours,
-                        registers, theirs, ratio, ratio <= 2.0 ? "yes" : "no", sums[0], sums[1], sums[2]);
+            std::printf("%-30s %11.1f %11.1f %11.1f %12.1f %7.2f  %-9s (sums %.6g, %.6g, %.6g, %.6g)\n",
+                        formula.text, ours, moved, registers, theirs, ratio, ratio <= 2.0 ? "yes" : "no", sums[0],
+                        sums[1], sums[2], sums[3]);
         } catch (const mu::Parser::exception_type& e) {
             std::printf("%-30s muparser: %s\n", formula.text, e.GetMsg().c_str());
             failed = true;
@@ -340,7 +498,33 @@ int main(int argc, char** argv)
     }
     if (measured > 0) {
         const double mean = std::exp(logRatios / measured);
-        std::printf("%-30s %45.2f  %s\n", "geometric mean", mean, mean <= 1.5 ? "within 1.5x" : "not within 1.5x");
+        std::printf("%-30s %57.2f  %s\n", "geometric mean", mean, mean <= 1.5 ? "within 1.5x" : "not within 1.5x");
     }
+
+    // Instructions: each formula within 3x muparser's and their geometric
+    // mean within 2x; with the view moved, each within 4x.
+    std::printf("\n%-30s %10s %10s %10s %7s %7s  %s\n", "formula", "compiled", "moved", "muparser", "ratio",
+                "moved", "goals (3x, 4x moved)");
+    double logCompiled = 0.0, logMoved = 0.0;
+    bool allCounted = true;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const double ours = instructions.get(i, 0), moved = instructions.get(i, 1), theirs = instructions.get(i, 2);
+        const double ratio = ours / theirs, movedRatio = moved / theirs;
+        allCounted = allCounted && !std::isnan(ratio) && !std::isnan(movedRatio);
+        logCompiled += std::log(ratio);
+        logMoved += std::log(movedRatio);
+        std::string goals = "n/a";
+        if (!std::isnan(ratio) && !std::isnan(movedRatio))
+            goals = std::string(ratio <= 3.0 ? "yes" : "no") + ", " + (movedRatio <= 4.0 ? "yes" : "no");
+        std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", all[i].text, counted(ours, "%.0f").c_str(),
+                    counted(moved, "%.0f").c_str(), counted(theirs, "%.0f").c_str(), counted(ratio, "%.2f").c_str(),
+                    counted(movedRatio, "%.2f").c_str(), goals.c_str());
+    }
+    const double n = static_cast<double>(all.size());
+    const double compiledMean = allCounted ? std::exp(logCompiled / n) : std::numeric_limits<double>::quiet_NaN();
+    const double movedMean = allCounted ? std::exp(logMoved / n) : std::numeric_limits<double>::quiet_NaN();
+    std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", "geometric mean", "", "", "",
+                counted(compiledMean, "%.2f").c_str(), counted(movedMean, "%.2f").c_str(),
+                allCounted ? (compiledMean <= 2.0 ? "within 2x" : "not within 2x") : "n/a");
     return failed ? 1 : 0;
 }

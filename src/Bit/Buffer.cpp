@@ -72,30 +72,6 @@ void Buffer::swap(Buffer& other) noexcept
     std::swap(m_viewLength, other.m_viewLength);
 }
 
-std::uint32_t Buffer::length() const
-{
-    const std::uint32_t count = m_shared->count();
-    if (m_viewOffset > count)
-        return 0;
-    const std::uint32_t rest = count - m_viewOffset;
-    return m_viewLength == toEnd ? rest : std::min(m_viewLength, rest);
-}
-
-std::uint32_t Buffer::firstBit() const
-{
-    return m_shared->start() + m_viewOffset;
-}
-
-std::uint8_t* Buffer::data() const
-{
-    std::uint8_t* storage = m_shared->storage();
-    if (storage == nullptr)
-        return nullptr;
-    // A window beyond its block's end points at that end.
-    const std::uint32_t first = m_shared->start() + std::min(m_viewOffset, m_shared->count());
-    return storage + first / 8;
-}
-
 bool Buffer::replaceBits(std::uint32_t position, std::uint32_t replacedWidth, std::uint32_t newWidth)
 {
     const std::int64_t room = std::int64_t{toEnd} - m_viewOffset;

@@ -75,6 +75,9 @@ public:
     // (start + view offset) % 8 of it. A window beyond its block's end gives the
     // byte at that end.
     std::uint8_t* data() const;
+    // The bit of data()'s byte at which the window's bit 0 lies (0 to 7), for
+    // a window that starts inside its block.
+    std::uint32_t dataBit() const { return firstBit() % 8; }
 
     // Typed writers: value at position (atEnd: L) as a field of width bits
     // under flags, in place of a run of replacedWidth bits (toEnd: width); the
@@ -206,6 +209,29 @@ private:
     std::uint32_t m_viewOffset;         // first bit of the window, from the block's bit 0
     std::uint32_t m_viewLength;         // bits in the window; toEnd: to the block's end
 };
+
+// Inline: record readers ask for them on every value they read.
+inline std::uint32_t Buffer::length() const
+{
+    const std::uint32_t count = m_shared->count();
+    if (m_viewOffset > count)
+        return 0;
+    const std::uint32_t rest = count - m_viewOffset;
+    return m_viewLength == toEnd || m_viewLength > rest ? rest : m_viewLength;
+}
+
+inline std::uint32_t Buffer::firstBit() const { return m_shared->start() + m_viewOffset; }
+
+inline std::uint8_t* Buffer::data() const
+{
+    std::uint8_t* storage = m_shared->storage();
+    if (storage == nullptr)
+        return nullptr;
+    // A window beyond its block's end points at that end.
+    const std::uint32_t count = m_shared->count();
+    const std::uint32_t first = m_shared->start() + (m_viewOffset < count ? m_viewOffset : count);
+    return storage + first / 8;
+}
 
 LANG_TYPE_NAME(Buffer, "class Bit::Buffer")
 

@@ -78,11 +78,6 @@ Atom& Atom::operator=(const Atom& other)
     return *this;
 }
 
-Atom::~Atom()
-{
-    clear();
-}
-
 void Atom::clear() noexcept
 {
     switch (m_kind) {

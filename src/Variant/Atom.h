@@ -98,7 +98,12 @@ public:
     // bits of the original.
     Atom(const Atom& other);
     Atom& operator=(const Atom& other);
-    ~Atom();
+    // Inline: most atoms own nothing, and evaluations make one per value.
+    ~Atom()
+    {
+        if (m_kind >= String8 && m_kind != Char32)
+            clear();
+    }
 
     Kind kind() const noexcept { return m_kind; }
     std::size_t tableIndex() const noexcept { return tableIndex(m_kind); }

@@ -24,35 +24,43 @@ namespace {
 constexpr std::int32_t userIdClass = 3;
 
 // A formula run in progress on this thread: the formula, by its id when it
-// has one, and the frame it reads.
+// has one, and the frame it reads; the runs it is nested in follow it.
 struct Evaluation {
     std::int32_t id;              // formula id, or noId
     const Formula* formula;       // the object, for a formula without id
     const ContextFrame* frame;    // the frame evaluated against
+    const Evaluation* outer;      // the run this one is nested in; null at the outermost
 
-    bool operator==(const Evaluation& other) const noexcept
+    bool sameRun(const Evaluation& other) const noexcept
     {
         return frame == other.frame && (id != noId ? id == other.id : formula == other.formula);
     }
 };
 
 // Stored schemas can make a formula need its own result; every such run is
-// refused at once instead of recursing until the depth bound.
-thread_local std::vector<Evaluation> evaluations;
+// refused at once instead of recursing until the depth bound. The runs are
+// linked through the guards on the stack, so that holding one costs no
+// allocation.
+thread_local const Evaluation* innermost = nullptr;
 
 // Holds one evaluation on the thread's list for its scope.
 class EvaluationGuard {
 public:
-    explicit EvaluationGuard(const Evaluation& evaluation)
+    EvaluationGuard(std::int32_t id, const Formula* formula, const ContextFrame* frame)
+        : m_evaluation{id, formula, frame, innermost}
     {
-        if (std::find(evaluations.begin(), evaluations.end(), evaluation) != evaluations.end())
-            LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
-        evaluations.push_back(evaluation);
+        for (const Evaluation* run = innermost; run != nullptr; run = run->outer)
+            if (run->sameRun(m_evaluation))
+                LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
+        innermost = &m_evaluation;
     }
-    ~EvaluationGuard() { evaluations.pop_back(); }
+    ~EvaluationGuard() { innermost = m_evaluation.outer; }
 
     EvaluationGuard(const EvaluationGuard&) = delete;
     EvaluationGuard& operator=(const EvaluationGuard&) = delete;
+
+private:
+    Evaluation m_evaluation; // this run, linked to the one it is nested in
 };
 
 } // namespace
@@ -180,9 +188,13 @@ Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
     const std::uint8_t resultType = m_instructions.empty() ? Vm::typeI : m_instructions.front().operandType();
     if (resultType > Vm::typeF)
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Unknown return type"));
-    const EvaluationGuard guard({m_id, this, frame.get()});
+    const EvaluationGuard guard(m_id, this, frame.get());
     Vm::Evaluator evaluator(frame);
-    evaluator.execute(m_instructions.data(), m_instructions.data() + m_instructions.size());
+    const Vm::Word* begin = m_instructions.data();
+    // The tag runs as a no-op: skip it unless it would be refused.
+    if (begin != nullptr && begin->opcode() == 0 && (begin->bytes[1] & 0xC0) == 0)
+        ++begin;
+    evaluator.execute(begin, m_instructions.data() + m_instructions.size());
     if (evaluator.topIndex() < 0)
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula left no value"));
     const Vm::Slot top = evaluator.topSlot();

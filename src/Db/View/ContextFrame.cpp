@@ -236,9 +236,11 @@ void ContextFrame::setType(const Rc::Pointer<Type>& type)
     // A member of a type made in memory has an owner but no owner id yet.
     if (m_pField && m_pField->getRecord().parentId == noId && !m_pField->getParentType()) {
         m_pField->setType(type);
+        forgetPlainMembers();
         return;
     }
     Database* database = getDatabase();
+    forgetPlainMembers();
     if (type) {
         m_pField = Field::create(type->getName(), type);
     } else {
@@ -246,6 +248,12 @@ void ContextFrame::setType(const Rc::Pointer<Type>& type)
         name.assign("void");
         m_pField = Field::create(name, voidTypeId, database);
     }
+}
+
+void ContextFrame::forgetPlainMembers() noexcept
+{
+    for (PlainMember& member : m_plainMembers)
+        member.known = false;
 }
 
 void ContextFrame::clearMemos()
@@ -257,8 +265,9 @@ void ContextFrame::clearMemos()
     m_count = {false, 0};
     m_discriminator = {false, noId};
     m_value.valid = false;
-    m_value.value.clear();
-    m_plainCount = 0;
+    // Moving the view happens for every record: an empty value needs no call.
+    if (m_value.value.kind() != Lang::Atom::Empty)
+        m_value.value.clear();
 }
 
 } // namespace Db

@@ -141,8 +141,14 @@ public:
     // field, neither synthetic nor a pointer, of one element, a fixed length
     // and an offset that follows members of fixed lengths (or is fixed),
     // whose bits lie inside the buffer. False, with value unchanged, for any
-    // other member: getFieldById decides it.
+    // other member: getFieldById decides it. The member's place, once found,
+    // is kept while the frame shows the same field, also over another
+    // buffer: a schema changed after the read is not seen by it.
     bool readPlainMember(std::int32_t id, Lang::Atom& value);
+    // readPlainMember's value as Lang::Atom::getDouble reads it; a double of
+    // 64 bits packed low to high and little-endian is read straight from its
+    // bytes.
+    bool readPlainDouble(std::int32_t id, double& value);
 
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
@@ -235,9 +241,25 @@ private:
         std::uint32_t length = 0;  // its bits
         std::uint32_t kind = 0;    // the storage kind it unpacks as
         unsigned flags = 0;        // the bit buffer's packing flags
+        bool rawDouble = false;    // a double whose 64 bits are its bytes' own
+        bool known = false;        // the entry holds a place
     };
-    std::array<PlainMember, 4> m_plainMembers; // the plain members read since setBuffer
-    std::uint32_t m_plainCount = 0;            // reads of new plain members since setBuffer
+    // The place of plain member id when its bits lie inside the buffer, else
+    // null.
+    const PlainMember* plainMember(std::int32_t id);
+    // Finds and keeps the place of plain member id in its entry; null for
+    // another member.
+    const PlainMember* addPlainMember(std::int32_t id);
+    // Reads the member at place into value.
+    void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
+
+    // Forgets every place kept.
+    void forgetPlainMembers() noexcept;
+
+    // A plain member's place follows from the schema alone, so the places
+    // survive setBuffer, as a reader of records moves the view for every
+    // record; they are dropped when the frame's field changes.
+    std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")

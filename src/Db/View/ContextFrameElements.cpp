@@ -147,6 +147,8 @@ Rc::Pointer<ContextFrame> ContextFrame::getNextArrayField(const Rc::Pointer<Cont
         frame = createChild(field, m_pParent, buffer);
     } else {
         current->setBuffer(buffer.slice(offset, elementLength, true));
+        // Its field now records the next element.
+        current->forgetPlainMembers();
         frame = current;
     }
     if (elementLength == unknown) {

@@ -16,6 +16,10 @@
 #include "Mem/CheckedPointer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "a raw double is read as the host's own");
 
 namespace Db {
 
@@ -203,6 +207,54 @@ bool ContextFrame::mayLayOutPlainMember() noexcept
 {
     // Laying out the member and the ones before it nests two deep.
     return !layoutExhausted && NestingDepth::levels() + 2 <= ContextFrame::maxLayoutDepth;
+}
+
+// Beside the depth it checks, so that a read of a known place makes no call.
+inline const ContextFrame::PlainMember* ContextFrame::plainMember(std::int32_t id)
+{
+    if (!mayLayOutPlainMember())
+        return nullptr;
+    const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
+    if ((!place->known || place->id != id) && (place = addPlainMember(id)) == nullptr)
+        return nullptr;
+    // A member cut short by the buffer's end reads what is left of it.
+    const std::uint32_t available = m_buffer.length();
+    if (place->offset > available || place->length > available - place->offset)
+        return nullptr;
+    return place;
+}
+
+bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
+{
+    const PlainMember* const place = plainMember(id);
+    if (place == nullptr)
+        return false;
+    unpackPlain(*place, value);
+    return true;
+}
+
+bool ContextFrame::readPlainDouble(std::int32_t id, double& value)
+{
+    const PlainMember* const place = plainMember(id);
+    if (place == nullptr)
+        return false;
+    if (!place->rawDouble) {
+        Lang::Atom atom;
+        unpackPlain(*place, atom);
+        value = atom.getDouble();
+        return true;
+    }
+    // Bit i of the window is bit i % 8 of byte i / 8: the 64 bits from a bit
+    // inside a byte reach into a ninth byte, which then lies inside the window.
+    const std::uint8_t* const bytes = m_buffer.data();
+    const std::uint32_t bit = m_buffer.dataBit() + place->offset;
+    const std::uint32_t shift = bit % 8;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes + bit / 8, sizeof bits);
+    if (shift != 0)
+        bits = (bits >> shift) | (std::uint64_t{bytes[bit / 8 + 8]} << (64 - shift));
+    value = std::bit_cast<double>(bits);
+    return true;
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const

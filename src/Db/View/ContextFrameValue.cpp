@@ -70,48 +70,40 @@ Lang::Atom ContextFrame::getValue()
     return value;
 }
 
-bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
+const ContextFrame::PlainMember* ContextFrame::addPlainMember(std::int32_t id)
 {
-    if (!mayLayOutPlainMember())
-        return false;
-    const std::uint32_t known = m_plainCount < m_plainMembers.size() ? m_plainCount : m_plainMembers.size();
-    const PlainMember* place = nullptr;
-    for (std::uint32_t i = 0; i < known && place == nullptr; ++i)
-        if (m_plainMembers[i].id == id)
-            place = &m_plainMembers[i];
-    if (place == nullptr) {
-        if (!m_pField || isArray() || m_pField->getTypeClass() != TYPE_CLASS_STRUCT)
-            return false;
-        const Rc::Pointer<Field> member = m_pField->getSubField(id);
-        if (!member || !isMember(*member) || member->isSynthetic() || member->isPointer())
-            return false;
-        const std::int32_t typeClass = member->getTypeClass();
-        if (typeClass < TYPE_CLASS_BOOL || typeClass > TYPE_CLASS_FLOAT)
-            return false;
-        PlainMember found;
-        found.id = id;
-        if (!plainMemberPlace(*member, found.offset, found.length))
-            return false;
-        found.kind = storageKind(*member);
-        found.flags = packFlags(*member);
-        PlainMember& slot = m_plainMembers[m_plainCount++ % m_plainMembers.size()];
-        slot = found;
-        place = &slot;
-    }
-    // A member cut short by the buffer's end reads what is left of it.
-    const std::uint32_t available = m_buffer.length();
-    if (place->offset > available || place->length > available - place->offset)
-        return false;
-    if ((place->flags & 3) == 0) {
-        value.unpack(place->kind, m_buffer, place->offset, place->length, place->flags);
+    if (!m_pField || isArray() || m_pField->getTypeClass() != TYPE_CLASS_STRUCT)
+        return nullptr;
+    const Rc::Pointer<Field> member = m_pField->getSubField(id);
+    if (!member || !isMember(*member) || member->isSynthetic() || member->isPointer())
+        return nullptr;
+    const std::int32_t typeClass = member->getTypeClass();
+    if (typeClass < TYPE_CLASS_BOOL || typeClass > TYPE_CLASS_FLOAT)
+        return nullptr;
+    PlainMember found;
+    found.id = id;
+    if (!plainMemberPlace(*member, found.offset, found.length))
+        return nullptr;
+    found.kind = storageKind(*member);
+    found.flags = packFlags(*member);
+    found.rawDouble = found.kind == Lang::Atom::Double && found.length == 64 && (found.flags & 3) == 0;
+    found.known = true;
+    PlainMember& slot = m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
+    slot = found;
+    return &slot;
+}
+
+void ContextFrame::unpackPlain(const PlainMember& place, Lang::Atom& value) const
+{
+    if ((place.flags & 3) == 0) {
+        value.unpack(place.kind, m_buffer, place.offset, place.length, place.flags);
     } else {
         // High-to-low and big-endian fields are placed from the first byte
         // of the window they are read in: read them through a view of their
         // own bits, as their frames do.
-        const Bit::Buffer bits = m_buffer.slice(place->offset, place->length, true);
-        value.unpack(place->kind, bits, 0, bits.length(), place->flags);
+        const Bit::Buffer bits = m_buffer.slice(place.offset, place.length, true);
+        value.unpack(place.kind, bits, 0, bits.length(), place.flags);
     }
-    return true;
 }
 
 void ContextFrame::setValue(const Lang::Atom& value)

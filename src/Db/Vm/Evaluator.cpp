@@ -17,16 +17,17 @@ void Evaluator::execute(const Word* begin, const Word* end)
     const Word* const savedPosition = m_position;
     const Word* const savedEnd = m_end;
     m_baseFrame = m_topFrame;
+    m_baseHeld = m_topHeld;
     m_position = begin;
     m_end = end;
     while (m_position < m_end) {
         const Word word = *m_position++;
-        const std::size_t cell = word.cell();
-        if (cell >= cellCount)
+        const std::uint8_t opcode = word.bytes[0];
+        if (opcode >= 32) [[unlikely]]
             invalid(*this, word);
-        handlers[cell](*this, word);
+        dispatch[std::size_t{word.bytes[1]} * 32 + opcode](*this, word);
     }
-    m_topFrame = m_baseFrame;
+    resetTopFrame();
     m_position = savedPosition;
     m_end = savedEnd;
 }
@@ -125,5 +126,19 @@ constexpr std::array<Evaluator::Handler, cellCount> Evaluator::makeHandlers()
 }
 
 constexpr std::array<Evaluator::Handler, cellCount> Evaluator::handlers = makeHandlers();
+
+constexpr std::array<Evaluator::Handler, Evaluator::dispatchSize> Evaluator::makeDispatch()
+{
+    std::array<Handler, dispatchSize> table{};
+    for (std::size_t control = 0; control < 256; ++control)
+        for (std::size_t opcode = 0; opcode < 32; ++opcode) {
+            const std::size_t cell =
+                Word::instruction(static_cast<std::uint8_t>(opcode), static_cast<std::uint8_t>(control)).cell();
+            table[control * 32 + opcode] = cell < cellCount ? handlers[cell] : &invalid;
+        }
+    return table;
+}
+
+constexpr std::array<Evaluator::Handler, Evaluator::dispatchSize> Evaluator::dispatch = makeDispatch();
 
 } // namespace Db::Vm

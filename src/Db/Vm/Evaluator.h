@@ -47,7 +47,11 @@ public:
     Evaluator();
 
     // An evaluator reading the record view frame (null allowed, as above):
-    // frame is the top frame and its type's database the database.
+    // frame is the top frame and its type's database the database. The
+    // evaluator only borrows frame, uncounted: the caller keeps it alive for
+    // the evaluator's life. The frames the words reach from it (a parent, a
+    // navigated member, a global's view) are counted while they are the top
+    // or base frame.
     explicit Evaluator(const Rc::Pointer<ContextFrame>& frame);
 
     ~Evaluator();
@@ -78,6 +82,11 @@ private:
     // Indexed by Word::cell().
     static const std::array<Handler, cellCount> handlers;
     static constexpr std::array<Handler, cellCount> makeHandlers();
+    // The handlers by byte 1 x 32 + opcode, for opcodes 0 to 31: one load
+    // decodes a word, invalid ones included.
+    static constexpr std::size_t dispatchSize = 256 * 32;
+    static const std::array<Handler, dispatchSize> dispatch;
+    static constexpr std::array<Handler, dispatchSize> makeDispatch();
 
     [[noreturn]] static void stackOverflow();
     [[noreturn]] static void stackUnderflow();
@@ -306,13 +315,23 @@ private:
     // null when the word only navigated. iGetGlobal makes a view of the
     // global's value, below the top frame, the top frame.
     static Rc::Pointer<ContextFrame> getField(Evaluator& e, Word w);
+    // The word reads a member of the top frame without index or navigation.
+    static bool isPlainRead(Word w);
     // A read of a plain member of the top frame (ContextFrame::readPlainMember)
     // without index or navigation: its value, and the top frame back at the
     // base. False, changing nothing, for any other read.
     static bool readPlainField(Evaluator& e, Word w, Lang::Atom& value);
+    // The top frame; Rc::Pointer's Lang::NullPointerException without one.
+    ContextFrame& topFrame() const;
+    // Makes frame, counted, the top frame.
+    void setTopFrame(const Rc::Pointer<ContextFrame>& frame);
+    // The top frame back at the base frame.
+    void resetTopFrame();
     static void iGetField(Evaluator& e, Word w);
     static void uGetField(Evaluator& e, Word w);
     static void fGetField(Evaluator& e, Word w);
+    // fGetField through the frames, for any read but a plain one.
+    [[gnu::noinline]] static void fGetFieldFramed(Evaluator& e, Word w);
     static void iGetAttribute(Evaluator& e, Word w);
     static void iGetGlobal(Evaluator& e, Word w);
 
@@ -322,9 +341,14 @@ private:
     std::int32_t m_top = -1;                  // index of the top slot, -1 when empty
     std::uint64_t m_registers[registerCount]; // kept for the evaluator's life; valid where m_stored says
     std::uint32_t m_stored = 0;               // bit n: register n was stored
-    Rc::Pointer<Database> m_database;         // the frame type's database; null without one
-    Rc::Pointer<ContextFrame> m_topFrame;     // the frame field access starts from
-    Rc::Pointer<ContextFrame> m_baseFrame;    // the top frame when the run began
+    // The frames: raw, so that a run that only reads members of the frame
+    // it was given counts no reference; a frame the run reached is kept
+    // alive by the counted pointer beside it (null for the borrowed frame).
+    ContextFrame* m_frame = nullptr;          // the constructor's frame, borrowed; its type's database is the database
+    ContextFrame* m_topFrame = nullptr;       // the frame field access starts from
+    ContextFrame* m_baseFrame = nullptr;      // the top frame when the run began
+    Rc::Pointer<ContextFrame> m_topHeld;      // m_topFrame when the run reached it, else null
+    Rc::Pointer<ContextFrame> m_baseHeld;     // m_baseFrame when the run reached it, else null
 };
 
 } // namespace Db::Vm

@@ -2,6 +2,7 @@
 
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Lang/Truncation.h"
@@ -36,6 +37,12 @@ inline std::uint64_t checkedDivisor(std::uint64_t divisor, const char* handler)
     if (divisor == 0) [[unlikely]]
         divideByZero(handler);
     return divisor;
+}
+
+// The stack form's cast of an i value to f, whatever its 32-bit operand.
+inline bool isIntToDouble(Word w)
+{
+    return w.bytes[0] == static_cast<std::uint8_t>(Opcode::cast) && w.bytes[1] == typeI && w.operand16() == typeF;
 }
 
 // NaN and values out of the signed range give 0x8000000000000000, also when
@@ -83,7 +90,12 @@ void Evaluator::iCastImm(Evaluator& e, Word w)
 {
     const std::uint16_t target = castTarget(w, "Db::Vm::Evaluator::iCastImm");
     const std::uint32_t value = w.operand32();
-    if (target == typeI)
+    if (target == typeI && e.m_position < e.m_end && isIntToDouble(*e.m_position)) {
+        // A constant of a double operation: the push and the cast after it
+        // run as one, with the cast's result.
+        ++e.m_position;
+        e.push(bitsOf(static_cast<double>(static_cast<std::int32_t>(value))));
+    } else if (target == typeI)
         e.push(signExtended(value));
     else if (target == typeU)
         e.push(zeroExtended(value));

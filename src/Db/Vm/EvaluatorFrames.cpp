@@ -30,9 +30,9 @@ constexpr std::uint16_t navigateFlag = 4; // make the sub-frame the top frame
 // Kinds a value read may push.
 constexpr std::int32_t lastValueKind = 17;
 
-Database* databaseOf(const Rc::Pointer<ContextFrame>& frame)
+Database* databaseOf(const ContextFrame* frame)
 {
-    if (!frame)
+    if (frame == nullptr)
         return nullptr;
     const Rc::Pointer<Type> type = frame->getType();
     return type ? type->getDatabase() : nullptr;
@@ -50,30 +50,55 @@ Lang::Atom operandValue(const char* handler, const Rc::Pointer<ContextFrame>& fr
 
 } // namespace
 
-Evaluator::Evaluator(const Rc::Pointer<ContextFrame>& frame) : Evaluator()
-{
-    m_database = databaseOf(frame);
-    m_topFrame = frame;
-}
+// The database is found when a global is read: most formulas read none.
+Evaluator::Evaluator(const Rc::Pointer<ContextFrame>& frame) : m_frame(frame.get()), m_topFrame(m_frame) {}
 
 Evaluator::~Evaluator() = default;
+
+inline ContextFrame& Evaluator::topFrame() const
+{
+    if (m_topFrame == nullptr) [[unlikely]] {
+        // The same refusal as a counted pointer's.
+        const Rc::Pointer<ContextFrame> none;
+        return *none.operator->();
+    }
+    return *m_topFrame;
+}
+
+void Evaluator::setTopFrame(const Rc::Pointer<ContextFrame>& frame)
+{
+    m_topHeld = frame;
+    m_topFrame = frame.get();
+}
+
+void Evaluator::resetTopFrame()
+{
+    m_topFrame = m_baseFrame;
+    m_topHeld = m_baseHeld;
+}
+
+bool Evaluator::isPlainRead(Word w)
+{
+    return (w.operand16() & (indexedFlag | navigateFlag)) == 0 && w.operand32() != parentId;
+}
 
 Rc::Pointer<ContextFrame> Evaluator::getField(Evaluator& e, Word w)
 {
     const std::uint32_t id = w.operand32();
     const std::uint16_t flags = w.operand16();
+    ContextFrame& top = e.topFrame();
     if (id == parentId) {
-        const Rc::Pointer<ContextFrame> parent = e.m_topFrame->getParent();
+        const Rc::Pointer<ContextFrame> parent = top.getParent();
         if (!parent)
             LANG_THROW("Db::Vm::Evaluator::getField", Lang::Exception("No parent context available"));
-        e.m_topFrame = parent;
+        e.setTopFrame(parent);
         return nullptr;
     }
     const std::int32_t memberId = static_cast<std::int32_t>(id);
-    Rc::Pointer<ContextFrame> sub = e.m_topFrame->getFieldById(memberId);
+    Rc::Pointer<ContextFrame> sub = top.getFieldById(memberId);
     if (!sub) {
-        const Rc::Pointer<Field> member = e.m_topFrame->getFieldPointer()->getSubField(memberId);
-        const Lang::String path = e.m_topFrame->getPath();
+        const Rc::Pointer<Field> member = top.getFieldPointer()->getSubField(memberId);
+        const Lang::String path = top.getPath();
         if (!member)
             LANG_THROW("Db::Vm::Evaluator::getField",
                        Lang::Exception(Xtl::format("Attempting to access non-member field {id:%d} in %s", memberId,
@@ -92,7 +117,7 @@ Rc::Pointer<ContextFrame> Evaluator::getField(Evaluator& e, Word w)
         sub = element;
     }
     if (flags & navigateFlag) {
-        e.m_topFrame = sub;
+        e.setTopFrame(sub);
         return nullptr;
     }
     return sub;
@@ -102,11 +127,9 @@ bool Evaluator::readPlainField(Evaluator& e, Word w, Lang::Atom& value)
 {
     // Most reads are of a plain member of the record itself: read its bits
     // where they lie, without a frame for it.
-    if ((w.operand16() & (indexedFlag | navigateFlag)) != 0 || w.operand32() == parentId)
+    if (!isPlainRead(w) || !e.topFrame().readPlainMember(static_cast<std::int32_t>(w.operand32()), value))
         return false;
-    if (!e.m_topFrame->readPlainMember(static_cast<std::int32_t>(w.operand32()), value))
-        return false;
-    e.m_topFrame = e.m_baseFrame;
+    e.resetTopFrame();
     return true;
 }
 
@@ -121,7 +144,7 @@ void Evaluator::iGetField(Evaluator& e, Word w)
     if (!sub)
         return;
     e.push(static_cast<std::uint64_t>(operandValue("Db::Vm::Evaluator::iGetField", sub).getInt64()));
-    e.m_topFrame = e.m_baseFrame;
+    e.resetTopFrame();
 }
 
 void Evaluator::uGetField(Evaluator& e, Word w)
@@ -135,21 +158,31 @@ void Evaluator::uGetField(Evaluator& e, Word w)
     if (!sub)
         return;
     e.push(operandValue("Db::Vm::Evaluator::uGetField", sub).getUint64());
-    e.m_topFrame = e.m_baseFrame;
+    e.resetTopFrame();
 }
 
 void Evaluator::fGetField(Evaluator& e, Word w)
 {
-    Lang::Atom value;
-    if (readPlainField(e, w, value)) {
-        e.push(std::bit_cast<std::uint64_t>(value.getDouble()));
+    // Doubles, the most read, skip the tagged value; most reads start and
+    // end at the base frame.
+    double value;
+    if (isPlainRead(w) && e.m_topFrame != nullptr &&
+        e.m_topFrame->readPlainDouble(static_cast<std::int32_t>(w.operand32()), value)) {
+        if (e.m_topFrame != e.m_baseFrame)
+            e.resetTopFrame();
+        e.push(std::bit_cast<std::uint64_t>(value));
         return;
     }
+    fGetFieldFramed(e, w);
+}
+
+void Evaluator::fGetFieldFramed(Evaluator& e, Word w)
+{
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;
     e.push(std::bit_cast<std::uint64_t>(operandValue("Db::Vm::Evaluator::fGetField", sub).getDouble()));
-    e.m_topFrame = e.m_baseFrame;
+    e.resetTopFrame();
 }
 
 void Evaluator::iGetAttribute(Evaluator& e, Word w)
@@ -157,34 +190,35 @@ void Evaluator::iGetAttribute(Evaluator& e, Word w)
     std::uint32_t value = 0;
     switch (w.operand32()) {
     case 0:
-        value = e.m_topFrame->getLength();
+        value = e.topFrame().getLength();
         break;
     case 1:
-        value = e.m_topFrame->getOffset();
+        value = e.topFrame().getOffset();
         break;
     case 2:
-        value = e.m_topFrame->getCountAttribute();
+        value = e.topFrame().getCountAttribute();
         break;
     case 3:
-        value = e.m_topFrame->getIndexAttribute();
+        value = e.topFrame().getIndexAttribute();
         break;
     default:
         LANG_THROW("Db::Vm::Evaluator::iGetAttribute", Lang::Exception("Invalid attribute id"));
     }
     // Zero-extended whatever the type: an undetermined quantity reads 0xFFFFFFFF.
     e.push(value);
-    e.m_topFrame = e.m_baseFrame;
+    e.resetTopFrame();
 }
 
 void Evaluator::iGetGlobal(Evaluator& e, Word w)
 {
+    const Rc::Pointer<Database> database(databaseOf(e.m_frame));
     const Rc::Pointer<Global> global =
-        e.m_database->getGlobalTable()->getGlobal(static_cast<std::int32_t>(w.operand32()));
+        database->getGlobalTable()->getGlobal(static_cast<std::int32_t>(w.operand32()));
     const Rc::Pointer<Field> field = Field::create(global->getRow().name, global->getType());
     // A global without a type has no field to view its value through; the
     // counted pointer refuses it before any view is built.
     static_cast<void>(*field);
-    e.m_topFrame = Rc::Heap<ContextFrame>::create(field, global->getValue(), e.m_topFrame);
+    e.setTopFrame(Rc::Heap<ContextFrame>::create(field, global->getValue(), Rc::Pointer<ContextFrame>(e.m_topFrame)));
 }
 
 } // namespace Db::Vm

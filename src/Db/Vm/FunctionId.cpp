@@ -5,16 +5,6 @@
 
 namespace Db::Vm {
 
-const FunctionId::Info* FunctionId::getInfo(FunctionId id)
-{
-    return isValid(id) ? &FunctionIdEnumerationTraits::table()[id.m_value] : nullptr;
-}
-
-bool FunctionId::isValid(FunctionId id)
-{
-    return id.m_value >= 0 && static_cast<std::uint32_t>(id.m_value) < FunctionIdEnumerationTraits::count;
-}
-
 const FunctionId::Info* FunctionId::findByName(const std::string& name)
 {
     const Info* table = FunctionIdEnumerationTraits::table();

@@ -19,10 +19,16 @@ public:
     constexpr std::int32_t value() const { return m_value; }
 
     // The entry of id, or null when id is below 0 or above 11.
-    static const Info* getInfo(FunctionId id);
+    static const Info* getInfo(FunctionId id)
+    {
+        return isValid(id) ? &FunctionIdEnumerationTraits::table()[id.m_value] : nullptr;
+    }
 
     // True when 0 <= id <= 11.
-    static bool isValid(FunctionId id);
+    static constexpr bool isValid(FunctionId id)
+    {
+        return id.m_value >= 0 && static_cast<std::uint32_t>(id.m_value) < FunctionIdEnumerationTraits::count;
+    }
 
     // The entry whose name equals name exactly (length and bytes, case
     // sensitive), or null.

@@ -11,19 +11,9 @@ namespace Db::Vm {
 
 namespace {
 
-constexpr std::uint8_t oneDouble[1] = {typeF};
-constexpr std::uint8_t twoDoubles[2] = {typeF, typeF};
-
-constexpr FunctionIdEnumerationTraits::FunctionInfo functions[FunctionIdEnumerationTraits::count] = {
-    {0, "log10", typeF, 1, oneDouble}, {1, "pow", typeF, 2, twoDoubles}, {2, "sqrt", typeF, 1, oneDouble},
-    {3, "min", typeF, 2, twoDoubles},  {4, "max", typeF, 2, twoDoubles}, {5, "log", typeF, 1, oneDouble},
-    {6, "sin", typeF, 1, oneDouble},   {7, "cos", typeF, 1, oneDouble},  {8, "tan", typeF, 1, oneDouble},
-    {9, "asin", typeF, 1, oneDouble},  {10, "acos", typeF, 1, oneDouble}, {11, "atan", typeF, 1, oneDouble},
-};
-
 constexpr bool argumentCountsFit()
 {
-    for (const auto& function : functions) {
+    for (const auto& function : FunctionIdEnumerationTraits::functions) {
         if (function.argumentCount > FunctionIdEnumerationTraits::maxArgumentCount)
             return false;
     }
@@ -32,8 +22,6 @@ constexpr bool argumentCountsFit()
 static_assert(argumentCountsFit());
 
 } // namespace
-
-const FunctionIdEnumerationTraits::FunctionInfo* FunctionIdEnumerationTraits::table() { return functions; }
 
 void FunctionIdEnumerationTraits::call(FunctionId id, double* arguments)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>
@@ -32,8 +33,18 @@ struct FunctionIdEnumerationTraits {
     // The most arguments a function takes.
     static constexpr std::uint32_t maxArgumentCount = 2;
 
-    // The entries, count of them.
-    static const FunctionInfo* table();
+    // The entries, count of them, in id order.
+    static constexpr std::uint8_t oneDouble[1] = {typeF};
+    static constexpr std::uint8_t twoDoubles[2] = {typeF, typeF};
+    static constexpr FunctionInfo functions[count] = {
+        {0, "log10", typeF, 1, oneDouble}, {1, "pow", typeF, 2, twoDoubles}, {2, "sqrt", typeF, 1, oneDouble},
+        {3, "min", typeF, 2, twoDoubles},  {4, "max", typeF, 2, twoDoubles}, {5, "log", typeF, 1, oneDouble},
+        {6, "sin", typeF, 1, oneDouble},   {7, "cos", typeF, 1, oneDouble},  {8, "tan", typeF, 1, oneDouble},
+        {9, "asin", typeF, 1, oneDouble},  {10, "acos", typeF, 1, oneDouble}, {11, "atan", typeF, 1, oneDouble},
+    };
+
+    // The entries; inline, as every call looks its function up.
+    static const FunctionInfo* table() { return functions; }
 
     // REQUIRES: arguments points to the function's argumentCount doubles,
     // first argument first. Writes the result over the first argument and

@@ -98,6 +98,7 @@ TEST_F(FormulaEvaluateTest, Failures)
         {"no words", {}, noValue},
         {"division by zero", tag(0) + constI(1) + word(8, 0x10, 0, 0), {"Divide by zero", "Db::Vm::Evaluator::iDivImm"}},
         {"invalid instruction", tag(0) + word(9, 0x02), {"Invalid Instruction", "Db::Vm::Evaluator::invalid"}},
+        {"tag with byte 1 bit 6", word(0, 0x40) + constI(5), {"Invalid Instruction", "Db::Vm::Evaluator::invalid"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formulaOf(c.words)->evaluate(nullptr); }), c.expected)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,7 +73,12 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                                              " lead " + std::to_string(lead);
                     Lang::Atom fast;
                     ASSERT_TRUE(top->readPlainMember(2, fast)) << name;
-                    EXPECT_EQ(exact(fast), exact(top->getFieldById(2)->getValue())) << name;
+                    const Lang::Atom framed = top->getFieldById(2)->getValue();
+                    EXPECT_EQ(exact(fast), exact(framed)) << name;
+                    double real = 0.0;
+                    ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
+                        << name;
                     ++compared;
                 }
     }
@@ -129,6 +135,52 @@ TEST_F(ContextFramePlainReadTest, PlacesFollowTheBuffer)
     Lang::Atom value;
     EXPECT_TRUE(top->readPlainMember(2, value));
     EXPECT_FALSE(top->readPlainMember(3, value));
+}
+
+// A double read straight from its bytes wherever the view's first bit lies
+// in its byte, and over a view moved to other bits.
+TEST_F(ContextFramePlainReadTest, DoublesFollowTheViewsFirstBit)
+{
+    std::vector<std::uint8_t> wide(bytes);
+    wide.insert(wide.end(), bytes.begin(), bytes.end());
+    for (const std::int32_t lead : {0, 5, 8}) {
+        const Rc::Pointer<ContextFrame> top = Testing::recordFrame(record(lead, 12, 0, 0), bytes);
+        for (std::uint32_t first = 0; first < 8; ++first) {
+            top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, first));
+            const std::string name = "lead " + std::to_string(lead) + " first bit " + std::to_string(first);
+            double real = 0.0;
+            ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+                      std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()))
+                << name;
+            // A window cut from inside another, starting in the middle of a byte.
+            top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, 0).slice(first + 3, 120, true));
+            ASSERT_TRUE(top->readPlainDouble(2, real)) << name << " slice";
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+                      std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()))
+                << name << " slice";
+        }
+        // Too short for the double: left to its frame.
+        top->setBuffer(Bit::Buffer::fromBits(wide.data(), static_cast<std::uint32_t>(lead) + 63, 0));
+        double real = 0.0;
+        EXPECT_FALSE(top->readPlainDouble(2, real));
+    }
+}
+
+// The places kept belong to the frame's type: a frame given another type
+// reads that type's members.
+TEST_F(ContextFramePlainReadTest, PlacesFollowTheType)
+{
+    const Rc::Pointer<ContextFrame> top = Testing::recordFrame(record(0, 12, 0, 0), bytes);
+    double real = 0.0;
+    ASSERT_TRUE(top->readPlainDouble(2, real));
+    top->setType(record(8, 12, 0, 0));
+    ASSERT_TRUE(top->readPlainDouble(2, real));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+              std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()));
+    std::uint64_t shifted = 0;
+    std::memcpy(&shifted, bytes.data() + 1, 8);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(real), shifted);
 }
 
 } // namespace

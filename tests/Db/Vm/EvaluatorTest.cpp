@@ -244,6 +244,13 @@ TEST(Evaluator, Operations)
         {"cast f imm to f", word(1, 0x12, 2, single(0.1f)), bits(static_cast<double>(0.1f))},
         {"cast f imm64 to f", word(1, 0x32, 2) + extension(0.1), bits(0.1)},
         {"cast f imm64 to u", word(1, 0x32, 1) + extension(-1e300), 0x8000000000000000},
+        // A constant of a double operation: the constant, then its cast.
+        {"i constant cast to f", constI(-3) + word(1, 0x00, 2), bits(-3.0)},
+        {"i constant cast to f, any 32-bit operand", constI(7) + word(1, 0x00, 2, 0xFFFFFFFF), bits(7.0)},
+        {"i constant cast to u", constI(-1) + word(1, 0x00, 1), allOnes},
+        {"u constant cast to f", word(1, 0x11, 1, 0xFFFFFFFF) + word(1, 0x01, 2), bits(4294967295.0)},
+        {"cast reached by a jump over the constant", pushI(-8) + word(25, 0x10, 1) + constI(9) + word(1, 0x00, 2),
+         bits(-8.0)},
         // Registers: mov names its register in byte 4, the load in byte 7.
         {"mov and load", pushI(42) + word(31, 0x00, 0, 5) + word(1, 0x20, 0, inByte7(5)), 42},
         {"register 31 in any type",
