@@ -1,11 +1,12 @@
 #include "Db/Vm/BasicBinaryExpression.h"
 
 #include "Db/Vm/Compiler.h"
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include <bit>
 #include <ios>
@@ -216,6 +217,23 @@ void BasicBinaryExpression::compile(std::vector<Word>& words, RegisterMap& regis
         words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
     }
     words.insert(words.end(), own.begin(), own.end());
+}
+
+ExpressionPointer BasicBinaryExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    m_left = m_left->repairMoves(repair);
+    if (m_right && isShortCircuit()) {
+        const MoveRepair::Filled afterLeft = repair.filled();
+        {
+            const MoveRepair::Part part(repair, afterLeft);
+            m_right = m_right->repairMoves(repair);
+        }
+        repair.setFilled(afterLeft);
+    } else if (m_right) {
+        m_right = m_right->repairMoves(repair);
+    }
+    return scope.finish();
 }
 
 } // namespace Db::Vm

@@ -1,9 +1,10 @@
 #include "Db/Vm/BasicUnaryExpression.h"
 
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include <bit>
 #include <ostream>
@@ -103,6 +104,14 @@ void BasicUnaryExpression::compile(std::vector<Word>& words, RegisterMap& regist
     words.push_back(m_word);
     if (!m_operand && (m_word.bytes[1] & registerBit) != 0)
         words.push_back(Word::ofBits(m_immediate));
+}
+
+ExpressionPointer BasicUnaryExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_operand)
+        m_operand = m_operand->repairMoves(repair);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

@@ -14,6 +14,7 @@
 
 namespace Db::Vm {
 
+class MoveRepair;
 class RegisterMap;
 
 // A node of a formula expression tree. Nodes are counted objects made through
@@ -62,6 +63,11 @@ public:
     // node's moves. True when a move was added. The map is not used.
     virtual bool exportDependencies(RegisterMap& registers, DependencyMap shared);
 
+    // Walks the rewritten subtree in the order its code runs and moves in
+    // what it loads unfilled (MoveRepair); returns the node that takes this
+    // node's place. This implementation serves nodes without operands.
+    virtual Rc::Pointer<Expression> repairMoves(MoveRepair& repair);
+
     // The moves to run before the node.
     const MoveList& moves() const { return m_moves; }
 
@@ -69,6 +75,8 @@ public:
     const DependencyMap& dependencies() const { return m_dependencies; }
 
 protected:
+    friend class MoveRepair;
+
     Expression() = default;
     ~Expression() = default;
 

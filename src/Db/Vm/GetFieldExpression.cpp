@@ -5,6 +5,7 @@
 #include "Db/Storage/Database.h"
 #include "Db/Storage/FieldTable.h"
 #include "Db/Vm/CastExpression.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
 #include "Lang/NullPointerException.h"
@@ -150,6 +151,16 @@ void GetFieldExpression::compile(std::vector<Word>& words, RegisterMap& register
     if (m_object)
         m_object->compile(words, registers);
     words.push_back(m_word);
+}
+
+ExpressionPointer GetFieldExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_index)
+        m_index = m_index->repairMoves(repair);
+    if (m_object)
+        m_object = m_object->repairMoves(repair);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

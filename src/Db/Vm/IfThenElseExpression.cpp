@@ -1,8 +1,9 @@
 #include "Db/Vm/IfThenElseExpression.h"
 
 #include "Db/Vm/Compiler.h"
-#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include "Db/Vm/Word.h"
 
@@ -83,6 +84,25 @@ void IfThenElseExpression::compile(std::vector<Word>& words, RegisterMap& regist
     words.push_back(Compiler::jumpWord(0, elseCode.size()));
     words.insert(words.end(), elseCode.begin(), elseCode.end());
     words.insert(words.end(), thenCode.begin(), thenCode.end());
+}
+
+ExpressionPointer IfThenElseExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_condition)
+        m_condition = m_condition->repairMoves(repair);
+    const MoveRepair::Filled afterCondition = repair.filled();
+    MoveRepair::Filled both;
+    both.set();
+    for (ExpressionPointer* branch : {&m_else, &m_then}) {
+        if (!*branch)
+            continue;
+        const MoveRepair::Part part(repair, afterCondition);
+        *branch = (*branch)->repairMoves(repair);
+        both &= repair.filled();
+    }
+    repair.setFilled(afterCondition | both);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

@@ -1,9 +1,10 @@
 #include "Db/Vm/SwitchExpression.h"
 
 #include "Db/Vm/Compiler.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/Word.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
@@ -144,6 +145,28 @@ void SwitchExpression::compile(std::vector<Word>& words, RegisterMap& registers)
         branches[at] = Compiler::jumpWord(immediateBit, branches.size() - at - 1);
     words.insert(words.end(), jumps.begin(), jumps.end());
     words.insert(words.end(), branches.begin(), branches.end());
+}
+
+ExpressionPointer SwitchExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_selector)
+        m_selector = m_selector->repairMoves(repair);
+    const MoveRepair::Filled afterSelector = repair.filled();
+    // A selector that matches no case runs the default, or nothing.
+    MoveRepair::Filled every = afterSelector;
+    if (m_default) {
+        const MoveRepair::Part part(repair, afterSelector);
+        m_default = m_default->repairMoves(repair);
+        every = repair.filled();
+    }
+    for (auto& entry : m_cases) {
+        const MoveRepair::Part part(repair, afterSelector);
+        entry.second = entry.second->repairMoves(repair);
+        every &= repair.filled();
+    }
+    repair.setFilled(afterSelector | every);
+    return scope.finish();
 }
 
 } // namespace Db::Vm
