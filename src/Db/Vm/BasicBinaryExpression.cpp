@@ -11,6 +11,7 @@
 #include <bit>
 #include <ios>
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -139,6 +140,7 @@ bool BasicBinaryExpression::isShortCircuit() const
 
 void BasicBinaryExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     m_left->collectDependencies(m_dependencies);
     if (m_right) {
         if (isShortCircuit()) {
@@ -160,7 +162,7 @@ ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, Depende
         m_dependencies.exportShared(shared);
         m_left = m_left->rewrite(registers, shared);
         if (m_right)
-            m_right = m_right->rewrite(registers, shared);
+            m_right = m_right->rewrite(registers, std::move(shared));
         return result;
     }
     DependencyMap enclosing = shared;
@@ -168,7 +170,7 @@ ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, Depende
     rewriteLeft(registers, enclosing);
     if (m_right) {
         m_dependencies.exportShared(shared);
-        m_right = m_right->rewrite(registers, shared);
+        m_right = m_right->rewrite(registers, std::move(shared));
         registers.activateAll();
     }
     return result;

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -81,6 +82,7 @@ std::ostream& BasicUnaryExpression::print(std::ostream& stream) const
 
 void BasicUnaryExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     if (!m_operand)
         return;
     m_operand->collectDependencies(m_dependencies);
@@ -92,7 +94,7 @@ ExpressionPointer BasicUnaryExpression::rewrite(RegisterMap& registers, Dependen
     ExpressionPointer result = planMoves(registers);
     if (m_operand) {
         m_dependencies.exportShared(shared);
-        m_operand = m_operand->rewrite(registers, shared);
+        m_operand = m_operand->rewrite(registers, std::move(shared));
     }
     return result;
 }

@@ -62,6 +62,7 @@ std::ostream& CallExpression::print(std::ostream& stream) const
 
 void CallExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     for (const ExpressionPointer& argument : m_arguments)
         argument->collectDependencies(m_dependencies);
     m_dependencies.mergeInto(parent);

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -119,6 +120,7 @@ ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const Dep
 
 void CastExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     if (!isCast())
         return;
     m_operand->collectDependencies(m_dependencies);
@@ -130,7 +132,7 @@ ExpressionPointer CastExpression::rewrite(RegisterMap& registers, DependencyMap 
     ExpressionPointer result = planMoves(registers);
     if (isCast()) {
         m_dependencies.exportShared(shared);
-        m_operand = m_operand->rewrite(registers, shared);
+        m_operand = m_operand->rewrite(registers, std::move(shared));
     }
     return result;
 }

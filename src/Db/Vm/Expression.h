@@ -50,8 +50,10 @@ public:
     // tighter.
     virtual std::int32_t precedence() const = 0;
 
-    // Counts the reads of the subtree into the node's own map and merges that
-    // into parent.
+    // Counts the reads of the subtree into the node's own map, afresh, and
+    // merges that into parent: a node reached from two places (a decoded
+    // tree shares what its words kept in a register) counts as one copy at
+    // each.
     virtual void collectDependencies(DependencyMap& parent) = 0;
 
     // Rewrites the subtree for the reads shared in the enclosing scopes

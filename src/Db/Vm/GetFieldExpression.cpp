@@ -124,6 +124,7 @@ std::ostream& GetFieldExpression::print(std::ostream& stream) const
 
 void GetFieldExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     if (m_index) {
         m_index->collectDependencies(m_dependencies);
         m_dependencies.mergeInto(parent);

@@ -8,6 +8,7 @@
 #include "Db/Vm/Word.h"
 
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -30,6 +31,9 @@ std::ostream& IfThenElseExpression::print(std::ostream& stream) const
 
 void IfThenElseExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
+    m_elseDependencies.clear();
+    m_thenDependencies.clear();
     if (!m_condition)
         return;
     if (m_else) {
@@ -60,14 +64,14 @@ ExpressionPointer IfThenElseExpression::rewrite(RegisterMap& registers, Dependen
         DependencyMap branch = enclosing;
         m_elseDependencies.exportShared(branch);
         RegisterMap copy = registers;
-        m_else = m_else->rewrite(copy, branch);
+        m_else = m_else->rewrite(copy, std::move(branch));
         copy.deactivateAll();
         registers = copy;
     }
     if (m_then) {
         DependencyMap branch = enclosing;
         m_thenDependencies.exportShared(branch);
-        m_then = m_then->rewrite(registers, branch);
+        m_then = m_then->rewrite(registers, std::move(branch));
         registers.activateAll();
     }
     return result;

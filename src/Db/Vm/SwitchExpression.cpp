@@ -12,6 +12,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -76,6 +77,8 @@ std::ostream& SwitchExpression::print(std::ostream& stream) const
 
 void SwitchExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
+    m_branchDependencies.clear();
     if (!m_selector)
         return;
     const auto collect = [this](const ExpressionPointer& branch) {
@@ -102,14 +105,14 @@ ExpressionPointer SwitchExpression::rewrite(RegisterMap& registers, DependencyMa
         m_selector = m_selector->rewrite(registers, enclosing);
     }
     // The default is compiled as it was built.
+    // Read, not taken: a node reached from two places is rewritten at each.
+    std::size_t next = 0;
     for (auto& entry : m_cases) {
         DependencyMap branch = enclosing;
-        if (!m_branchDependencies.empty()) {
-            m_branchDependencies.front().exportShared(branch);
-            m_branchDependencies.pop_front();
-        }
+        if (next < m_branchDependencies.size())
+            m_branchDependencies[next++].exportShared(branch);
         RegisterMap copy = registers;
-        entry.second = entry.second->rewrite(copy, branch);
+        entry.second = entry.second->rewrite(copy, std::move(branch));
         copy.deactivateAll();
         registers = copy;
     }
