@@ -206,18 +206,25 @@ void BasicBinaryExpression::rewriteLeft(RegisterMap& registers, const Dependency
 void BasicBinaryExpression::compile(std::vector<Word>& words, RegisterMap& registers)
 {
     m_left->compile(words, registers);
+    if (!isShortCircuit()) {
+        if (m_right)
+            m_right->compile(words, registers);
+        words.push_back(m_word);
+        if (!m_right && (m_word.bytes[1] & registerBit) != 0)
+            words.push_back(Word::ofBits(m_immediate));
+        return;
+    }
+    // The jump over the right operand needs its length first.
     std::vector<Word> own;
     if (m_right)
         m_right->compile(own, registers);
     own.push_back(m_word);
     if (!m_right && (m_word.bytes[1] & registerBit) != 0)
         own.push_back(Word::ofBits(m_immediate));
-    if (isShortCircuit()) {
-        // Keep the left value and skip the right operand when it decides:
-        // zero for "&&", not zero for "||".
-        const bool isAnd = m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd);
-        words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
-    }
+    // Keep the left value and skip the right operand when it decides: zero
+    // for "&&", not zero for "||".
+    const bool isAnd = m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd);
+    words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
     words.insert(words.end(), own.begin(), own.end());
 }
 
