@@ -33,11 +33,9 @@ struct Move {
     std::set<int> loads;     // the registers its code loads
 };
 
-} // namespace
-
-// The code of each move in the order they run.
+// The code of each move of body in the order they run.
 template <class Each>
-static void forEachMove(const Expression& body, RegisterMap& registers, Each each)
+void forEachMove(const Expression& body, RegisterMap& registers, Each each)
 {
     // One shared read can index another, so its code loads the other's
     // register; that move has to run first.
@@ -63,6 +61,8 @@ static void forEachMove(const Expression& body, RegisterMap& registers, Each eac
         pending.erase(ready);
     }
 }
+
+} // namespace
 
 void MoveExpression::compile(std::vector<Word>& words, RegisterMap& registers)
 {
