@@ -157,6 +157,11 @@ void roundTrip(const std::vector<Word>& words)
         std::fprintf(stderr, "decoded as: %s\n", third.text.c_str());
         broken("the compiler's words decode to a tree that compiles to the same words");
     }
+    // Not yet again == compiled: a decoded tree that shares a subtree holding
+    // a choice (such as one indexed read under two increments) still
+    // compiles back to other words, which compile to themselves from then
+    // on. A shared read, indexed or not, under "&&" or "||" compiles back to
+    // its words; the formula harness holds compiled formulas to that.
 }
 
 } // namespace

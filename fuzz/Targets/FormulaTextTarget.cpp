@@ -5,6 +5,7 @@
 #include "Targets/WordBehaviour.h"
 
 #include "Db/Schema/Formula.h"
+#include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/ExpressionReader.h"
@@ -13,6 +14,7 @@
 #include "Db/Vm/Scanner.h"
 #include "Lang/Exception.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace Fuzz {
 namespace {
@@ -225,6 +228,23 @@ bool sameOutcome(const std::optional<Lang::Atom>& a, const std::optional<Lang::A
     broken(promise);
 }
 
+// Decompiles the formula and compiles the decoded tree itself, which holds
+// one node for each read the words kept in a register: the same words.
+void recompileDecoded(const FormulaSchema& schema, const Words& words)
+{
+    std::vector<Word> again;
+    try {
+        Db::Vm::Decompiler decompiler(schema.database());
+        decompiler.execute(words.data() + 1, words.data() + words.size()); // past the tag
+        again = Db::Vm::Compiler().compile(decompiler.pop());
+    } catch (const Lang::Exception& error) {
+        std::fprintf(stderr, "refused: %s\n", error.what());
+        broken("the decoded tree of a compiled formula compiles");
+    }
+    if (!std::equal(again.begin(), again.end(), words.begin() + 1, words.end()))
+        brokenIn(printDecoded(schema, words), "the decoded tree of a compiled formula compiles to its words");
+}
+
 // Decompiles the formula, prints it and compiles the text again: the same
 // words, or what the printer's limits leave of them.
 void reprint(const FormulaSchema& schema, const Db::Formula& formula)
@@ -233,6 +253,7 @@ void reprint(const FormulaSchema& schema, const Db::Formula& formula)
     const Reprint limit = reprintOf(words);
     if (limit == Reprint::nothing)
         return;
+    recompileDecoded(schema, words);
     const std::string printed = printDecoded(schema, words);
     Rc::Pointer<Db::Formula> again;
     try {

@@ -1,15 +1,17 @@
 #include "Db/Vm/BasicBinaryExpression.h"
 
 #include "Db/Vm/Compiler.h"
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include <bit>
 #include <ios>
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -138,6 +140,7 @@ bool BasicBinaryExpression::isShortCircuit() const
 
 void BasicBinaryExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     m_left->collectDependencies(m_dependencies);
     if (m_right) {
         if (isShortCircuit()) {
@@ -159,7 +162,7 @@ ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, Depende
         m_dependencies.exportShared(shared);
         m_left = m_left->rewrite(registers, shared);
         if (m_right)
-            m_right = m_right->rewrite(registers, shared);
+            m_right = m_right->rewrite(registers, std::move(shared));
         return result;
     }
     DependencyMap enclosing = shared;
@@ -167,7 +170,7 @@ ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, Depende
     rewriteLeft(registers, enclosing);
     if (m_right) {
         m_dependencies.exportShared(shared);
-        m_right = m_right->rewrite(registers, shared);
+        m_right = m_right->rewrite(registers, std::move(shared));
         registers.activateAll();
     }
     return result;
@@ -203,19 +206,43 @@ void BasicBinaryExpression::rewriteLeft(RegisterMap& registers, const Dependency
 void BasicBinaryExpression::compile(std::vector<Word>& words, RegisterMap& registers)
 {
     m_left->compile(words, registers);
+    if (!isShortCircuit()) {
+        if (m_right)
+            m_right->compile(words, registers);
+        words.push_back(m_word);
+        if (!m_right && (m_word.bytes[1] & registerBit) != 0)
+            words.push_back(Word::ofBits(m_immediate));
+        return;
+    }
+    // The jump over the right operand needs its length first.
     std::vector<Word> own;
     if (m_right)
         m_right->compile(own, registers);
     own.push_back(m_word);
     if (!m_right && (m_word.bytes[1] & registerBit) != 0)
         own.push_back(Word::ofBits(m_immediate));
-    if (isShortCircuit()) {
-        // Keep the left value and skip the right operand when it decides:
-        // zero for "&&", not zero for "||".
-        const bool isAnd = m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd);
-        words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
-    }
+    // Keep the left value and skip the right operand when it decides: zero
+    // for "&&", not zero for "||".
+    const bool isAnd = m_word.opcode() == static_cast<std::uint8_t>(Opcode::logicalAnd);
+    words.push_back(Compiler::jumpWord(0, own.size(), isAnd ? 3 : 2));
     words.insert(words.end(), own.begin(), own.end());
+}
+
+ExpressionPointer BasicBinaryExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    m_left = m_left->repairMoves(repair);
+    if (m_right && isShortCircuit()) {
+        const MoveRepair::Filled afterLeft = repair.filled();
+        {
+            const MoveRepair::Part part(repair, afterLeft);
+            m_right = m_right->repairMoves(repair);
+        }
+        repair.setFilled(afterLeft);
+    } else if (m_right) {
+        m_right = m_right->repairMoves(repair);
+    }
+    return scope.finish();
 }
 
 } // namespace Db::Vm

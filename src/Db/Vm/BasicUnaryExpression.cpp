@@ -1,12 +1,14 @@
 #include "Db/Vm/BasicUnaryExpression.h"
 
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include <bit>
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -80,6 +82,7 @@ std::ostream& BasicUnaryExpression::print(std::ostream& stream) const
 
 void BasicUnaryExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     if (!m_operand)
         return;
     m_operand->collectDependencies(m_dependencies);
@@ -91,7 +94,7 @@ ExpressionPointer BasicUnaryExpression::rewrite(RegisterMap& registers, Dependen
     ExpressionPointer result = planMoves(registers);
     if (m_operand) {
         m_dependencies.exportShared(shared);
-        m_operand = m_operand->rewrite(registers, shared);
+        m_operand = m_operand->rewrite(registers, std::move(shared));
     }
     return result;
 }
@@ -103,6 +106,14 @@ void BasicUnaryExpression::compile(std::vector<Word>& words, RegisterMap& regist
     words.push_back(m_word);
     if (!m_operand && (m_word.bytes[1] & registerBit) != 0)
         words.push_back(Word::ofBits(m_immediate));
+}
+
+ExpressionPointer BasicUnaryExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_operand)
+        m_operand = m_operand->repairMoves(repair);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

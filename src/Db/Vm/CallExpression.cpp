@@ -1,8 +1,9 @@
 #include "Db/Vm/CallExpression.h"
 
-#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Mem/CheckedPointer.h"
@@ -61,6 +62,7 @@ std::ostream& CallExpression::print(std::ostream& stream) const
 
 void CallExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     for (const ExpressionPointer& argument : m_arguments)
         argument->collectDependencies(m_dependencies);
     m_dependencies.mergeInto(parent);
@@ -82,6 +84,14 @@ void CallExpression::compile(std::vector<Word>& words, RegisterMap& registers)
     for (const ExpressionPointer& argument : m_arguments)
         argument->compile(words, registers);
     words.push_back(m_word);
+}
+
+ExpressionPointer CallExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    for (ExpressionPointer& argument : m_arguments)
+        argument = argument->repairMoves(repair);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

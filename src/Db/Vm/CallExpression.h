@@ -35,6 +35,7 @@ public:
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const Word& word() const { return m_word; }
     const std::vector<ExpressionPointer>& arguments() const { return m_arguments; }

@@ -1,17 +1,19 @@
 #include "Db/Vm/CastExpression.h"
 
-#include "Db/Vm/RegisterMap.h"
-#include "Rc/Heap.h"
 #include "Db/Vm/ConstantPrinter.h"
 #include "Db/Vm/Immediates.h"
-#include "Db/Vm/OperandTypeName.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/OperandTypeName.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Lang/Truncation.h"
+#include "Rc/Heap.h"
 
 #include <bit>
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -118,6 +120,7 @@ ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const Dep
 
 void CastExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     if (!isCast())
         return;
     m_operand->collectDependencies(m_dependencies);
@@ -129,7 +132,7 @@ ExpressionPointer CastExpression::rewrite(RegisterMap& registers, DependencyMap 
     ExpressionPointer result = planMoves(registers);
     if (isCast()) {
         m_dependencies.exportShared(shared);
-        m_operand = m_operand->rewrite(registers, shared);
+        m_operand = m_operand->rewrite(registers, std::move(shared));
     }
     return result;
 }
@@ -146,6 +149,16 @@ void CastExpression::compile(std::vector<Word>& words, RegisterMap& registers)
     m_word.bytes[1] = m_operand->getType();
     if (m_word.operandType() != getType())
         words.push_back(m_word);
+}
+
+ExpressionPointer CastExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (isCast())
+        m_operand = m_operand->repairMoves(repair);
+    else if (m_word.form() == formRegister)
+        repair.load(m_word.bytes[7]);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

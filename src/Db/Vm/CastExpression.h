@@ -52,6 +52,7 @@ public:
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     // A load of the register that holds the read text, of the type of the
     // node shared holds for it; the register is allocated when new.

@@ -139,19 +139,21 @@ std::int32_t maxStackDepth(const std::vector<Word>& code)
     return most;
 }
 
-bool loadsUnsetRegister(const std::vector<Word>& code)
+bool loadsUnsetRegister(const std::vector<Word>& code) { return !unsetLoads(code, {}).empty(); }
+
+std::set<int> unsetLoads(const std::vector<Word>& code, const std::bitset<256>& stored)
 {
-    bool unset = false;
+    std::set<int> unset;
     // The registers that every path to an instruction has stored.
     using Stored = std::bitset<256>;
     const auto after = [&unset](const Word& word, Stored stored) {
         if (is(word, Opcode::cast) && word.form() == formRegister && !stored[word.bytes[7]])
-            unset = true;
+            unset.insert(word.bytes[7]);
         if (is(word, Opcode::mov))
             stored.set(word.bytes[4]);
         return stored;
     };
-    followPaths(code, Stored{}, after, [](Stored& into, const Stored& stored) { into &= stored; });
+    followPaths(code, stored, after, [](Stored& into, const Stored& stored) { into &= stored; });
     return unset;
 }
 

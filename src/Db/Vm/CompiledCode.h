@@ -2,6 +2,7 @@
 
 #include "Db/Vm/Word.h"
 
+#include <bitset>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -21,5 +22,9 @@ std::int32_t maxStackDepth(const std::vector<Word>& code);
 // Whether some path through the code, which starts with no register stored,
 // loads a register before storing it.
 bool loadsUnsetRegister(const std::vector<Word>& code);
+
+// The registers that some path through the code, which starts with the
+// registers of stored stored, loads before storing them.
+std::set<int> unsetLoads(const std::vector<Word>& code, const std::bitset<256>& stored);
 
 } // namespace Db::Vm

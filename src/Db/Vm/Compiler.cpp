@@ -2,6 +2,7 @@
 
 #include "Db/Vm/CompiledCode.h"
 #include "Db/Vm/Evaluator.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
@@ -17,15 +18,16 @@ std::vector<Word> Compiler::compile(const ExpressionPointer& expression) const
     RegisterMap registers;
     std::vector<Word> words;
     analyze(expression, dependencies);
-    const ExpressionPointer rewritten = rewrite(expression, registers, dependencies);
+    ExpressionPointer rewritten = rewrite(expression, registers, dependencies);
     if (registers.size() > Evaluator::registerCount)
         LANG_THROW(Lang::memberName<Compiler>("compile"), Lang::Exception("Formula needs more than 32 registers"));
+    MoveRepair repair(registers);
+    rewritten = rewritten->repairMoves(repair);
     rewritten->compile(words, registers);
     if (maxStackDepth(words) > Evaluator::stackSize)
         LANG_THROW(Lang::memberName<Compiler>("compile"), Lang::Exception("Formula needs more than 64 stack slots"));
-    // A tree that reaches one node from two places (decompiled from words
-    // that store more than a read in a register) has that node rewritten at
-    // each place, and a later rewrite can drop the moves an earlier planned.
+    // The guard of the planning above: words that load a register some path
+    // has not filled are never given out.
     if (loadsUnsetRegister(words))
         LANG_THROW(Lang::memberName<Compiler>("compile"),
                    Lang::Exception("Formula reads a register before it is set"));

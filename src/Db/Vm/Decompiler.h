@@ -59,9 +59,9 @@ public:
     // decoded so far, the same read without operands once (each node's
     // dependency map holds the texts of the reads below it). A few words that store a tree and load it twice
     // double it, so the count is kept without expanding. Trees within the
-    // bound print and compile in under a second and 64 MiB, also under the
-    // sanitizers; chains of a few hundred "&&" and the converter's formulas
-    // stay below it.
+    // bound print and compile, and their words decode, print and compile
+    // again, in under a second and 64 MiB, also under the sanitizers; chains
+    // of a few hundred "&&" and the converter's formulas stay below it.
     static constexpr std::int64_t maxTreeCost = std::int64_t{1} << 15;
 
     // A decoder whose field and global nodes name the fields and globals of

@@ -1,6 +1,7 @@
 #include "Db/Vm/Expression.h"
 
 #include "Db/Vm/MoveExpression.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/RegisterMap.h"
 #include "Rc/Heap.h"
 
@@ -27,6 +28,12 @@ std::string Expression::text() const
     std::ostringstream stream;
     print(stream);
     return stream.str();
+}
+
+ExpressionPointer Expression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    return scope.finish();
 }
 
 ExpressionPointer Expression::planMoves(RegisterMap& registers)

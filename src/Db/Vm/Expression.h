@@ -14,6 +14,7 @@
 
 namespace Db::Vm {
 
+class MoveRepair;
 class RegisterMap;
 
 // A node of a formula expression tree. Nodes are counted objects made through
@@ -49,8 +50,10 @@ public:
     // tighter.
     virtual std::int32_t precedence() const = 0;
 
-    // Counts the reads of the subtree into the node's own map and merges that
-    // into parent.
+    // Counts the reads of the subtree into the node's own map, afresh, and
+    // merges that into parent: a node reached from two places (a decoded
+    // tree shares what its words kept in a register) counts as one copy at
+    // each.
     virtual void collectDependencies(DependencyMap& parent) = 0;
 
     // Rewrites the subtree for the reads shared in the enclosing scopes
@@ -62,6 +65,11 @@ public:
     // node's moves. True when a move was added. The map is not used.
     virtual bool exportDependencies(RegisterMap& registers, DependencyMap shared);
 
+    // Walks the rewritten subtree in the order its code runs and moves in
+    // what it loads unfilled (MoveRepair); returns the node that takes this
+    // node's place. This implementation serves nodes without operands.
+    virtual Rc::Pointer<Expression> repairMoves(MoveRepair& repair);
+
     // The moves to run before the node.
     const MoveList& moves() const { return m_moves; }
 
@@ -69,6 +77,8 @@ public:
     const DependencyMap& dependencies() const { return m_dependencies; }
 
 protected:
+    friend class MoveRepair;
+
     Expression() = default;
     ~Expression() = default;
 

@@ -1,10 +1,11 @@
 #include "Db/Vm/GetAttributeExpression.h"
 
-#include "Db/Vm/CastExpression.h"
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/AttributeId.h"
+#include "Db/Vm/CastExpression.h"
 #include "Db/Vm/GetFieldExpression.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include <ostream>
 #include <string>
@@ -60,6 +61,14 @@ void GetAttributeExpression::compile(std::vector<Word>& words, RegisterMap& regi
     if (m_object)
         m_object->compile(words, registers);
     words.push_back(m_word);
+}
+
+ExpressionPointer GetAttributeExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_object)
+        m_object = m_object->repairMoves(repair);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

@@ -5,6 +5,7 @@
 #include "Db/Storage/Database.h"
 #include "Db/Storage/FieldTable.h"
 #include "Db/Vm/CastExpression.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
 #include "Lang/NullPointerException.h"
@@ -123,6 +124,7 @@ std::ostream& GetFieldExpression::print(std::ostream& stream) const
 
 void GetFieldExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
     if (m_index) {
         m_index->collectDependencies(m_dependencies);
         m_dependencies.mergeInto(parent);
@@ -150,6 +152,16 @@ void GetFieldExpression::compile(std::vector<Word>& words, RegisterMap& register
     if (m_object)
         m_object->compile(words, registers);
     words.push_back(m_word);
+}
+
+ExpressionPointer GetFieldExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_index)
+        m_index = m_index->repairMoves(repair);
+    if (m_object)
+        m_object = m_object->repairMoves(repair);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

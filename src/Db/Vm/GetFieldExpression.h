@@ -69,6 +69,7 @@ public:
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const Word& word() const { return m_word; }
     std::int32_t fieldId() const { return static_cast<std::int32_t>(m_word.operand32()); }

@@ -1,12 +1,14 @@
 #include "Db/Vm/IfThenElseExpression.h"
 
 #include "Db/Vm/Compiler.h"
-#include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 
 #include "Db/Vm/Word.h"
 
 #include <ostream>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -29,6 +31,9 @@ std::ostream& IfThenElseExpression::print(std::ostream& stream) const
 
 void IfThenElseExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
+    m_elseDependencies.clear();
+    m_thenDependencies.clear();
     if (!m_condition)
         return;
     if (m_else) {
@@ -59,14 +64,14 @@ ExpressionPointer IfThenElseExpression::rewrite(RegisterMap& registers, Dependen
         DependencyMap branch = enclosing;
         m_elseDependencies.exportShared(branch);
         RegisterMap copy = registers;
-        m_else = m_else->rewrite(copy, branch);
+        m_else = m_else->rewrite(copy, std::move(branch));
         copy.deactivateAll();
         registers = copy;
     }
     if (m_then) {
         DependencyMap branch = enclosing;
         m_thenDependencies.exportShared(branch);
-        m_then = m_then->rewrite(registers, branch);
+        m_then = m_then->rewrite(registers, std::move(branch));
         registers.activateAll();
     }
     return result;
@@ -83,6 +88,25 @@ void IfThenElseExpression::compile(std::vector<Word>& words, RegisterMap& regist
     words.push_back(Compiler::jumpWord(0, elseCode.size()));
     words.insert(words.end(), elseCode.begin(), elseCode.end());
     words.insert(words.end(), thenCode.begin(), thenCode.end());
+}
+
+ExpressionPointer IfThenElseExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_condition)
+        m_condition = m_condition->repairMoves(repair);
+    const MoveRepair::Filled afterCondition = repair.filled();
+    MoveRepair::Filled both;
+    both.set();
+    for (ExpressionPointer* branch : {&m_else, &m_then}) {
+        if (!*branch)
+            continue;
+        const MoveRepair::Part part(repair, afterCondition);
+        *branch = (*branch)->repairMoves(repair);
+        both &= repair.filled();
+    }
+    repair.setFilled(afterCondition | both);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

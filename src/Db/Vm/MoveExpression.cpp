@@ -1,6 +1,7 @@
 #include "Db/Vm/MoveExpression.h"
 
 #include "Db/Vm/CompiledCode.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
 
@@ -24,17 +25,22 @@ ExpressionPointer MoveExpression::rewrite(RegisterMap& registers, DependencyMap 
     return m_body->rewrite(registers, std::move(shared));
 }
 
-void MoveExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+namespace {
+
+struct Move {
+    std::int32_t reg;        // the register it fills
+    std::vector<Word> code;  // the read and its mov
+    std::set<int> loads;     // the registers its code loads
+};
+
+// The code of each move of body in the order they run.
+template <class Each>
+void forEachMove(const Expression& body, RegisterMap& registers, Each each)
 {
     // One shared read can index another, so its code loads the other's
     // register; that move has to run first.
-    struct Move {
-        std::int32_t reg;        // the register it fills
-        std::vector<Word> code;  // the read and its mov
-        std::set<int> loads;     // the registers its code loads
-    };
     std::vector<Move> pending;
-    for (const auto& [text, node] : m_body->moves()) {
+    for (const auto& [text, node] : body.moves()) {
         Move move{registers.registerOf(text), {}, {}};
         node->compile(move.code, registers);
         move.loads = loadedRegisters(move.code);
@@ -51,10 +57,27 @@ void MoveExpression::compile(std::vector<Word>& words, RegisterMap& registers)
         // Reads cannot depend on each other in a circle; take the first if so.
         if (ready == pending.end())
             ready = pending.begin();
-        words.insert(words.end(), ready->code.begin(), ready->code.end());
+        each(*ready);
         pending.erase(ready);
     }
+}
+
+} // namespace
+
+void MoveExpression::compile(std::vector<Word>& words, RegisterMap& registers)
+{
+    forEachMove(*m_body, registers,
+                [&](const Move& move) { words.insert(words.end(), move.code.begin(), move.code.end()); });
     m_body->compile(words, registers);
+}
+
+ExpressionPointer MoveExpression::repairMoves(MoveRepair& repair)
+{
+    // Moves added to the body join the ones this node runs.
+    const MoveRepair::Scope scope(repair, *m_body, true);
+    forEachMove(*m_body, repair.registers(), [&](const Move& move) { repair.move(move.code, move.reg); });
+    m_body->repairMoves(repair);
+    return ExpressionPointer(this);
 }
 
 } // namespace Db::Vm

@@ -22,6 +22,7 @@ public:
     void collectDependencies(DependencyMap& parent) override;
     // The body rewritten afresh; this node is dropped.
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const ExpressionPointer& body() const { return m_body; }
 

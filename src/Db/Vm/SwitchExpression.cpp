@@ -1,9 +1,10 @@
 #include "Db/Vm/SwitchExpression.h"
 
 #include "Db/Vm/Compiler.h"
+#include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
-#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/Promotion.h"
+#include "Db/Vm/RegisterMap.h"
 #include "Db/Vm/Word.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
@@ -11,6 +12,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace Db::Vm {
 
@@ -75,6 +77,8 @@ std::ostream& SwitchExpression::print(std::ostream& stream) const
 
 void SwitchExpression::collectDependencies(DependencyMap& parent)
 {
+    m_dependencies.clear();
+    m_branchDependencies.clear();
     if (!m_selector)
         return;
     const auto collect = [this](const ExpressionPointer& branch) {
@@ -101,14 +105,14 @@ ExpressionPointer SwitchExpression::rewrite(RegisterMap& registers, DependencyMa
         m_selector = m_selector->rewrite(registers, enclosing);
     }
     // The default is compiled as it was built.
+    // Read, not taken: a node reached from two places is rewritten at each.
+    std::size_t next = 0;
     for (auto& entry : m_cases) {
         DependencyMap branch = enclosing;
-        if (!m_branchDependencies.empty()) {
-            m_branchDependencies.front().exportShared(branch);
-            m_branchDependencies.pop_front();
-        }
+        if (next < m_branchDependencies.size())
+            m_branchDependencies[next++].exportShared(branch);
         RegisterMap copy = registers;
-        entry.second = entry.second->rewrite(copy, branch);
+        entry.second = entry.second->rewrite(copy, std::move(branch));
         copy.deactivateAll();
         registers = copy;
     }
@@ -144,6 +148,28 @@ void SwitchExpression::compile(std::vector<Word>& words, RegisterMap& registers)
         branches[at] = Compiler::jumpWord(immediateBit, branches.size() - at - 1);
     words.insert(words.end(), jumps.begin(), jumps.end());
     words.insert(words.end(), branches.begin(), branches.end());
+}
+
+ExpressionPointer SwitchExpression::repairMoves(MoveRepair& repair)
+{
+    MoveRepair::Scope scope(repair, *this);
+    if (m_selector)
+        m_selector = m_selector->repairMoves(repair);
+    const MoveRepair::Filled afterSelector = repair.filled();
+    // A selector that matches no case runs the default, or nothing.
+    MoveRepair::Filled every = afterSelector;
+    if (m_default) {
+        const MoveRepair::Part part(repair, afterSelector);
+        m_default = m_default->repairMoves(repair);
+        every = repair.filled();
+    }
+    for (auto& entry : m_cases) {
+        const MoveRepair::Part part(repair, afterSelector);
+        entry.second = entry.second->repairMoves(repair);
+        every &= repair.filled();
+    }
+    repair.setFilled(afterSelector | every);
+    return scope.finish();
 }
 
 } // namespace Db::Vm

@@ -43,6 +43,7 @@ public:
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const ExpressionPointer& selector() const { return m_selector; }
     const ExpressionPointer& defaultBranch() const { return m_default; }

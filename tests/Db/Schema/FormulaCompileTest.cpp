@@ -123,6 +123,75 @@ TEST_F(FormulaCompileTest, LongShortCircuitChainsCompileAndEvaluate)
         EXPECT_EQ(valueOf(c.text.c_str(), frame), c.value) << c.text.substr(0, 40);
 }
 
+// Chains of "&&" and "||" whose operands repeat one read, alone and twice
+// under another operator: only some operands of a chain always run, so a
+// register may be filled in one part and loaded in another. Each outcome is
+// what C gives the text, "&&" binding tighter than "||" and evaluation
+// stopping at the operand that decides; the record has no value for the
+// global, so a chain that reaches it stops there.
+TEST_F(FormulaCompileTest, ChainsOverARepeatedReadEvaluateAsWritten)
+{
+    struct Read {
+        const char* text;
+        std::int64_t value; // in the record; -1: reading it fails
+    };
+    const Read reads[] = {{".i", 1}, {".i + .i", 2}, {".arr[.i]", 20}, {".s.x", 7}, {"G.n", -1}};
+    const std::string noGlobal = "Invalid operand \"Rec\".\"G\".\"n\"";
+    struct Operand {
+        const char* form; // R stands for the read
+        std::int64_t (*value)(std::int64_t read);
+    };
+    const Operand operands[] = {
+        {"1", [](std::int64_t) -> std::int64_t { return 1; }},
+        {"R", [](std::int64_t r) { return r; }},
+        {"R | R", [](std::int64_t r) { return r; }},
+        {"R & R", [](std::int64_t r) { return r; }},
+        {"R + R", [](std::int64_t r) { return r + r; }},
+        {"0", [](std::int64_t) -> std::int64_t { return 0; }},
+        {"3", [](std::int64_t) -> std::int64_t { return 3; }},
+    };
+    // The operators between the operands, repeated: all "&&", all "||", or
+    // alternating from either.
+    const char* const shapes[] = {"&&", "||", "&&||", "||&&"};
+    const Rc::Pointer<Db::ContextFrame> frame = record();
+    for (const Read& read : reads) {
+        for (int length = 3; length <= 8; ++length) {
+            for (const std::string shape : shapes) {
+                for (std::size_t first = 0; first < std::size(operands); ++first) {
+                    std::string text;
+                    std::string outcome;   // set once an operand decides or a read fails
+                    bool group = true;     // the "&&" terms so far since the last "||"
+                    for (int k = 0; k < length; ++k) {
+                        const Operand& operand = operands[(first + static_cast<std::size_t>(k) * 3) % std::size(operands)];
+                        const std::string op = k == 0 ? "" : shape.substr(shape.size() == 2 ? 0 : (k - 1) % 2 * 2, 2);
+                        if (k > 0 && op == "||") {
+                            if (group && outcome.empty())
+                                outcome = "i 1";
+                            group = true;
+                        }
+                        if (k > 0)
+                            text += " " + op + " ";
+                        std::string form = operand.form;
+                        const bool reads = form.find('R') != std::string::npos;
+                        for (std::size_t at; (at = form.find('R')) != std::string::npos;)
+                            form.replace(at, 1, read.text);
+                        text += "(" + form + ")";
+                        if (!group || !outcome.empty())
+                            continue; // not evaluated
+                        if (reads && read.value < 0)
+                            outcome = noGlobal;
+                        else
+                            group = operand.value(read.value) != 0;
+                    }
+                    if (outcome.empty())
+                        outcome = group ? "i 1" : "i 0";
+                    EXPECT_EQ(valueOf(text.c_str(), frame), outcome) << text;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FormulaCompileTest, CompiledFormulaIsNewAndTagged)
 {
     const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(".length + 2", rec, nullptr);

@@ -5,6 +5,7 @@
 #include "Db/Vm/BooleanExpression.h"
 #include "Db/Vm/CallExpression.h"
 #include "Db/Vm/CastExpression.h"
+#include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/GetAttributeExpression.h"
 #include "Db/Vm/GetGlobalExpression.h"
@@ -276,14 +277,6 @@ const RefusalCase refusalCases[] = {
      "Formula needs more than 64 stack slots", "Db::Vm::Compiler::compile"},
     {"branchLength", [] { return manyCases(16385); }, "Formula branch too long", "Db::Vm::Compiler::jumpWord"},
     {"switchCases", [] { return manyCases(65536); }, "Too many switch cases", "Db::Vm::SwitchExpression::compile"},
-    // One conditional reached from both operands: its second rewrite drops
-    // the move its first one planned for the sum in its then branch.
-    {"sharedConditional",
-     [] {
-         const ExpressionPointer both = choice(field(5), sum(field(1), field(1)), field(2));
-         return sum(both, both);
-     },
-     "Formula reads a register before it is set", "Db::Vm::Compiler::compile"},
 };
 
 class Refusals : public testing::TestWithParam<RefusalCase> {};
@@ -299,6 +292,21 @@ TEST_P(Refusals, ThrowAtCompileTime)
 
 INSTANTIATE_TEST_SUITE_P(Compiler, Refusals, testing::ValuesIn(refusalCases),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// One choice reached from both operands of a sum, as in a tree decoded from
+// words that keep it in a register: its second rewrite drops the move its
+// first one planned in its then branch, and the move is put back.
+TEST(Compiler, ChoiceReachedTwiceCompilesToItsTree)
+{
+    const ExpressionPointer both = choice(field(5), sum(field(1), field(1)), field(2));
+    const ExpressionPointer tree = sum(both, both);
+    const std::string text = Testing::text(tree);
+    const std::vector<Word> words = compiled(tree);
+    Decompiler decompiler(nullptr);
+    decompiler.execute(words.data(), words.data() + words.size());
+    ASSERT_EQ(decompiler.size(), 1u);
+    EXPECT_EQ(Testing::text(decompiler.pop()), text);
+}
 
 TEST(Compiler, LimitsThemselvesCompile)
 {

@@ -85,6 +85,12 @@ const RoundTripCase roundTripCases[] = {
          const ExpressionPointer read = indexed();
          return make<BinaryExpression<7>>(sum(read, read), field(2));
      }},
+    // The decoded tree holds one indexed read at both places, so the
+    // reads of its index are counted once at each.
+    {"sharedIndexedReadAcrossAndL",
+     [] { return make<AndLExpression>(indexed(), make<BooleanExpression<18>>(field(3), indexed())); }},
+    {"sharedIndexedReadAcrossOrL",
+     [] { return make<OrLExpression>(indexed(), make<OrLExpression>(field(3), sum(indexed(), field(4)))); }},
     {"sharedAttribute",
      [] {
          return sum(make<GetAttributeExpression>(std::uint16_t{0}, field(1)),

@@ -366,28 +366,35 @@ long statusKiB(const std::string& name)
 
 } // namespace
 
-// The costliest trees accepted print and compile within 64 MiB, counted as
-// the growth of the peak resident memory of a child that does nothing else
-// (the sanitizers' quarantine of freed memory included).
-TEST(DecompilerTest, AcceptedTreesPrintAndCompileInBoundedMemory)
+// Each of the costliest trees accepted goes through the round trip of the
+// byte-code harness within 64 MiB: decoded, printed and compiled, three
+// times over. Memory is counted as the growth of the peak resident memory of
+// a child that does nothing else (the sanitizers' quarantine of freed memory
+// included); the alarm only ends a child that hangs.
+TEST(DecompilerTest, AcceptedTreesGoThroughTheRoundTripInBoundedMemory)
 {
-    const Testing::ChildResult result = Testing::runInChild(std::filesystem::temp_directory_path(), [] {
-        // Writing 5 resets the peak to the resident memory now.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = std::max(statusKiB("VmHWM"), statusKiB("VmRSS"));
-        for (const Code& words : largestAccepted()) {
-            Decompiler decompiler(nullptr);
-            decompiler.execute(words.data(), words.data() + words.size());
-            const ExpressionPointer tree = decompiler.pop();
-            std::ostringstream text;
-            tree->print(text);
-            Compiler().compile(tree);
-        }
-        const long grown = statusKiB("VmHWM") - before;
-        std::cout << grown << " KiB";
-        return before > 0 && grown < 64 * 1024 ? 0 : 1;
-    });
-    EXPECT_EQ(result.status, 0) << result.out << result.errors;
+    for (const Code& input : largestAccepted()) {
+        const Testing::ChildResult result =
+            Testing::runInChildBounded(std::filesystem::temp_directory_path(), 120, 0, [&input] {
+                // Writing 5 resets the peak to the resident memory now.
+                std::ofstream("/proc/self/clear_refs") << "5";
+                const long before = std::max(statusKiB("VmHWM"), statusKiB("VmRSS"));
+                std::vector<Word> words = input;
+                for (int pass = 0; pass < 3; ++pass) {
+                    Decompiler decompiler(nullptr);
+                    decompiler.execute(words.data(), words.data() + words.size());
+                    const ExpressionPointer tree = decompiler.pop();
+                    std::ostringstream text;
+                    tree->print(text);
+                    words = Compiler().compile(tree);
+                }
+                const long grown = statusKiB("VmHWM") - before;
+                std::cout << grown << " KiB";
+                return before > 0 && grown < 64 * 1024 ? 0 : 1;
+            });
+        EXPECT_EQ(result.status, 0) << input.size() << " words: " << result.out << result.errors;
+        RecordProperty("grown" + std::to_string(input.size()), result.out);
+    }
 }
 
 // Which cells rebuild something, by opcode: the types and the forms.
