@@ -6,6 +6,7 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FieldList.h"
+#include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
@@ -214,6 +215,11 @@ inline const ContextFrame::PlainMember* ContextFrame::plainMember(std::int32_t i
 {
     if (!mayLayOutPlainMember())
         return nullptr;
+    const std::uint64_t generation = LayoutGeneration::current();
+    if (generation != m_plainGeneration) [[unlikely]] {
+        forgetPlainMembers();
+        m_plainGeneration = generation;
+    }
     const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
     if ((!place->known || place->id != id) && (place = addPlainMember(id)) == nullptr)
         return nullptr;
