@@ -253,6 +253,10 @@ private:
     const PlainMember* addPlainMember(std::int32_t id);
     // Reads the member at place into value.
     void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
+    // readPlainDouble for a member not yet placed or not a raw double.
+    [[gnu::noinline]] bool readPlainValueAsDouble(std::int32_t id, double& value);
+    // The raw double at place. REQUIRES: its bits lie inside the buffer.
+    void readRawDouble(const PlainMember& place, double& value) const;
 
     // Forgets every place kept.
     void forgetPlainMembers() noexcept;

@@ -79,6 +79,15 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
                     EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
                         << name;
+                    // As a double first, placing the member, then from the place kept.
+                    const Rc::Pointer<ContextFrame> fresh =
+                        Testing::recordFrame(record(lead, width.type, length, flags), bytes);
+                    for (int pass = 0; pass < 2; ++pass) {
+                        ASSERT_TRUE(fresh->readPlainDouble(2, real)) << name << " pass " << pass;
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+                                  std::bit_cast<std::uint64_t>(framed.getDouble()))
+                            << name << " pass " << pass;
+                    }
                     ++compared;
                 }
     }
