@@ -2,6 +2,7 @@
 
 #include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/FlagHalves.h"
+#include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
@@ -90,6 +91,9 @@ Rc::Pointer<Field> Field::create(const NameText& name, const Rc::Pointer<Type>& 
     return field;
 }
 
+// Not a layout edit: the record view writes its element fields' places
+// through here for every element, and a member's own place changes only when
+// its type is laid out again.
 FieldRecord& Field::editRecord() noexcept
 {
     m_modified = true;
@@ -98,7 +102,7 @@ FieldRecord& Field::editRecord() noexcept
 
 void Field::setParentType(Type* type)
 {
-    m_modified = true;
+    markModified();
     m_parentType = type;
     if (type != nullptr)
         m_record.parentId = type->getId();
@@ -112,14 +116,14 @@ void Field::detachFrom(const Type* type) noexcept
 
 void Field::setType(const Rc::Pointer<Type>& type)
 {
-    m_modified = true;
+    markModified();
     m_type = type;
     m_record.typeId = idOf(type);
 }
 
 void Field::setTypeId(std::int32_t id)
 {
-    m_modified = true;
+    markModified();
     m_record.typeId = id;
     if (m_type && m_type->getId() != id)
         m_type.reset();
@@ -170,12 +174,19 @@ Rc::Pointer<Field> Field::getUnionMember(std::int32_t value) const
 
 void Field::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
 {
-    m_modified = true;
+    markModified();
     m_record.flags = mergeFlagHalves(m_record.flags, valueLow, valueHigh, maskLow, maskHigh);
+}
+
+void Field::markModified() noexcept
+{
+    m_modified = true;
+    LayoutGeneration::advance();
 }
 
 void Field::setFlagBits(std::int64_t clear, std::int64_t set) noexcept
 {
+    LayoutGeneration::advance();
     m_record.flags = (m_record.flags & ~clear) | set;
 }
 
@@ -249,7 +260,7 @@ std::uint32_t Field::getTti() const noexcept
 
 void Field::setTti(std::uint32_t value)
 {
-    m_modified = true;
+    markModified();
     m_record.tti = value;
     if (isTtiFormula())
         setFlagBits(ttiBits, FIELD_TTI_FIXED);
@@ -263,7 +274,7 @@ void Field::setElement(std::int32_t index, std::int32_t count) noexcept
 
 void Field::setLengthFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_lengthFormula = formula;
     if (formula) {
         setFlagBits(lengthSources, FIELD_LENGTH_FORMULA);
@@ -277,7 +288,7 @@ void Field::setLengthFormula(const Rc::Pointer<Formula>& formula)
 
 void Field::setCountField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     m_countField = field;
     m_countFormula.reset();
     setFlagBits(countSources, field ? FIELD_COUNT_FIELD : std::int64_t{0});
@@ -286,7 +297,7 @@ void Field::setCountField(const Rc::Pointer<Field>& field)
 
 void Field::setCountFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_countFormula = formula;
     m_countField.reset();
     setFlagBits(countSources, formula ? FIELD_COUNT_FORMULA : std::int64_t{0});
@@ -302,7 +313,7 @@ void Field::setDescriminatorField(const Rc::Pointer<Field>& field)
 {
     if (!isUnionTyped())
         return;
-    m_modified = true;
+    markModified();
     m_descriminatorField = field;
     m_descriminatorFormula.reset();
     setFlagBits(descriminatorBits, 0);
@@ -313,7 +324,7 @@ void Field::setDescriminatorFormula(const Rc::Pointer<Formula>& formula)
 {
     if (!isUnionTyped())
         return;
-    m_modified = true;
+    markModified();
     m_descriminatorFormula = formula;
     m_descriminatorField.reset();
     setFlagBits(descriminatorBits, FIELD_DESCRIMINATOR_FORMULA);
@@ -322,7 +333,7 @@ void Field::setDescriminatorFormula(const Rc::Pointer<Formula>& formula)
 
 void Field::setVisibilityField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     m_visibilityField = field;
     m_visibilityFormula.reset();
     setFlagBits(visibilityBits, FIELD_VISIBLE_FIELD);
@@ -331,7 +342,7 @@ void Field::setVisibilityField(const Rc::Pointer<Field>& field)
 
 void Field::setVisibilityFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_visibilityFormula = formula;
     m_visibilityField.reset();
     setFlagBits(visibilityBits, FIELD_VISIBLE_FORMULA);
@@ -340,7 +351,7 @@ void Field::setVisibilityFormula(const Rc::Pointer<Formula>& formula)
 
 void Field::setValidationField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     m_validationField = field;
     m_validationFormula.reset();
     setFlagBits(validationBits, field ? FIELD_VALIDATION_FIELD : std::int64_t{0});
@@ -353,7 +364,7 @@ void Field::setValidationField(const Rc::Pointer<Field>& field)
 
 void Field::setValidationFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_validationFormula = formula;
     m_validationField.reset();
     setFlagBits(validationBits, formula ? FIELD_VALIDATION_FORMULA : std::int64_t{0});
@@ -366,7 +377,7 @@ void Field::setValidationFormula(const Rc::Pointer<Formula>& formula)
 
 void Field::setTtiFrameField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     const bool subframe = isTtiSubframeNumber();
     m_ttiFrameField = field;
     m_ttiFormula.reset();
@@ -376,7 +387,7 @@ void Field::setTtiFrameField(const Rc::Pointer<Field>& field)
 
 void Field::setTtiSubframeField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     m_ttiSubframeField = field;
     m_ttiFormula.reset();
     setFlagBits(ttiBits, FIELD_TTI_SUBFRAME_NUMBER);
@@ -385,7 +396,7 @@ void Field::setTtiSubframeField(const Rc::Pointer<Field>& field)
 
 void Field::setTtiFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_ttiFormula = formula;
     m_ttiFrameField.reset();
     m_ttiSubframeField.reset();
@@ -395,7 +406,7 @@ void Field::setTtiFormula(const Rc::Pointer<Formula>& formula)
 
 void Field::setSyntheticFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_syntheticFormula = formula;
     if (formula)
         setFlagBits(0, FIELD_SYNTHETIC);
@@ -407,7 +418,7 @@ void Field::setCondition(std::int32_t value)
         return;
     if (value == m_record.condition)
         return;
-    m_modified = true;
+    markModified();
     const std::int32_t old = m_record.condition;
     m_record.condition = value;
     // A member entered under -1 moves too, or the map would keep it there.
@@ -417,7 +428,7 @@ void Field::setCondition(std::int32_t value)
 
 void Field::invalidate()
 {
-    m_modified = true;
+    markModified();
     if (isPointer())
         return;
     if (m_parentType != nullptr)

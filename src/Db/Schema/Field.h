@@ -357,6 +357,8 @@ private:
     // held, else when named the formula of that id, then held.
     Rc::Pointer<Formula> formulaSource(Rc::Pointer<Formula>& held, bool named, std::int32_t id) const;
     void setFlagBits(std::int64_t clear, std::int64_t set) noexcept;
+    // Marks the field modified; the views' kept places are worked out again.
+    void markModified() noexcept;
 
     Database* m_database;                     // not counted; null allowed
     Type* m_parentType = nullptr;             // the owner, not counted

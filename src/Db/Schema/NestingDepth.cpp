@@ -7,35 +7,24 @@
 
 namespace Db {
 
-namespace {
-
-thread_local std::uint32_t threadLevels = 0; // levels entered on this thread
-
-} // namespace
-
 NestingDepth::NestingDepth(const NameText& typeName, const char* function) : m_entered(true)
 {
-    if (threadLevels >= maxLevels)
+    if (s_threadLevels >= maxLevels)
         LANG_THROW(function, Lang::Exception("Type \"" + std::string(typeName.data(), typeName.length()) +
                                              "\" nests deeper than " + std::to_string(maxLevels) + " levels"));
-    ++threadLevels;
+    ++s_threadLevels;
 }
 
-NestingDepth::NestingDepth() noexcept : m_entered(threadLevels < maxLevels)
+NestingDepth::NestingDepth() noexcept : m_entered(s_threadLevels < maxLevels)
 {
     if (m_entered)
-        ++threadLevels;
+        ++s_threadLevels;
 }
 
 NestingDepth::~NestingDepth()
 {
     if (m_entered)
-        --threadLevels;
-}
-
-std::uint32_t NestingDepth::levels() noexcept
-{
-    return threadLevels;
+        --s_threadLevels;
 }
 
 } // namespace Db

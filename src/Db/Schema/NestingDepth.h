@@ -34,10 +34,12 @@ public:
     NestingDepth(const NestingDepth&) = delete;
     NestingDepth& operator=(const NestingDepth&) = delete;
 
-    // The levels entered on this thread.
-    static std::uint32_t levels() noexcept;
+    // The levels entered on this thread. Inline: a record view asks before
+    // every plain member it reads.
+    static std::uint32_t levels() noexcept { return s_threadLevels; }
 
 private:
+    static constinit inline thread_local std::uint32_t s_threadLevels = 0; // levels entered on this thread
     bool m_entered; // this object holds a level
 };
 

@@ -5,6 +5,7 @@
 #include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FlagHalves.h"
+#include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Storage/Ids.h"
@@ -119,19 +120,19 @@ void Type::onFinalRelease()
 
 TypeRecord& Type::editRecord() noexcept
 {
-    m_modified = true;
+    markModified();
     return m_record;
 }
 
 void Type::setId(std::int32_t id)
 {
-    m_modified = true;
+    markModified();
     m_record.id = id;
 }
 
 void Type::setName(const NameText& name)
 {
-    m_modified = true;
+    markModified();
     m_record.name = name;
 }
 
@@ -139,7 +140,7 @@ void Type::setKind(std::int32_t typeClass)
 {
     if (typeClass == m_record.typeClass)
         return;
-    m_modified = true;
+    markModified();
     m_record.typeClass = typeClass;
     if (typeClass == TYPE_CLASS_ENUM)
         setLength(64);
@@ -147,7 +148,7 @@ void Type::setKind(std::int32_t typeClass)
 
 void Type::setFlags(std::uint32_t valueLow, std::uint32_t valueHigh, std::uint32_t maskLow, std::uint32_t maskHigh)
 {
-    m_modified = true;
+    markModified();
     m_record.flags = mergeFlagHalves(m_record.flags, valueLow, valueHigh, maskLow, maskHigh);
 }
 
@@ -156,7 +157,7 @@ void Type::setReferencedType(std::int32_t typeId)
     const std::int32_t kind = m_record.typeClass;
     if (kind != TYPE_CLASS_ENUM && kind != TYPE_CLASS_STRUCT && kind != TYPE_CLASS_UNION)
         return;
-    m_modified = true;
+    markModified();
     m_record.parentTypeId = typeId;
 }
 
@@ -164,7 +165,7 @@ void Type::setDefaultField(std::int32_t fieldId)
 {
     if (m_record.typeClass != TYPE_CLASS_UNION || m_record.listId == fieldId)
         return;
-    m_modified = true;
+    markModified();
     m_record.listId = fieldId;
 }
 
@@ -189,7 +190,7 @@ bool Type::isCUnion() const noexcept
 
 void Type::setLength(std::int32_t bits)
 {
-    m_modified = true;
+    markModified();
     m_record.length = bits;
     if (bits == -1) {
         m_record.flags &= ~TYPE_LENGTH_FIXED;
@@ -204,12 +205,12 @@ void Type::setComputedLength(std::int32_t bits)
     if ((m_record.flags & lengthSources) != 0 || m_record.length == bits)
         return;
     m_record.length = bits;
-    m_modified = true;
+    markModified();
 }
 
 void Type::setLengthField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     m_lengthField = field;
     m_record.flags &= ~lengthSources;
     if (field) {
@@ -229,7 +230,7 @@ Rc::Pointer<Field> Type::getLengthField()
 
 void Type::setLengthFormula(const Rc::Pointer<Formula>& formula)
 {
-    m_modified = true;
+    markModified();
     m_lengthFormula = formula;
     m_record.flags &= ~lengthSources;
     if (formula) {
@@ -238,6 +239,12 @@ void Type::setLengthFormula(const Rc::Pointer<Formula>& formula)
     } else {
         calculateLength();
     }
+}
+
+void Type::markModified() noexcept
+{
+    m_modified = true;
+    LayoutGeneration::advance();
 }
 
 bool Type::isAggregate() const noexcept
@@ -297,7 +304,7 @@ void Type::appendField(const Rc::Pointer<Field>& field)
 
 void Type::attachField(const Rc::Pointer<Field>& field)
 {
-    m_modified = true;
+    markModified();
     field->setDatabase(m_database);
     field->setParentType(this);
     field->invalidate();
@@ -343,6 +350,7 @@ Rc::Pointer<Field> Type::getFieldAt(std::size_t index)
 
 void Type::clearFieldList()
 {
+    LayoutGeneration::advance();
     const auto guard = m_mutex.scopedLock();
     // Taken out first: a member's release may run code that asks this type.
     FieldList::Entries dropped;
@@ -405,7 +413,7 @@ void Type::addEnumValue(const Rc::Pointer<EnumValue>& value)
 {
     if (!value || !isEnumeration())
         return;
-    m_modified = true;
+    markModified();
     value->setDatabase(m_database);
     getEnumValueList()->append(value);
 }
@@ -425,7 +433,7 @@ void Type::invalidate()
 {
     if (m_modified)
         return;
-    m_modified = true;
+    markModified();
     if (!isAggregate())
         return;
     const NestingDepth level(m_record.name, "Db::Type::invalidate");

@@ -267,6 +267,8 @@ private:
     void setComputedLength(std::int32_t bits);
     // The pointer width of the database; Lang::NullPointerException without.
     std::int32_t getPointerWidth() const;
+    // Marks the type modified; the views' kept places are worked out again.
+    void markModified() noexcept;
     bool isAggregate() const noexcept;
     bool isEnumeration() const noexcept;
 

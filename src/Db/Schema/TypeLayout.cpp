@@ -3,6 +3,7 @@
 
 #include "Db/Schema/BuiltinType.h"
 #include "Db/Schema/Field.h"
+#include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Ids.h"
@@ -140,6 +141,8 @@ void Type::calculateLength()
         return;
     const NestingDepth level(m_record.name, "Db::Type::calculateLength");
     m_layoutPending = false;
+    // The members' offsets are written below through their records.
+    LayoutGeneration::advance();
     const Mem::SharedPointer<FieldList> list = getFieldList();
     // A copy: laying out a member may reach this type's list again.
     const FieldList::Entries members = list->entries();

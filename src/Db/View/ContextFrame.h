@@ -142,8 +142,9 @@ public:
     // and an offset that follows members of fixed lengths (or is fixed),
     // whose bits lie inside the buffer. False, with value unchanged, for any
     // other member: getFieldById decides it. The member's place, once found,
-    // is kept while the frame shows the same field, also over another
-    // buffer: a schema changed after the read is not seen by it.
+    // is kept while the frame shows the same field and no schema is edited
+    // (LayoutGeneration), also over another buffer; it is checked against
+    // the buffer's length at every read.
     bool readPlainMember(std::int32_t id, Lang::Atom& value);
     // readPlainMember's value as Lang::Atom::getDouble reads it; a double of
     // 64 bits packed low to high and little-endian is read straight from its
@@ -252,14 +253,20 @@ private:
     const PlainMember* addPlainMember(std::int32_t id);
     // Reads the member at place into value.
     void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
+    // readPlainDouble for a member not yet placed or not a raw double.
+    [[gnu::noinline]] bool readPlainValueAsDouble(std::int32_t id, double& value);
+    // The raw double at place. REQUIRES: its bits lie inside the buffer.
+    void readRawDouble(const PlainMember& place, double& value) const;
 
     // Forgets every place kept.
     void forgetPlainMembers() noexcept;
 
     // A plain member's place follows from the schema alone, so the places
     // survive setBuffer, as a reader of records moves the view for every
-    // record; they are dropped when the frame's field changes.
+    // record; they are dropped when the frame's field changes or a schema
+    // is edited.
     std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
+    std::uint64_t m_plainGeneration = 0;       // the LayoutGeneration the places were found under
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")

@@ -6,6 +6,7 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FieldList.h"
+#include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
@@ -214,6 +215,11 @@ inline const ContextFrame::PlainMember* ContextFrame::plainMember(std::int32_t i
 {
     if (!mayLayOutPlainMember())
         return nullptr;
+    const std::uint64_t generation = LayoutGeneration::current();
+    if (generation != m_plainGeneration) [[unlikely]] {
+        forgetPlainMembers();
+        m_plainGeneration = generation;
+    }
     const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
     if ((!place->known || place->id != id) && (place = addPlainMember(id)) == nullptr)
         return nullptr;
@@ -233,7 +239,38 @@ bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
     return true;
 }
 
+[[gnu::always_inline]] inline void ContextFrame::readRawDouble(const PlainMember& place, double& value) const
+{
+    // Bit i of the window is bit i % 8 of byte i / 8: the 64 bits from a bit
+    // inside a byte reach into a ninth byte, which then lies inside the window.
+    const std::uint8_t* const bytes = m_buffer.data();
+    const std::uint32_t bit = m_buffer.dataBit() + place.offset;
+    const std::uint32_t shift = bit % 8;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes + bit / 8, sizeof bits);
+    if (shift != 0)
+        bits = (bits >> shift) | (std::uint64_t{bytes[bit / 8 + 8]} << (64 - shift));
+    value = std::bit_cast<double>(bits);
+}
+
+// A raw double already placed is read without a call, so that the read
+// needs no stack frame; anything else takes readPlainValueAsDouble.
 bool ContextFrame::readPlainDouble(std::int32_t id, double& value)
+{
+    if (!mayLayOutPlainMember())
+        return false;
+    const PlainMember& place = m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
+    if (LayoutGeneration::current() != m_plainGeneration || !place.known || place.id != id || !place.rawDouble)
+        [[unlikely]]
+        return readPlainValueAsDouble(id, value);
+    const std::uint32_t available = m_buffer.length();
+    if (place.offset > available || place.length > available - place.offset)
+        return false;
+    readRawDouble(place, value);
+    return true;
+}
+
+bool ContextFrame::readPlainValueAsDouble(std::int32_t id, double& value)
 {
     const PlainMember* const place = plainMember(id);
     if (place == nullptr)
@@ -244,16 +281,7 @@ bool ContextFrame::readPlainDouble(std::int32_t id, double& value)
         value = atom.getDouble();
         return true;
     }
-    // Bit i of the window is bit i % 8 of byte i / 8: the 64 bits from a bit
-    // inside a byte reach into a ninth byte, which then lies inside the window.
-    const std::uint8_t* const bytes = m_buffer.data();
-    const std::uint32_t bit = m_buffer.dataBit() + place->offset;
-    const std::uint32_t shift = bit % 8;
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, bytes + bit / 8, sizeof bits);
-    if (shift != 0)
-        bits = (bits >> shift) | (std::uint64_t{bytes[bit / 8 + 8]} << (64 - shift));
-    value = std::bit_cast<double>(bits);
+    readRawDouble(*place, value);
     return true;
 }
 

@@ -79,6 +79,15 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
                     EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
                         << name;
+                    // As a double first, placing the member, then from the place kept.
+                    const Rc::Pointer<ContextFrame> fresh =
+                        Testing::recordFrame(record(lead, width.type, length, flags), bytes);
+                    for (int pass = 0; pass < 2; ++pass) {
+                        ASSERT_TRUE(fresh->readPlainDouble(2, real)) << name << " pass " << pass;
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+                                  std::bit_cast<std::uint64_t>(framed.getDouble()))
+                            << name << " pass " << pass;
+                    }
                     ++compared;
                 }
     }
@@ -184,3 +193,43 @@ TEST_F(ContextFramePlainReadTest, PlacesFollowTheType)
 }
 
 } // namespace
+
+// A schema edited after a read moves the places kept: the member then reads
+// where its frame finds it, or is left to its frame when it no longer lies
+// inside the bits.
+TEST_F(ContextFramePlainReadTest, PlacesFollowSchemaEdits)
+{
+    struct Edit {
+        std::int32_t leadType;   // the lead member's new type
+        bool inside;             // the double still lies inside the 12 bytes
+        std::size_t firstByte;   // where its bytes then start
+    };
+    constexpr std::int32_t uint64 = 8;
+    constexpr std::int32_t float64 = 12;
+    const Edit edits[] = {{Testing::Builtin::Uint16, true, 2}, {uint64, false, 0}};
+    for (const Edit& edit : edits) {
+        const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "R");
+        const Rc::Pointer<Db::Field> lead = withId(schema.field("lead", Testing::Builtin::Uint8), 1);
+        type->addField(lead);
+        type->addField(withId(schema.field("x", float64), 2));
+        type->addField(withId(schema.field("tail", Testing::Builtin::Uint8), 3));
+        const Rc::Pointer<ContextFrame> top = Testing::recordFrame(type, bytes);
+        double real = 0.0;
+        ASSERT_TRUE(top->readPlainDouble(2, real));
+        Lang::Atom value;
+        ASSERT_TRUE(top->readPlainMember(2, value));
+
+        lead->setType(schema.builtin(edit.leadType));
+        type->calculateLength();
+        const std::string name = "lead type " + std::to_string(edit.leadType);
+        ASSERT_EQ(top->readPlainDouble(2, real), edit.inside) << name;
+        ASSERT_EQ(top->readPlainMember(2, value), edit.inside) << name;
+        if (!edit.inside)
+            continue;
+        std::uint64_t expected = 0;
+        std::memcpy(&expected, bytes.data() + edit.firstByte, 8);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(real), expected) << name;
+        EXPECT_EQ(exact(value), exact(top->getFieldById(2)->getValue())) << name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value.getDouble()), expected) << name;
+    }
+}
