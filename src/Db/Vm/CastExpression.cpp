@@ -96,6 +96,11 @@ std::int32_t CastExpression::precedence() const
     return m_operand->precedence();
 }
 
+bool CastExpression::closesItsText() const
+{
+    return isCast() && m_word.operandType() <= getType() && m_operand->closesItsText();
+}
+
 std::ostream& CastExpression::print(std::ostream& stream) const
 {
     if (m_word.form() == formRegister)

@@ -48,6 +48,8 @@ public:
     // 0 for a constant, a register load and a narrowing cast; otherwise the
     // operand's, since a widening cast prints as its operand alone.
     std::int32_t precedence() const override;
+    // The operand's for a widening cast, as its precedence.
+    bool closesItsText() const override;
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;

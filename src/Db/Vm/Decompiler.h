@@ -4,6 +4,7 @@
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/GetAttributeExpression.h"
 #include "Db/Vm/GetFieldExpression.h"
+#include "Db/Vm/Promotion.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
 #include "Rc/Heap.h"
@@ -147,7 +148,8 @@ private:
 
     // Pushes a new node of class Node built from args, above operands of
     // extent below; "Invalid Instruction", before building it, when it would
-    // be too deep or cost too much.
+    // be too deep or cost too much, and after, when the casts it made to
+    // bring its operands to one type make it cost too much.
     template <class Node, class... Args>
     void pushNew(const Below& below, Args&&... args);
 
@@ -223,8 +225,13 @@ template <class Node, class... Args>
 void Decompiler::pushNew(const Below& below, Args&&... args)
 {
     constexpr bool read = std::is_same_v<Node, GetFieldExpression> || std::is_same_v<Node, GetAttributeExpression>;
-    Entry entry = measured(below);
-    entry.node = Rc::Heap<Node>::create(std::forward<Args>(args)...);
+    measured(below);
+    const std::int64_t casts = castsMade();
+    ExpressionPointer node = Rc::Heap<Node>::create(std::forward<Args>(args)...);
+    Below all = below;
+    all.nodes += castsMade() - casts;
+    Entry entry = measured(all);
+    entry.node = std::move(node);
     place(std::move(entry), read);
 }
 

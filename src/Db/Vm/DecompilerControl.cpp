@@ -96,8 +96,11 @@ void Decompiler::switchOp(Decompiler& d, Word w)
     const Word* const end = d.forward(defaultEnd + 1, defaultEnd->offset16());
 
     const Entry defaultBranch = defaultCode != defaultEnd ? d.block(defaultCode, defaultEnd) : Entry{};
+    // The casts that bring the branches to one type are nodes of the switch.
+    std::int64_t casts = castsMade();
     const Rc::Pointer<SwitchExpression> node = Rc::Heap<SwitchExpression>::create(selector.node, defaultBranch.node);
     Below below = under(selector, defaultBranch);
+    below.nodes += castsMade() - casts;
     for (std::int32_t k = 0; k < count; ++k) {
         const Word* const begin = caseCode(k);
         const Word* const caseEnd = k + 1 < count ? caseCode(k + 1) - 1 : end;
@@ -105,7 +108,9 @@ void Decompiler::switchOp(Decompiler& d, Word w)
             invalid();
         const Entry branch = d.block(begin, caseEnd);
         below += branch;
+        casts = castsMade();
         node->addCase(values[k].bits(), branch.node);
+        below.nodes += castsMade() - casts;
     }
     d.m_position = end;
     d.push(node, below);

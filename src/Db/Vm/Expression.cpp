@@ -23,6 +23,8 @@ bool Expression::exportDependencies(RegisterMap& registers, DependencyMap)
     return added;
 }
 
+bool Expression::closesItsText() const { return false; }
+
 std::string Expression::text() const
 {
     std::ostringstream stream;

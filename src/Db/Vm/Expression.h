@@ -50,6 +50,11 @@ public:
     // tighter.
     virtual std::int32_t precedence() const = 0;
 
+    // True when the node's text ends in a closing bracket of its own (a
+    // switch's "}"), so that no operator written after it reaches into it,
+    // whatever its precedence says. False here.
+    virtual bool closesItsText() const;
+
     // Counts the reads of the subtree into the node's own map, afresh, and
     // merges that into parent: a node reached from two places (a decoded
     // tree shares what its words kept in a register) counts as one copy at

@@ -24,7 +24,13 @@ std::int32_t IfThenElseExpression::precedence() const { return 12; }
 
 std::ostream& IfThenElseExpression::print(std::ostream& stream) const
 {
-    m_condition->print(stream) << " ? ";
+    // A switch binds as 12 under operators, whose texts key the registers
+    // of formulas compiled before, but its "}" ends it as a condition.
+    if (m_condition->precedence() >= precedence() && !m_condition->closesItsText())
+        m_condition->print(stream << "(") << ")";
+    else
+        m_condition->print(stream);
+    stream << " ? ";
     m_then->print(stream) << " : ";
     return m_else->print(stream);
 }

@@ -16,7 +16,9 @@ public:
 
     // The branches' common type.
     std::uint8_t getType() const override;
-    // condition " ? " then " : " else, with no parentheses added.
+    // condition " ? " then " : " else. The operator groups to the right: the
+    // condition is put in parentheses when it binds no tighter than 12 and
+    // does not close its text; the branches never are.
     std::ostream& print(std::ostream& stream) const override;
     // 12.
     std::int32_t precedence() const override;

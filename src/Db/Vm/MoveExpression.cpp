@@ -18,6 +18,8 @@ std::ostream& MoveExpression::print(std::ostream& stream) const { return m_body-
 
 std::int32_t MoveExpression::precedence() const { return m_body->precedence(); }
 
+bool MoveExpression::closesItsText() const { return m_body->closesItsText(); }
+
 void MoveExpression::collectDependencies(DependencyMap& parent) { m_body->collectDependencies(parent); }
 
 ExpressionPointer MoveExpression::rewrite(RegisterMap& registers, DependencyMap shared)

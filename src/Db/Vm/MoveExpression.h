@@ -15,6 +15,7 @@ public:
     std::uint8_t getType() const override;
     std::ostream& print(std::ostream& stream) const override;
     std::int32_t precedence() const override;
+    bool closesItsText() const override;
 
     // The body's moves, each after the moves whose registers its code loads
     // and otherwise in the order of their texts, then the body's code.

@@ -65,6 +65,8 @@ std::uint8_t SwitchExpression::getType() const { return m_type; }
 
 std::int32_t SwitchExpression::precedence() const { return 12; }
 
+bool SwitchExpression::closesItsText() const { return true; }
+
 std::ostream& SwitchExpression::print(std::ostream& stream) const
 {
     m_selector->print(stream << "switch( ") << ") {";

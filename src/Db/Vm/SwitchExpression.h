@@ -39,6 +39,8 @@ public:
     std::ostream& print(std::ostream& stream) const override;
     // 12.
     std::int32_t precedence() const override;
+    // True.
+    bool closesItsText() const override;
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;

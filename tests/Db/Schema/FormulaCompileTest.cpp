@@ -91,6 +91,9 @@ TEST_F(FormulaCompileTest, RecordTextsReadTheRecord)
         {".arr.@count", "i 3"},
         {"E.V * .a", "i -9"},
         {"switch(.i){case 1: .b; default: 0;}", "u 5"},
+        // Reads whose indexes differ only in how their conditionals nest.
+        {"(.a ? 0 : .i) ? 1 : 2", "i 2"},
+        {".arr[(.a ? 0 : .i) ? 1 : 2] + .arr[.a ? 0 : .i ? 1 : 2]", "u 40"},
     };
     const Rc::Pointer<Db::ContextFrame> frame = record();
     for (const Case& c : cases)
@@ -228,26 +231,55 @@ TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
             << c.text;
 }
 
-// Read, compile, decode the words, print and compile again: the same text,
-// the same words.
+// Read, compile, decode the words and print: the same text, which reads
+// back to the same words, and so does the decoded tree.
 TEST_F(FormulaCompileTest, TextsSurviveTheDecompiler)
 {
-    const char* texts[] = {
-        ".length + 2",
-        ".a + .a * .b",
-        ".s[.i].x * 2",
-        ".arr[.i] + .arr[.i]",
-        ".^.p - .^",
-        "switch(.i){case 1: 10; case 5: .a; default: .f;}",
-        ".a ? .b : .f",
-        ".a && .b || !.i",
-        "G.f + E.V",
-        "pow(.a, 2) + sqrt(.f) + min(.a, .b)",
-        "1.3f * .f - 0.1",
-        "~.a ^ .b << 3 >> 1 | .i & 4294967296i64",
-        ".@index + .s.@count",
+    // The fields print by id here; by name the printed text reads again.
+    const auto named = [this](std::string text) {
+        for (const Rc::Pointer<Db::Type>& type : keep) {
+            if (type->getKind() != Db::TYPE_CLASS_STRUCT)
+                continue;
+            for (auto member = type->fieldsBegin(); member != type->fieldsEnd(); ++member) {
+                const std::string id = "{id:" + std::to_string((*member)->getId()) + "}";
+                const Db::NameText& name = (*member)->getName();
+                for (std::size_t at; (at = text.find(id)) != std::string::npos;)
+                    text.replace(at, id.size(), std::string(name.data(), name.length()));
+            }
+        }
+        return text;
     };
-    for (const char* text : texts) {
+    struct Case {
+        const char* text;
+        bool rereads = true; // whether the printed text reads back to the same words
+    };
+    const Case cases[] = {
+        {".length + 2"},
+        {".a + .a * .b"},
+        {".s[.i].x * 2"},
+        {".arr[.i] + .arr[.i]"},
+        {".^.p - .^"},
+        {"switch(.i){case 1: 10; case 5: .a; default: .f;}"},
+        {".a ? .b : .f"},
+        {".a && .b || !.i"},
+        // An enum value is a 64-bit constant; its text reads as 32 bits.
+        {"G.f + E.V", false},
+        {"pow(.a, 2) + sqrt(.f) + min(.a, .b)"},
+        {"1.3f * .f - 0.1"},
+        {"~.a ^ .b << 3 >> 1 | .i & 4294967296i64"},
+        {".@index + .s.@count"},
+        // A conditional is the left operand of a right-associative operator.
+        {"(.a ? .b : .i) ? 1 : 2"},
+        {"((.a ? .b : .i) ? .f : 2) ? 3 : 4"},
+        {".a ? .b : .i ? 1 : 2"},
+        {".a ? (.b ? 1 : 2) : 3"},
+        {"(.a ? .b : .i) + 1 < -(.a ? 1 : .f)"},
+        {".a || .b ? 1 : .i && .a"},
+        {"switch(.i){case 1: .a;} ? 1 : 2"},
+        {".arr[(.a ? 0 : .i) ? 1 : 2] + .arr[.a ? 0 : .i ? 1 : 2]"},
+    };
+    for (const Case& c : cases) {
+        const char* text = c.text;
         Db::Vm::ExpressionReader reader(database, nullptr, rec);
         const Db::Vm::ExpressionPointer tree = reader.read(text);
         ASSERT_TRUE(reader.succeeded()) << text;
@@ -263,6 +295,10 @@ TEST_F(FormulaCompileTest, TextsSurviveTheDecompiler)
         const std::vector<Db::Vm::Word> again = Db::Vm::Compiler().compile(decoded);
         EXPECT_EQ(Testing::hex(again), Testing::hex(std::vector<Db::Vm::Word>(words.begin() + 1, words.end())))
             << text;
+        if (c.rereads) {
+            const Rc::Pointer<Db::Formula> reread = Db::Formula::compile(named(printed).c_str(), rec, nullptr);
+            EXPECT_EQ(Testing::hex(reread->getInstructions()), Testing::hex(words)) << printed;
+        }
     }
 }
 

@@ -71,6 +71,12 @@ ExpressionPointer sum(const ExpressionPointer& a, const ExpressionPointer& b)
     return make<BinaryExpression<5>>(a, b);
 }
 
+// A conditional over three fields from first on.
+ExpressionPointer choiceOf(std::int32_t first)
+{
+    return make<IfThenElseExpression>(field(first), field(first + 1), field(first + 2));
+}
+
 ExpressionPointer sampleSwitch()
 {
     auto node = Rc::Heap<SwitchExpression>::create(field(4), constI(0));
@@ -228,11 +234,44 @@ const TreeCase treeCases[] = {
     {"callOutsideTable", [] { return make<CallExpression>(FunctionId(40)); }, typeF, "invalid()",
      "1E 12 00 00 28 00 00 00"},
 
-    // Conditionals print without parentheses.
+    // A conditional adds no parentheses of its own but around a condition
+    // that binds no tighter (the operator groups to the right); as an operand
+    // it takes them like any other.
     {"ifThenElse", [] { return make<IfThenElseExpression>(field(1), field(2), field(3, typeU)); }, typeU,
      ".{id:1} ? .{id:2} : .{id:3}", ""},
-    {"conditionalOperand", [] { return sum(make<IfThenElseExpression>(field(1), field(2), field(3)), field(4)); },
-     typeI, "(.{id:1} ? .{id:2} : .{id:3}) + .{id:4}", ""},
+    {"conditionalOperand", [] { return sum(choiceOf(1), field(4)); }, typeI,
+     "(.{id:1} ? .{id:2} : .{id:3}) + .{id:4}", ""},
+    {"conditionalRightOperand", [] { return make<BinaryExpression<6>>(field(4), choiceOf(1)); }, typeI,
+     ".{id:4} - (.{id:1} ? .{id:2} : .{id:3})", ""},
+    {"conditionalUnderUnary", [] { return make<UnaryExpression<16>>(choiceOf(1)); }, typeI,
+     "! (.{id:1} ? .{id:2} : .{id:3})", ""},
+    {"conditionalUnderNarrowingCast",
+     [] { return make<CastExpression>(make<IfThenElseExpression>(field(1), field(2, typeF), field(3)), typeI); },
+     typeI, "(Int)(.{id:1} ? .{id:2} : .{id:3})", ""},
+    {"conditionalAsCondition", [] { return make<IfThenElseExpression>(choiceOf(1), field(4), field(5)); }, typeI,
+     "(.{id:1} ? .{id:2} : .{id:3}) ? .{id:4} : .{id:5}", ""},
+    {"conditionalAsConditionTwice",
+     [] { return make<IfThenElseExpression>(make<IfThenElseExpression>(choiceOf(1), field(4), field(5)), constI(1),
+                                            constI(2)); },
+     typeI, "((.{id:1} ? .{id:2} : .{id:3}) ? .{id:4} : .{id:5}) ? 1 : 2", ""},
+    {"widenedConditionalAsCondition",
+     [] { return make<IfThenElseExpression>(make<CastExpression>(choiceOf(1), typeF), field(4), field(5)); }, typeI,
+     "(.{id:1} ? .{id:2} : .{id:3}) ? .{id:4} : .{id:5}", ""},
+    {"conditionalInThen", [] { return make<IfThenElseExpression>(field(1), choiceOf(2), field(5)); }, typeI,
+     ".{id:1} ? .{id:2} ? .{id:3} : .{id:4} : .{id:5}", ""},
+    {"conditionalInElse", [] { return make<IfThenElseExpression>(field(1), field(2), choiceOf(3)); }, typeI,
+     ".{id:1} ? .{id:2} : .{id:3} ? .{id:4} : .{id:5}", ""},
+    {"orLAsCondition",
+     [] { return make<IfThenElseExpression>(make<OrLExpression>(field(1), field(2)), field(3), field(4)); }, typeI,
+     ".{id:1} || .{id:2} ? .{id:3} : .{id:4}", ""},
+    // A switch closes its text, so it keeps the text it had as a condition.
+    {"switchAsCondition", [] { return make<IfThenElseExpression>(sampleSwitch(), constI(1), constI(2)); }, typeI,
+     "switch( .{id:4}) { case 1: 10; case 2: 20; default: 0; } ? 1 : 2", ""},
+    {"widenedSwitchAsCondition",
+     [] { return make<IfThenElseExpression>(make<CastExpression>(sampleSwitch(), typeF), constI(1), constI(2)); },
+     typeI, "switch( .{id:4}) { case 1: 10; case 2: 20; default: 0; } ? 1 : 2", ""},
+    {"switchOperand", [] { return sum(sampleSwitch(), field(1)); }, typeI,
+     "(switch( .{id:4}) { case 1: 10; case 2: 20; default: 0; }) + .{id:1}", ""},
     {"switch", sampleSwitch, typeI, "switch( .{id:4}) { case 1: 10; case 2: 20; default: 0; }", ""},
     {"switchNoDefault",
      [] {
