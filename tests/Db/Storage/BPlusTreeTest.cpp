@@ -358,9 +358,14 @@ TEST_F(BPlusTreeTest, AProbeFindsThePlaceAndInsertAtCompletesIt)
     EXPECT_EQ(probe.first.getPosition(), 2u);
     EXPECT_EQ(tree->getRecordCount(), 3u);
     const auto record = makeRecord(small, 25, 99);
+    const auto on30 = tree->lowerBound(makeRecord(small, 30, 0).data() + 12);
     const auto done = tree->insertAt(probe, record.data());
     EXPECT_TRUE(done.second);
     EXPECT_EQ(tree->getRecordCount(), 4u);
+    // The probe stands on the new record, other iterators stay on theirs.
+    EXPECT_EQ(serialOf(probe.first.record()), 99u);
+    EXPECT_EQ(serialOf(done.first.record()), 99u);
+    EXPECT_EQ(keyOf(on30.record()), 30u);
     EXPECT_EQ(walk(*tree), (std::vector<Entry>{{10, 1}, {20, 2}, {25, 99}, {30, 3}}));
 
     const auto refused = insert(*tree, 20, true);
@@ -457,7 +462,9 @@ TEST_F(BPlusTreeTest, ErasingBorrowsRightThenLeftThenMerges)
 
 // Mixed inserts and erases against a model, with every rule checked after
 // each batch; the tree grows to height 3 and shrinks back to one leaf. Keys
-// come from a small range, so that equal keys are common.
+// come from a small range, so that equal keys are common. A few iterators
+// parked in the tree, and now and then stepped, must stay with their records
+// through every split, borrow and merge.
 class BPlusTreeModelTest : public BPlusTreeTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
@@ -466,10 +473,30 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
     const auto tree = newTree(small, multi);
     std::multimap<std::uint32_t, std::uint64_t> model;
     std::mt19937 random(multi ? 7 : 11);
+    // An iterator and its place in the model: before the entry of that rank
+    // (on it unless that entry was erased), or at the end.
+    struct Parked {
+        BPlusTree::Iterator it;
+        std::size_t rank = 0;
+        bool erased = false;
+    };
+    std::vector<Parked> parked(16, Parked{tree->begin()});
+    const auto entryAt = [&](std::size_t rank) { return Entry(*std::next(model.begin(), static_cast<long>(rank))); };
+    const auto checkParked = [&](const Parked& p) {
+        if (p.rank == model.size()) {
+            EXPECT_TRUE(p.it == tree->end()) << p.rank;
+        } else {
+            ASSERT_LT(p.rank, model.size());
+            ASSERT_FALSE(p.it == tree->end()) << p.rank;
+            EXPECT_EQ(Entry(keyOf(p.it.record()), serialOf(p.it.record())), entryAt(p.rank)) << p.rank;
+        }
+    };
     const auto checkAll = [&] {
         const std::vector<Entry> expected(model.begin(), model.end());
         ASSERT_EQ(walk(*tree), expected);
         TreeChecker(*tree).check();
+        for (const Parked& p : parked)
+            checkParked(p);
     };
     const auto eraseAt = [&](std::size_t rank) {
         auto it = tree->begin();
@@ -477,6 +504,32 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
         ASSERT_EQ(serialOf(it.record()), std::next(model.begin(), static_cast<long>(rank))->second);
         tree->erase(it);
         model.erase(std::next(model.begin(), static_cast<long>(rank)));
+        for (Parked& p : parked) {
+            if (rank < p.rank)
+                --p.rank;
+            else if (rank == p.rank)
+                p.erased = true;
+        }
+    };
+    // Parks p at rank, or steps it one way; a step off an erased entry's
+    // place reaches the entry that followed it.
+    const auto move = [&](Parked& p) {
+        const std::uint32_t what = random() % 4;
+        if (what == 0) {
+            p.rank = model.empty() ? 0 : random() % model.size();
+            p.it = tree->begin();
+            p.it.advance(static_cast<std::int64_t>(p.rank));
+        } else if (what == 1) {
+            ++p.it;
+            if (!p.erased && p.rank < model.size())
+                ++p.rank;
+        } else {
+            --p.it;
+            if (p.rank > 0)
+                --p.rank;
+        }
+        p.erased = false;
+        checkParked(p);
     };
     const std::uint32_t keyRange = multi ? 300 : 5000;
     std::uint32_t greatestHeight = 0;
@@ -490,11 +543,20 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
                 const auto [it, inserted] = insert(*tree, key);
                 ASSERT_EQ(inserted, multi || !present);
                 ASSERT_EQ(keyOf(it.record()), key);
-                if (inserted)
-                    model.emplace(key, serial);
+                if (inserted) {
+                    const auto rank = static_cast<std::size_t>(
+                        std::distance(model.begin(), model.emplace(key, serial)));
+                    for (Parked& p : parked)
+                        if (rank <= p.rank)
+                            ++p.rank;
+                }
             } else {
                 eraseAt(random() % model.size());
             }
+            if (random() % 8 == 0)
+                move(parked[random() % parked.size()]);
+            if (HasFatalFailure())
+                return;
         }
         checkAll();
         if (HasFatalFailure())
@@ -503,8 +565,11 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
     }
     EXPECT_GE(greatestHeight, 3u);
     while (!model.empty()) {
-        for (int step = 0; step < 50 && !model.empty(); ++step)
+        for (int step = 0; step < 50 && !model.empty(); ++step) {
             eraseAt(random() % model.size());
+            if (random() % 8 == 0)
+                move(parked[random() % parked.size()]);
+        }
         checkAll();
         if (HasFatalFailure())
             return;
