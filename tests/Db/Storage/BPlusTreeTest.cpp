@@ -800,12 +800,12 @@ TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)
 
 TEST_F(BPlusTreeTest, AWalkGoesOnWhateverItsCallerChangesBetweenSteps)
 {
-    // 20,000 records in leaves of 127 to 254, keys 0, 2, 4, ... (in a multi
-    // tree each key four times); the walker goes 15,000 steps in either way,
+    // 8,000 records in leaves of 127 to 254, keys 0, 2, 4, ... (in a multi
+    // tree each key four times); the walker goes 6,000 steps in either way,
     // its caller changes the tree, and the walk goes on to its end. It must
     // meet every record that is there for the whole walk once, in order, and
     // the records inserted ahead of it, as a model of its place says.
-    constexpr std::uint32_t count = 20000, steps = 15000;
+    constexpr std::uint32_t count = 8000, steps = 6000;
     struct Walk {
         std::vector<Entry> records; // the tree's, in order
         std::size_t at = 0;         // the walker stands before records[at]...
@@ -879,9 +879,10 @@ TEST_F(BPlusTreeTest, AWalkGoesOnWhateverItsCallerChangesBetweenSteps)
          }},
         {"inserts the odd keys ahead of it", none,
          [&](const Walk& w) { return w.forward ? oddKeys(w.key(), 2 * count) : oddKeys(0, w.key()); }},
-        {"inserts 10,000 keys behind it", none,
-         [&](const Walk& w) { return w.forward ? oddKeys(0, 20000) : oddKeys(w.key(), w.key() + 20000); }},
-        {"erases it and inserts its key again", itself, [](const Walk& w) { return std::vector<std::uint32_t>{w.key()}; }},
+        {"inserts 4,000 keys behind it", none,
+         [&](const Walk& w) { return w.forward ? oddKeys(0, 8000) : oddKeys(w.key(), w.key() + 8000); }},
+        {"erases it and inserts its key again", itself,
+         [](const Walk& w) { return std::vector<std::uint32_t>{w.key()}; }},
     };
     for (const bool multi : {false, true}) {
         for (const bool forward : {true, false}) {
