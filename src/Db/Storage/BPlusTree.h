@@ -109,16 +109,16 @@ public:
 
         // The tree's changes move an iterator through its mutable members,
         // whichever handle the caller holds.
-        mutable const BPlusTree* m_tree = nullptr; // the tree; null for the empty position
-        mutable NodePtr m_node;                  // the pinned leaf
-        mutable std::uint32_t m_position = 0;    // the slot in the leaf
-        mutable bool m_erased = false;           // the record it stood on is gone; the slot holds the next
-        mutable const const_Iterator* m_previousLink = nullptr; // neighbours in the tree's list
+        mutable const BPlusTree* m_tree = nullptr;              // the tree; null for the empty position
+        mutable NodePtr m_node;                                 // the pinned leaf
+        mutable std::uint32_t m_position = 0;                   // the slot in the leaf
+        mutable bool m_erased = false;                          // its record is gone; the slot holds the next
+        mutable const const_Iterator* m_previousLink = nullptr; // the neighbours in the tree's list
         mutable const const_Iterator* m_nextLink = nullptr;
-        std::int64_t m_moved = 0;                // increments less decrements so far
-        std::uint32_t m_startRecords = 0;        // the tree's entries when the walk began
-        std::uint64_t m_startChanges = 0;        // the tree's changes when the walk began
-        bool m_fromFirst = false;                // the walk began at begin()
+        std::int64_t m_moved = 0;                               // increments less decrements so far
+        std::uint32_t m_startRecords = 0;                       // the tree's entries when the walk began
+        std::uint64_t m_startChanges = 0;                       // the tree's changes when the walk began
+        bool m_fromFirst = false;                               // the walk began at begin()
     };
 
     class Iterator : public const_Iterator {
@@ -174,11 +174,13 @@ public:
     std::pair<Iterator, bool> insert(const unsigned char* record, bool probeOnly = false);
 
     // Completes a probe: stores record at the probed place when its flag is
-    // true and returns the probe; a false flag changes nothing.
+    // true and returns the probe, which then stands on it; a false flag
+    // changes nothing.
     // REQUIRES: nothing changed the tree since the probe.
     std::pair<Iterator, bool> insertAt(const std::pair<Iterator, bool>& probe, const unsigned char* record);
 
-    // Removes the record at position; the end changes nothing.
+    // Removes the record at position; the end changes nothing. Iterators on
+    // it, position among them, then stand before the record that followed.
     void erase(const Iterator& position);
 
     // The first record whose key does not order before key (lowerBound) or

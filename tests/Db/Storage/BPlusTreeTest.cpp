@@ -377,7 +377,7 @@ TEST_F(BPlusTreeTest, AProbeFindsThePlaceAndInsertAtCompletesIt)
 
 TEST_F(BPlusTreeTest, IteratorsStopAtBothEnds)
 {
-    const auto tree = newTree(small, false);
+    auto tree = newTree(small, false);
     for (std::uint32_t key = 0; key < 20; ++key)
         insert(*tree, key);
     auto it = tree->end();
@@ -402,6 +402,14 @@ TEST_F(BPlusTreeTest, IteratorsStopAtBothEnds)
 
     tree->erase(tree->end());
     EXPECT_EQ(tree->getRecordCount(), 20u);
+
+    // An iterator that outlives its tree is the empty position.
+    BPlusTree::Iterator survivor = tree->begin();
+    tree.reset();
+    EXPECT_EQ(survivor.tree(), nullptr);
+    EXPECT_EQ(survivor.getLeafId(), -1);
+    ++survivor;
+    EXPECT_EQ(survivor.record(), nullptr);
 }
 
 // Leaves of keys 0, 10, ...: A [0 5 10 20 30], B [40 50 60 70], C [80 ... 150].
