@@ -4,6 +4,7 @@
 #include "Lang/Throw.h"
 #include "System/Io/CacheBlock.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,16 @@ BPlusTree::BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uin
 
 BPlusTree::~BPlusTree()
 {
+    while (m_iterators) {
+        const const_Iterator* it = m_iterators;
+        m_iterators = it->m_nextLink;
+        it->m_previousLink = nullptr;
+        it->m_nextLink = nullptr;
+        it->m_node.reset();
+        it->m_position = 0;
+        it->m_erased = false;
+        it->m_tree = nullptr;
+    }
     try {
         if (m_pCache)
             m_pCache->flush();
@@ -275,6 +286,7 @@ std::pair<BPlusTree::Iterator, bool> BPlusTree::insertAt(const std::pair<Iterato
     leaf.setCount(count + 1);
     ++m_nRecords;
     ++m_changes;
+    moveIterators(probe.first.m_node, pos, UINT32_MAX, probe.first.m_node, pos + 1, &probe.first);
     return probe;
 }
 
@@ -317,6 +329,7 @@ BPlusTree::NodePtr BPlusTree::split(NodePtr& node, NodePtr& parent, std::uint32_
         std::memcpy(right.record(m_shape, 0), left.record(m_shape, r), std::size_t{r} * m_recordSize);
         right.setCount(r);
         left.setCount(r);
+        moveIterators(node, r, UINT32_MAX, rightNode, 0);
         if (m_right.getId() == node.getId())
             m_right = rightNode;
     } else {

@@ -7,8 +7,17 @@
 // The tree knows records, keys and a comparison, nothing of what they mean.
 //
 // Insertion splits every full node on its one way down; erasure borrows from
-// a sibling or merges with one. Inserting or erasing moves records: iterators
-// taken before it are stale.
+// a sibling or merges with one.
+//
+// Iterators stay with their record: an insert or an erase, and the splits,
+// borrows and merges it causes, move every live iterator of the tree along
+// with the record it stands on. An iterator whose record is erased stands
+// just before the record that followed it (the end after the last one): an
+// increment reaches that record, a decrement the one before it. So a walk in
+// one direction meets every record that is there for the whole walk exactly
+// once, in order, and no record twice, whatever its caller inserts or erases
+// between its steps; records inserted meanwhile are met when they land
+// ahead of it. An iterator that outlives its tree is the empty position.
 
 #include "Db/Storage/BPlusTreeNode.h"
 #include "Lang/TypeName.h"
@@ -43,12 +52,18 @@ public:
     class const_Iterator {
     public:
         const_Iterator() = default;
+        const_Iterator(const const_Iterator& other);
+        // The source becomes the empty position.
+        const_Iterator(const_Iterator&& other) noexcept;
+        const_Iterator& operator=(const const_Iterator& other);
+        const_Iterator& operator=(const_Iterator&& other) noexcept;
+        ~const_Iterator();
 
         // Next slot; at a leaf's end the next leaf's slot 0; the end stays.
         // Throws "Corrupt B+tree node <id>" for a bent leaf link, for a
         // chain that ends before the last leaf, once a walk has moved over
         // more entries than a sound tree can show it (the entries at its
-        // start, and a leaf's worth for each insert or erase since), and at
+        // start, and two for each insert or erase since), and at
         // the end of a walk from begin() that met fewer entries than the
         // tree holds while nothing changed the tree.
         const_Iterator& operator++();
@@ -58,7 +73,8 @@ public:
         // n increments for n > 0, -n decrements for n < 0.
         void advance(std::int64_t n);
 
-        // The same leaf id and the same slot.
+        // The same leaf id and the same slot (an iterator whose record was
+        // erased equals one on the record that followed it).
         friend bool operator==(const const_Iterator& a, const const_Iterator& b) noexcept
         {
             return a.getLeafId() == b.getLeafId() && a.m_position == b.m_position;
@@ -78,19 +94,31 @@ public:
             : m_tree(tree), m_node(std::move(node)), m_position(position), m_startRecords(tree->m_nRecords),
               m_startChanges(tree->m_changes), m_fromFirst(fromFirst)
         {
+            link();
         }
 
         // The most entries a walk from the start position can move over in a
         // sound tree.
         std::int64_t passable() const noexcept;
 
-        const BPlusTree* m_tree = nullptr; // the tree; null for the empty position
-        NodePtr m_node;                    // the pinned leaf
-        std::uint32_t m_position = 0;      // the slot in the leaf
-        std::int64_t m_moved = 0;          // increments less decrements so far
-        std::uint32_t m_startRecords = 0;  // the tree's entries when the walk began
-        std::uint64_t m_startChanges = 0;  // the tree's changes when the walk began
-        bool m_fromFirst = false;          // the walk began at begin()
+        // Enters and leaves the tree's list of live iterators.
+        void link() noexcept;
+        void unlink() noexcept;
+        // Takes other's position and walk, keeping its own tree and link.
+        void copyPlace(const const_Iterator& other);
+
+        // The tree's changes move an iterator through its mutable members,
+        // whichever handle the caller holds.
+        mutable const BPlusTree* m_tree = nullptr;              // the tree; null for the empty position
+        mutable NodePtr m_node;                                 // the pinned leaf
+        mutable std::uint32_t m_position = 0;                   // the slot in the leaf
+        mutable bool m_erased = false;                          // its record is gone; the slot holds the next
+        mutable const const_Iterator* m_previousLink = nullptr; // the neighbours in the tree's list
+        mutable const const_Iterator* m_nextLink = nullptr;
+        std::int64_t m_moved = 0;                               // increments less decrements so far
+        std::uint32_t m_startRecords = 0;                       // the tree's entries when the walk began
+        std::uint64_t m_startChanges = 0;                       // the tree's changes when the walk began
+        bool m_fromFirst = false;                               // the walk began at begin()
     };
 
     class Iterator : public const_Iterator {
@@ -126,8 +154,9 @@ public:
               std::uint32_t nRecords, std::uint32_t height, std::uint32_t rootId, std::uint32_t leftId,
               std::uint32_t rightId, bool bMulti, Compare compare, Rc::Pointer<System::Io::BlockFile> blockFile);
 
-    // Flushes and destroys the cache (swallowing their exceptions), then
-    // unpins the root and both end leaves.
+    // Turns the live iterators into empty positions, flushes and destroys
+    // the cache (swallowing their exceptions), then unpins the root and both
+    // end leaves.
     virtual ~BPlusTree();
 
     BPlusTree(const BPlusTree&) = delete;
@@ -145,11 +174,13 @@ public:
     std::pair<Iterator, bool> insert(const unsigned char* record, bool probeOnly = false);
 
     // Completes a probe: stores record at the probed place when its flag is
-    // true and returns the probe; a false flag changes nothing.
+    // true and returns the probe, which then stands on it; a false flag
+    // changes nothing.
     // REQUIRES: nothing changed the tree since the probe.
     std::pair<Iterator, bool> insertAt(const std::pair<Iterator, bool>& probe, const unsigned char* record);
 
-    // Removes the record at position; the end changes nothing.
+    // Removes the record at position; the end changes nothing. Iterators on
+    // it, position among them, then stand before the record that followed.
     void erase(const Iterator& position);
 
     // The first record whose key does not order before key (lowerBound) or
@@ -181,6 +212,7 @@ public:
     // Lang::NullPointerException when the block file refuses the page.
     NodePtr createNode(std::int32_t kind);
     // Unpins node and frees its page; every other holder of it sees null.
+    // REQUIRES: no iterator stands on it.
     void freeNode(NodePtr& node);
 
     // Writes back the tree's modified pages; false when the file refuses.
@@ -236,6 +268,15 @@ private:
     // The node's slot among its parent's children; parent's child count when
     // it is not there.
     std::uint32_t slotInParent(const NodePtr& parent, std::int32_t id) const;
+    // Moves the iterators on leaf from at slots first to limit - 1 to leaf to
+    // at slot - first + toFirst, all but except.
+    void moveIterators(const NodePtr& from, std::uint32_t first, std::uint32_t limit, const NodePtr& to,
+                       std::uint32_t toFirst, const const_Iterator* except = nullptr) const;
+    // After the record at slot of leaf is erased: the iterators on it stand
+    // on the next, and those after it move down; when the leaf has no record
+    // left from slot on, they move to following's slot 0 (following is null
+    // only for the last leaf).
+    void eraseFromIterators(const NodePtr& leaf, std::uint32_t slot, const NodePtr& following) const;
     [[noreturn]] void corrupt(std::int64_t id, const char* function) const;
 
     Compare m_compare;                                  // true when a orders before b
@@ -257,6 +298,7 @@ private:
     NodePtr m_left;                                     // the first leaf, pinned
     NodePtr m_right;                                    // the last leaf, pinned
     bool m_bMulti;                                      // equal keys allowed
+    mutable const const_Iterator* m_iterators = nullptr; // the live iterators, which changes move
     std::vector<unsigned char> m_separator;             // a split's separator key, keySize bytes
 };
 

@@ -3,7 +3,9 @@
 
 #include "Db/Storage/BPlusTree.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace Db {
 
@@ -62,17 +64,29 @@ void BPlusTree::erase(const Iterator& position)
 {
     if (!position.m_node || position == end())
         return;
-    const Node leaf = position.m_node.ptr();
+    // Held apart from position, which the erase moves.
+    NodePtr leafNode = position.m_node;
+    const Node leaf = leafNode.ptr();
     const std::uint32_t count = leaf.count();
     const std::uint32_t pos = position.m_position;
     if (pos >= count)
         return;
+    // Iterators after a leaf's last record move on to the next leaf, read
+    // before anything changes.
+    NodePtr following;
+    if (pos + 1 == count && leaf.next() != ConstNode::noNode) {
+        following = getNode(static_cast<std::uint32_t>(leaf.next()));
+        if (!following.constPtr().isLeaf() || following.constPtr().previous() != leafNode.getId())
+            corrupt(following.getId(), "erase");
+    }
     leaf.moveRecords(m_shape, pos, pos + 1, count - pos - 1);
     leaf.setCount(count - 1);
     --m_nRecords;
     ++m_changes;
+    eraseFromIterators(leafNode, pos, following);
+    following.reset();
     if (count - 1 < m_minRecords)
-        rebalanceLeaf(position.m_node);
+        rebalanceLeaf(std::move(leafNode));
 }
 
 void BPlusTree::rebalanceLeaf(NodePtr leafNode)
@@ -100,16 +114,21 @@ void BPlusTree::rebalanceLeaf(NodePtr leafNode)
         right.moveRecords(m_shape, 0, 1, right.count() - 1);
         right.setCount(right.count() - 1);
         std::memcpy(parent.key(m_shape, i), keyOf(leaf.record(m_shape, n)), m_keySize);
+        moveIterators(rightNode, 0, 1, leafNode, n);
+        moveIterators(rightNode, 1, UINT32_MAX, rightNode, 0);
         return;
     }
     if (leftNode && leftNode.constPtr().count() > m_minRecords) {
         const Node left = leftNode.ptr();
         const std::uint32_t n = leaf.count();
+        const std::uint32_t last = left.count() - 1;
         leaf.moveRecords(m_shape, 1, 0, n);
-        std::memcpy(leaf.record(m_shape, 0), left.record(m_shape, left.count() - 1), m_recordSize);
+        std::memcpy(leaf.record(m_shape, 0), left.record(m_shape, last), m_recordSize);
         leaf.setCount(n + 1);
-        left.setCount(left.count() - 1);
-        std::memcpy(parent.key(m_shape, i - 1), keyOf(left.record(m_shape, left.count() - 1)), m_keySize);
+        left.setCount(last);
+        std::memcpy(parent.key(m_shape, i - 1), keyOf(left.record(m_shape, last - 1)), m_keySize);
+        moveIterators(leafNode, 0, UINT32_MAX, leafNode, 1);
+        moveIterators(leftNode, last, UINT32_MAX, leafNode, 0);
         return;
     }
 
@@ -125,6 +144,7 @@ void BPlusTree::rebalanceLeaf(NodePtr leafNode)
         corrupt(from.getId(), "rebalanceLeaf");
     std::memcpy(left.record(m_shape, n), right.record(m_shape, 0), std::size_t{right.count()} * m_recordSize);
     left.setCount(n + right.count());
+    moveIterators(from, 0, UINT32_MAX, into, n);
     if (m_right.getId() == from.getId())
         m_right = into;
     left.setNext(right.next());

@@ -1,5 +1,8 @@
 #include "Db/Storage/BPlusTree.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace Db {
 
 BPlusTree::Iterator BPlusTree::begin()
@@ -22,6 +25,99 @@ BPlusTree::const_Iterator BPlusTree::end() const
     return const_Iterator(this, m_right, m_right.constPtr().count());
 }
 
+BPlusTree::const_Iterator::const_Iterator(const const_Iterator& other) : m_tree(other.m_tree)
+{
+    copyPlace(other);
+    link();
+}
+
+BPlusTree::const_Iterator::const_Iterator(const_Iterator&& other) noexcept
+    : m_tree(other.m_tree), m_node(std::move(other.m_node)), m_position(other.m_position),
+      m_erased(other.m_erased), m_moved(other.m_moved), m_startRecords(other.m_startRecords),
+      m_startChanges(other.m_startChanges), m_fromFirst(other.m_fromFirst)
+{
+    link();
+    other.unlink();
+    other.m_tree = nullptr;
+    other.m_position = 0;
+}
+
+BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator=(const const_Iterator& other)
+{
+    if (this == &other)
+        return *this;
+    copyPlace(other);
+    if (m_tree != other.m_tree) {
+        unlink();
+        m_tree = other.m_tree;
+        link();
+    }
+    return *this;
+}
+
+BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator=(const_Iterator&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (m_tree != other.m_tree) {
+        unlink();
+        m_tree = other.m_tree;
+        link();
+    }
+    m_node = std::move(other.m_node);
+    m_position = other.m_position;
+    m_erased = other.m_erased;
+    m_moved = other.m_moved;
+    m_startRecords = other.m_startRecords;
+    m_startChanges = other.m_startChanges;
+    m_fromFirst = other.m_fromFirst;
+    other.unlink();
+    other.m_tree = nullptr;
+    other.m_position = 0;
+    return *this;
+}
+
+BPlusTree::const_Iterator::~const_Iterator()
+{
+    unlink();
+}
+
+void BPlusTree::const_Iterator::copyPlace(const const_Iterator& other)
+{
+    m_node = other.m_node;
+    m_position = other.m_position;
+    m_erased = other.m_erased;
+    m_moved = other.m_moved;
+    m_startRecords = other.m_startRecords;
+    m_startChanges = other.m_startChanges;
+    m_fromFirst = other.m_fromFirst;
+}
+
+void BPlusTree::const_Iterator::link() noexcept
+{
+    if (!m_tree)
+        return;
+    m_previousLink = nullptr;
+    m_nextLink = m_tree->m_iterators;
+    if (m_nextLink)
+        m_nextLink->m_previousLink = this;
+    m_tree->m_iterators = this;
+}
+
+void BPlusTree::const_Iterator::unlink() noexcept
+{
+    if (!m_tree)
+        return;
+    if (m_previousLink)
+        m_previousLink->m_nextLink = m_nextLink;
+    else if (m_tree->m_iterators == this)
+        m_tree->m_iterators = m_nextLink;
+    if (m_nextLink)
+        m_nextLink->m_previousLink = m_previousLink;
+    m_previousLink = nullptr;
+    m_nextLink = nullptr;
+}
+
 const unsigned char* BPlusTree::const_Iterator::record() const
 {
     if (!m_tree || !m_node)
@@ -34,8 +130,11 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator++()
     if (!m_tree || !m_node)
         return *this;
     const ConstNode leaf = m_node.constPtr();
+    // When its record was erased, the slot already holds the next one.
+    const bool erased = std::exchange(m_erased, false);
     if (m_position < leaf.count()) {
-        ++m_position;
+        if (!erased)
+            ++m_position;
         // A chain that runs in a circle passes more entries than any sound
         // walk can.
         if (++m_moved > passable())
@@ -67,6 +166,7 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator--()
 {
     if (!m_tree || !m_node)
         return *this;
+    m_erased = false;
     if (m_position > 0) {
         --m_position;
     } else {
@@ -90,11 +190,37 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator--()
 
 std::int64_t BPlusTree::const_Iterator::passable() const noexcept
 {
-    // An insert or an erase can bring at most a leaf's entries back in front
-    // of the walk (a split below it, an entry borrowed into its leaf).
+    // Iterators stay with their records, so a step passes one entry, except
+    // the first increment after the iterator's own record was erased; each
+    // insert adds at most one entry to pass, each erase at most one such step.
     const std::uint64_t changes = m_tree->m_changes - m_startChanges;
-    return std::int64_t{m_startRecords} +
-           static_cast<std::int64_t>(changes * (std::uint64_t{m_tree->m_maxRecords} + 1));
+    return std::int64_t{m_startRecords} + static_cast<std::int64_t>(2 * changes);
+}
+
+void BPlusTree::moveIterators(const NodePtr& from, std::uint32_t first, std::uint32_t limit, const NodePtr& to,
+                              std::uint32_t toFirst, const const_Iterator* except) const
+{
+    const std::int32_t id = from.getId();
+    for (const const_Iterator* it = m_iterators; it; it = it->m_nextLink) {
+        if (it == except || it->m_node.getId() != id || it->m_position < first || it->m_position >= limit)
+            continue;
+        it->m_position = it->m_position - first + toFirst;
+        if (to.getId() != id)
+            it->m_node = to;
+    }
+}
+
+void BPlusTree::eraseFromIterators(const NodePtr& leaf, std::uint32_t slot, const NodePtr& following) const
+{
+    const std::int32_t id = leaf.getId();
+    for (const const_Iterator* it = m_iterators; it; it = it->m_nextLink)
+        if (it->m_node.getId() == id && it->m_position == slot)
+            it->m_erased = true;
+    moveIterators(leaf, slot + 1, UINT32_MAX, leaf, slot);
+    // The place before the next record is the same either side of the leaf
+    // link; slot 0 of the next leaf equals what walks and lookups reach.
+    if (following)
+        moveIterators(leaf, leaf.constPtr().count(), UINT32_MAX, following, 0);
 }
 
 void BPlusTree::const_Iterator::advance(std::int64_t n)

@@ -358,9 +358,14 @@ TEST_F(BPlusTreeTest, AProbeFindsThePlaceAndInsertAtCompletesIt)
     EXPECT_EQ(probe.first.getPosition(), 2u);
     EXPECT_EQ(tree->getRecordCount(), 3u);
     const auto record = makeRecord(small, 25, 99);
+    const auto on30 = tree->lowerBound(makeRecord(small, 30, 0).data() + 12);
     const auto done = tree->insertAt(probe, record.data());
     EXPECT_TRUE(done.second);
     EXPECT_EQ(tree->getRecordCount(), 4u);
+    // The probe stands on the new record, other iterators stay on theirs.
+    EXPECT_EQ(serialOf(probe.first.record()), 99u);
+    EXPECT_EQ(serialOf(done.first.record()), 99u);
+    EXPECT_EQ(keyOf(on30.record()), 30u);
     EXPECT_EQ(walk(*tree), (std::vector<Entry>{{10, 1}, {20, 2}, {25, 99}, {30, 3}}));
 
     const auto refused = insert(*tree, 20, true);
@@ -372,7 +377,7 @@ TEST_F(BPlusTreeTest, AProbeFindsThePlaceAndInsertAtCompletesIt)
 
 TEST_F(BPlusTreeTest, IteratorsStopAtBothEnds)
 {
-    const auto tree = newTree(small, false);
+    auto tree = newTree(small, false);
     for (std::uint32_t key = 0; key < 20; ++key)
         insert(*tree, key);
     auto it = tree->end();
@@ -397,6 +402,14 @@ TEST_F(BPlusTreeTest, IteratorsStopAtBothEnds)
 
     tree->erase(tree->end());
     EXPECT_EQ(tree->getRecordCount(), 20u);
+
+    // An iterator that outlives its tree is the empty position.
+    BPlusTree::Iterator survivor = tree->begin();
+    tree.reset();
+    EXPECT_EQ(survivor.tree(), nullptr);
+    EXPECT_EQ(survivor.getLeafId(), -1);
+    ++survivor;
+    EXPECT_EQ(survivor.record(), nullptr);
 }
 
 // Leaves of keys 0, 10, ...: A [0 5 10 20 30], B [40 50 60 70], C [80 ... 150].
@@ -457,7 +470,9 @@ TEST_F(BPlusTreeTest, ErasingBorrowsRightThenLeftThenMerges)
 
 // Mixed inserts and erases against a model, with every rule checked after
 // each batch; the tree grows to height 3 and shrinks back to one leaf. Keys
-// come from a small range, so that equal keys are common.
+// come from a small range, so that equal keys are common. A few iterators
+// parked in the tree, and now and then stepped, must stay with their records
+// through every split, borrow and merge.
 class BPlusTreeModelTest : public BPlusTreeTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
@@ -466,10 +481,30 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
     const auto tree = newTree(small, multi);
     std::multimap<std::uint32_t, std::uint64_t> model;
     std::mt19937 random(multi ? 7 : 11);
+    // An iterator and its place in the model: before the entry of that rank
+    // (on it unless that entry was erased), or at the end.
+    struct Parked {
+        BPlusTree::Iterator it;
+        std::size_t rank = 0;
+        bool erased = false;
+    };
+    std::vector<Parked> parked(16, Parked{tree->begin()});
+    const auto entryAt = [&](std::size_t rank) { return Entry(*std::next(model.begin(), static_cast<long>(rank))); };
+    const auto checkParked = [&](const Parked& p) {
+        if (p.rank == model.size()) {
+            EXPECT_TRUE(p.it == tree->end()) << p.rank;
+        } else {
+            ASSERT_LT(p.rank, model.size());
+            ASSERT_FALSE(p.it == tree->end()) << p.rank;
+            EXPECT_EQ(Entry(keyOf(p.it.record()), serialOf(p.it.record())), entryAt(p.rank)) << p.rank;
+        }
+    };
     const auto checkAll = [&] {
         const std::vector<Entry> expected(model.begin(), model.end());
         ASSERT_EQ(walk(*tree), expected);
         TreeChecker(*tree).check();
+        for (const Parked& p : parked)
+            checkParked(p);
     };
     const auto eraseAt = [&](std::size_t rank) {
         auto it = tree->begin();
@@ -477,6 +512,32 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
         ASSERT_EQ(serialOf(it.record()), std::next(model.begin(), static_cast<long>(rank))->second);
         tree->erase(it);
         model.erase(std::next(model.begin(), static_cast<long>(rank)));
+        for (Parked& p : parked) {
+            if (rank < p.rank)
+                --p.rank;
+            else if (rank == p.rank)
+                p.erased = true;
+        }
+    };
+    // Parks p at rank, or steps it one way; a step off an erased entry's
+    // place reaches the entry that followed it.
+    const auto move = [&](Parked& p) {
+        const std::uint32_t what = random() % 4;
+        if (what == 0) {
+            p.rank = model.empty() ? 0 : random() % model.size();
+            p.it = tree->begin();
+            p.it.advance(static_cast<std::int64_t>(p.rank));
+        } else if (what == 1) {
+            ++p.it;
+            if (!p.erased && p.rank < model.size())
+                ++p.rank;
+        } else {
+            --p.it;
+            if (p.rank > 0)
+                --p.rank;
+        }
+        p.erased = false;
+        checkParked(p);
     };
     const std::uint32_t keyRange = multi ? 300 : 5000;
     std::uint32_t greatestHeight = 0;
@@ -490,11 +551,20 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
                 const auto [it, inserted] = insert(*tree, key);
                 ASSERT_EQ(inserted, multi || !present);
                 ASSERT_EQ(keyOf(it.record()), key);
-                if (inserted)
-                    model.emplace(key, serial);
+                if (inserted) {
+                    const auto rank = static_cast<std::size_t>(
+                        std::distance(model.begin(), model.emplace(key, serial)));
+                    for (Parked& p : parked)
+                        if (rank <= p.rank)
+                            ++p.rank;
+                }
             } else {
                 eraseAt(random() % model.size());
             }
+            if (random() % 8 == 0)
+                move(parked[random() % parked.size()]);
+            if (HasFatalFailure())
+                return;
         }
         checkAll();
         if (HasFatalFailure())
@@ -503,8 +573,11 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
     }
     EXPECT_GE(greatestHeight, 3u);
     while (!model.empty()) {
-        for (int step = 0; step < 50 && !model.empty(); ++step)
+        for (int step = 0; step < 50 && !model.empty(); ++step) {
             eraseAt(random() % model.size());
+            if (random() % 8 == 0)
+                move(parked[random() % parked.size()]);
+        }
         checkAll();
         if (HasFatalFailure())
             return;
@@ -735,58 +808,197 @@ TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)
 
 TEST_F(BPlusTreeTest, AWalkGoesOnWhateverItsCallerChangesBetweenSteps)
 {
-    // 20,000 keys 0, 2, 4, ... in leaves of 64 to 127; the walker stops at
-    // key 30,000 (15,000 steps in), its caller changes the tree, and the
-    // walk goes on to the end.
-    constexpr std::uint32_t keys = 20000, stop = 15000;
+    // 8,000 records in leaves of 127 to 254, keys 0, 2, 4, ... (in a multi
+    // tree each key four times); the walker goes 6,000 steps in either way,
+    // its caller changes the tree, and the walk goes on to its end. It must
+    // meet every record that is there for the whole walk once, in order, and
+    // the records inserted ahead of it, as a model of its place says.
+    constexpr std::uint32_t count = 8000, steps = 6000;
+    struct Walk {
+        std::vector<Entry> records; // the tree's, in order
+        std::size_t at = 0;         // the walker stands before records[at]...
+        bool erased = false;        // ...on it, unless its own record was erased
+        bool forward = true;
+
+        std::vector<std::size_t> behind() const
+        {
+            std::vector<std::size_t> indexes;
+            for (std::size_t i = forward ? 0 : at + 1; i < (forward ? at : records.size()); ++i)
+                indexes.push_back(i);
+            return indexes;
+        }
+        std::uint32_t key() const { return records[at].first; }
+    };
     struct Case {
         const char* what;
-        std::function<void(BPlusTree&)> change;
-        std::vector<std::uint32_t> rest; // the keys the walk meets after the change
+        // The model indexes to erase, then the keys to insert.
+        std::function<std::vector<std::size_t>(const Walk&)> erase;
+        std::function<std::vector<std::uint32_t>(const Walk&)> insert;
     };
-    std::vector<std::uint32_t> after;
-    for (std::uint32_t i = stop + 1; i < keys; ++i)
-        after.push_back(2 * i);
-    std::vector<std::uint32_t> withOdd;
-    for (std::uint32_t key = 2 * stop + 1; key < 2 * keys; ++key)
-        withOdd.push_back(key);
-    const auto eraseKeys = [](BPlusTree& tree, std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t key = from; key < to; key += 2) {
-            const auto probe = makeRecord(large, key, 0);
-            tree.erase(tree.lowerBound(probe.data() + 12));
-        }
+    const auto none = [](const Walk&) { return std::vector<std::size_t>{}; };
+    const auto noKeys = [](const Walk&) { return std::vector<std::uint32_t>{}; };
+    const auto itself = [](const Walk& w) { return std::vector<std::size_t>{w.at}; };
+    const auto allBut = [](const Walk& w, bool keepOwn) {
+        std::vector<std::size_t> indexes;
+        for (std::size_t i = 0; i < w.records.size(); ++i)
+            if (!keepOwn || i != w.at)
+                indexes.push_back(i);
+        return indexes;
+    };
+    const auto oddKeys = [](std::uint32_t from, std::uint32_t to) {
+        std::vector<std::uint32_t> keys;
+        for (std::uint32_t key = from | 1; key < to; key += 2)
+            keys.push_back(key);
+        return keys;
     };
     const Case cases[] = {
-        {"erases the 10,000 keys behind it", [&](BPlusTree& tree) { eraseKeys(tree, 0, 20000); }, after},
-        {"inserts the odd keys ahead of it",
-         [&](BPlusTree& tree) {
-             for (std::uint32_t key = 2 * stop + 1; key < 2 * keys; key += 2)
-                 insert(tree, key);
+        {"erases every record behind it, its leaf merging away", [](const Walk& w) { return w.behind(); }, noKeys},
+        {"erases the record it stands on", itself, noKeys},
+        {"erases it and every record behind it",
+         [](const Walk& w) {
+             auto indexes = w.behind();
+             indexes.push_back(w.at);
+             return indexes;
          },
-         withOdd},
-        {"inserts 10,000 keys behind it",
-         [&](BPlusTree& tree) {
-             for (std::uint32_t key = 1; key < 20000; key += 2)
-                 insert(tree, key);
+         noKeys},
+        {"erases the 600 records ahead of it",
+         [](const Walk& w) {
+             std::vector<std::size_t> indexes;
+             for (std::size_t i = 1; i <= 600; ++i)
+                 indexes.push_back(w.forward ? w.at + i : w.at - i);
+             return indexes;
          },
-         after},
+         noKeys},
+        {"erases every other record",
+         [](const Walk& w) {
+             std::vector<std::size_t> indexes;
+             for (std::size_t i = 0; i < w.records.size(); i += 2)
+                 indexes.push_back(i);
+             return indexes;
+         },
+         noKeys},
+        {"erases every record but its own", [&](const Walk& w) { return allBut(w, true); }, noKeys},
+        {"erases every record", [&](const Walk& w) { return allBut(w, false); }, noKeys},
+        {"inserts 600 keys around it, splitting its leaf", none,
+         [&](const Walk& w) {
+             auto keys = oddKeys(w.key() - 600, w.key() + 600);
+             keys.insert(keys.end(), 300, w.key());
+             return keys;
+         }},
+        {"inserts the odd keys ahead of it", none,
+         [&](const Walk& w) { return w.forward ? oddKeys(w.key(), 2 * count) : oddKeys(0, w.key()); }},
+        {"inserts 4,000 keys behind it", none,
+         [&](const Walk& w) { return w.forward ? oddKeys(0, 8000) : oddKeys(w.key(), w.key() + 8000); }},
+        {"erases it and inserts its key again", itself,
+         [](const Walk& w) { return std::vector<std::uint32_t>{w.key()}; }},
     };
-    for (const Case& c : cases) {
-        const auto tree = newTree(large, false);
-        for (std::uint32_t i = 0; i < keys; ++i)
-            insert(*tree, 2 * i);
-        auto it = tree->begin();
-        for (std::uint32_t i = 0; i < stop; ++i)
-            ++it;
-        ASSERT_EQ(keyOf(it.record()), 2 * stop) << c.what;
-        c.change(*tree);
-        std::vector<std::uint32_t> met;
-        EXPECT_NO_THROW({
-            for (++it; !(it == tree->end()); ++it)
-                met.push_back(keyOf(it.record()));
-        }) << c.what;
-        EXPECT_EQ(met, c.rest) << c.what;
+    for (const bool multi : {false, true}) {
+        for (const bool forward : {true, false}) {
+            for (const Case& c : cases) {
+                const std::string what = std::string(c.what) + (multi ? ", multi" : ", unique") +
+                                         (forward ? ", forward" : ", backward");
+                const auto tree = newTree(large, multi);
+                Walk w;
+                w.forward = forward;
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    const std::uint32_t key = multi ? 2 * (i / 4) : 2 * i;
+                    insert(*tree, key);
+                    w.records.emplace_back(key, serial);
+                }
+                auto it = forward ? tree->begin() : tree->end();
+                for (std::uint32_t i = 0; i < steps; ++i)
+                    forward ? ++it : --it;
+                w.at = forward ? steps : count - steps;
+                ASSERT_EQ(serialOf(it.record()), w.records[w.at].second) << what;
+
+                // Erase through lookups of each record, then insert.
+                const std::vector<std::uint32_t> keys = c.insert(w);
+                std::vector<std::size_t> erased = c.erase(w);
+                std::sort(erased.begin(), erased.end());
+                std::vector<bool> gone(w.records.size(), false);
+                for (const std::size_t i : erased) {
+                    const auto probe = makeRecord(large, w.records[i].first, 0);
+                    auto at = tree->lowerBound(probe.data() + 12);
+                    while (serialOf(at.record()) != w.records[i].second)
+                        ++at;
+                    tree->erase(at);
+                    gone[i] = true;
+                }
+                std::vector<Entry> kept;
+                std::size_t keptBefore = 0;
+                for (std::size_t i = 0; i < w.records.size(); ++i) {
+                    if (gone[i])
+                        continue;
+                    keptBefore += i < w.at ? 1 : 0;
+                    kept.push_back(w.records[i]);
+                }
+                w.erased = gone[w.at];
+                w.at = keptBefore;
+                w.records = std::move(kept);
+                std::vector<Entry> added;
+                const std::size_t place = w.at;
+                for (const std::uint32_t key : keys) {
+                    if (!insert(*tree, key).second)
+                        continue;
+                    added.emplace_back(key, serial);
+                    // A new record lands before the walker's place when no
+                    // record there orders after it.
+                    const auto bound = std::upper_bound(w.records.begin(), w.records.end(), key,
+                                                        [](std::uint32_t k, const Entry& e) { return k < e.first; });
+                    if (static_cast<std::size_t>(bound - w.records.begin()) <= place)
+                        ++w.at;
+                }
+                std::stable_sort(added.begin(), added.end(),
+                                 [](const Entry& a, const Entry& b) { return a.first < b.first; });
+                std::vector<Entry> all;
+                std::merge(w.records.begin(), w.records.end(), added.begin(), added.end(), std::back_inserter(all),
+                           [](const Entry& a, const Entry& b) { return a.first < b.first; });
+                w.records = std::move(all);
+
+                std::vector<Entry> expected;
+                if (forward)
+                    expected.assign(w.records.begin() + static_cast<long>(std::min(
+                                                            w.at + (w.erased ? 0 : 1), w.records.size())),
+                                    w.records.end());
+                else
+                    expected.assign(std::make_reverse_iterator(w.records.begin() + static_cast<long>(w.at)),
+                                    w.records.rend());
+                std::vector<Entry> met;
+                EXPECT_NO_THROW({
+                    if (forward) {
+                        for (++it; !(it == tree->end()); ++it)
+                            met.emplace_back(keyOf(it.record()), serialOf(it.record()));
+                    } else {
+                        while (!(it == tree->begin())) {
+                            --it;
+                            met.emplace_back(keyOf(it.record()), serialOf(it.record()));
+                        }
+                    }
+                }) << what;
+                EXPECT_EQ(met, expected) << what;
+            }
+        }
     }
+
+    // A walk up to a stop whose record goes, the last of a leaf that keeps
+    // enough records, ends where that record was.
+    const auto tree = newTree(small, false);
+    for (std::uint32_t key = 0; key < 400; key += 10)
+        insert(*tree, key);
+    for (const std::uint32_t key : {1u, 2u, 3u})
+        insert(*tree, key);
+    auto stop = tree->begin();
+    std::vector<std::uint32_t> before;
+    for (; stop.getLeafId() == tree->getLeftId(); ++stop)
+        before.push_back(keyOf(stop.record()));
+    --stop;
+    before.pop_back();
+    ASSERT_GT(before.size(), tree->getMinRecords());
+    tree->erase(tree->lowerBound(makeRecord(small, keyOf(stop.record()), 0).data() + 12));
+    std::vector<std::uint32_t> met;
+    for (auto it = tree->begin(); !(it == stop) && met.size() < 40; ++it)
+        met.push_back(keyOf(it.record()));
+    EXPECT_EQ(met, before);
 }
 
 } // namespace

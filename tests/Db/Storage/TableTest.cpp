@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 using Testing::int32Of;
@@ -565,6 +566,38 @@ TEST_F(TableTest, DeletedRecordsNeverAppearInAWalk)
         backward.insert(backward.begin(), rowOf(*it.operator->()));
     }
     EXPECT_EQ(backward, kept);
+}
+
+TEST_F(TableTest, AnIndexWalkGoesOnWhileItErasesTheRecordsItMeets)
+{
+    // Every even record goes as the walk meets it, the walker's index leaves
+    // merging away under it; the unique index and the multi one (one key for
+    // all) alike meet every record once, in order.
+    for (const std::int32_t fieldId : {idField, parentField}) {
+        m_table = newTable(100 + fieldId);
+        std::vector<Row> odd;
+        for (std::int32_t i = 0; i < 160; ++i) {
+            ASSERT_TRUE(insert({i, 0, i}));
+            if (i % 2 != 0)
+                odd.push_back({i, 0, i});
+        }
+        auto [it, end] = fieldId == idField
+                             ? std::make_pair(m_table->findRecordByValue(int32Of(0), idField), m_table->indexEnd(idField))
+                             : m_table->equalRangeRecords(int32Of(0), parentField);
+        std::vector<std::int32_t> met;
+        for (; it != end && met.size() < 200; ++it) {
+            const Row row = rowOf(**it);
+            met.push_back(row.id);
+            if (row.id % 2 == 0) {
+                ASSERT_TRUE(m_table->eraseRecord(it.position(), (*it)->getBuffer())) << row.id;
+            }
+        }
+        std::vector<std::int32_t> all(160);
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(met, all) << fieldId;
+        EXPECT_EQ(walk(), odd) << fieldId;
+        EXPECT_EQ(withKey(parentField, 0), odd) << fieldId;
+    }
 }
 
 TEST_F(TableTest, VariableLengthTypeFailsAtEveryDereference)
