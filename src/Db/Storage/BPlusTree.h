@@ -104,8 +104,8 @@ public:
         // Enters and leaves the tree's list of live iterators.
         void link() noexcept;
         void unlink() noexcept;
-        // Takes other's position and walk, keeping its own tree and link.
-        void copyPlace(const const_Iterator& other);
+        // Takes other's slot and walk, keeping its own leaf, tree and link.
+        void copyWalk(const const_Iterator& other) noexcept;
 
         // The tree's changes move an iterator through its mutable members,
         // whichever handle the caller holds.

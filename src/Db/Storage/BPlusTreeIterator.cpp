@@ -25,17 +25,16 @@ BPlusTree::const_Iterator BPlusTree::end() const
     return const_Iterator(this, m_right, m_right.constPtr().count());
 }
 
-BPlusTree::const_Iterator::const_Iterator(const const_Iterator& other) : m_tree(other.m_tree)
+BPlusTree::const_Iterator::const_Iterator(const const_Iterator& other) : m_tree(other.m_tree), m_node(other.m_node)
 {
-    copyPlace(other);
+    copyWalk(other);
     link();
 }
 
 BPlusTree::const_Iterator::const_Iterator(const_Iterator&& other) noexcept
-    : m_tree(other.m_tree), m_node(std::move(other.m_node)), m_position(other.m_position),
-      m_erased(other.m_erased), m_moved(other.m_moved), m_startRecords(other.m_startRecords),
-      m_startChanges(other.m_startChanges), m_fromFirst(other.m_fromFirst)
+    : m_tree(other.m_tree), m_node(std::move(other.m_node))
 {
+    copyWalk(other);
     link();
     other.unlink();
     other.m_tree = nullptr;
@@ -46,7 +45,8 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator=(const const_Iter
 {
     if (this == &other)
         return *this;
-    copyPlace(other);
+    m_node = other.m_node;
+    copyWalk(other);
     if (m_tree != other.m_tree) {
         unlink();
         m_tree = other.m_tree;
@@ -65,12 +65,7 @@ BPlusTree::const_Iterator& BPlusTree::const_Iterator::operator=(const_Iterator&&
         link();
     }
     m_node = std::move(other.m_node);
-    m_position = other.m_position;
-    m_erased = other.m_erased;
-    m_moved = other.m_moved;
-    m_startRecords = other.m_startRecords;
-    m_startChanges = other.m_startChanges;
-    m_fromFirst = other.m_fromFirst;
+    copyWalk(other);
     other.unlink();
     other.m_tree = nullptr;
     other.m_position = 0;
@@ -82,9 +77,8 @@ BPlusTree::const_Iterator::~const_Iterator()
     unlink();
 }
 
-void BPlusTree::const_Iterator::copyPlace(const const_Iterator& other)
+void BPlusTree::const_Iterator::copyWalk(const const_Iterator& other) noexcept
 {
-    m_node = other.m_node;
     m_position = other.m_position;
     m_erased = other.m_erased;
     m_moved = other.m_moved;
