@@ -50,13 +50,13 @@ void requireFit(std::uint32_t blockSize, std::uint32_t recordBytes)
 RecordList::RecordList(Rc::Pointer<System::Io::BlockFile> blockFile, const TableRecord& table,
                        const BuiltinRecordMap* builtins)
     : m_blockSize(table.blockSize), m_payloadBytes(0), m_recordBytes(bytesOf(table.recordSize)),
-      m_count(table.nRecords)
+      m_pTally(new Tally{table.nRecords, 0})
 {
     requireFit(m_blockSize, m_recordBytes);
     m_payloadBytes = m_blockSize - Node::headerBytes;
     m_pCache = CachePtr(new System::Io::BlockFileCache(m_blockSize, cacheBuckets, std::move(blockFile)));
 
-    if (m_count > 0) {
+    if (m_pTally->records > 0) {
         if (table.headId != noNode && table.tailId != noNode) {
             m_head = getNode(table.headId);
             m_tail = getNode(table.tailId);
@@ -143,7 +143,8 @@ RecordList::Location RecordList::append(const void* record, std::uint32_t bits)
             m_head = target;
         m_tail = target;
     }
-    ++m_count;
+    ++m_pTally->records;
+    ++m_pTally->changes;
     return Location{0, idOf(target), s + 4};
 }
 
@@ -182,8 +183,9 @@ void RecordList::erase(const Location& location)
     if ((word & Node::deletedBit) != 0)
         return;
     node.ptr().setPayloadWord(location.offset - 4, word | Node::deletedBit);
-    if (m_count > 0)
-        --m_count;
+    if (m_pTally->records > 0)
+        --m_pTally->records;
+    ++m_pTally->changes;
 }
 
 bool RecordList::flush()
@@ -193,7 +195,7 @@ bool RecordList::flush()
 
 RecordList::Iterator RecordList::begin()
 {
-    return Iterator(m_pCache, m_head, 4, m_recordBytes, idOf(m_head), idOf(m_tail));
+    return Iterator(m_pCache, m_head, 4, m_recordBytes, idOf(m_head), idOf(m_tail), m_pTally);
 }
 
 RecordList::Iterator RecordList::end()
@@ -220,7 +222,7 @@ void RecordList::saveToTableRecord(TableRecord& table) const
 {
     table.blockSize = m_blockSize;
     table.recordSize = m_recordBytes * 8;
-    table.nRecords = m_count;
+    table.nRecords = m_pTally->records;
     table.headId = idOf(m_head);
     table.tailId = idOf(m_tail);
 }

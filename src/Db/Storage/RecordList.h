@@ -104,6 +104,14 @@ public:
     using NodePtr = System::Io::CacheBlockPtr<Node>;
     using CachePtr = Mem::SharedPointer<System::Io::BlockFileCache>;
 
+    // The list's count, shared with the walks from its first record, which
+    // meet exactly that many records unless the list changes under them.
+    struct Tally {
+        std::uint32_t records = 0; // records not deleted
+        std::uint64_t changes = 0; // appends and erases so far
+    };
+    using TallyPtr = Mem::SharedPointer<Tally>;
+
     // Where a record lies. Stored in every index entry, 12 bytes:
     //   byte 0  inMemory  0 for a record of the list; others are refused
     //   byte 4  nodeId    block id of the node, 0xFFFFFFFF for none
@@ -127,12 +135,14 @@ public:
         // bounds the entries it accepts; headId and tailId are the list's
         // first and last node when it is made (0xFFFFFFFF: not known), the
         // only nodes whose links may end the chain. Without a node it is the
-        // end of a list without nodes. Throws Lang::OutOfRangeException
-        // "m_offset" for an offset below 4 that lies inside the used bytes,
-        // and "Corrupt record list node <id>" for a bent entry or link.
+        // end of a list without nodes. With the list's tally it is a walk
+        // from the first record, held to the count (see advance). Throws
+        // Lang::OutOfRangeException "m_offset" for an offset below 4 that
+        // lies inside the used bytes, and "Corrupt record list node <id>"
+        // for a bent entry or link.
         const_Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes,
                        std::uint32_t headId = System::Io::BlockFile::noBlock,
-                       std::uint32_t tailId = System::Io::BlockFile::noBlock);
+                       std::uint32_t tailId = System::Io::BlockFile::noBlock, TallyPtr tally = TallyPtr());
         virtual ~const_Iterator();
 
         const_Iterator(const const_Iterator&) = default;
@@ -142,9 +152,12 @@ public:
         // checks the entries and links it meets; a chain that ends before
         // the list's last node, and a walk that has entered more nodes than
         // the block file has pages, throw "Corrupt record list node <id>".
+        // So does a walk from the first record that meets more records than
+        // the count and the changes since it began allow, or that reaches
+        // the end of an unchanged list having met fewer.
         void advance(std::uint32_t n);
         // n steps to the previous live record; stays on the first one.
-        // Checks as advance.
+        // Checks as advance, but no longer holds the walk to the count.
         void retreat(std::uint32_t n);
 
         // The current record's bytes, read-only; the node stays clean. Throws
@@ -185,8 +198,15 @@ public:
         std::uint32_t m_headId;       // the first node, whose previous link alone is none
         std::uint32_t m_tailId;       // the last node when made; none once the walk has left it
         std::int64_t m_nodesMoved = 0; // nodes entered forward less those entered back
+        TallyPtr m_tally;              // the list's count for a walk from the first record, else null
+        std::uint32_t m_startRecords = 0; // the count when the walk began
+        std::uint64_t m_startChanges = 0; // the changes when the walk began
+        std::uint64_t m_met = 0;          // records stood on so far, the current one included
 
     private:
+        // Holds a walk from the first record to the count, at a record or
+        // at the end; function names the throw.
+        void countStep(const Lang::FunctionName& function);
         // One step each; they leave the iterator on a live record or the end.
         void stepForward();
         void stepBack();
@@ -204,7 +224,7 @@ public:
     public:
         Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes,
                  std::uint32_t headId = System::Io::BlockFile::noBlock,
-                 std::uint32_t tailId = System::Io::BlockFile::noBlock);
+                 std::uint32_t tailId = System::Io::BlockFile::noBlock, TallyPtr tally = TallyPtr());
         explicit Iterator(const const_Iterator& other);
 
         using const_Iterator::get;
@@ -253,6 +273,7 @@ public:
     // Writes the dirty nodes back.
     bool flush();
 
+    // The first live record, held to the count as advance says; the end.
     Iterator begin();
     Iterator end();
     // The iterator at location (inMemory is not looked at); throws
@@ -281,7 +302,7 @@ private:
     std::uint32_t m_blockSize;     // node size in bytes
     std::uint32_t m_payloadBytes;  // m_blockSize - 12
     std::uint32_t m_recordBytes;   // record length in bytes
-    std::uint32_t m_count;         // records not deleted
+    TallyPtr m_pTally;             // records not deleted; shared with the walks from begin
     NodePtr m_head;                // first node, pinned; empty without nodes
     NodePtr m_tail;                // last node, pinned; empty without nodes
 };
@@ -289,6 +310,7 @@ private:
 LANG_TYPE_NAME(RecordList, "class Db::RecordList")
 LANG_TYPE_NAME(RecordList::Node, "class Db::RecordList::Node")
 LANG_TYPE_NAME(RecordList::Location, "struct Db::RecordList::Location")
+LANG_TYPE_NAME(RecordList::Tally, "struct Db::RecordList::Tally")
 LANG_TYPE_NAME(RecordList::const_Iterator, "class Db::RecordList::const_Iterator")
 LANG_TYPE_NAME(RecordList::Iterator, "class Db::RecordList::Iterator")
 

@@ -35,7 +35,8 @@ std::uint32_t idOf(const RecordList::NodePtr& node)
 } // namespace
 
 RecordList::const_Iterator::const_Iterator(CachePtr cache, NodePtr node, std::uint32_t offset,
-                                           std::uint32_t recordBytes, std::uint32_t headId, std::uint32_t tailId)
+                                           std::uint32_t recordBytes, std::uint32_t headId, std::uint32_t tailId,
+                                           TallyPtr tally)
     : m_pCache(std::move(cache)), m_node(std::move(node)), m_offset(offset), m_recordBytes(recordBytes),
       m_headId(headId), m_tailId(tailId)
 {
@@ -44,15 +45,21 @@ RecordList::const_Iterator::const_Iterator(CachePtr cache, NodePtr node, std::ui
     const std::uint32_t used = checkedUsed(member("const_Iterator"));
     if (m_offset >= used) {
         stepForward();
-        return;
+    } else {
+        if (m_offset < 4)
+            LANG_THROW(member("const_Iterator"), Lang::OutOfRangeException("m_offset", m_offset));
+        std::uint32_t word = 0;
+        if (!Private::entryPasses(m_node.constPtr(), m_offset - 4, used, m_recordBytes, word))
+            Private::throwCorruptNode(idOf(m_node), member("const_Iterator"));
+        if ((word & Node::deletedBit) != 0)
+            stepForward();
     }
-    if (m_offset < 4)
-        LANG_THROW(member("const_Iterator"), Lang::OutOfRangeException("m_offset", m_offset));
-    std::uint32_t word = 0;
-    if (!Private::entryPasses(m_node.constPtr(), m_offset - 4, used, m_recordBytes, word))
-        Private::throwCorruptNode(idOf(m_node), member("const_Iterator"));
-    if ((word & Node::deletedBit) != 0)
-        stepForward();
+    if (tally.get() != nullptr) {
+        m_startRecords = tally->records;
+        m_startChanges = tally->changes;
+        m_tally = std::move(tally);
+        countStep(member("const_Iterator"));
+    }
 }
 
 RecordList::const_Iterator::~const_Iterator() = default;
@@ -90,6 +97,18 @@ void RecordList::const_Iterator::moveTo(std::uint32_t id, bool forward)
     if (forward && from == m_tailId)
         m_tailId = noNode;
     m_node = std::move(node);
+}
+
+void RecordList::const_Iterator::countStep(const Lang::FunctionName& function)
+{
+    const std::uint64_t changes = m_tally->changes - m_startChanges;
+    if (atRecord()) {
+        // Each change adds at most one record to meet.
+        if (++m_met > std::uint64_t{m_startRecords} + changes)
+            Private::throwCorruptNode(idOf(m_node), function);
+    } else if (changes == 0 && m_met != m_startRecords) {
+        Private::throwCorruptNode(idOf(m_node), function);
+    }
 }
 
 void RecordList::const_Iterator::requireChainEnd(bool forward) const
@@ -168,12 +187,19 @@ void RecordList::const_Iterator::stepBack()
 
 void RecordList::const_Iterator::advance(std::uint32_t n)
 {
-    for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const bool wasAtRecord = m_tally.get() != nullptr && atRecord();
         stepForward();
+        // A step at the end stays there and meets nothing.
+        if (wasAtRecord)
+            countStep(member("advance"));
+    }
 }
 
 void RecordList::const_Iterator::retreat(std::uint32_t n)
 {
+    if (n > 0)
+        m_tally = TallyPtr();
     for (std::uint32_t i = 0; i < n; ++i)
         stepBack();
 }
@@ -239,8 +265,8 @@ bool RecordList::const_Iterator::equals(const const_Iterator& other) const
 }
 
 RecordList::Iterator::Iterator(CachePtr cache, NodePtr node, std::uint32_t offset, std::uint32_t recordBytes,
-                               std::uint32_t headId, std::uint32_t tailId)
-    : const_Iterator(std::move(cache), std::move(node), offset, recordBytes, headId, tailId)
+                               std::uint32_t headId, std::uint32_t tailId, TallyPtr tally)
+    : const_Iterator(std::move(cache), std::move(node), offset, recordBytes, headId, tailId, std::move(tally))
 {
 }
 

@@ -38,6 +38,9 @@ constexpr std::uint32_t pageSize = 728;
 constexpr std::uint32_t blockBytes = 512;
 constexpr std::uint32_t none = 0xFFFFFFFF;
 constexpr std::int32_t rowsTable = 1000001;
+// Two more tables of rows in the one-file database, each in one node.
+constexpr std::int32_t fewTable = 1000002;  // 2 rows
+constexpr std::int32_t someTable = 1000003; // 4 rows
 // The child's outcomes.
 constexpr int opened = 0;
 constexpr int refused = 10;
@@ -59,6 +62,8 @@ struct Layout {
     std::vector<std::uint32_t> rowNodes;    // record-list nodes of the rows table
     std::vector<std::uint32_t> fieldNodes;  // the same for __tblFields
     std::size_t rowIndexRow = 0;            // file offset of the rows index's row in __tblIndices
+    std::vector<std::uint32_t> fewNodes;    // record-list nodes of the table of 2 rows
+    std::vector<std::uint32_t> someNodes;   // the same for the table of 4
 };
 
 std::vector<std::uint32_t> leavesOf(Db::Index& index)
@@ -86,10 +91,10 @@ void open(Db::Database& database, const std::string& path, std::uint32_t disposi
     database.open(System::Path(path), disposition, access, share);
 }
 
-// The rows table opened with its indexes.
-Rc::Pointer<Db::Table> rowsOf(Db::Database& database)
+// A table of rows opened with its indexes.
+Rc::Pointer<Db::Table> rowsOf(Db::Database& database, std::int32_t id = rowsTable)
 {
-    const Rc::Pointer<Db::Table> row = database.getTableTable()->getTable(rowsTable);
+    const Rc::Pointer<Db::Table> row = database.getTableTable()->getTable(id);
     return row ? Rc::Heap<Db::Table>::create(row->getTableRecord(), &database) : nullptr;
 }
 
@@ -102,7 +107,7 @@ void walkAll(Db::Database& database)
         database.getFieldTable(),       database.getEnumValueTable(), database.getDescriptionTable(),
         database.getCategoryTable(),    database.getFormatTable(),   database.getGlobalTable(),
         database.getUnitTable(),        database.getFieldPrinterTable(), database.getFormulaTable(),
-        rowsOf(database)};
+        rowsOf(database),               rowsOf(database, fewTable),  rowsOf(database, someTable)};
     for (const Rc::Pointer<Db::Table>& table : tables) {
         if (!table)
             continue;
@@ -129,6 +134,8 @@ protected:
     {
         // One file, and a pair of a main file and its companion.
         build("good.db", 300);
+        addTable("good.db", "few", 2);
+        addTable("good.db", "some", 4);
         good = dir.read("good.db");
         build("pair.bin", 300);
         pairMain = dir.read("pair.bin");
@@ -152,6 +159,8 @@ protected:
         const std::int32_t rowIndexId = rows->getIndex(Db::Table::primaryKey)->getId();
         const Db::RecordList::Location at = indexes->find(rowIndexId).position();
         layout.rowIndexRow = std::size_t{at.nodeId} * blockBytes + Db::RecordList::Node::headerBytes + at.offset;
+        layout.fewNodes = nodesOf(*rowsOf(*database, fewTable)->getRecordList());
+        layout.someNodes = nodesOf(*rowsOf(*database, someTable)->getRecordList());
         database->close();
     }
 
@@ -242,6 +251,8 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     ASSERT_GE(layout.fieldLeaves.size(), 1u);
     ASSERT_GE(layout.rowNodes.size(), 3u);
     ASSERT_GE(layout.fieldNodes.size(), 3u);
+    ASSERT_EQ(layout.fewNodes.size(), 1u);
+    ASSERT_EQ(layout.someNodes.size(), 1u);
     ASSERT_EQ(tryFiles(good, nullptr, "the sound file"), opened);
 
     const auto& leaves = layout.rowLeaves;
@@ -336,6 +347,15 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     cases.push_back({"record list node copied over a node of another table", [=](std::string& b) {
                          b.replace(pageAt(node), pageSize, b.substr(pageAt(otherNode), pageSize));
                      }, refusedWith({list(node)})});
+    // Nodes of two tables of one record type: every entry passes, and each
+    // table's walk meets the other's count.
+    const std::uint32_t few = layout.fewNodes[0], some = layout.someNodes[0];
+    cases.push_back({"the node of 4 records copied over the table of 2", [=](std::string& b) {
+                         b.replace(pageAt(few), pageSize, b.substr(pageAt(some), pageSize));
+                     }, refusedWith({list(few)})});
+    cases.push_back({"the node of 2 records copied over the table of 4", [=](std::string& b) {
+                         b.replace(pageAt(some), pageSize, b.substr(pageAt(few), pageSize));
+                     }, refusedWith({list(some)})});
 
     for (const Case& c : cases) {
         std::string bytes = good;

@@ -601,6 +601,115 @@ TEST_F(RecordListTest, BentNodesThrowCleanly)
     }
 }
 
+TEST_F(RecordListTest, AWalkFromTheFirstRecordMeetsExactlyItsCount)
+{
+    // Two one-node lists in one file, of four and of two records; then each
+    // node copied over the other, so that each list's chain holds the
+    // other's records and agrees with its own table record.
+    std::vector<Location> four, two;
+    Db::TableRecord fourTable, twoTable;
+    {
+        Rc::Pointer<RecordList> first = filled(4, four);
+        Rc::Pointer<RecordList> second = open(small());
+        for (std::int32_t i = 0; i < 2; ++i)
+            two.push_back(second->append(recordOf(10 + i, 16).data(), 16 * 8));
+        ASSERT_TRUE(first->flush());
+        ASSERT_TRUE(second->flush());
+        fourTable = saved(*first);
+        twoTable = saved(*second);
+    }
+    const std::uint32_t fourNode = four[0].nodeId, twoNode = two[0].nodeId;
+    ASSERT_EQ(fourTable.headId, fourTable.tailId);
+    ASSERT_EQ(twoTable.headId, twoTable.tailId);
+    {
+        System::Io::BlockFileCache cache(128, 8, file);
+        unsigned char* a = cache.getBlock(fourNode)->ptr();
+        unsigned char* b = cache.getBlock(twoNode)->ptr();
+        std::vector<unsigned char> saved(a, a + 128);
+        std::memcpy(a, b, 128);
+        std::memcpy(b, saved.data(), 128);
+        ASSERT_TRUE(cache.flush());
+    }
+
+    // Too many: refused at the record past the count, none of it read.
+    {
+        Rc::Pointer<RecordList> list = open(twoTable);
+        std::vector<std::int32_t> met;
+        EXPECT_EQ(thrown<Lang::Exception>([&] {
+                      const RecordList::Iterator end = list->end();
+                      for (RecordList::Iterator it = list->begin(); !it.equals(end); it.advance(1))
+                          met.push_back(valueAt(it.get()));
+                  }),
+                  (Thrown{corrupt(twoNode), "Db::RecordList::const_Iterator::advance"}));
+        EXPECT_EQ(met, (std::vector<std::int32_t>{0, 1}));
+    }
+    // Too few: refused at the end.
+    {
+        Rc::Pointer<RecordList> list = open(fourTable);
+        EXPECT_EQ(thrown<Lang::Exception>([&] { forwards(*list); }),
+                  (Thrown{corrupt(fourNode), "Db::RecordList::const_Iterator::advance"}));
+    }
+    // A count of 2 agrees with the node again; once both are erased, the
+    // stale count meets a chain without live records at its first position.
+    fourTable.nRecords = 2;
+    {
+        Rc::Pointer<RecordList> list = open(fourTable);
+        EXPECT_EQ(forwards(*list), (std::vector<std::int32_t>{10, 11}));
+        list->erase(Location{0, fourNode, 4});
+        list->erase(Location{0, fourNode, 28});
+        EXPECT_TRUE(list->begin().equals(list->end()));
+        ASSERT_TRUE(list->flush());
+    }
+    Rc::Pointer<RecordList> list = open(fourTable);
+    EXPECT_EQ(thrown<Lang::Exception>([&] { list->begin(); }),
+              (Thrown{corrupt(fourNode), "Db::RecordList::const_Iterator::const_Iterator"}));
+}
+
+TEST_F(RecordListTest, WalksThatChangeTheListAreNotHeldToTheCountAtTheStart)
+{
+    // Each walk changes the list at every record it meets, and must still
+    // meet what the list holds without a refusal.
+    struct Change {
+        const char* what;
+        std::function<void(RecordList&, const RecordList::Iterator&)> apply;
+        std::vector<std::int32_t> met;
+    };
+    const Change changes[] = {
+        {"append at every record",
+         [](RecordList& list, const RecordList::Iterator& at) {
+             const std::int32_t value = valueAt(at.get());
+             if (value < 6)
+                 list.append(recordOf(value + 10, 16).data(), 16 * 8);
+         },
+         {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15}},
+        {"erase every record met",
+         [](RecordList& list, const RecordList::Iterator& at) { list.erase(at.getLocation()); },
+         {0, 1, 2, 3, 4, 5}},
+        {"erase the record after the one met",
+         [](RecordList& list, const RecordList::Iterator& at) {
+             RecordList::Iterator next = at;
+             next.advance(1);
+             if (next.atRecord())
+                 list.erase(next.getLocation());
+         },
+         {0, 2, 4}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Testing::ScratchDirectory own;
+        file = Rc::Heap<BlockFile>::create(System::Path(own.file("list.db")), 2, 3, 0);
+        std::vector<Location> locations;
+        Rc::Pointer<RecordList> list = filled(6, locations);
+        std::vector<std::int32_t> met;
+        for (RecordList::Iterator it = list->begin(); !it.equals(list->end()); it.advance(1)) {
+            met.push_back(valueAt(it.get()));
+            change.apply(*list, it);
+        }
+        EXPECT_EQ(met, change.met);
+        file = nullptr;
+    }
+}
+
 TEST(RecordListTypes, Names)
 {
     EXPECT_EQ(Lang::typeName<RecordList>(), "class Db::RecordList");
