@@ -178,6 +178,9 @@ BPlusTree::NodePtr BPlusTree::createNode(std::int32_t kind)
     if (!m_pCache)
         LANG_THROW(member("createNode"), Lang::Exception("BlockFileCache pointer is NULL"));
     NodePtr node(m_pCache->newBlock());
+    // The block file refuses a page past its largest size.
+    if (!node)
+        LANG_THROW(member("createNode"), Lang::Exception("Failed to allocate B+tree node"));
     const Node view = node.ptr();
     view.setKind(kind);
     view.setParent(ConstNode::noNode);

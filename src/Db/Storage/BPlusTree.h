@@ -209,7 +209,8 @@ public:
     NodePtr getChild(const NodePtr& node, std::uint32_t slot) const;
     // A new node of kind (ConstNode::leaf or interior), pinned, its header
     // written. Throws "BlockFileCache pointer is NULL" without a cache, and
-    // Lang::NullPointerException when the block file refuses the page.
+    // Lang::Exception "Failed to allocate B+tree node" when the block file
+    // refuses the page.
     NodePtr createNode(std::int32_t kind);
     // Unpins node and frees its page; every other holder of it sees null.
     // REQUIRES: no iterator stands on it.

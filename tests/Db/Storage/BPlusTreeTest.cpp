@@ -1,7 +1,6 @@
 #include "Db/Storage/BPlusTree.h"
 
 #include "Lang/Exception.h"
-#include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 #include "System/Io/BlockFile.h"
 #include "System/Io/CacheBlock.h"
@@ -590,12 +589,12 @@ TEST_P(BPlusTreeModelTest, MatchesAnOrderedModel)
 INSTANTIATE_TEST_SUITE_P(UniqueAndMulti, BPlusTreeModelTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Multi" : "Unique"; });
 
-TEST_F(BPlusTreeTest, ANodeThatTheBlockFileRefusesIsANullPage)
+const Testing::Thrown refusedNode("Failed to allocate B+tree node", "Db::BPlusTree::createNode");
+
+TEST_F(BPlusTreeTest, ANodeThatTheBlockFileRefusesIsRefusedAsAnAllocation)
 {
     file->allocate(BlockFile::maxBlockCount);
-    EXPECT_EQ(thrown<Lang::NullPointerException>([&] { newTree(small, false); }),
-              Testing::Thrown("NULL class System::Io::CacheBlock * pointer",
-                              "System::Io::CacheBlockPtr<class Db::BPlusTree::Node>::ptr"));
+    EXPECT_EQ(thrown<Lang::Exception>([&] { newTree(small, false); }), refusedNode);
 }
 
 TEST_F(BPlusTreeTest, ARefusedSplitLeavesTheTreeAsItWas)
@@ -629,14 +628,14 @@ TEST_F(BPlusTreeTest, ARefusedSplitLeavesTheTreeAsItWas)
         ASSERT_NE(file->allocate(BlockFile::maxBlockCount - next - 1).first, BlockFile::noBlock);
         const std::uint32_t last = file->getNextBlockId();
         // The key goes to the right of every leaf: each split on the way is needed.
-        EXPECT_THROW(insert(*tree, 1000001), Lang::NullPointerException);
+        EXPECT_EQ(thrown<Lang::Exception>([&] { insert(*tree, 1000001); }), refusedNode);
         EXPECT_EQ(file->getNextBlockId(), last);
         EXPECT_EQ(tree->getRecordCount(), stored);
         EXPECT_EQ(tree->getRootId(), root);
         EXPECT_EQ(tree->getHeight(), height);
         EXPECT_EQ(walk(*tree), before);
         TreeChecker(*tree).check();
-        EXPECT_THROW(insert(*tree, 1), Lang::NullPointerException);
+        EXPECT_EQ(thrown<Lang::Exception>([&] { insert(*tree, 1); }), refusedNode);
         EXPECT_EQ(walk(*tree), before);
     }
 }
