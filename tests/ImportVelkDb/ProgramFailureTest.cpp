@@ -3,6 +3,10 @@
 // nothing beside it.
 
 #include "ProgramFixture.h"
+#include "StoredOutput.h"
+
+#include "Db/Storage/RecordList.h"
+#include "Db/Storage/Table.h"
 
 #include "Platform/ErrorText.h"
 
@@ -87,6 +91,37 @@ Setup sampleCopyInto(const fs::path& scratch)
     Testing::copySample(scratch / "legacy");
     fs::create_directories(scratch / "out");
     return setupOf(scratch / "legacy", scratch / "out" / "out.db");
+}
+
+// An output of single items, two log items and an event, with the one node
+// of its table of events overwritten by the one node of its log items
+// (records of the same size): every entry passes, and the events' walk
+// meets two records for a count of one.
+std::string outputWithRepeatedNode(const fs::path& scratch)
+{
+    const fs::path made = scratch / "made.db";
+    EXPECT_EQ(Testing::runProgram({"-log", "0x1A2B", "-diag", made.string()}).status, 0);
+    EXPECT_EQ(Testing::runProgram({"-log", "0x1A30", "-diag", made.string()}).status, 0);
+    EXPECT_EQ(Testing::runProgram({"-event", "256", "-diag", made.string()}).status, 0);
+    std::uint32_t events, logs;
+    {
+        const Rc::Pointer<Diag::Db::Database> database = Testing::Stored::openForReading(made);
+        const Db::TableRecord eventRow = database->getEventsTable()->getTableRecord();
+        const Db::TableRecord logRow = database->getLogsTable()->getTableRecord();
+        EXPECT_GT(logRow.nRecords, eventRow.nRecords);
+        EXPECT_GT(eventRow.nRecords, 0u);
+        EXPECT_EQ(eventRow.headId, eventRow.tailId);
+        EXPECT_EQ(logRow.headId, logRow.tailId);
+        EXPECT_EQ(eventRow.recordSize, logRow.recordSize);
+        events = eventRow.headId;
+        logs = logRow.headId;
+        database->close();
+    }
+    std::string bytes = Testing::bytesOf(made);
+    fs::remove(made);
+    constexpr std::size_t blockBytes = 512, pageBytes = 4096;
+    bytes.replace(std::size_t{events} * blockBytes, pageBytes, bytes, std::size_t{logs} * blockBytes, pageBytes);
+    return bytes;
 }
 
 const std::vector<FailureRow>& failureRows()
@@ -183,6 +218,15 @@ const std::vector<FailureRow>& failureRows()
          [](const fs::path& scratch) { return itemsInto(scratch, {"-log", "0x1FEA"}); }, {""}},
         {"a log item the legacy database lacks", true, true,
          [](const fs::path& scratch) { return itemsInto(scratch, {"-log", "0x9999"}); }, {""}},
+        // Another event, whose record type holds the union of the stored
+        // events, into an output whose table of events repeats a node.
+        {"a single item into an output whose table walks more records than it counts", true, false,
+         [](const fs::path& scratch) {
+             Setup setup = itemsInto(scratch, {"-event", "300"});
+             Testing::writeBytes(setup.output, outputWithRepeatedNode(scratch));
+             return setup;
+         },
+         {"Exception: "}},
         {"an item the output holds already", true, true,
          [](const fs::path& scratch) { return itemsInto(scratch, {"-log", "0x1A30"}); }, {""}, true,
          "Warning: Item already present\n   tblLogs already holds 0x00001A30\n"},
