@@ -25,23 +25,29 @@ bool isQuote(char16_t unit)
     return unit == u'"' || unit == u'\'';
 }
 
-// text without leading and trailing White_Space code points.
+// Whether a unit is White_Space. Every White_Space code point lies in the
+// basic plane, so no surrogate unit is one, and units can be tested one at a
+// time; plain ASCII needs no table.
+bool isWhiteSpace(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
+    return CharacterTables::has(unit, CharacterTables::WhiteSpace);
+}
+
+// text without leading and trailing White_Space code points. Only the ends
+// are looked at: the path parser decodes (and refuses) what lies between.
 Lang::StringUtf16 trimmed(const Lang::StringUtf16& text)
 {
-    const char16_t* const begin = text.data();
-    const char16_t* const end = begin + text.size();
-    std::size_t first = none;
-    std::size_t last = 0; // end of the last code point that is not white space
-    for (const char16_t* at = begin; at < end;) {
-        const std::size_t start = static_cast<std::size_t>(at - begin);
-        const CodePoint c = Utf16::toChar(at, end);
-        if (!CharacterTables::has(static_cast<std::uint32_t>(c), CharacterTables::WhiteSpace)) {
-            if (first == none)
-                first = start;
-            last = static_cast<std::size_t>(at - begin);
-        }
-    }
-    return first == none ? Lang::StringUtf16() : text.substr(first, last - first);
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isWhiteSpace(text[first]))
+        ++first;
+    while (last > first && isWhiteSpace(text[last - 1]))
+        --last;
+    if (first == 0 && last == text.size())
+        return text;
+    return text.substr(first, last - first);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "System/Path.h"
 
+#include "Lang/CharacterTables.h"
+
 #include "Support/ThrowSite.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,17 @@ TEST(Path, TrimsUnicodeWhiteSpaceOnly)
     EXPECT_EQ(Path(u"\u3000\u2028a\u00A0\u3000").str(), u"a");
     // U+200B is no White_Space character: it stays.
     EXPECT_EQ(Path(u"\u200Ba").str(), u"\u200Ba");
+    // Every unit of the first two blocks but the quotes at both ends,
+    // against the table.
+    for (char16_t unit = 0; unit < 0x100; ++unit) {
+        if (unit == u'"' || unit == u'\'')
+            continue;
+        const bool white = Lang::CharacterTables::has(unit, Lang::CharacterTables::WhiteSpace);
+        const Lang::StringUtf16 text{unit, unit, u'a', unit, u'b', unit};
+        const Lang::StringUtf16 expected = white ? Lang::StringUtf16{u'a', unit, u'b'} : text;
+        EXPECT_EQ(Path::unquoted(text), expected) << static_cast<unsigned>(unit);
+    }
+    EXPECT_EQ(Path::unquoted(u" \t\r\n\v\f"), u"");
 }
 
 TEST(Path, WalksSurrogatePairsAsOneCodePoint)
