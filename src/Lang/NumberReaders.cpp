@@ -1,4 +1,4 @@
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 
 #include <charconv>
 #include <limits>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <type_traits>
 
-namespace Platform {
+namespace Lang {
 namespace {
 
 template <typename Unit>
@@ -293,4 +293,4 @@ template NumberRead<std::int32_t, char> readBase2Long(const char*);
 template NumberRead<std::int32_t, char16_t> readBase2Long(const char16_t*);
 template NumberRead<std::int32_t, Char32> readBase2Long(const Char32*);
 
-} // namespace Platform
+} // namespace Lang
