@@ -3,6 +3,7 @@
 #include "Lang/Truncation.h"
 #include "Lang/NumberReaders.h"
 
+#include <cassert>
 #include <limits>
 #include <string>
 
@@ -78,6 +79,7 @@ NumberReading<Unit> parseNumberText(const Unit* text, const Unit* last)
 {
     if (!text)
         return integerReading<Unit>(0, nullptr);
+    assert(!last || (text <= last && last <= text + std::char_traits<Unit>::length(text)));
     if (!last)
         last = text + std::char_traits<Unit>::length(text);
 
