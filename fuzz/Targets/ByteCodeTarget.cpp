@@ -3,6 +3,7 @@
 #include "Targets/FuzzInput.h"
 #include "Targets/WordBehaviour.h"
 
+#include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"
@@ -50,18 +51,12 @@ std::string print(const ExpressionPointer& tree)
 // types disagree with their operands' (a "%" over a double) compiles to words
 // without a behaviour, which no reader of byte code decodes; and nothing
 // marks the end of a case-less switch's default, so its decoding runs to the
-// end of the words. An && or || with an immediate right operand (a node
-// only the decompiler builds) is left out too: two equal ones, shared
-// through a register, do not yet compile back to the same words.
+// end of the words.
 bool decodesBack(const std::vector<Word>& words)
 {
     for (std::size_t at = 0; at < words.size();) {
         const Word& word = words[at];
         if (!hasBehaviour(word))
-            return false;
-        const auto opcode = static_cast<Db::Vm::Opcode>(word.opcode());
-        if ((opcode == Db::Vm::Opcode::logicalAnd || opcode == Db::Vm::Opcode::logicalOr) &&
-            word.form() != Db::Vm::formStack)
             return false;
         if (word.opcode() == static_cast<std::uint8_t>(Db::Vm::Opcode::switchCase)) {
             if (word.operand16() == 0)
@@ -121,19 +116,28 @@ std::vector<Word> compileDecoded(const Decoded& decoded)
     }
 }
 
+// Whether the tree holds a cast to the type its operand already has, which
+// compiling drops: the words then mean something else (the object of a field
+// read can become a field read itself).
+bool castsToOwnType(Db::Vm::Expression& node)
+{
+    bool found = false;
+    if (const auto* cast = dynamic_cast<const Db::Vm::CastExpression*>(&node))
+        found = cast->operand() && cast->operand()->getType() == cast->getType();
+    node.forEachOperand([&found](ExpressionPointer& operand) { found = found || castsToOwnType(*operand); });
+    return found;
+}
+
 // Decompiles the words and compiles the tree again. What the compiler writes
 // is what the decompiler was built for: where they decode back, they decode
-// to a tree, and from there compiling and decompiling
-// change neither the text nor the words. The first compile may change what
-// words the compiler never writes mean: it drops a cast to the type its
-// operand already has (which can make the object of a field read a field
-// read itself), and it takes two reads that print alike for one even where
-// the words gave them different types.
+// to a tree that compiles to the same words, and so on from there. Only a
+// cast the first compile drops may make its words decode to another tree.
 void roundTrip(const std::vector<Word>& words)
 {
     const std::optional<Decoded> decoded = decompile(words);
     if (!decoded)
         return;
+    const bool dropsACast = castsToOwnType(*decoded->tree);
     std::vector<Word> compiled;
     try {
         compiled = Db::Vm::Compiler().compile(decoded->tree);
@@ -144,24 +148,15 @@ void roundTrip(const std::vector<Word>& words)
         return;
     const Decoded second = decodeCompiled(compiled);
     const std::vector<Word> again = compileDecoded(second);
-    // Two reads taken for one leave an operator over the wrong type in the
-    // words, which the next compile turns into a word without a behaviour.
-    if (!decodesBack(again))
-        return;
-    const Decoded third = decodeCompiled(again);
-    if (third.text != second.text) {
-        std::fprintf(stderr, "decoded as: %s\nthen as: %s\n", second.text.c_str(), third.text.c_str());
-        broken("the compiler's words decode to a tree that prints the same");
+    if (again != compiled && !dropsACast) {
+        std::fprintf(stderr, "decoded as: %s\n", second.text.c_str());
+        broken("the compiler's words decode to a tree that compiles to the same words");
     }
+    const Decoded third = decodeCompiled(again);
     if (compileDecoded(third) != again) {
         std::fprintf(stderr, "decoded as: %s\n", third.text.c_str());
         broken("the compiler's words decode to a tree that compiles to the same words");
     }
-    // Not yet again == compiled: a decoded tree that shares a subtree holding
-    // a choice (such as one indexed read under two increments) still
-    // compiles back to other words, which compile to themselves from then
-    // on. A shared read, indexed or not, under "&&" or "||" compiles back to
-    // its words; the formula harness holds compiled formulas to that.
 }
 
 } // namespace

@@ -10,9 +10,9 @@ namespace Fuzz {
 // decompiled without a database. Where the decompiler leaves a tree it can
 // print, the tree is compiled again; where every compiled word has a
 // behaviour and no switch is without cases, the words must decode to one
-// tree, and compiling and decompiling that tree must give the same text and
-// the same words again. Checks too that the evaluator's stack stays within
-// its slots. Any outcome but success or a Lang::Exception escapes.
+// tree that compiles to the same words again. Checks too that the
+// evaluator's stack stays within its slots. Any outcome but success or a
+// Lang::Exception escapes.
 void runByteCode(const std::uint8_t* data, std::size_t size);
 
 } // namespace Fuzz

@@ -8,6 +8,8 @@ namespace Db::Vm {
 class AndLExpression : public BooleanExpression<23> {
 public:
     using BooleanExpression<23>::BooleanExpression;
+
+    ExpressionPointer copy() const override { return Rc::Heap<AndLExpression>::create(*this); }
 };
 
 LANG_TYPE_NAME(AndLExpression, "class Db::Vm::AndLExpression")

@@ -245,4 +245,18 @@ ExpressionPointer BasicBinaryExpression::repairMoves(MoveRepair& repair)
     return scope.finish();
 }
 
+void BasicBinaryExpression::writeShape(std::string& shape) const
+{
+    appendShape(shape, 'b', m_word, m_immediate);
+    appendOperandShape(shape, m_left);
+    appendOperandShape(shape, m_right);
+}
+
+void BasicBinaryExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    visit(m_left);
+    if (m_right)
+        visit(m_right);
+}
+
 } // namespace Db::Vm

@@ -116,4 +116,16 @@ ExpressionPointer BasicUnaryExpression::repairMoves(MoveRepair& repair)
     return scope.finish();
 }
 
+void BasicUnaryExpression::writeShape(std::string& shape) const
+{
+    appendShape(shape, 'u', m_word, m_immediate);
+    appendOperandShape(shape, m_operand);
+}
+
+void BasicUnaryExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    if (m_operand)
+        visit(m_operand);
+}
+
 } // namespace Db::Vm

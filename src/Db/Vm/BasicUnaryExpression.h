@@ -22,6 +22,9 @@ public:
     std::ostream& print(std::ostream& stream) const override;
     std::int32_t precedence() const override;
 
+    void writeShape(std::string& shape) const override;
+    void forEachOperand(const std::function<void(ExpressionPointer&)>& visit) override;
+
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;

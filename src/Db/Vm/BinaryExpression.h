@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Db/Vm/BasicBinaryExpression.h"
+#include "Rc/Heap.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,8 @@ public:
         : BasicBinaryExpression(N, left, value)
     {
     }
+
+    ExpressionPointer copy() const override { return Rc::Heap<BinaryExpression>::create(*this); }
 };
 
 template <std::uint8_t N>

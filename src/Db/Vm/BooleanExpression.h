@@ -2,6 +2,7 @@
 
 #include "Db/Vm/BasicBinaryExpression.h"
 #include "Db/Vm/Word.h"
+#include "Rc/Heap.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ public:
     BooleanExpression(const ExpressionPointer& left, std::int64_t value) : BasicBinaryExpression(N, left, value) {}
     BooleanExpression(const ExpressionPointer& left, std::uint64_t value) : BasicBinaryExpression(N, left, value) {}
     BooleanExpression(const ExpressionPointer& left, double value) : BasicBinaryExpression(N, left, value) {}
+
+    ExpressionPointer copy() const override { return Rc::Heap<BooleanExpression>::create(*this); }
 
     // Always i, whatever the operands' type.
     std::uint8_t getType() const override { return typeI; }

@@ -7,6 +7,7 @@
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Mem/CheckedPointer.h"
+#include "Rc/Heap.h"
 
 #include <ostream>
 
@@ -92,6 +93,25 @@ ExpressionPointer CallExpression::repairMoves(MoveRepair& repair)
     for (ExpressionPointer& argument : m_arguments)
         argument = argument->repairMoves(repair);
     return scope.finish();
+}
+
+void CallExpression::writeShape(std::string& shape) const
+{
+    // Compiling sets the word's type, which the function gives.
+    appendShape(shape, '(', Word::instruction(static_cast<std::uint8_t>(Opcode::call), 0, 0, m_word.operand32()),
+                m_arguments.size());
+    for (const ExpressionPointer& argument : m_arguments)
+        appendOperandShape(shape, argument);
+}
+
+ExpressionPointer CallExpression::copy() const { return Rc::Heap<CallExpression>::create(*this); }
+
+void CallExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    for (ExpressionPointer& argument : m_arguments) {
+        if (argument)
+            visit(argument);
+    }
 }
 
 } // namespace Db::Vm

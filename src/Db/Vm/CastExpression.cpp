@@ -80,10 +80,10 @@ CastExpression::CastExpression(const ExpressionPointer& operand, std::uint8_t ty
 {
 }
 
-CastExpression::CastExpression(RegisterLoad, std::uint8_t reg, std::uint8_t type, std::string text)
+CastExpression::CastExpression(RegisterLoad, std::uint8_t reg, std::uint8_t type, ReadKey read)
     : m_word(Word::instruction(castOpcode, static_cast<std::uint8_t>(registerBit + checkedType(type)), type,
                                std::uint32_t{reg} << 24)),
-      m_text(std::move(text))
+      m_read(std::move(read))
 {
 }
 
@@ -104,7 +104,7 @@ bool CastExpression::closesItsText() const
 std::ostream& CastExpression::print(std::ostream& stream) const
 {
     if (m_word.form() == formRegister)
-        return stream << m_text;
+        return stream << m_read.text;
     if (!isCast())
         return printConstant(stream, m_word, m_immediate);
     if (m_word.operandType() > getType()) {
@@ -116,11 +116,37 @@ std::ostream& CastExpression::print(std::ostream& stream) const
 }
 
 ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const DependencyMap& shared,
-                                               const std::string& text)
+                                               const ReadKey& read)
 {
-    const std::int32_t reg = registers.allocate(text);
-    const ExpressionPointer held = shared.heldExpression(text);
-    return Rc::Heap<CastExpression>::create(RegisterLoad{}, static_cast<std::uint8_t>(reg), held->getType(), text);
+    const std::int32_t reg = registers.allocate(read);
+    const ExpressionPointer held = shared.heldExpression(read);
+    return Rc::Heap<CastExpression>::create(RegisterLoad{}, static_cast<std::uint8_t>(reg), held->getType(), read);
+}
+
+void CastExpression::writeShape(std::string& shape) const
+{
+    if (m_word.form() == formRegister) {
+        shape += m_read.shape;
+        return;
+    }
+    if (!isCast()) {
+        appendShape(shape, 'k', m_word, m_immediate);
+        return;
+    }
+    // Compiling sets byte 1 to the operand's type, which the operand's shape
+    // holds.
+    Word target = m_word;
+    target.bytes[1] = 0;
+    appendShape(shape, 'c', target);
+    m_operand->writeShape(shape);
+}
+
+ExpressionPointer CastExpression::copy() const { return Rc::Heap<CastExpression>::create(*this); }
+
+void CastExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    if (m_operand)
+        visit(m_operand);
 }
 
 void CastExpression::collectDependencies(DependencyMap& parent)

@@ -38,9 +38,9 @@ public:
 
     struct RegisterLoad {};
 
-    // A load of register into a value of type; text is the text of the read
-    // it stands for, which it prints.
-    CastExpression(RegisterLoad, std::uint8_t reg, std::uint8_t type, std::string text);
+    // A load of register into a value of type; read is the read it stands
+    // for, whose text it prints and whose shape it has.
+    CastExpression(RegisterLoad, std::uint8_t reg, std::uint8_t type, ReadKey read);
 
     // The target type.
     std::uint8_t getType() const override;
@@ -51,15 +51,18 @@ public:
     // The operand's for a widening cast, as its precedence.
     bool closesItsText() const override;
 
+    void writeShape(std::string& shape) const override;
+    ExpressionPointer copy() const override;
+    void forEachOperand(const std::function<void(ExpressionPointer&)>& visit) override;
+
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
     ExpressionPointer repairMoves(MoveRepair& repair) override;
 
-    // A load of the register that holds the read text, of the type of the
-    // node shared holds for it; the register is allocated when new.
-    static ExpressionPointer registerLoad(RegisterMap& registers, const DependencyMap& shared,
-                                          const std::string& text);
+    // A load of the register that holds read, of the type of the node
+    // shared holds for it; the register is allocated when new.
+    static ExpressionPointer registerLoad(RegisterMap& registers, const DependencyMap& shared, const ReadKey& read);
 
     const Word& word() const { return m_word; }
     std::uint64_t immediate() const { return m_immediate; }
@@ -74,7 +77,7 @@ private:
     Word m_word;                  // the instruction
     std::uint64_t m_immediate{0}; // the 64-bit immediate, read by the word's type
     ExpressionPointer m_operand;  // null for a constant and a register load
-    std::string m_text;           // a register load's text; empty otherwise
+    ReadKey m_read;               // the read a register load stands for; empty otherwise
 };
 
 LANG_TYPE_NAME(CastExpression, "class Db::Vm::CastExpression")

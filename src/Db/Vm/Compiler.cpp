@@ -2,6 +2,8 @@
 
 #include "Db/Vm/CompiledCode.h"
 #include "Db/Vm/Evaluator.h"
+#include "Db/Vm/GetAttributeExpression.h"
+#include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"
@@ -9,14 +11,54 @@
 #include "Lang/Throw.h"
 
 #include <string>
+#include <unordered_set>
 
 namespace Db::Vm {
+
+namespace {
+
+// Whether operand is the object slot of node, a field or attribute read.
+bool isObjectOf(Expression& node, const ExpressionPointer& operand)
+{
+    if (const auto* field = dynamic_cast<const GetFieldExpression*>(&node))
+        return &field->object() == &operand;
+    if (const auto* attribute = dynamic_cast<const GetAttributeExpression*>(&node))
+        return &attribute->object() == &operand;
+    return false;
+}
+
+// Each pass plans a node for the place it stands in, and rewriting changes
+// the node itself, so a node met a second time (a decoded tree holds what its
+// words kept in a register at each place it is loaded) is replaced by a copy,
+// whose operands are met a second time in turn. A field read's flag that it
+// serves as an object then follows its place, not what else a shared node
+// served as. Trees without shared nodes are left as they are.
+void giveEachPlaceItsNode(Expression& node, std::unordered_set<const Expression*>& met)
+{
+    node.forEachOperand([&node, &met](ExpressionPointer& operand) {
+        if (!met.insert(operand.get()).second) {
+            operand = operand->copy();
+            met.insert(operand.get()); // a copy can be met again through a copy of its parent
+        }
+        if (auto* field = dynamic_cast<GetFieldExpression*>(operand.get()))
+            field->markAsObject(isObjectOf(node, operand));
+        giveEachPlaceItsNode(*operand, met);
+    });
+}
+
+} // namespace
 
 std::vector<Word> Compiler::compile(const ExpressionPointer& expression) const
 {
     DependencyMap dependencies;
     RegisterMap registers;
     std::vector<Word> words;
+    if (expression) {
+        if (auto* field = dynamic_cast<GetFieldExpression*>(expression.get()))
+            field->markAsObject(false);
+        std::unordered_set<const Expression*> met{expression.get()};
+        giveEachPlaceItsNode(*expression, met);
+    }
     analyze(expression, dependencies);
     ExpressionPointer rewritten = rewrite(expression, registers, dependencies);
     if (registers.size() > Evaluator::registerCount)

@@ -12,14 +12,17 @@
 namespace Db::Vm {
 
 // Turns an expression tree into byte code in three passes: analysis counts
-// how often each field and attribute read is used, rewriting turns a read
-// that is shared (used more than once, at least once on every path) into
-// register loads with one move that fills the register before the highest
-// node that shares it, and emission writes the rewritten tree's words.
+// how often each field and attribute read is used (reads alike node for node
+// are one read), rewriting turns a read that is shared (used more than once,
+// at least once on every path) into register loads with one move that fills
+// the register before the highest node that shares it, and emission writes
+// the rewritten tree's words.
 // The words are stored data: the same tree always gives the same words.
 //
-// The compiler keeps no state between calls. Compiling changes the tree: its
-// nodes keep their counts and moves, so a tree is compiled once.
+// The compiler keeps no state between calls. Compiling changes the tree: a
+// node reached from two places is first replaced by a copy at the second, so
+// that a tree decoded from words compiles as the tree they were written from;
+// the nodes keep their counts and moves, so a tree is compiled once.
 class Compiler {
 public:
     // The words of expression, without an output type tag. Refuses, with

@@ -64,6 +64,7 @@ void Decompiler::decode(Word w)
     if (cell >= cellCount)
         invalid();
     m_word = w;
+    m_extension = 0;
     handlers[cell](*this, w);
 }
 
@@ -129,14 +130,26 @@ void Decompiler::push(ExpressionPointer node, const Below& below)
 {
     Entry entry = measured(below);
     entry.node = std::move(node);
-    place(std::move(entry), false);
+    place(std::move(entry), below, false);
 }
 
-void Decompiler::place(Entry entry, bool read)
+std::uint64_t Decompiler::shapeWord(Word w)
 {
-    // A read without operands prints as its word says: one text however
-    // often the word comes back.
-    if (read && (entry.nodes != 1 || m_plainReads.insert(m_word.bits()).second))
+    if (w.opcode() == static_cast<std::uint8_t>(Opcode::getField))
+        w.setU16(1, static_cast<std::uint16_t>(w.operand16() & ~std::uint16_t{4}));
+    return w.bits();
+}
+
+void Decompiler::place(Entry entry, const Below& below, bool read)
+{
+    // Nodes built from the same words over operands of the same shapes are
+    // alike; the compiler writes nodes that are alike with the same words,
+    // so its words never make two shapes of one.
+    std::vector<std::uint64_t> key{shapeWord(m_word), m_extension};
+    key.insert(key.end(), below.shapes.begin(), below.shapes.end());
+    const auto [at, added] = m_shapes.emplace(std::move(key), m_shapes.size() + 1);
+    entry.shape = at->second;
+    if (read && added)
         m_readNodes += entry.nodes;
     m_stack.push_back(std::move(entry));
 }
@@ -156,7 +169,8 @@ V Decompiler::immediate64()
     static_assert(sizeof(V) == 8);
     if (m_position == m_end)
         invalid();
-    return std::bit_cast<V>((m_position++)->bits());
+    m_extension = (m_position++)->bits();
+    return std::bit_cast<V>(m_extension);
 }
 
 const Word* Decompiler::forward(const Word* from, std::int32_t offset) const
@@ -294,9 +308,13 @@ void Decompiler::call(Decompiler& d, Word w)
         below += *argument;
     }
     d.measured(below);
+    // The casts that bring the arguments to the types the function takes are
+    // nodes of the call.
+    const std::int64_t casts = castsMade();
     const Rc::Pointer<CallExpression> node = Rc::Heap<CallExpression>::create(id);
     for (const Entry& argument : arguments)
         node->appendArgument(argument.node);
+    below.nodes += castsMade() - casts;
     d.push(node, below);
 }
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -56,13 +56,16 @@ public:
     static constexpr std::int32_t maxTreeDepth = 10000;
     // Rebuilt trees cost at most this much to print and compile again: the
     // nodes a printing visits (a node shared through a register counted at
-    // each use) times one more than the nodes of the texts of the reads
-    // decoded so far, the same read without operands once (each node's
-    // dependency map holds the texts of the reads below it). A few words that store a tree and load it twice
-    // double it, so the count is kept without expanding. Trees within the
-    // bound print and compile, and their words decode, print and compile
-    // again, in under a second and 64 MiB, also under the sanitizers; chains
-    // of a few hundred "&&" and the converter's formulas stay below it.
+    // each use, as the compiler gives each place a node of its own) times one
+    // more than the nodes of the reads decoded so far, reads alike node for
+    // node once (each node's dependency map holds one entry for them). A few
+    // words that store a tree and load it twice double it, so the count is
+    // kept without expanding. Both counts are the tree's, whatever words
+    // built it, and compiling keeps or lowers them, so the words of a tree
+    // within the bound decode within it again. Trees within the bound print
+    // and compile, and their words decode, print and compile again, in under
+    // a second and 64 MiB, also under the sanitizers; chains of a few
+    // hundred "&&" and the converter's formulas stay below it.
     static constexpr std::int64_t maxTreeCost = std::int64_t{1} << 15;
 
     // A decoder whose field and global nodes name the fields and globals of
@@ -98,24 +101,27 @@ private:
     // position already points past it.
     using Handler = void (*)(Decompiler&, Word);
 
-    // A stack entry or register: a node, its depth and its size, shared
-    // nodes counted at each use.
+    // A stack entry or register: a node, its depth, its size (shared nodes
+    // counted at each use) and its shape.
     struct Entry {
         ExpressionPointer node; // may be null, the empty expression
         std::int32_t depth = 0; // nodes on the longest path down; 0 for the empty expression
         std::int64_t nodes = 0; // nodes the compiler's rewriting visits (maxTreeCost)
+        std::uint64_t shape = 0; // the same number for nodes alike node for node; 0 for the empty expression
     };
 
-    // What lies below a new node: its operands' greatest depth and their
-    // nodes added up (an operand given twice counts twice).
+    // What lies below a new node: its operands' greatest depth, their nodes
+    // added up (an operand given twice counts twice) and their shapes.
     struct Below {
-        std::int32_t depth = 0; // the deepest operand's depth
-        std::int64_t nodes = 0; // the operands' nodes
+        std::int32_t depth = 0;            // the deepest operand's depth
+        std::int64_t nodes = 0;            // the operands' nodes
+        std::vector<std::uint64_t> shapes; // the operands' shapes, in order
 
         Below& operator+=(const Entry& operand)
         {
             depth = std::max(depth, operand.depth);
             nodes += operand.nodes;
+            shapes.push_back(operand.shape);
             return *this;
         }
     };
@@ -143,8 +149,23 @@ private:
     // Pushes node, built over operands of extent below, once measured.
     void push(ExpressionPointer node, const Below& below);
 
-    // Pushes a measured entry; a read adds its nodes to the reads' nodes.
-    void place(Entry entry, bool read);
+    // Pushes a measured entry of the node the current word builds over
+    // operands of extent below; a read of a shape not met before adds its
+    // nodes to the reads' nodes.
+    void place(Entry entry, const Below& below, bool read);
+
+    // The word as the shape of the node it builds holds it: a field read's
+    // flag that it serves as an object is left out (its parent sets it).
+    static std::uint64_t shapeWord(Word w);
+
+    // Names the node a handler builds after decoding blocks by w, in place
+    // of the last word the blocks decoded: a choice or a switch is alike
+    // whatever its jumps skip.
+    void nameShape(Word w)
+    {
+        m_word = w;
+        m_extension = 0;
+    }
 
     // Pushes a new node of class Node built from args, above operands of
     // extent below; "Invalid Instruction", before building it, when it would
@@ -156,7 +177,8 @@ private:
     // The 32-bit operand read as V (int32_t, uint32_t or float).
     template <class V>
     static V immediate32(Word w);
-    // The next word, consumed, read as V (int64_t, uint64_t or double).
+    // The next word, consumed, read as V (int64_t, uint64_t or double); it
+    // joins the shape of the node built.
     template <class V>
     V immediate64();
 
@@ -216,9 +238,10 @@ private:
     std::deque<Entry> m_stack;                            // the rebuilt nodes
     std::map<std::uint8_t, Entry> m_registers;            // register number to the node stored
     std::int32_t m_blockDepth = 0;                        // blocks being decoded around the current one
-    std::int64_t m_readNodes = 0;                         // the nodes of the reads decoded, a plain one once
-    std::set<std::uint64_t> m_plainReads;                 // the words of the reads without operands
-    Word m_word{};                                        // the word being decoded
+    std::int64_t m_readNodes = 0;                         // the nodes of the reads decoded, each shape once
+    std::map<std::vector<std::uint64_t>, std::uint64_t> m_shapes; // a node's word, extension and operands' shapes to its shape
+    Word m_word{};                                        // the word being decoded; the shape's word
+    std::uint64_t m_extension = 0;                        // the 64-bit immediate it consumed
 };
 
 template <class Node, class... Args>
@@ -232,7 +255,7 @@ void Decompiler::pushNew(const Below& below, Args&&... args)
     all.nodes += castsMade() - casts;
     Entry entry = measured(all);
     entry.node = std::move(node);
-    place(std::move(entry), read);
+    place(std::move(entry), below, read);
 }
 
 LANG_TYPE_NAME(Decompiler, "class Db::Vm::Decompiler")

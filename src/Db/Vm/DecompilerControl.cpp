@@ -57,6 +57,7 @@ void Decompiler::jmp(Decompiler& d, Word w)
         const Word* const end = d.forward(target, last.offset16());
         const Entry thenBranch = d.block(target, end);
         d.m_position = end;
+        d.nameShape(Word::instruction(static_cast<std::uint8_t>(Opcode::jump), 0));
         d.pushNew<IfThenElseExpression>(under(condition, thenBranch, elseBranch),
                                         condition.node, thenBranch.node, elseBranch.node);
         return;
@@ -81,6 +82,7 @@ void Decompiler::switchOp(Decompiler& d, Word w)
         // that the words after it take, as they would take the switch's, so
         // it ends before the first word that reaches below it.
         const Entry defaultBranch = d.openBlock();
+        d.nameShape(Word::instruction(static_cast<std::uint8_t>(Opcode::switchCase), 0));
         d.pushNew<SwitchExpression>(under(selector, defaultBranch), selector.node,
                                     defaultBranch.node);
         return;
@@ -107,12 +109,14 @@ void Decompiler::switchOp(Decompiler& d, Word w)
         if (caseEnd < begin)
             invalid();
         const Entry branch = d.block(begin, caseEnd);
+        below.shapes.push_back(values[k].bits());
         below += branch;
         casts = castsMade();
         node->addCase(values[k].bits(), branch.node);
         below.nodes += castsMade() - casts;
     }
     d.m_position = end;
+    d.nameShape(Word::instruction(static_cast<std::uint8_t>(Opcode::switchCase), 0, static_cast<std::uint16_t>(count)));
     d.push(node, below);
 }
 

@@ -22,9 +22,9 @@ std::int32_t plus(std::int32_t a, std::int32_t b)
 
 } // namespace
 
-void DependencyMap::countUse(const std::string& text, Expression* node)
+void DependencyMap::countUse(const ReadKey& read, Expression* node)
 {
-    DependencyInfo& info = (*this)[text];
+    DependencyInfo& info = (*this)[read];
     info.unconditional = plus(info.unconditional, 1);
     info.total = plus(info.total, 1);
     info.node = node;
@@ -77,15 +77,15 @@ void DependencyMap::exportShared(DependencyMap& target) const
     }
 }
 
-bool DependencyMap::isShared(const std::string& text) const
+bool DependencyMap::isShared(const ReadKey& read) const
 {
-    const auto at = find(text);
+    const auto at = find(read);
     return at != end() && shared(at->second);
 }
 
-Rc::Pointer<Expression> DependencyMap::heldExpression(const std::string& text) const
+Rc::Pointer<Expression> DependencyMap::heldExpression(const ReadKey& read) const
 {
-    const auto at = find(text);
+    const auto at = find(read);
     return at != end() ? at->second.node : nullptr;
 }
 

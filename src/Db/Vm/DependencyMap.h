@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Db/Vm/ReadKey.h"
 #include "Rc/Pointer.h"
 
 #include <cstdint>
 #include <map>
-#include <string>
 
 namespace Db::Vm {
 
@@ -14,17 +14,17 @@ class Expression;
 struct DependencyInfo {
     std::int32_t unconditional = 0; // uses on every path through the formula
     std::int32_t total = 0;         // uses on the path that uses it most
-    Rc::Pointer<Expression> node;   // one node with the text, the last one counted
+    Rc::Pointer<Expression> node;   // one node of the read, the last one counted
 };
 
 // The compiler's count of the field and attribute reads of a subtree, keyed
-// by their printed text (ordered by the bytes of the text). A read is shared,
-// worth keeping in a register, when its total read as unsigned exceeds 1 and
-// it is used unconditionally at least once.
-class DependencyMap : public std::map<std::string, DependencyInfo> {
+// by the read (ReadKey: told apart by their trees, ordered by their texts). A
+// read is shared, worth keeping in a register, when its total read as
+// unsigned exceeds 1 and it is used unconditionally at least once.
+class DependencyMap : public std::map<ReadKey, DependencyInfo> {
 public:
-    // One more unconditional use of text, by node.
-    void countUse(const std::string& text, Expression* node);
+    // One more unconditional use of read, by node.
+    void countUse(const ReadKey& read, Expression* node);
 
     // Adds every entry to parent: counts summed, the node taken from here.
     void mergeInto(DependencyMap& parent) const;
@@ -39,13 +39,13 @@ public:
     // other mode it is unconditional in no branch before, so it becomes 0.
     void mergeBranch(const DependencyMap& branch, std::int32_t mode);
 
-    // Stores every shared entry into target, over an entry of the same text.
+    // Stores every shared entry into target, over an entry of the same read.
     void exportShared(DependencyMap& target) const;
 
-    bool isShared(const std::string& text) const;
+    bool isShared(const ReadKey& read) const;
 
-    // The node held for text, or null.
-    Rc::Pointer<Expression> heldExpression(const std::string& text) const;
+    // The node held for read, or null.
+    Rc::Pointer<Expression> heldExpression(const ReadKey& read) const;
 };
 
 } // namespace Db::Vm

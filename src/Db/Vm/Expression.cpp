@@ -6,18 +6,19 @@
 #include "Rc/Heap.h"
 
 #include <sstream>
+#include <utility>
 
 namespace Db::Vm {
 
 bool Expression::exportDependencies(RegisterMap& registers, DependencyMap)
 {
     bool added = false;
-    for (const auto& [text, info] : m_dependencies) {
-        if (!m_dependencies.isShared(text) || registers.isActive(text) || !info.node)
+    for (const auto& [read, info] : m_dependencies) {
+        if (!m_dependencies.isShared(read) || registers.isActive(read) || !info.node)
             continue;
-        if (!registers.contains(text))
-            registers.allocate(text);
-        m_moves.emplace(text, info.node);
+        if (!registers.contains(read))
+            registers.allocate(read);
+        m_moves.emplace(read, info.node);
         added = true;
     }
     return added;
@@ -25,11 +26,30 @@ bool Expression::exportDependencies(RegisterMap& registers, DependencyMap)
 
 bool Expression::closesItsText() const { return false; }
 
-std::string Expression::text() const
+void Expression::forEachOperand(const std::function<void(ExpressionPointer&)>&) {}
+
+void Expression::appendShape(std::string& shape, char tag, const Word& word, std::uint64_t value)
+{
+    const std::uint64_t parts[2] = {word.bits(), value};
+    shape += tag;
+    shape.append(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
+void Expression::appendOperandShape(std::string& shape, const ExpressionPointer& operand)
+{
+    if (operand)
+        operand->writeShape(shape);
+    else
+        shape += '-';
+}
+
+ReadKey Expression::readKey() const
 {
     std::ostringstream stream;
     print(stream);
-    return stream.str();
+    std::string shape;
+    writeShape(shape);
+    return {stream.str(), std::move(shape)};
 }
 
 ExpressionPointer Expression::repairMoves(MoveRepair& repair)

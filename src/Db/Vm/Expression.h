@@ -2,12 +2,14 @@
 
 #include "Db/Vm/DependencyMap.h"
 #include "Db/Vm/MoveList.h"
+#include "Db/Vm/ReadKey.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -23,16 +25,17 @@ class RegisterMap;
 // has a single parent.
 //
 // Each node yields a value of one operand type (typeI < typeU < typeF, Word.h)
-// and prints itself as formula text. The text is also the key by which the
-// compiler recognises reads a formula makes more than once, so equal texts
-// must mean equal values.
+// and prints itself as formula text. Two nodes may print alike and differ
+// (a sum as the object of a read prints without parentheses, the same field
+// read in two types prints alike), so the compiler recognises the reads a
+// formula makes more than once by their shapes: equal shapes mean equal
+// values.
 //
 // The compiler (Db::Vm::Compiler) drives the last four operations: it counts
 // the reads of the tree, rewrites shared reads into register loads with the
 // moves that fill the registers, and emits the words. They change the tree.
 class Expression : public Rc::IRefCount {
 public:
-    Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
 
     // The operand type of the node's value.
@@ -54,6 +57,20 @@ public:
     // switch's "}"), so that no operator written after it reaches into it,
     // whatever its precedence says. False here.
     virtual bool closesItsText() const;
+
+    // Appends the node's tree to shape, byte for byte and without gaps: what
+    // the node is, what its word and immediate hold, then its operands'
+    // shapes (a missing operand as one byte of its own), so that two subtrees
+    // append the same bytes exactly when they are alike node for node.
+    virtual void writeShape(std::string& shape) const = 0;
+
+    // A node of the same class and contents over the same operands, for a
+    // second place in a tree.
+    virtual Rc::Pointer<Expression> copy() const = 0;
+
+    // Calls visit with each operand slot that holds a node, in the order the
+    // code runs them. None here.
+    virtual void forEachOperand(const std::function<void(Rc::Pointer<Expression>&)>& visit);
 
     // Counts the reads of the subtree into the node's own map, afresh, and
     // merges that into parent: a node reached from two places (a decoded
@@ -85,10 +102,18 @@ protected:
     friend class MoveRepair;
 
     Expression() = default;
+    // For copy(): the compiler's counts and moves come along.
+    Expression(const Expression&) = default;
     ~Expression() = default;
 
-    // The node's text, as print writes it into a stream of its own.
-    std::string text() const;
+    // The node as the compiler keys a read: its text, as print writes it
+    // into a stream of its own, and its shape.
+    ReadKey readKey() const;
+
+    // Shape bytes: a tag naming what a node is, then the bits of its word and
+    // of a 64-bit value; an operand's shape, or one byte for none.
+    static void appendShape(std::string& shape, char tag, const Word& word, std::uint64_t value = 0);
+    static void appendOperandShape(std::string& shape, const Rc::Pointer<Expression>& operand);
 
     // The start of most nodes' rewrite: this node, or a move node over it when
     // exportDependencies planned moves.

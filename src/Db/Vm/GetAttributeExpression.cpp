@@ -6,6 +6,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Rc/Heap.h"
 
 #include <ostream>
 #include <string>
@@ -46,11 +47,11 @@ std::ostream& GetAttributeExpression::print(std::ostream& stream) const
     return stream;
 }
 
-void GetAttributeExpression::collectDependencies(DependencyMap& parent) { parent.countUse(text(), this); }
+void GetAttributeExpression::collectDependencies(DependencyMap& parent) { parent.countUse(readKey(), this); }
 
 ExpressionPointer GetAttributeExpression::rewrite(RegisterMap& registers, DependencyMap shared)
 {
-    const std::string key = text();
+    const ReadKey key = readKey();
     if (shared.isShared(key))
         return CastExpression::registerLoad(registers, shared, key);
     return ExpressionPointer(this);
@@ -69,6 +70,20 @@ ExpressionPointer GetAttributeExpression::repairMoves(MoveRepair& repair)
     if (m_object)
         m_object = m_object->repairMoves(repair);
     return scope.finish();
+}
+
+void GetAttributeExpression::writeShape(std::string& shape) const
+{
+    appendShape(shape, 'a', m_word);
+    appendOperandShape(shape, m_object);
+}
+
+ExpressionPointer GetAttributeExpression::copy() const { return Rc::Heap<GetAttributeExpression>::create(*this); }
+
+void GetAttributeExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    if (m_object)
+        visit(m_object);
 }
 
 } // namespace Db::Vm

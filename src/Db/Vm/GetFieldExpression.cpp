@@ -10,6 +10,7 @@
 #include "Db/Vm/RegisterMap.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
+#include "Rc/Heap.h"
 #include "Xtl/VarcharCast.h"
 
 #include <ostream>
@@ -100,7 +101,11 @@ void GetFieldExpression::setIndex(const ExpressionPointer& index)
     m_word.setU16(1, static_cast<std::uint16_t>(index ? flags | indexFlag : flags & ~indexFlag));
 }
 
-void GetFieldExpression::markAsObject() { m_word.setU16(1, m_word.operand16() | isObjectFlag); }
+void GetFieldExpression::markAsObject(bool servesAsObject)
+{
+    const std::uint16_t flags = m_word.operand16();
+    m_word.setU16(1, static_cast<std::uint16_t>(servesAsObject ? flags | isObjectFlag : flags & ~isObjectFlag));
+}
 
 std::uint8_t GetFieldExpression::getType() const { return m_word.operandType(); }
 
@@ -129,12 +134,12 @@ void GetFieldExpression::collectDependencies(DependencyMap& parent)
         m_index->collectDependencies(m_dependencies);
         m_dependencies.mergeInto(parent);
     }
-    parent.countUse(text(), this);
+    parent.countUse(readKey(), this);
 }
 
 ExpressionPointer GetFieldExpression::rewrite(RegisterMap& registers, DependencyMap shared)
 {
-    const std::string key = text();
+    const ReadKey key = readKey();
     ExpressionPointer result = planMoves(registers);
     if (m_index) {
         m_dependencies.exportShared(shared);
@@ -162,6 +167,26 @@ ExpressionPointer GetFieldExpression::repairMoves(MoveRepair& repair)
     if (m_object)
         m_object = m_object->repairMoves(repair);
     return scope.finish();
+}
+
+void GetFieldExpression::writeShape(std::string& shape) const
+{
+    // Whether the read serves as an object is its parent's business.
+    Word word = m_word;
+    word.setU16(1, static_cast<std::uint16_t>(word.operand16() & ~isObjectFlag));
+    appendShape(shape, 'f', word, reinterpret_cast<std::uintptr_t>(m_database));
+    appendOperandShape(shape, m_object);
+    appendOperandShape(shape, m_index);
+}
+
+ExpressionPointer GetFieldExpression::copy() const { return Rc::Heap<GetFieldExpression>::create(*this); }
+
+void GetFieldExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    if (m_index)
+        visit(m_index);
+    if (m_object)
+        visit(m_object);
 }
 
 } // namespace Db::Vm

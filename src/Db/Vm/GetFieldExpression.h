@@ -53,8 +53,9 @@ public:
     // Replaces the index (null: none) and sets or clears flag 2 to match.
     void setIndex(const ExpressionPointer& index);
 
-    // Sets flag 4: the read is the object of another read.
-    void markAsObject();
+    // Sets flag 4: the read is the object of another read; with false,
+    // clears it.
+    void markAsObject(bool servesAsObject = true);
 
     // The word's type.
     std::uint8_t getType() const override;
@@ -65,6 +66,10 @@ public:
     std::ostream& print(std::ostream& stream) const override;
     // 0.
     std::int32_t precedence() const override;
+
+    void writeShape(std::string& shape) const override;
+    ExpressionPointer copy() const override;
+    void forEachOperand(const std::function<void(ExpressionPointer&)>& visit) override;
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;

@@ -4,6 +4,7 @@
 #include "Db/Storage/Database.h"
 #include "Db/Storage/GlobalTable.h"
 #include "Db/Vm/Opcode.h"
+#include "Rc/Heap.h"
 #include "Xtl/VarcharCast.h"
 
 #include <ostream>
@@ -36,5 +37,12 @@ void GetGlobalExpression::collectDependencies(DependencyMap&) {}
 ExpressionPointer GetGlobalExpression::rewrite(RegisterMap&, DependencyMap) { return ExpressionPointer(this); }
 
 void GetGlobalExpression::compile(std::vector<Word>& words, RegisterMap&) { words.push_back(m_word); }
+
+void GetGlobalExpression::writeShape(std::string& shape) const
+{
+    appendShape(shape, 'g', m_word, reinterpret_cast<std::uintptr_t>(m_database));
+}
+
+ExpressionPointer GetGlobalExpression::copy() const { return Rc::Heap<GetGlobalExpression>::create(*this); }
 
 } // namespace Db::Vm

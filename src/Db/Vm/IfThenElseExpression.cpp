@@ -2,10 +2,12 @@
 
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/MoveRepair.h"
+#include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
 #include "Db/Vm/RegisterMap.h"
 
 #include "Db/Vm/Word.h"
+#include "Rc/Heap.h"
 
 #include <ostream>
 #include <utility>
@@ -113,6 +115,24 @@ ExpressionPointer IfThenElseExpression::repairMoves(MoveRepair& repair)
     }
     repair.setFilled(afterCondition | both);
     return scope.finish();
+}
+
+void IfThenElseExpression::writeShape(std::string& shape) const
+{
+    appendShape(shape, '?', Word::instruction(static_cast<std::uint8_t>(Opcode::jump), m_type));
+    appendOperandShape(shape, m_condition);
+    appendOperandShape(shape, m_then);
+    appendOperandShape(shape, m_else);
+}
+
+ExpressionPointer IfThenElseExpression::copy() const { return Rc::Heap<IfThenElseExpression>::create(*this); }
+
+void IfThenElseExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    for (ExpressionPointer* operand : {&m_condition, &m_else, &m_then}) {
+        if (*operand)
+            visit(*operand);
+    }
 }
 
 } // namespace Db::Vm

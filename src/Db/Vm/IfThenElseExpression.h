@@ -23,6 +23,10 @@ public:
     // 12.
     std::int32_t precedence() const override;
 
+    void writeShape(std::string& shape) const override;
+    ExpressionPointer copy() const override;
+    void forEachOperand(const std::function<void(ExpressionPointer&)>& visit) override;
+
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;

@@ -4,6 +4,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Rc/Heap.h"
 
 #include <algorithm>
 #include <set>
@@ -42,8 +43,8 @@ void forEachMove(const Expression& body, RegisterMap& registers, Each each)
     // One shared read can index another, so its code loads the other's
     // register; that move has to run first.
     std::vector<Move> pending;
-    for (const auto& [text, node] : body.moves()) {
-        Move move{registers.registerOf(text), {}, {}};
+    for (const auto& [read, node] : body.moves()) {
+        Move move{registers.registerOf(read), {}, {}};
         node->compile(move.code, registers);
         move.loads = loadedRegisters(move.code);
         move.code.push_back(Word::instruction(static_cast<std::uint8_t>(Opcode::mov), node->getType(), 0,
@@ -81,5 +82,11 @@ ExpressionPointer MoveExpression::repairMoves(MoveRepair& repair)
     m_body->repairMoves(repair);
     return ExpressionPointer(this);
 }
+
+void MoveExpression::writeShape(std::string& shape) const { m_body->writeShape(shape); }
+
+ExpressionPointer MoveExpression::copy() const { return Rc::Heap<MoveExpression>::create(*this); }
+
+void MoveExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit) { visit(m_body); }
 
 } // namespace Db::Vm

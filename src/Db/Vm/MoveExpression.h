@@ -19,6 +19,10 @@ public:
 
     // The body's moves, each after the moves whose registers its code loads
     // and otherwise in the order of their texts, then the body's code.
+    void writeShape(std::string& shape) const override;
+    ExpressionPointer copy() const override;
+    void forEachOperand(const std::function<void(ExpressionPointer&)>& visit) override;
+
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     // The body rewritten afresh; this node is dropped.

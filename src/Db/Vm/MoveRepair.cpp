@@ -9,11 +9,11 @@ namespace Db::Vm {
 
 MoveRepair::MoveRepair(RegisterMap& registers) : m_registers(registers)
 {
-    for (const auto& [text, info] : registers) {
+    for (const auto& [read, info] : registers) {
         const auto number = static_cast<std::size_t>(info.number);
-        if (m_texts.size() <= number)
-            m_texts.resize(number + 1);
-        m_texts[number] = text;
+        if (m_reads.size() <= number)
+            m_reads.resize(number + 1);
+        m_reads[number] = &read;
     }
 }
 
@@ -60,17 +60,17 @@ void MoveRepair::move(const std::vector<Word>& code, std::int32_t number)
 void MoveRepair::addMove(std::size_t frame, std::int32_t number)
 {
     const auto at = static_cast<std::size_t>(number);
-    if (at >= m_texts.size() || m_texts[at].empty())
+    if (at >= m_reads.size() || m_reads[at] == nullptr)
         return;
-    const std::string& text = m_texts[at];
+    const ReadKey& read = *m_reads[at];
     // Every node counts the reads below it; the nearest one holds the read.
     ExpressionPointer held;
     for (std::size_t k = m_frames.size(); !held && k-- > 0;)
-        held = m_frames[k].node->m_dependencies.heldExpression(text);
+        held = m_frames[k].node->m_dependencies.heldExpression(read);
     if (!held)
         return;
     Frame& target = m_frames[frame];
-    target.node->m_moves.emplace(text, held);
+    target.node->m_moves.emplace(read, held);
     target.added = true;
     for (std::size_t k = frame; k < m_frames.size(); ++k)
         m_frames[k].start.set(at);

@@ -6,7 +6,6 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace Db::Vm {
@@ -87,11 +86,11 @@ private:
     // first whatever that read loads unfilled there.
     void addMove(std::size_t frame, std::int32_t number);
 
-    RegisterMap& m_registers;        // texts and numbers of the registers
-    std::vector<std::string> m_texts; // by register number
-    std::vector<Frame> m_frames;     // the nodes from the root to the one walked
-    std::size_t m_partStart = 0;     // the first frame of the innermost part
-    Filled m_filled;                 // filled on every path to here
+    RegisterMap& m_registers;            // reads and numbers of the registers
+    std::vector<const ReadKey*> m_reads; // by register number: the table's keys
+    std::vector<Frame> m_frames;         // the nodes from the root to the one walked
+    std::size_t m_partStart = 0;         // the first frame of the innermost part
+    Filled m_filled;                     // filled on every path to here
 };
 
 } // namespace Db::Vm

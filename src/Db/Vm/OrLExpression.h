@@ -8,6 +8,8 @@ namespace Db::Vm {
 class OrLExpression : public BooleanExpression<24> {
 public:
     using BooleanExpression<24>::BooleanExpression;
+
+    ExpressionPointer copy() const override { return Rc::Heap<OrLExpression>::create(*this); }
 };
 
 LANG_TYPE_NAME(OrLExpression, "class Db::Vm::OrLExpression")

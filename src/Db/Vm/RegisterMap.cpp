@@ -2,17 +2,17 @@
 
 namespace Db::Vm {
 
-bool RegisterMap::contains(const std::string& text) const { return find(text) != end(); }
+bool RegisterMap::contains(const ReadKey& read) const { return find(read) != end(); }
 
-bool RegisterMap::isActive(const std::string& text) const
+bool RegisterMap::isActive(const ReadKey& read) const
 {
-    const auto at = find(text);
+    const auto at = find(read);
     return at != end() && at->second.active != 0;
 }
 
-std::int32_t RegisterMap::allocate(const std::string& text)
+std::int32_t RegisterMap::allocate(const ReadKey& read)
 {
-    const auto [at, inserted] = emplace(text, RegisterInfo{});
+    const auto [at, inserted] = emplace(read, RegisterInfo{});
     if (inserted) {
         at->second = {static_cast<std::int32_t>(size() - 1), 1};
         if (m_state == State::inactive)
@@ -21,9 +21,9 @@ std::int32_t RegisterMap::allocate(const std::string& text)
     return at->second.number;
 }
 
-std::int32_t RegisterMap::registerOf(const std::string& text) const
+std::int32_t RegisterMap::registerOf(const ReadKey& read) const
 {
-    const auto at = find(text);
+    const auto at = find(read);
     return at != end() ? at->second.number : -1;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Db/Vm/ReadKey.h"
+
 #include <cstdint>
 #include <map>
-#include <string>
 
 namespace Db::Vm {
 
@@ -12,26 +13,26 @@ struct RegisterInfo {
     std::int32_t active = 0; // 1 while an enclosing node has planned the move into it
 };
 
-// The compiler's registers, keyed by the printed text of the read each one
-// holds. Numbers go from 0 upward in the order texts are first allocated.
-class RegisterMap : public std::map<std::string, RegisterInfo> {
+// The compiler's registers, keyed by the read each one holds. Numbers go
+// from 0 upward in the order reads are first allocated.
+class RegisterMap : public std::map<ReadKey, RegisterInfo> {
 public:
-    bool contains(const std::string& text) const;
+    bool contains(const ReadKey& read) const;
 
     // Present and active.
-    bool isActive(const std::string& text) const;
+    bool isActive(const ReadKey& read) const;
 
-    // The register of text; a new text gets the next number, active.
-    std::int32_t allocate(const std::string& text);
+    // The register of read; a new read gets the next number, active.
+    std::int32_t allocate(const ReadKey& read);
 
-    // The register of text, or -1.
-    std::int32_t registerOf(const std::string& text) const;
+    // The register of read, or -1.
+    std::int32_t registerOf(const ReadKey& read) const;
 
     void deactivateAll();
     void activateAll();
 
     // True while every entry has the same flag: since the last
-    // deactivateAll or activateAll no text was allocated among inactive
+    // deactivateAll or activateAll no read was allocated among inactive
     // ones. allActive() tells which flag it is.
     bool isUniform() const { return m_state != State::mixed; }
     bool allActive() const { return m_state == State::active; }

@@ -9,6 +9,7 @@
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
+#include "Rc/Heap.h"
 
 #include <ostream>
 #include <string>
@@ -172,6 +173,31 @@ ExpressionPointer SwitchExpression::repairMoves(MoveRepair& repair)
     }
     repair.setFilled(afterSelector | every);
     return scope.finish();
+}
+
+void SwitchExpression::writeShape(std::string& shape) const
+{
+    appendShape(shape, 's', Word::instruction(static_cast<std::uint8_t>(Opcode::switchCase), m_type), m_cases.size());
+    appendOperandShape(shape, m_selector);
+    appendOperandShape(shape, m_default);
+    for (const auto& [value, branch] : m_cases) {
+        appendShape(shape, 'v', Word::ofBits(value));
+        appendOperandShape(shape, branch);
+    }
+}
+
+ExpressionPointer SwitchExpression::copy() const { return Rc::Heap<SwitchExpression>::create(*this); }
+
+void SwitchExpression::forEachOperand(const std::function<void(ExpressionPointer&)>& visit)
+{
+    if (m_selector)
+        visit(m_selector);
+    if (m_default)
+        visit(m_default);
+    for (auto& entry : m_cases) {
+        if (entry.second)
+            visit(entry.second);
+    }
 }
 
 } // namespace Db::Vm

@@ -2,6 +2,7 @@
 
 #include "Db/Vm/BasicUnaryExpression.h"
 #include "Db/Vm/Opcode.h"
+#include "Rc/Heap.h"
 
 #include <cstdint>
 #include <string>
@@ -52,6 +53,8 @@ public:
         : BasicUnaryExpression(N, value)
     {
     }
+
+    ExpressionPointer copy() const override { return Rc::Heap<UnaryExpression>::create(*this); }
 };
 
 template <std::uint8_t N>

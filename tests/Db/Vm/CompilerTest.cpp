@@ -148,6 +148,20 @@ const WordsCase wordsCases[] = {
      "1B 00 00 00 02 00 00 00, 1F 00 00 00 01 00 00 00, 01 20 00 00 00 00 00 01, 1B 00 02 00 01 00 00 00, "
      "1F 00 00 00 00 00 00 00, 01 20 00 00 00 00 00 00, 01 20 00 00 00 00 00 00, 05 00 00 00 00 00 00 00"},
 
+    // Reads that print alike and differ are two reads: the same field in two
+    // types, and two indexes whose sums print without their parentheses.
+    {"oneFieldInTwoTypes", [] { return sum(field(1, typeI), field(1, typeF)); },
+     "1B 00 00 00 01 00 00 00, 01 00 02 00 00 00 00 00, 1B 02 00 00 01 00 00 00, 05 02 00 00 00 00 00 00"},
+    {"indexesThatPrintAlike",
+     [] {
+         const ExpressionPointer sumAsObject = field(3, typeI, sum(field(1), field(2)));
+         const ExpressionPointer sumOfRead = sum(field(1), field(3, typeI, field(2)));
+         return sum(field(9, typeI, nullptr, sumAsObject), field(9, typeI, nullptr, sumOfRead));
+     },
+     "1B 00 00 00 01 00 00 00, 1B 00 00 00 02 00 00 00, 05 00 00 00 00 00 00 00, 1B 00 01 00 03 00 00 00, "
+     "1B 00 02 00 09 00 00 00, 1B 00 00 00 01 00 00 00, 1B 00 04 00 02 00 00 00, 1B 00 01 00 03 00 00 00, "
+     "05 00 00 00 00 00 00 00, 1B 00 02 00 09 00 00 00, 05 00 00 00 00 00 00 00"},
+
     // Only the switch's own placeholders are patched: a 64-bit constant whose
     // extension word reads as a jump by 0 stays as it is.
     {"wideConstantInCase", [] { return oneCase(field(1), constant(std::int64_t{4294967321}, typeI), constI(0)); },
@@ -308,6 +322,67 @@ TEST(Compiler, ChoiceReachedTwiceCompilesToItsTree)
     EXPECT_EQ(Testing::text(decompiler.pop()), text);
 }
 
+namespace {
+
+// A part of a tree made once and met at every place (shared), as a decoded
+// tree holds what its words kept in a register, or made afresh at each.
+std::function<ExpressionPointer()> places(bool shared, const std::function<ExpressionPointer()>& make)
+{
+    if (!shared)
+        return make;
+    const ExpressionPointer node = make();
+    return [node] { return node; };
+}
+
+struct SharedCase {
+    const char* name;
+    std::function<ExpressionPointer(bool shared)> build;
+};
+
+const SharedCase sharedCases[] = {
+    // A sum of one indexed read, as the object and as the index of a read.
+    {"sumAsObjectAndIndex",
+     [](bool shared) {
+         const auto read = places(shared, indexed);
+         const auto both = places(shared, [read] { return sum(read(), read()); });
+         return field(3, typeI, both(), both());
+     }},
+    {"choiceUnderTwoIncrements",
+     [](bool shared) {
+         const auto once = places(shared, [] { return choice(field(5), indexed(), field(3)); });
+         return sum(make<UnaryExpression<3>>(once()), make<UnaryExpression<3>>(once()));
+     }},
+    {"shortCircuitWithImmediateTwice",
+     [](bool shared) {
+         const auto once = places(shared, [] { return make<AndLExpression>(indexed(), std::int32_t{2}); });
+         return sum(once(), make<OrLExpression>(field(4), once()));
+     }},
+    {"readInBothBranchesAndAfter",
+     [](bool shared) {
+         const auto read = places(shared, indexed);
+         return sum(choice(field(5), read(), sum(read(), field(2))), read());
+     }},
+};
+
+class SharedNodes : public testing::TestWithParam<SharedCase> {};
+
+} // namespace
+
+// A node met at two places compiles as two nodes alike would, and the words
+// decode to a tree that compiles to them again.
+TEST_P(SharedNodes, CompileAsATreeOfTheirOwn)
+{
+    const std::vector<Word> words = compiled(GetParam().build(true));
+    EXPECT_EQ(hex(words), hex(compiled(GetParam().build(false))));
+    Decompiler decompiler(nullptr);
+    decompiler.execute(words.data(), words.data() + words.size());
+    ASSERT_EQ(decompiler.size(), 1u);
+    EXPECT_EQ(hex(compiled(decompiler.pop())), hex(words));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compiler, SharedNodes, testing::ValuesIn(sharedCases),
+                         [](const testing::TestParamInfo<SharedCase>& info) { return std::string(info.param.name); });
+
 TEST(Compiler, LimitsThemselvesCompile)
 {
     const std::vector<Word> words = compiled(sharedReads(32));
@@ -322,51 +397,58 @@ TEST(Compiler, RefusesANullExpressionWithoutWords)
               Testing::Thrown("Formula Expression is NULL", "Db::Vm::Compiler::analyze"));
 }
 
+namespace {
+
+// A read known by its text alone.
+ReadKey key(const char* text) { return {text, {}}; }
+
+} // namespace
+
 TEST(DependencyMap, MergesCountsByTheirRules)
 {
     const auto node = field(1);
     DependencyMap map;
-    map.countUse("a", node.get());
-    map.countUse("a", node.get());
-    map.countUse("b", node.get());
-    EXPECT_TRUE(map.isShared("a"));
-    EXPECT_FALSE(map.isShared("b"));
-    EXPECT_FALSE(map.isShared("c"));
+    map.countUse(key("a"), node.get());
+    map.countUse(key("a"), node.get());
+    map.countUse(key("b"), node.get());
+    EXPECT_TRUE(map.isShared(key("a")));
+    EXPECT_FALSE(map.isShared(key("b")));
+    EXPECT_FALSE(map.isShared(key("c")));
 
     DependencyMap conditional;
-    conditional.countUse("b", node.get());
-    conditional.countUse("c", node.get());
+    conditional.countUse(key("b"), node.get());
+    conditional.countUse(key("c"), node.get());
     map.mergeConditional(conditional);
-    EXPECT_EQ(map.at("b").unconditional, 1);
-    EXPECT_EQ(map.at("b").total, 2);
-    EXPECT_EQ(map.at("c").unconditional, 0);
-    EXPECT_FALSE(map.isShared("c"));
+    EXPECT_EQ(map.at(key("b")).unconditional, 1);
+    EXPECT_EQ(map.at(key("b")).total, 2);
+    EXPECT_EQ(map.at(key("c")).unconditional, 0);
+    EXPECT_FALSE(map.isShared(key("c")));
 
     // A branch lacking "a" makes it conditional; "d" is new after the first
     // branch, so unconditional in none.
     DependencyMap branch;
-    branch.countUse("b", node.get());
-    branch.countUse("d", node.get());
+    branch.countUse(key("b"), node.get());
+    branch.countUse(key("d"), node.get());
     map.mergeBranch(branch, 2);
-    EXPECT_EQ(map.at("a").unconditional, 0);
-    EXPECT_EQ(map.at("a").total, 2);
-    EXPECT_EQ(map.at("b").unconditional, 1);
-    EXPECT_EQ(map.at("b").total, 2);
-    EXPECT_EQ(map.at("d").unconditional, 0);
+    EXPECT_EQ(map.at(key("a")).unconditional, 0);
+    EXPECT_EQ(map.at(key("a")).total, 2);
+    EXPECT_EQ(map.at(key("b")).unconditional, 1);
+    EXPECT_EQ(map.at(key("b")).total, 2);
+    EXPECT_EQ(map.at(key("d")).unconditional, 0);
     DependencyMap first;
     first.mergeBranch(branch, 1);
-    EXPECT_EQ(first.at("d").unconditional, 1);
+    EXPECT_EQ(first.at(key("d")).unconditional, 1);
 
     // The total is read as unsigned.
     DependencyMap negative;
-    negative["e"] = {1, -1, nullptr};
-    EXPECT_TRUE(negative.isShared("e"));
+    negative[key("e")] = {1, -1, nullptr};
+    EXPECT_TRUE(negative.isShared(key("e")));
 
     DependencyMap target;
-    target["a"] = {5, 5, nullptr};
+    target[key("a")] = {5, 5, nullptr};
     map.mergeInto(target);
-    EXPECT_EQ(target.at("a").unconditional, 5);
-    EXPECT_EQ(target.at("a").total, 7);
+    EXPECT_EQ(target.at(key("a")).unconditional, 5);
+    EXPECT_EQ(target.at(key("a")).total, 7);
     DependencyMap exported;
     negative.exportShared(exported);
     map.exportShared(exported);
@@ -376,17 +458,17 @@ TEST(DependencyMap, MergesCountsByTheirRules)
 TEST(RegisterMap, NumbersTextsInOrderOfFirstAllocation)
 {
     RegisterMap registers;
-    EXPECT_EQ(registers.allocate("z"), 0);
-    EXPECT_EQ(registers.allocate("a"), 1);
-    EXPECT_EQ(registers.allocate("z"), 0);
-    EXPECT_EQ(registers.registerOf("a"), 1);
-    EXPECT_EQ(registers.registerOf("b"), -1);
-    EXPECT_TRUE(registers.isActive("a"));
+    EXPECT_EQ(registers.allocate(key("z")), 0);
+    EXPECT_EQ(registers.allocate(key("a")), 1);
+    EXPECT_EQ(registers.allocate(key("z")), 0);
+    EXPECT_EQ(registers.registerOf(key("a")), 1);
+    EXPECT_EQ(registers.registerOf(key("b")), -1);
+    EXPECT_TRUE(registers.isActive(key("a")));
     registers.deactivateAll();
-    EXPECT_FALSE(registers.isActive("a"));
-    EXPECT_TRUE(registers.contains("a"));
-    EXPECT_EQ(registers.allocate("a"), 1);
-    EXPECT_FALSE(registers.isActive("a"));
+    EXPECT_FALSE(registers.isActive(key("a")));
+    EXPECT_TRUE(registers.contains(key("a")));
+    EXPECT_EQ(registers.allocate(key("a")), 1);
+    EXPECT_FALSE(registers.isActive(key("a")));
     registers.activateAll();
-    EXPECT_TRUE(registers.isActive("z"));
+    EXPECT_TRUE(registers.isActive(key("z")));
 }

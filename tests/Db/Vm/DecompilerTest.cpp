@@ -260,16 +260,40 @@ Code shortCircuits(int count)
     return words;
 }
 
+// A choice between an indexed read and 0, stored, then loaded count times
+// into a sum: the compiler gives each place a copy of the choice, and each
+// copy reads the indexed read in its own branch.
+Code choicesLoaded(int count)
+{
+    const Code indexedRead = field(2) + field(1, typeI, 2);
+    Code words = field(5) + jump(2) + constant(0) + jumpOver(2) + indexedRead + store(0) + load(0);
+    for (int i = 1; i < count; ++i)
+        words = words + load(0) + plus;
+    return words;
+}
+
+// The square root of an integer read, stored, then loaded count times into a
+// sum: the call casts its argument to a double, a node of its own.
+Code callsLoaded(int count)
+{
+    Code words = field(1) + word(30, 0x12, 0, 2) + store(0) + load(0);
+    for (int i = 1; i < count; ++i)
+        words = words + load(0) + plus;
+    return words;
+}
+
 // The largest inputs of each shape that the decoder accepts.
 constexpr int maxDoublings = 13;
 constexpr int maxIndexChain = 39;
 constexpr int maxDistinctReads = 126;
 constexpr int maxShortCircuits = 126;
+constexpr int maxChoicesLoaded = 1092; // 6 * 1092 - 1 nodes, times 1 + the 4 nodes of 3 reads
+constexpr int maxCallsLoaded = 4096;   // 4 * 4096 - 1 nodes, times 1 + 1 read
 
 std::vector<Code> largestAccepted()
 {
     return {doublings(maxDoublings), indexChain(maxIndexChain), distinctReads(maxDistinctReads),
-            shortCircuits(maxShortCircuits)};
+            shortCircuits(maxShortCircuits), choicesLoaded(maxChoicesLoaded), callsLoaded(maxCallsLoaded)};
 }
 
 Code nestedSwitches(int depth)
@@ -304,6 +328,8 @@ const RefusedCase refusedCases[] = {
     {"readsTooDeepInIndexes", indexChain(maxIndexChain + 1), invalid},
     {"tooManyDistinctReads", distinctReads(maxDistinctReads + 1), invalid},
     {"shortCircuitsTooDeep", shortCircuits(maxShortCircuits + 1), invalid},
+    {"choicesTooMany", choicesLoaded(maxChoicesLoaded + 1), invalid},
+    {"callsTooMany", callsLoaded(maxCallsLoaded + 1), invalid},
     {"treeTooDeepThroughRegister", negations(Decompiler::maxTreeDepth - 1) + store(0) + load(0) + word(2, 0), invalid},
     {"callOutsideTable", constant(1) + word(30, 0x12, 0, 12), {"Function invalid not found",
                                                                "Db::Vm::Decompiler::call"}},
@@ -348,6 +374,22 @@ TEST(DecompilerTest, NestingGoesToTheLimits)
         Decompiler decompiler(nullptr);
         decompiler.execute(words.data(), words.data() + words.size());
         EXPECT_EQ(decompiler.size(), 1u);
+    }
+}
+
+// The words the compiler writes for a tree within the bound decode within
+// it: reads alike count once however often the words rebuild them, and the
+// casts a call adds to its arguments count as the words that hold them do.
+TEST(DecompilerTest, TreesWithinTheBoundCompileToWordsWithinIt)
+{
+    for (const Code& words : {choicesLoaded(200), choicesLoaded(maxChoicesLoaded), callsLoaded(maxCallsLoaded)}) {
+        Decompiler decompiler(nullptr);
+        decompiler.execute(words.data(), words.data() + words.size());
+        const std::vector<Word> compiled = Compiler().compile(decompiler.pop());
+        Decompiler again(nullptr);
+        again.execute(compiled.data(), compiled.data() + compiled.size());
+        ASSERT_EQ(again.size(), 1u) << words.size();
+        EXPECT_EQ(Compiler().compile(again.pop()), compiled) << words.size();
     }
 }
 

@@ -399,7 +399,7 @@ TEST(Expression, ShowpointAddsTypeAndAttributeNumbers)
 TEST(Expression, RegisterLoadPrintsTheTextOfTheReadItReplaces)
 {
     const auto load = Rc::Heap<CastExpression>::create(CastExpression::RegisterLoad{}, std::uint8_t{3}, typeU,
-                                                       std::string(".{id:1}[.{id:2}]"));
+                                                       Db::Vm::ReadKey(".{id:1}[.{id:2}]", {}));
     EXPECT_EQ(load->getType(), typeU);
     EXPECT_EQ(load->precedence(), 0);
     EXPECT_EQ(text(load), ".{id:1}[.{id:2}]");
