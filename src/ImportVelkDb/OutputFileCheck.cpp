@@ -8,8 +8,6 @@
 #include "Platform/HostFileName.h"
 #include "System/HostPath.h"
 
-#include <exception>
-
 namespace ImportVelkDb {
 namespace {
 
@@ -82,26 +80,16 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
     if (!checkDotSegments(output, typed, outputPathRole, errors))
         return false;
 
-    std::string host;
-    System::Path companion;
-    try {
-        host = System::hostFileName(output);
-        companion = Db::Database::companionPath(output);
-        if (!companion.str().empty())
-            System::hostFileName(companion);
-    } catch (const std::exception&) {
-        return true; // a drive or network root: the open says what is wrong
-    }
-
     // Replacing a link would fork the database, and following it would let
     // whoever may plant one in a shared folder aim the run.
-    if (!checkRegularFile(host, false, "Output database file", typed, errors))
+    if (!checkRegularFile(System::hostFileName(output), false, "Output database file", typed, errors))
         return false;
+    const System::Path companion = Db::Database::companionPath(output);
     if (companion.str().empty())
         return true;
     const std::string companionShown = folderPartOf(typed) + Platform::hostFileName(companion.getFileName().str());
-    const std::string companionHost = System::hostFileName(companion);
-    if (!checkRegularFile(companionHost, false, "Output database companion file", companionShown, errors))
+    if (!checkRegularFile(System::hostFileName(companion), false, "Output database companion file", companionShown,
+                          errors))
         return false;
     return checkCompanion(output, companion, typed, companionShown, errors);
 }
