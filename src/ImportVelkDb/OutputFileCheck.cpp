@@ -4,8 +4,8 @@
 #include "Db/Storage/DatabaseFileProbe.h"
 #include "ImportVelkDb/RegularFileCheck.h"
 #include "ImportVelkDb/TypedPathCheck.h"
+#include "Lang/Platform/HostFileName.h"
 #include "Platform/FileStatus.h"
-#include "Platform/HostFileName.h"
 #include "System/HostPath.h"
 
 namespace ImportVelkDb {
@@ -87,7 +87,8 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
     const System::Path companion = Db::Database::companionPath(output);
     if (companion.str().empty())
         return true;
-    const std::string companionShown = folderPartOf(typed) + Platform::hostFileName(companion.getFileName().str());
+    const std::string companionShown =
+        folderPartOf(typed) + Lang::Platform::hostFileName(companion.getFileName().str());
     if (!checkRegularFile(System::hostFileName(companion), false, "Output database companion file", companionShown,
                           errors))
         return false;

@@ -1,6 +1,6 @@
 #include "ImportVelkDb/TypedPathCheck.h"
 
-#include "Platform/HostFileName.h"
+#include "Lang/Platform/HostFileName.h"
 #include "Platform/TempDirectory.h"
 
 #include <vector>
@@ -72,7 +72,7 @@ std::string placeOf(const std::string& hostName, bool namesFolder)
 // when it does not.
 std::string rewriteOf(const System::Path& path, const std::string& typed, const std::string& tidied)
 {
-    const Lang::StringUtf16 text = Platform::hostNameText(typed);
+    const Lang::StringUtf16 text = Lang::Platform::hostNameText(typed);
     const std::string read = "the program would read \"" + (tidied.empty() ? std::string(".") : tidied) + "\", ";
     if (System::Path::unquoted(text) != text)
         return read + "but this host keeps blanks and quotes at either end in a name";
@@ -88,7 +88,7 @@ std::string rewriteOf(const System::Path& path, const std::string& typed, const 
 // The rules' text with "/" separators, whatever its root.
 std::string tidiedText(const System::Path& path)
 {
-    return Platform::hostFileName(path.str());
+    return Lang::Platform::hostFileName(path.str());
 }
 
 bool refuse(std::ostream& errors, const std::string& line)
