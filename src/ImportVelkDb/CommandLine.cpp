@@ -106,6 +106,8 @@ bool CommandLine::parse(std::ostream& runText, int argc, const char* const* argv
     }
     m_databasePath = readPath(VelbOption);
     m_outputPath = readPath(DiagOption);
+    if (isPathGiven(VelbOption))
+        m_databaseText = values(optionWord(VelbOption)).front();
     if (isPathGiven(DiagOption))
         m_outputText = values(optionWord(DiagOption)).front();
     return true;

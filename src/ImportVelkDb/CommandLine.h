@@ -56,6 +56,8 @@ public:
     const System::Path& outputPath() const noexcept { return m_outputPath; }
     // The value of "-diag" as it was typed; empty when none was given.
     const std::string& outputText() const noexcept { return m_outputText; }
+    // The value of "-velb" as it was typed; empty when none was given.
+    const std::string& databaseText() const noexcept { return m_databaseText; }
     // Whether the path option of that index (VelbOption or DiagOption)
     // received a value, whatever path it gave.
     bool isPathGiven(std::int32_t index) const;
@@ -79,6 +81,7 @@ private:
 
     System::Path m_databasePath;                    // "-velb"
     System::Path m_outputPath;                      // "-diag"
+    std::string m_databaseText;                     // "-velb" as typed
     std::string m_outputText;                       // "-diag" as typed
     std::vector<std::uint32_t> m_logIds;            // "-log"
     std::vector<std::uint32_t> m_eventIds;          // "-event"

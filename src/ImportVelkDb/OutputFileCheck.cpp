@@ -1,55 +1,21 @@
 #include "ImportVelkDb/OutputFileCheck.h"
 
 #include "Db/Storage/Database.h"
+#include "Db/Storage/DatabaseFileProbe.h"
 #include "ImportVelkDb/RegularFileCheck.h"
+#include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/Platform/HostFileName.h"
-#include "Platform/TempDirectory.h"
+#include "Platform/FileStatus.h"
 #include "System/HostPath.h"
-
-#include <algorithm>
-#include <exception>
 
 namespace ImportVelkDb {
 namespace {
 
-std::string withSlashes(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
-// typed as the path reader takes it, before its rules tidy it: trimmed and
-// unquoted, "/" between segments.
-std::string readForm(const std::string& typed)
-{
-    try {
-        return Lang::Platform::hostFileName(System::Path::unquoted(Lang::Platform::hostNameText(typed)));
-    } catch (const std::exception&) {
-        return withSlashes(typed); // not UTF-8: the path reader has refused it already
-    }
-}
-
-bool hasDotSegment(const std::string& form)
-{
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = form.find('/', start);
-        const std::string segment = form.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (segment == "." || segment == "..")
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
-}
-
-// The folder a host name lies in, as the host would find it.
-std::string folderOf(const std::string& hostName)
+// The folder part of a host name, "/" included; empty when it has none.
+std::string folderPartOf(const std::string& hostName)
 {
     const std::size_t slash = hostName.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : hostName.substr(0, slash);
+    return slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1);
 }
 
 bool refuse(std::ostream& errors, const char* message, const std::string& shown)
@@ -58,53 +24,75 @@ bool refuse(std::ostream& errors, const char* message, const std::string& shown)
     return false;
 }
 
+// The companion is replaced together with the output, so it must be the
+// output's own: no database of its own, and no file beside an output that
+// holds no database. shown and companionShown name the two files.
+bool checkCompanion(const System::Path& output, const System::Path& companion, const std::string& shown,
+                    const std::string& companionShown, std::ostream& errors)
+{
+    if (Platform::queryFileKind(System::hostFileName(companion), false) == Platform::FileKind::absent)
+        return true;
+    const std::string refused = "Output database companion file ";
+    switch (Db::probeDatabaseFile(companion)) {
+    case Db::DatabaseFileKind::mainFile:
+        errors << refused << "holds a database of its own: " << companionShown << " (the output " << shown
+               << " would replace it)\n";
+        return false;
+    case Db::DatabaseFileKind::unreadable:
+        errors << refused << "cannot be read: " << companionShown << " (the output " << shown
+               << " would replace it)\n";
+        return false;
+    case Db::DatabaseFileKind::noHeader:
+        break;
+    }
+    const char* outputState = " does not exist";
+    if (Platform::queryFileKind(System::hostFileName(output), false) != Platform::FileKind::absent) {
+        switch (Db::probeDatabaseFile(output)) {
+        case Db::DatabaseFileKind::mainFile:
+            return true;
+        case Db::DatabaseFileKind::unreadable:
+            outputState = " cannot be read";
+            break;
+        case Db::DatabaseFileKind::noHeader:
+            outputState = " holds no database";
+            break;
+        }
+    }
+    errors << refused << "is present without its database: " << companionShown << " (the output " << shown
+           << outputState << ")\n";
+    return false;
+}
+
 } // namespace
 
 bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors)
 {
-    const std::string form = readForm(typed);
-    const std::string shown = withSlashes(typed);
-    if (form.find_first_not_of(" \t\r\n\v\f") == std::string::npos)
+    if (!checkTypedText(output, typed, outputPathRole, errors))
+        return false;
+    if (typed.empty())
         return refuse(errors, "No output database file name was given", "");
-    const std::size_t slash = form.rfind('/');
-    const std::string name = slash == std::string::npos ? form : form.substr(slash + 1);
+    const std::size_t slash = typed.rfind('/');
+    const std::string name = slash == std::string::npos ? typed : typed.substr(slash + 1);
     // The path's rules take "." and ".." away, so that "d/x.db/." would
     // otherwise name the file d/x.db.
     if (name.empty() || name == "." || name == ".." || output.getFileName().str().empty())
-        return refuse(errors, "Output database file names a directory: ", shown);
-
-    std::string host;
-    std::string companionHost;
-    std::string companionShown;
-    try {
-        host = System::hostFileName(output);
-        const System::Path companion = Db::Database::companionPath(output);
-        if (!companion.str().empty()) {
-            companionHost = System::hostFileName(companion);
-            const std::string folderPart = slash == std::string::npos ? std::string() : form.substr(0, slash + 1);
-            companionShown = folderPart + Lang::Platform::hostFileName(companion.getFileName().str());
-        }
-    } catch (const std::exception&) {
-        return true; // a drive or network root: the open says what is wrong
-    }
-
-    // A ".." taken away lexically leaves another folder than the host's
-    // when it follows a link, a file or a missing folder.
-    if (hasDotSegment(form)) {
-        std::string typedFolder;
-        if (!Platform::resolveFileName(folderOf(form), typedFolder))
-            return refuse(errors, "Output database folder not found: ", shown);
-        std::string tidiedFolder;
-        if (!Platform::resolveFileName(folderOf(host), tidiedFolder) || tidiedFolder != typedFolder)
-            return refuse(errors, "Output database path leaves a linked folder by \"..\": ", shown);
-    }
+        return refuse(errors, "Output database file names a directory: ", typed);
+    if (!checkDotSegments(output, typed, outputPathRole, errors))
+        return false;
 
     // Replacing a link would fork the database, and following it would let
     // whoever may plant one in a shared folder aim the run.
-    if (!checkRegularFile(host, false, "Output database file", shown, errors))
+    if (!checkRegularFile(System::hostFileName(output), false, "Output database file", typed, errors))
         return false;
-    return companionHost.empty() ||
-           checkRegularFile(companionHost, false, "Output database companion file", companionShown, errors);
+    const System::Path companion = Db::Database::companionPath(output);
+    if (companion.str().empty())
+        return true;
+    const std::string companionShown =
+        folderPartOf(typed) + Lang::Platform::hostFileName(companion.getFileName().str());
+    if (!checkRegularFile(System::hostFileName(companion), false, "Output database companion file", companionShown,
+                          errors))
+        return false;
+    return checkCompanion(output, companion, typed, companionShown, errors);
 }
 
 } // namespace ImportVelkDb

@@ -5,6 +5,7 @@
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
 #include "ImportVelkDb/StagedOutput.h"
+#include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
@@ -107,6 +108,13 @@ Lang::String withFile(const Lang::String& message, const Lang::String& shownOutp
     return "Failed to write the output \"" + shownOutput + "\": " + message;
 }
 
+// The legacy directory is read where the host's path leads, or not at all.
+bool checkLegacyPath(const System::Path& directory, const std::string& typed, std::ostream& errors)
+{
+    return checkTypedText(directory, typed, legacyPathRole, errors) &&
+           checkDotSegments(directory, typed, legacyPathRole, errors);
+}
+
 void reportException(const Lang::String& message, const Lang::String* location)
 {
     std::cerr << "Exception: " << consoleText(message) << "\n";
@@ -153,7 +161,11 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
 
         // A value given names a directory, also "." (the empty path): only an
         // absent option takes the default.
-        if (!options.isPathGiven(CommandLine::VelbOption))
+        const bool legacyGiven = options.isPathGiven(CommandLine::VelbOption);
+        // Judged as typed, before "." becomes the working directory's name.
+        const bool legacyTaken =
+            !legacyGiven || checkLegacyPath(options.databasePath(), options.databaseText(), std::cerr);
+        if (!legacyGiven)
             options.setDatabasePath(defaultLegacyDirectory());
         else if (options.databasePath().str().empty())
             options.setDatabasePath(workingDirectory());
@@ -162,7 +174,8 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         const System::Path outputFile = outputGiven ? options.outputPath() : defaultOutputFile();
         shownOutput = shownPath(outputFile);
 
-        if (!checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
+        if (!legacyTaken ||
+            !checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
                              std::cerr)) {
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {

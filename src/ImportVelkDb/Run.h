@@ -24,9 +24,12 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // after the program name, else the usage line and 1. The importer is made
 // only once the arguments are accepted. A path option that is absent takes
 // its default; a "-velb" of "." (or "./") names the working directory, shown
-// and read as an absolute path. An output that checkOutputFile refuses (a
-// directory in any spelling, "." among them, a symbolic link or a special
-// file, as the output or its companion) fails the run before anything is
+// and read as an absolute path. A "-velb" that the path rules read as
+// another name than the host does, or whose "." or ".." lead elsewhere
+// (checkTypedText, checkDotSegments), and an output that checkOutputFile
+// refuses (a name that is not taken as typed, a directory in any spelling,
+// a symbolic link or a special file, as the output or its companion, a
+// companion that is not the output's own) fail the run before anything is
 // read or made. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order (a run in
 // which every identifier is invalid for its kind fails); otherwise

@@ -93,10 +93,14 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
         {"d/sub/.", "Output database file names a directory: d/sub/.\n"},
         {"d/sub/x/..", "Output database file names a directory: d/sub/x/..\n"},
         {"d/sub.db/.", "Output database file names a directory: d/sub.db/.\n"},
-        {"d\\sub\\.", "Output database file names a directory: d/sub/.\n"},
-        {"\"d/sub/.\"", "Output database file names a directory: \"d/sub/.\"\n"},
+        // Read as typed, these name other files here; tidied, d/sub.
+        {"d\\sub\\.", "Output database path \"d\\sub\\.\" is not taken as typed: the program would read \"d/sub\", "
+                      "but this host reads a backslash as part of a name\n"},
+        {"\"d/sub/.\"", "Output database path \"\"d/sub/.\"\" is not taken as typed: the program would read \"d/sub\", "
+                        "but this host keeps blanks and quotes at either end in a name\n"},
         // The path reader trims a no-break space as it trims a blank.
-        {"d/sub/.\u00A0", "Output database file names a directory: d/sub/.\u00A0\n"},
+        {"d/sub/.\u00A0", "Output database path \"d/sub/.\u00A0\" is not taken as typed: the program would read "
+                          "\"d/sub\", but this host keeps blanks and quotes at either end in a name\n"},
         {"d/sub.db/x/../y.db", "Output database folder not found: d/sub.db/x/../y.db\n"},
         {"d/none/../sub.db", "Output database folder not found: d/none/../sub.db\n"},
         // The host reads e/ln/.. as d; the path's rules as e.
@@ -125,6 +129,192 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
             EXPECT_EQ(snapshot(scratch.path()), before);
         }
     }
+}
+
+// The companion is replaced with the output, so only the output's own is
+// taken: a database of its own at the companion's name, or a companion
+// beside no database, is refused in both modes and nothing changes.
+TEST(OutputPath, TheCompanionIsTheOutputsOwnOrNothing)
+{
+    const ScratchDirectory scratch;
+    const fs::path d = scratch.path();
+    Testing::ChildOptions options;
+    options.workingDirectory = d;
+    const ChildResult made = Testing::runProgram({"-event", "256", "-diag", "pair.bin"}, options);
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const std::string companion = Testing::bytesOf(d / "pair.db");
+    Testing::writeBytes(d / "mine.db", Testing::goodSampleOutput());
+    Testing::writeBytes(d / "notes.db", Testing::goodSampleOutput());
+    Testing::writeBytes(d / "lone.db", companion);
+    Testing::writeBytes(d / "text.bin", "a note, not a database\n");
+    Testing::writeBytes(d / "text.db", companion);
+    Testing::writeBytes(d / "short.bin", "");
+    Testing::writeBytes(d / "short.db", companion);
+    const std::map<std::string, std::string> before = snapshot(d);
+
+    const struct {
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {"mine", "Output database companion file holds a database of its own: mine.db (the output mine would "
+                 "replace it)\n"},
+        {"notes.txt", "Output database companion file holds a database of its own: notes.db (the output notes.txt "
+                      "would replace it)\n"},
+        {"./mine.bin", "Output database companion file holds a database of its own: ./mine.db (the output "
+                       "./mine.bin would replace it)\n"},
+        {"lone.bin", "Output database companion file is present without its database: lone.db (the output "
+                     "lone.bin does not exist)\n"},
+        {"pair", "Output database companion file is present without its database: pair.db (the output pair does "
+                 "not exist)\n"},
+        {"text.bin", "Output database companion file is present without its database: text.db (the output "
+                     "text.bin holds no database)\n"},
+        {"short.bin", "Output database companion file is present without its database: short.db (the output "
+                      "short.bin holds no database)\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE(c.output + (single ? " (one item)" : " (everything)"));
+            const ChildResult run = runOn(scratch, c.output, single);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "\nFailed.\n");
+            EXPECT_EQ(run.errors, c.errors);
+            EXPECT_EQ(snapshot(d), before);
+        }
+    }
+
+    // The pair's own companion goes with it, and nothing else changes.
+    for (const bool single : {true, false}) {
+        SCOPED_TRACE(single ? "one item" : "everything");
+        const ChildResult run = runOn(scratch, "pair.bin", single);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        std::map<std::string, std::string> after = snapshot(d);
+        EXPECT_NE(after["pair.db"], before.at("pair.db"));
+        after["pair.bin"] = before.at("pair.bin");
+        after["pair.db"] = before.at("pair.db");
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A companion that the run cannot read cannot be told to be the output's
+// own.
+TEST(OutputPath, AnUnreadableCompanionIsRefused)
+{
+    if (!Testing::canRunUnprivileged(IVDB_PROGRAM))
+        GTEST_SKIP() << "root cannot give up root here, or the program lies where others may not run it";
+    const ScratchDirectory scratch;
+    Testing::ChildOptions options;
+    options.workingDirectory = scratch.path();
+    const ChildResult made = Testing::runProgram({"-event", "256", "-diag", "pair.bin"}, options);
+    ASSERT_EQ(made.status, 0) << made.errors;
+    Testing::giveToUnprivileged(scratch.path());
+    fs::permissions(scratch.path() / "pair.db", fs::perms::none);
+    const std::map<std::string, std::string> before = snapshot(scratch.path());
+    options.unprivileged = true;
+    const ChildResult run =
+        Testing::runProgram({"-velb", Testing::sampleDirectory().string(), "-diag", "pair.bin"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "Output database companion file cannot be read: pair.db (the output pair.bin would "
+                          "replace it)\n");
+    EXPECT_EQ(snapshot(scratch.path()), before);
+}
+
+// A path whose text the path rules would tidy into another name than this
+// host reads is refused, for the output and for the legacy directory, in
+// both modes, and nothing changes: each of these is a legal name here.
+TEST(OutputPath, PathsAreTakenAsTypedOrRefused)
+{
+    const ScratchDirectory scratch;
+    const fs::path d = scratch.path();
+    for (const char* name : {"out.db", "lead.db", "q.db", "s.db"})
+        Testing::writeBytes(d / name, Testing::goodSampleOutput());
+    fs::create_directories(d / "out");
+    Testing::writeBytes(d / "out" / "x.db", Testing::goodSampleOutput());
+    Testing::copySample(d / "legacy");
+    const std::map<std::string, std::string> before = snapshot(d);
+
+    const std::string blanks = "\", but this host keeps blanks and quotes at either end in a name\n";
+    const std::string backslash = "\", but this host reads a backslash as part of a name\n";
+    const std::string root = "\" is not taken as typed: the program would read it as a drive or network path, "
+                             "which this host does not have\n";
+    const struct {
+        bool legacy; // the text is "-velb"'s, else "-diag"'s
+        std::string typed;
+        std::string errors;
+    } cases[] = {
+        {false, "out.db ", "Output database path \"out.db \" is not taken as typed: the program would read \"out.db" + blanks},
+        {false, " lead.db", "Output database path \" lead.db\" is not taken as typed: the program would read \"lead.db" + blanks},
+        {false, "\"q.db\"", "Output database path \"\"q.db\"\" is not taken as typed: the program would read \"q.db" + blanks},
+        {false, "'s.db'", "Output database path \"'s.db'\" is not taken as typed: the program would read \"s.db" + blanks},
+        {false, "out\\x.db", "Output database path \"out\\x.db\" is not taken as typed: the program would read \"out/x.db" + backslash},
+        {false, "C:/x.db", "Output database path \"C:/x.db" + root},
+        {false, "//srv/share/x.db", "Output database path \"//srv/share/x.db" + root},
+        {true, "legacy ", "Legacy database path \"legacy \" is not taken as typed: the program would read \"legacy" + blanks},
+        {true, "'legacy'", "Legacy database path \"'legacy'\" is not taken as typed: the program would read \"legacy" + blanks},
+        {true, "legacy\\", "Legacy database path \"legacy\\\" is not taken as typed: the program would read \"legacy" + backslash},
+        {true, " ", "Legacy database path \" \" is not taken as typed: the program would read \"." + blanks},
+    };
+    for (const auto& c : cases) {
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE("[" + c.typed + "]" + (single ? " (one item)" : " (everything)"));
+            ChildResult run;
+            if (!c.legacy) {
+                run = runOn(scratch, c.typed, single);
+            } else {
+                Testing::ChildOptions options;
+                options.workingDirectory = d;
+                run = Testing::runProgram(single ? std::vector<std::string>{"-velb", c.typed, "-log", "0x1A2B"}
+                                                 : std::vector<std::string>{"-velb", c.typed, "-diag", "new.db"},
+                                          options);
+            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "\nFailed.\n");
+            EXPECT_EQ(run.errors, c.errors);
+            EXPECT_EQ(snapshot(d), before);
+        }
+    }
+}
+
+// The legacy directory is read where the host's path leads: a ".." after a
+// link, or past a folder that is not there, is refused in both modes; one
+// that leads where the path's rules do is read as before.
+TEST(OutputPath, TheLegacyDirectoryIsReadWhereTheHostLeads)
+{
+    const ScratchDirectory scratch;
+    const fs::path d = scratch.path();
+    fs::create_directories(d / "real" / "inner");
+    fs::create_symlink("real/inner", d / "lnk");
+    Testing::copySample(d / "real" / "legacy");
+    Testing::copySample(d / "legacy");
+    const std::map<std::string, std::string> before = snapshot(d);
+    Testing::ChildOptions options;
+    options.workingDirectory = d;
+
+    const struct {
+        std::string typed;
+        std::string errors;
+    } cases[] = {
+        // The host reads lnk/.. as real, the path's rules as the working directory.
+        {"lnk/../legacy", "Legacy database path leaves a linked folder by \"..\": lnk/../legacy\n"},
+        {"none/../legacy", "Legacy database directory not found: none/../legacy\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE(c.typed + (single ? " (one item)" : " (everything)"));
+            const ChildResult run =
+                Testing::runProgram(single ? std::vector<std::string>{"-velb", c.typed, "-log", "0x1A2B"}
+                                           : std::vector<std::string>{"-velb", c.typed, "-diag", "out.db"},
+                                    options);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "\nFailed.\n");
+            EXPECT_EQ(run.errors, c.errors);
+            EXPECT_EQ(snapshot(d), before);
+        }
+    }
+
+    const ChildResult run = Testing::runProgram({"-velb", "real/inner/../../legacy", "-diag", "out.db"}, options);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out, Testing::conversionTrace() + Testing::conversionRunText("legacy", "out.db", "Done."));
+    EXPECT_EQ(Testing::withoutGuid(Testing::bytesOf(d / "out.db")), Testing::withoutGuid(Testing::goodSampleOutput()));
 }
 
 // A "." or ".." that the host reads as the path's rules do is no reason to

@@ -111,14 +111,15 @@ const RunCase runCases[] = {
      0, {}},
     {"an identifier that is no whole number", {"-diag", "keep.db", "-log", "6699abc"}, {}, "Usage: importVelkDb \n",
      "", 1, 0, {}},
-    {"a path in the system's form",
+    {"a path in the system's form, another name here",
      {"-velb", "samples\\legacy", "-diag", "out.db"},
      {},
-     "\nImporting VELB at samples/legacy => out.db\n" + wait + "\nDone.\n",
-     "",
-     0,
+     "\nFailed.\n",
+     "Legacy database path \"samples\\legacy\" is not taken as typed: the program would read \"samples/legacy\", "
+     "but this host reads a backslash as part of a name\n",
      1,
-     {"importAll(samples\\legacy, out.db)", "finish"}},
+     1,
+     {"finish without publishing"}},
     {"an invalid request before a response",
      {"-rsp", "5", "-req", "200"},
      {},
@@ -271,7 +272,7 @@ TEST(Run, CommandLinesGiveTheirRunTextExitCodeAndCalls)
 
 TEST(Run, PathsReachTheImporterAsTheirCodePoints)
 {
-    const RunOutcome outcome = run({"-velb", "caf\xC3\xA9", "-diag", " b.db "}, FakeScript{});
+    const RunOutcome outcome = run({"-velb", "caf\xC3\xA9", "-diag", "b.db"}, FakeScript{});
     ASSERT_EQ(outcome.log.paths.size(), 2u);
     EXPECT_EQ(outcome.log.paths[0].str(), u"caf\u00E9");
     EXPECT_EQ(outcome.log.paths[1].str(), u"b.db");

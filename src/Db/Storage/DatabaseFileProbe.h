@@ -1,0 +1,21 @@
+#pragma once
+
+// What a file holds as a database file, told by its first page alone, before
+// anything opens it as a database.
+
+#include "System/Path.h"
+
+namespace Db {
+
+enum class DatabaseFileKind {
+    mainFile,   // begins with a database's header page: a one-file database or the main file of a pair
+    noHeader,   // readable but without a header page: a pair's companion, whose block 0 is a B+tree page
+                // (its first word a node kind, 0 or 1), a short file or one of another kind
+    unreadable, // cannot be opened for reading
+};
+
+// The kind of the file at path, read without a lock and without writing.
+// REQUIRES: path names an existing regular file (opening a pipe would block).
+DatabaseFileKind probeDatabaseFile(const System::Path& path);
+
+} // namespace Db
