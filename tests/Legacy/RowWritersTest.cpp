@@ -70,7 +70,7 @@ TEST(RowWritersTest, EveryWriterWritesItsRowsInKeyOrderBetweenLineEnds)
     ota.categoryIds = ids({1});
     ota.name = Lang::String("Ota");
     otaTypes.emplace(ota.key(), ota);
-    NvItemTable nvItems{{4, {ids({1}), 4, Lang::String("Nv"), -1}}};
+    NvItemTable nvItems{{4, {4, ids({1}), Lang::String("Nv"), -1}}};
     DisplayTable displays;
     DisplayRow display;
     display.id = 5;
