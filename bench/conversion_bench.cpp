@@ -18,6 +18,11 @@
 //                                             "exe_ms" and "exe_peak_kib", with
 //                                             the totals of an earlier build's
 //                                             run from DIR/base/<SCALE>/ if there
+//   conversion_bench legacy SCALE DIR         writes the database of SCALE into
+//                                             DIR (new, or an empty directory)
+//                                             and checks that it loads clean;
+//                                             "key value" lines to standard
+//                                             output (scripts/make-legacy)
 //   conversion_bench smoke EXE                a small database: generate, load
 //                                             check and equality with the file
 //                                             EXE writes; measures nothing
@@ -74,7 +79,7 @@ constexpr double smokeScale = 0.04;
 int usage()
 {
     std::cerr << "usage: conversion_bench generate SCALE DIR | convert SCALE DIR [REF] | report DIR SCALE... | "
-                 "smoke EXE | shape chain|wide|deep SIZE DIR | shapes DIR NAME:SMALL:LARGE...\n";
+                 "legacy SCALE DIR | smoke EXE | shape chain|wide|deep SIZE DIR | shapes DIR NAME:SMALL:LARGE...\n";
     return 2;
 }
 
@@ -100,11 +105,10 @@ std::uintmax_t directoryBytes(const fs::path& directory, std::string& largest, s
     return total;
 }
 
-// Generates and checks; false with the faults on standard error.
-bool generate(double scale, const fs::path& directory, std::ostream& results)
+// Writes the database of scale into legacy and checks it; false with the
+// faults on standard error.
+bool writeChecked(double scale, const fs::path& legacy, std::ostream& results)
 {
-    const fs::path legacy = directory / legacyName;
-    fs::remove_all(legacy);
     const Bench::LegacyGenerator::RowCounts written = Bench::LegacyGenerator::write(legacy, scale);
     std::vector<std::string> faults;
     const bool clean = checkLoad(legacy, written, faults);
@@ -119,6 +123,25 @@ bool generate(double scale, const fs::path& directory, std::ostream& results)
     results << "legacy_bytes " << directoryBytes(legacy, largest, largestBytes) << "\nlegacy_rows " << rows
             << "\nlargest_file_bytes " << largestBytes << "\nlargest_file " << largest << "\n";
     return clean;
+}
+
+// The benchmark's own database in its scratch directory, made afresh.
+bool generate(double scale, const fs::path& directory, std::ostream& results)
+{
+    const fs::path legacy = directory / legacyName;
+    fs::remove_all(legacy);
+    return writeChecked(scale, legacy, results);
+}
+
+// A database where the user says: nothing there is replaced, so the
+// directory must be new or empty.
+int writeLegacy(double scale, const fs::path& directory)
+{
+    if (fs::exists(directory) && !(fs::is_directory(directory) && fs::is_empty(directory))) {
+        std::cerr << "conversion_bench: " << directory.string() << " exists and is not an empty directory\n";
+        return 1;
+    }
+    return writeChecked(scale, directory, std::cout) ? 0 : 1;
 }
 
 // Standard error kept while a conversion runs.
@@ -547,6 +570,8 @@ int main(int argc, char** argv)
             std::ofstream results(fs::path(args[2]) / "generate.txt");
             return generate(scale, args[2], results) ? 0 : 1;
         }
+        if (args.size() == 3 && args[0] == "legacy" && readScale(args[1], scale))
+            return writeLegacy(scale, args[2]);
         if ((args.size() == 3 || args.size() == 4) && args[0] == "convert" && readScale(args[1], scale))
             return convert(args[2], args.size() == 4 ? fs::path(args[3]) : fs::path());
         if (args.size() >= 3 && args[0] == "report")

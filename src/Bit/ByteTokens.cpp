@@ -1,5 +1,6 @@
 #include "Bit/ByteTokens.h"
 
+#include <cassert>
 #include <string>
 
 namespace Bit {
@@ -15,6 +16,7 @@ std::uint8_t byteOfReading(const Lang::NumberReading<Unit>& reading) noexcept
 template <typename Unit>
 std::vector<std::uint8_t> readByteTokens(const Unit* text)
 {
+    assert(text != nullptr);
     using Text = std::basic_string<Unit>;
     std::vector<Text> tokens;
     if (*text != Unit{}) {

@@ -1,5 +1,6 @@
 #include "Bit/Layout.h"
 
+#include <cassert>
 #include <cstddef>
 
 namespace Bit {
@@ -96,6 +97,7 @@ void writeField(std::uint8_t* base, std::uint32_t position, std::uint32_t width,
 
 std::uint64_t readField(const std::uint8_t* base, std::uint32_t position, std::uint32_t width, Layout layout)
 {
+    assert(width <= 64);
     const std::uint32_t end = position + width;
     std::uint64_t value = 0;
     for (std::uint32_t at = position; at < end;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Legacy/cDB2TextFile.h"
 #include "System/Path.h"
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace ImportVelkDb {
 
 // The largest legacy file the reader takes, in bytes.
-inline constexpr std::uint64_t maxLegacyFileSize = 8388608;
+inline constexpr std::uint64_t maxLegacyFileSize = cDB2TextFile::maxSize;
 
 // Whether the legacy database in directory can be read as a whole before
 // anything is converted: the directory exists, is a directory and can be

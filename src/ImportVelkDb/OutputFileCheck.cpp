@@ -2,7 +2,7 @@
 
 #include "Db/Storage/Database.h"
 #include "ImportVelkDb/RegularFileCheck.h"
-#include "Platform/HostFileName.h"
+#include "Lang/Platform/HostFileName.h"
 #include "Platform/TempDirectory.h"
 #include "System/HostPath.h"
 
@@ -23,7 +23,7 @@ std::string withSlashes(std::string text)
 std::string readForm(const std::string& typed)
 {
     try {
-        return Platform::hostFileName(System::Path::unquoted(Platform::hostNameText(typed)));
+        return Lang::Platform::hostFileName(System::Path::unquoted(Lang::Platform::hostNameText(typed)));
     } catch (const std::exception&) {
         return withSlashes(typed); // not UTF-8: the path reader has refused it already
     }
@@ -82,7 +82,7 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
         if (!companion.str().empty()) {
             companionHost = System::hostFileName(companion);
             const std::string folderPart = slash == std::string::npos ? std::string() : form.substr(0, slash + 1);
-            companionShown = folderPart + Platform::hostFileName(companion.getFileName().str());
+            companionShown = folderPart + Lang::Platform::hostFileName(companion.getFileName().str());
         }
     } catch (const std::exception&) {
         return true; // a drive or network root: the open says what is wrong

@@ -1,8 +1,9 @@
 #include "Lang/NumberParser.h"
 
 #include "Lang/Truncation.h"
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 
+#include <cassert>
 #include <limits>
 #include <string>
 
@@ -15,7 +16,7 @@ template <typename Unit>
 bool equalsIgnoringCase(const Unit* text, const char* word) noexcept
 {
     for (;; ++text, ++word) {
-        std::int64_t c = Platform::unitCode(*text);
+        std::int64_t c = unitCode(*text);
         if (c >= 'A' && c <= 'Z')
             c += 'a' - 'A';
         if (c != static_cast<unsigned char>(*word))
@@ -78,6 +79,7 @@ NumberReading<Unit> parseNumberText(const Unit* text, const Unit* last)
 {
     if (!text)
         return integerReading<Unit>(0, nullptr);
+    assert(!last || (text <= last && last <= text + std::char_traits<Unit>::length(text)));
     if (!last)
         last = text + std::char_traits<Unit>::length(text);
 
@@ -89,8 +91,8 @@ NumberReading<Unit> parseNumberText(const Unit* text, const Unit* last)
     // Base-2 reading; its end counts the suffix, wherever the digits stopped.
     std::int64_t binary = 0;
     const Unit* binaryEnd = text;
-    if (last != text && (Platform::unitCode(last[-1]) == 'b' || Platform::unitCode(last[-1]) == 'B')) {
-        auto read = Platform::readBase2Long(text);
+    if (last != text && (unitCode(last[-1]) == 'b' || unitCode(last[-1]) == 'B')) {
+        auto read = readBase2Long(text);
         binary = read.value;
         binaryEnd = read.end + 1;
         if (binaryEnd == last)
@@ -99,7 +101,7 @@ NumberReading<Unit> parseNumberText(const Unit* text, const Unit* last)
 
     std::int64_t integer = 0;
     const Unit* integerEnd = text;
-    auto scan = Platform::scanInteger64(text);
+    auto scan = scanInteger64(text);
     if (scan.matched) {
         integer = scan.value;
         integerEnd = text + scan.count;
@@ -107,7 +109,7 @@ NumberReading<Unit> parseNumberText(const Unit* text, const Unit* last)
             return integerReading(integer, integerEnd);
     }
 
-    auto real = Platform::readDecimalDouble(text);
+    auto real = readDecimalDouble(text);
     if (real.end > integerEnd) {
         NumberReading<Unit> reading;
         reading.kind = NumberReading<Unit>::Kind::Real;

@@ -10,7 +10,7 @@ bool cutMissingParents(CategoryTable& categories, const char* itemDisplayName, c
 
 // A category whose walk up the parents comes back to itself is reported and
 // cut from its parent; one that merely hangs below a loop keeps its parent.
-// REQUIRES: every parent id is -1 or a category of the table.
+// A parent id that no category has ends its walk (cutMissingParents cuts it).
 bool cutLoops(CategoryTable& categories, const char* itemDisplayName, cDB2StatusLog* sink);
 
 // "Missing ID, category ID %u, reference %s" for an item's category.

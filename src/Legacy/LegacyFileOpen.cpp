@@ -4,6 +4,7 @@
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileStatus.h"
 
+#include <cassert>
 #include <cerrno>
 
 namespace {
@@ -54,6 +55,7 @@ std::string findLegacyFile(const std::string& hostName)
 
 int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
 {
+    assert(!file.isOpen());
     const std::string found = findLegacyFile(hostName);
     if (found.empty())
         return ENOENT;

@@ -7,7 +7,10 @@
 #include "Legacy/cDB2StatusLog.h"
 #include "Legacy/cDB2TextFile.h"
 
+#include <cassert>
 #include <functional>
+#include <utility>
+#include <type_traits>
 
 namespace LegacyReading {
 
@@ -41,6 +44,9 @@ bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const 
                      cDB2StatusLog* sink, Parse parse)
 {
     using namespace LegacyReading;
+    // Only a multimap's emplace gives an iterator: a map's would drop a duplicate.
+    assert((!keepDuplicates || std::is_same_v<decltype(table.emplace(std::declval<typename Table::value_type>())),
+                                              typename Table::iterator>));
     const char* name = shownName(displayName);
     if (path == nullptr || *path == '\0') {
         reportInvalidFileName(sink, name);

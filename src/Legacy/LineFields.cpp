@@ -2,7 +2,7 @@
 
 #include "Legacy/LegacyFiles.h"
 #include "Legacy/Tokens.h"
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool hasShiftingEmptyField(const Lang::String& line, std::size_t columns)
 }
 
 template <typename T>
-bool isClean(const Platform::LimitedRead<T>& read, const char* text)
+bool isClean(const Lang::LimitedRead<T>& read, const char* text)
 {
     if (read.outOfRange || read.end == text)
         return false;
@@ -57,7 +57,7 @@ LineFields::LineFields(const Lang::String& line, std::size_t columns, LineNotes&
 
 std::uint32_t LineFields::readUnsigned(std::size_t column)
 {
-    const auto read = Platform::readUnsigned32(m_fields[column], 10);
+    const auto read = Lang::readUnsigned32(m_fields[column], 10);
     if (!isClean(read, m_fields[column]))
         noteInvalidNumber();
     return read.value;
@@ -65,7 +65,7 @@ std::uint32_t LineFields::readUnsigned(std::size_t column)
 
 std::int32_t LineFields::readSigned(std::size_t column)
 {
-    const auto read = Platform::readSigned32(m_fields[column], 10);
+    const auto read = Lang::readSigned32(m_fields[column], 10);
     if (!isClean(read, m_fields[column]))
         noteInvalidNumber();
     return read.value;
@@ -73,7 +73,7 @@ std::int32_t LineFields::readSigned(std::size_t column)
 
 std::uint32_t LineFields::readUnsignedAnyBase(std::size_t column)
 {
-    const auto read = Platform::readUnsigned32(m_fields[column], 0);
+    const auto read = Lang::readUnsigned32(m_fields[column], 0);
     if (!isClean(read, m_fields[column]))
         noteInvalidNumber();
     return read.value;

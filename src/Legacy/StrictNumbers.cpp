@@ -1,6 +1,6 @@
 #include "Legacy/StrictNumbers.h"
 
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 
 #include <charconv>
 
@@ -34,7 +34,7 @@ bool isNegative(const char* text)
 // A conversion's result is taken when it fitted, read a digit and stopped at
 // the end of the text or at white space.
 template <typename T>
-bool isClean(const Platform::LimitedRead<T>& read, const char* text)
+bool isClean(const Lang::LimitedRead<T>& read, const char* text)
 {
     return !read.outOfRange && read.end != text && (*read.end == '\0' || isSpace(*read.end));
 }
@@ -47,13 +47,13 @@ bool parseSigned(const char* text, int base, Signed& out, ReadUnsigned readUnsig
     if (base == 16 || (base == 0 && isHexadecimal(text))) {
         if (isNegative(text))
             return false;
-        const Platform::LimitedRead<Unsigned> read = readUnsigned(text, base);
+        const Lang::LimitedRead<Unsigned> read = readUnsigned(text, base);
         if (!isClean(read, text))
             return false;
         out = static_cast<Signed>(read.value); // the bits as written: 0xFFFFFFFF is -1
         return true;
     }
-    const Platform::LimitedRead<Signed> read = readSigned(text, base);
+    const Lang::LimitedRead<Signed> read = readSigned(text, base);
     if (!isClean(read, text))
         return false;
     out = read.value;
@@ -78,15 +78,14 @@ bool formatNumber(T value, char* buffer)
 
 bool parseInt32(const char* text, int base, std::int32_t& out)
 {
-    return parseSigned<std::int32_t, std::uint32_t>(text, base, out, Platform::readUnsigned32,
-                                                   Platform::readSigned32);
+    return parseSigned<std::int32_t, std::uint32_t>(text, base, out, Lang::readUnsigned32, Lang::readSigned32);
 }
 
 bool parseUInt32(const char* text, int base, std::uint32_t& out)
 {
     if (text == nullptr || *text == '\0' || isNegative(text))
         return false;
-    const Platform::LimitedRead<std::uint32_t> read = Platform::readUnsigned32(text, base);
+    const Lang::LimitedRead<std::uint32_t> read = Lang::readUnsigned32(text, base);
     if (!isClean(read, text))
         return false;
     out = read.value;
@@ -95,8 +94,7 @@ bool parseUInt32(const char* text, int base, std::uint32_t& out)
 
 bool parseInt64(const char* text, int base, std::int64_t& out)
 {
-    return parseSigned<std::int64_t, std::uint64_t>(text, base, out, Platform::readUnsigned64,
-                                                   Platform::readSigned64);
+    return parseSigned<std::int64_t, std::uint64_t>(text, base, out, Lang::readUnsigned64, Lang::readSigned64);
 }
 
 bool parseInt32Auto(const char* text, std::int32_t& out)

@@ -2,7 +2,7 @@
 
 #include "Legacy/StrictNumbers.h"
 #include "Legacy/Tokens.h"
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 #include "Xtl/Format.h"
 
 #include <array>
@@ -68,7 +68,7 @@ bool parseSpecifier(std::span<const char* const> operators, const RowText& text,
     std::int64_t number = 0;
     if (!parseInt64(tokens[2], 0, number))
         return false;
-    fieldId = Platform::readUnsigned32(tokens[0], 10).value;
+    fieldId = Lang::readUnsigned32(tokens[0], 10).value;
     op = code;
     value = number;
     valueIsField = prefixed;
@@ -110,7 +110,7 @@ Lang::String formatOperationSpecifier(std::uint32_t fieldId, std::int32_t op, st
 
 std::uint32_t readSpecifierFieldId(const Lang::String& text)
 {
-    return Platform::readUnsigned32(text.c_str(), 0).value;
+    return Lang::readUnsigned32(text.c_str(), 0).value;
 }
 
 IdList readFieldDifferenceIds(const Lang::String& text)

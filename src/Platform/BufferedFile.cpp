@@ -1,5 +1,6 @@
 #include "Platform/BufferedFile.h"
 
+#include <cassert>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,16 +94,19 @@ int BufferedFile::openTemporary(const std::string& hostName)
 
 int BufferedFile::read(void* buffer, std::size_t size, std::size_t& count)
 {
+    assert(m_stream != nullptr && buffer != nullptr);
     return transfer(m_stream, size, count, [&] { return std::fread(buffer, 1, size, m_stream); });
 }
 
 int BufferedFile::write(const void* buffer, std::size_t size, std::size_t& count)
 {
+    assert(m_stream != nullptr && buffer != nullptr);
     return transfer(m_stream, size, count, [&] { return std::fwrite(buffer, 1, size, m_stream); });
 }
 
 int BufferedFile::readAt(void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count)
 {
+    assert(m_stream != nullptr && buffer != nullptr);
     count = 0;
     // Costs no host call unless the stream holds data of its own.
     if (std::fflush(m_stream) != 0)
@@ -112,6 +116,7 @@ int BufferedFile::readAt(void* buffer, std::size_t size, std::uint64_t offset, s
 
 int BufferedFile::writeAt(const void* buffer, std::size_t size, std::uint64_t offset, std::size_t& count)
 {
+    assert(m_stream != nullptr && buffer != nullptr);
     count = 0;
     if (m_append)
         return EINVAL;
@@ -122,11 +127,13 @@ int BufferedFile::writeAt(const void* buffer, std::size_t size, std::uint64_t of
 
 int BufferedFile::seek(std::int64_t offset, SeekOrigin value)
 {
+    assert(m_stream != nullptr);
     return ::fseeko(m_stream, static_cast<off_t>(offset), hostSeekOrigin(value)) == 0 ? 0 : errno;
 }
 
 int BufferedFile::tell(std::int64_t& position)
 {
+    assert(m_stream != nullptr);
     const off_t result = ::ftello(m_stream);
     if (result < 0)
         return errno;
@@ -136,6 +143,7 @@ int BufferedFile::tell(std::int64_t& position)
 
 int BufferedFile::flush()
 {
+    assert(m_stream != nullptr);
     return std::fflush(m_stream) == 0 ? 0 : errno;
 }
 

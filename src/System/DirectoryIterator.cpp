@@ -2,7 +2,7 @@
 
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
-#include "Platform/HostFileName.h"
+#include "Lang/Platform/HostFileName.h"
 #include "Rc/Local.h"
 #include "System/FileSystem.h"
 #include "System/HostPath.h"
@@ -54,7 +54,7 @@ DirectoryIteratorImpl::DirectoryIteratorImpl(const Lang::StringUtf16& pattern, c
     // m_path when the pattern is empty (the parent) or holds a separator.
     m_searchDirectory = Path(m_pattern.substr(0, cut));
     const std::string hostDirectory = System::hostFileName(m_searchDirectory);
-    if (m_listing.open(hostDirectory, Platform::hostText(m_pattern.substr(cut)), m_entryName) != 0)
+    if (m_listing.open(hostDirectory, Lang::Platform::hostText(m_pattern.substr(cut)), m_entryName) != 0)
         m_entryName.clear();
     while (isDotName(m_entryName))
         step();

@@ -1,7 +1,7 @@
 #include "System/HostPath.h"
 
 #include "Lang/Throw.h"
-#include "Platform/HostFileName.h"
+#include "Lang/Platform/HostFileName.h"
 
 namespace System {
 
@@ -10,12 +10,12 @@ std::string hostFileName(const Path& path)
     if (path.rootKind() == Path::Drive || path.rootKind() == Path::Network)
         LANG_THROW("System::hostFileName",
                    Path::Exception("Drive and network roots do not exist on this host", path));
-    return Platform::hostFileName(path.str());
+    return Lang::Platform::hostFileName(path.str());
 }
 
 Path systemPath(const std::string& hostName)
 {
-    return Path(Platform::hostNameText(hostName));
+    return Path(Lang::Platform::hostNameText(hostName));
 }
 
 } // namespace System

@@ -2,12 +2,15 @@
 
 #include "Platform/WaitingLock.h"
 
+#include <cassert>
+
 namespace System {
 
 Mutex::Mutex() : m_section(new Platform::WaitingLock) {}
 
 Mutex::~Mutex()
 {
+    assert(m_owner.load(std::memory_order_relaxed) == nullptr);
     delete m_section;
     m_section = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "Variant/AtomPrinters.h"
 #include "Xtl/ValuePrinters.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -39,18 +40,24 @@ template <class C>
 struct Formatters {
     using Spec = Xtl::FormatSpec<C>;
 
+    static Stream<C>& streamOf(Spec& spec)
+    {
+        assert(spec.m_stream != nullptr);
+        return *spec.m_stream;
+    }
+
     // The getter's value handed to a value printer.
     template <auto printer, typename T>
     static Stream<C>& print(Spec& spec, T value)
     {
-        return printer(spec, *spec.m_stream, &value);
+        return printer(spec, streamOf(spec), &value);
     }
 
     static Stream<C>& empty(Spec& spec, const Atom&)
     {
         const C text[] = {C('('), C('e'), C('m'), C('p'), C('t'), C('y'), C(')'), C()};
-        spec.writePadded(*spec.m_stream, text);
-        return *spec.m_stream;
+        spec.writePadded(streamOf(spec), text);
+        return streamOf(spec);
     }
     static Stream<C>& boolean(Spec& spec, const Atom& atom)
     {
@@ -104,12 +111,12 @@ struct Formatters {
     static Stream<C>& text(Spec& spec, const Atom& atom)
     {
         std::basic_string<C> text = textOf<C>(atom);
-        spec.writePadded(*spec.m_stream, text.c_str());
-        return *spec.m_stream;
+        spec.writePadded(streamOf(spec), text.c_str());
+        return streamOf(spec);
     }
     static Stream<C>& blob(Spec& spec, const Atom& atom)
     {
-        Stream<C>& out = *spec.m_stream;
+        Stream<C>& out = streamOf(spec);
         Xtl::applyFormat(spec, out);
         printPlain(out, atom);
         spec.restoreStream(out);

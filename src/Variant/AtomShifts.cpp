@@ -1,5 +1,6 @@
 #include "Variant/AtomOperatorFrame.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -35,6 +36,7 @@ struct ShiftRightOp : Shift<ShiftRightOp> {
     template <class T>
     static T shift(T value, unsigned count) noexcept
     {
+        assert(count < sizeof(T) * 8);
         return static_cast<T>(value >> count);
     }
     template <class T>
@@ -51,6 +53,7 @@ struct ShiftLeftOp : Shift<ShiftLeftOp> {
     template <class T>
     static T shift(T value, unsigned count) noexcept
     {
+        assert(count < sizeof(T) * 8);
         using U = std::make_unsigned_t<T>;
         return static_cast<T>(static_cast<U>(static_cast<U>(value) << count));
     }

@@ -4,6 +4,7 @@
 #include "Variant/TextForms.h"
 #include "Xtl/StreamInsert.h"
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -103,6 +104,7 @@ Utf8Write decodeUtf8(const char*& position, const char* end, Put put)
 
 Xtl::BasicOstream<char16_t>& Atom::writeUtf32ToWide(Xtl::BasicOstream<char16_t>& out, const ::Char32* text)
 {
+    assert(text != nullptr);
     const Lang::StringUtf16 wide = utf16Text(text);
     return Xtl::insertText(out, wide.data(), wide.size());
 }
@@ -110,6 +112,7 @@ Xtl::BasicOstream<char16_t>& Atom::writeUtf32ToWide(Xtl::BasicOstream<char16_t>&
 int writeUtf32RangeToWide(const Char32*& position, const Char32* end, const char16_t* separator,
                           Xtl::BasicOstream<char16_t>& out)
 {
+    assert(position <= end);
     for (; position < end; ++position)
         putUtf16(out, static_cast<std::uint32_t>(*position), separator);
     return 0;

@@ -1,5 +1,7 @@
 #include "Xtl/FormatTo.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -338,6 +340,7 @@ void Engine<C>::run(const C* format)
 template <class C>
 void formatTo(std::vector<C>& buffer, const C* format, va_list args)
 {
+    assert(!buffer.empty() && std::all_of(buffer.begin(), buffer.end(), [](C unit) { return unit == C{}; }));
     Arguments arguments;
     va_copy(arguments.list, args);
     Engine<C>(buffer, arguments).run(format);

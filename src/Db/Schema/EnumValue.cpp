@@ -1,4 +1,5 @@
 #include "Db/Schema/EnumValue.h"
+#include "Db/Schema/RowCommit.h"
 
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Database.h"
@@ -70,13 +71,7 @@ bool EnumValue::commit()
 {
     if (m_database == nullptr)
         return false;
-    const Rc::Pointer<EnumValueTable> table = m_database->getEnumValueTable();
-    if (m_record.id == noId) {
-        if (!ensureId())
-            return false;
-        return table->insertRecord(m_record).second;
-    }
-    return table->storeRecord(m_record).second;
+    return commitRow(*m_database->getEnumValueTable(), m_record, m_record.id == noId, [this] { return ensureId(); });
 }
 
 } // namespace Db

@@ -3,6 +3,7 @@
 #include "Db/Schema/CommitMark.h"
 #include "Db/Schema/DescriptionReference.h"
 #include "Db/Schema/NestingDepth.h"
+#include "Db/Schema/RowCommit.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/FieldTable.h"
@@ -136,15 +137,11 @@ bool Field::commit()
 
     commitDescription(m_invalidValueTag, m_record.invalidValueTag);
 
-    const Rc::Pointer<FieldTable> fields = m_database->getFieldTable();
-    if (m_record.id == noId) {
-        if (!ensureId())
-            return false;
-        mark.keepCleared();
-        return fields->insertRecord(m_record).second;
-    }
+    const bool isNew = m_record.id == noId;
+    if (isNew && !ensureId())
+        return false;
     mark.keepCleared();
-    return fields->storeRecord(m_record).second;
+    return writeRow(*m_database->getFieldTable(), m_record, isNew);
 }
 
 } // namespace Db

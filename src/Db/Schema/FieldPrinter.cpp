@@ -1,4 +1,5 @@
 #include "Db/Schema/FieldPrinter.h"
+#include "Db/Schema/RowCommit.h"
 
 #include "Db/Storage/Database.h"
 #include "Db/Storage/FieldPrinterTable.h"
@@ -33,11 +34,8 @@ bool FieldPrinter::commit()
 {
     if (m_pDatabase.get() == nullptr)
         return false;
-    if (getId() == noUnsignedId) {
-        assignId();
-        return m_pDatabase->getFieldPrinterTable()->insertRecord(m_record).second;
-    }
-    return m_pDatabase->getFieldPrinterTable()->storeRecord(m_record).second;
+    return commitRow(*m_pDatabase->getFieldPrinterTable(), m_record, getId() == noUnsignedId,
+                     [this] { return assignId(); });
 }
 
 } // namespace Db

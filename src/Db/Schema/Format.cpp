@@ -1,6 +1,7 @@
 #include "Db/Schema/Format.h"
 
 #include "Db/Schema/FlagHalves.h"
+#include "Db/Schema/RowCommit.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/FormatTable.h"
 #include "Db/Storage/Ids.h"
@@ -123,13 +124,7 @@ bool Format::commit()
 {
     if (m_database == nullptr)
         return false;
-    const Rc::Pointer<FormatTable> table = m_database->getFormatTable();
-    if (m_record.id == noId) {
-        if (!ensureId())
-            return false;
-        return table->insertRecord(m_record).second;
-    }
-    return table->storeRecord(m_record).second;
+    return commitRow(*m_database->getFormatTable(), m_record, m_record.id == noId, [this] { return ensureId(); });
 }
 
 } // namespace Db

@@ -1,6 +1,7 @@
 #include "Db/Schema/Global.h"
 
 #include "Db/Schema/Description.h"
+#include "Db/Schema/RowCommit.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/GlobalTable.h"
@@ -210,11 +211,10 @@ bool Global::commit()
     }
 
     const Rc::Pointer<GlobalTable> table = database->getGlobalTable();
-    if (m_record.id == noId) {
+    return commitRow(*table, m_record, m_record.id == noId, [&] {
         m_record.id = table->nextApplicationId();
-        return table->insertRecord(m_record).second;
-    }
-    return table->storeRecord(m_record).second;
+        return true;
+    });
 }
 
 } // namespace Db

@@ -1,5 +1,7 @@
 #include "Db/Schema/TextPieces.h"
 
+#include <cassert>
+
 namespace Db {
 
 namespace {
@@ -13,6 +15,7 @@ constexpr std::size_t maxContinuations = 3;
 
 std::vector<std::string_view> cutIntoPieces(std::string_view text, std::size_t limit)
 {
+    assert(limit >= 4);
     std::vector<std::string_view> pieces;
     while (!text.empty()) {
         std::size_t cut = text.size() <= limit ? text.size() : limit;

@@ -1,5 +1,6 @@
 #include "Db/Schema/Unit.h"
 
+#include "Db/Schema/RowCommit.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/NextIds.h"
@@ -29,11 +30,7 @@ bool Unit::commit()
 {
     if (m_pDatabase.get() == nullptr)
         return false;
-    if (m_record.id == noId) {
-        assignId();
-        return m_pDatabase->getUnitTable()->insertRecord(m_record).second;
-    }
-    return m_pDatabase->getUnitTable()->storeRecord(m_record).second;
+    return commitRow(*m_pDatabase->getUnitTable(), m_record, m_record.id == noId, [this] { return assignId(); });
 }
 
 } // namespace Db

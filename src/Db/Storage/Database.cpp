@@ -8,6 +8,7 @@
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
+#include <cassert>
 #include <utility>
 
 namespace Db {
@@ -55,6 +56,7 @@ void Database::registerBuiltinRecords()
 void Database::openBlockFiles(const System::Path& path, std::uint32_t disposition, std::uint32_t access,
                               std::uint32_t share)
 {
+    assert(!m_pBlockFile && !m_pCompanionBlockFile);
     const auto make = [&](const System::Path& at) {
         if (m_pFolder != nullptr && !at.str().empty())
             return Rc::Heap<System::Io::BlockFile>::create(*m_pFolder, at, static_cast<int>(disposition),

@@ -10,6 +10,7 @@
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
+#include <cassert>
 #include <utility>
 
 namespace Db {
@@ -112,6 +113,7 @@ bool Database::openSystemTables(const DatabaseHeader& header)
 
 bool Database::createSystemTables(const DatabaseHeader* header)
 {
+    assert(m_pBlockFile && m_pCompanionBlockFile);
     makeTable(m_pTableTable, this, "Failed to create Table Table");
     makeTable(m_pIndexTable, this, "Failed to create Index Table");
     makeTable(m_pTypeTable, this, "Failed to create Type Table");

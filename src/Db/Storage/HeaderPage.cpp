@@ -4,6 +4,7 @@
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 
+#include <cassert>
 #include <utility>
 
 namespace Db {
@@ -19,7 +20,7 @@ void requireBound(const System::Io::CacheBlock& page, const char* function)
 } // namespace
 
 HeaderPage::HeaderPage(Rc::Pointer<System::Io::BlockFile> blockFile)
-    : m_pBlockFile(std::move(blockFile)),
+    : m_pBlockFile((assert(blockFile), std::move(blockFile))),
       m_page(m_pBlockFile->getBlockSize(), blocksFor(m_pBlockFile->getBlockSize()))
 {
 }

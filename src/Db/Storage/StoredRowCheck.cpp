@@ -8,6 +8,7 @@
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 
+#include <cassert>
 #include <utility>
 
 namespace Db {
@@ -47,6 +48,7 @@ StoredRowCheck::StoredRowCheck(System::Path path, std::uint32_t pageSize,
     : m_path(std::move(path)), m_pageSize(pageSize), m_pMainFile(std::move(mainFile)),
       m_pCompanionFile(std::move(companionFile))
 {
+    assert(m_pMainFile && m_pCompanionFile);
 }
 
 void StoredRowCheck::checkPageSize() const

@@ -21,6 +21,7 @@
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 
+#include <cassert>
 #include <string>
 
 namespace Db {
@@ -88,6 +89,7 @@ IndexRecord storedRowAt(IndexTable::Iterator& at)
 bool Table::create(std::int32_t tableId, std::int32_t typeId, std::uint32_t recordBits, std::int32_t firstFieldId,
                    std::uint32_t /*keySize*/, std::uint32_t /*keyOffset*/)
 {
+    assert(m_pDatabase.get() != nullptr && m_pDatabase->getBlockFile() && m_pDatabase->getCompanionBlockFile());
     m_record.id = tableId;
     m_record.typeId = typeId;
     m_record.recordSize = recordBits;

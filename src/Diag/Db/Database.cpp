@@ -13,6 +13,7 @@
 #include "System/FileSystem.h"
 #include "Variant/Atom.h"
 
+#include <cassert>
 #include <string>
 #include <utility>
 
@@ -135,6 +136,7 @@ bool Database::flush()
 
 void Database::createDiagTables()
 {
+    assert(isOpen() && getTypeTable());
     // Raw rows: getType below loads the types from them, as any later run
     // does.
     insertCatalogueRows(*getTypeTable(), catalogueTypeRecords);
@@ -170,6 +172,7 @@ void Database::createDiagTables()
 
 void Database::openDiagTables()
 {
+    assert(isOpen());
     const Rc::Pointer<::Db::TableTable> tables = getTableTable();
     std::int32_t id = logsTableId;
     for (const DiagTable& expected : diagTables) {
@@ -195,6 +198,7 @@ void Database::openDiagTables()
 
 Rc::Pointer<::Db::Global> Database::createStateGlobal()
 {
+    assert(isOpen());
     const Rc::Pointer<::Db::Global> state = Rc::Heap<::Db::Global>::create(Rc::Pointer<::Db::Database>(this));
     const Rc::Pointer<::Db::Type> type = getTypeTable()->getType(logStateRecordTypeId);
     if (!type)

@@ -2,6 +2,7 @@
 
 #include "Lang/Platform/Windows1252.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -26,6 +27,7 @@ char* Utf8::toStorage(CodePoint codePoint, char* destination, char* destinationE
 
 CodePoint Utf8::toChar(const char*& position, const char* last)
 {
+    assert(position < last);
     const auto lead = static_cast<unsigned char>(*position);
     if (lead < 0x80) {
         ++position;

@@ -5,6 +5,7 @@
 #include "Lang/Throw.h"
 #include "System/Io/File.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,7 @@ std::string member(const char* name)
 CacheBlock::CacheBlock(std::uint32_t blockSize, std::uint32_t blocksPerPage)
     : m_blockSize(blockSize), m_blocksPerPage(blocksPerPage)
 {
+    assert(std::uint64_t{blockSize} * blocksPerPage < (std::uint64_t{1} << 32));
 }
 
 CacheBlock::~CacheBlock() = default;

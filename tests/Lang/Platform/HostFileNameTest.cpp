@@ -1,4 +1,4 @@
-#include "Platform/HostFileName.h"
+#include "Lang/Platform/HostFileName.h"
 
 #include "Lang/Exception.h"
 
@@ -21,14 +21,14 @@ TEST(HostFileName, SeparatorsBecomeSlashesInUtf8)
         {u"\U0001D400", "\xF0\x9D\x90\x80"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Platform::hostFileName(c.text), c.host) << c.host;
-    EXPECT_EQ(Platform::hostText(u"*\\?.\u00E9"), "*\\?.\xC3\xA9");
+        EXPECT_EQ(Lang::Platform::hostFileName(c.text), c.host) << c.host;
+    EXPECT_EQ(Lang::Platform::hostText(u"*\\?.\u00E9"), "*\\?.\xC3\xA9");
 }
 
 TEST(HostFileName, TextOfAHostName)
 {
-    EXPECT_EQ(Platform::hostNameText("/tmp/dir/"), u"/tmp/dir/");
-    EXPECT_EQ(Platform::hostNameText("a/\xC3\xA9\xF0\x9D\x90\x80"), u"a/\u00E9\U0001D400");
+    EXPECT_EQ(Lang::Platform::hostNameText("/tmp/dir/"), u"/tmp/dir/");
+    EXPECT_EQ(Lang::Platform::hostNameText("a/\xC3\xA9\xF0\x9D\x90\x80"), u"a/\u00E9\U0001D400");
 }
 
 TEST(HostFileName, RefusesMalformedUtf8)
@@ -36,7 +36,7 @@ TEST(HostFileName, RefusesMalformedUtf8)
     for (const char* bytes : {"\xFF", "a\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                               "\xE2\x82", "\xE2\x82x"}) {
         try {
-            Platform::hostNameText(bytes);
+            Lang::Platform::hostNameText(bytes);
             ADD_FAILURE() << bytes;
         } catch (const Lang::Exception& e) {
             EXPECT_STREQ(e.what(), "Host file name is not valid UTF-8");

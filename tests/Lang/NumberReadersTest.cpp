@@ -1,4 +1,4 @@
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 
 #include "Support/Units.h"
 
@@ -51,7 +51,7 @@ TYPED_TEST(NumberReadersTest, IntegerScanDetectsTheBaseAndCountsWhatItConsumed)
     };
     for (const Case& c : cases) {
         auto text = unitsOf<TypeParam>(c.text);
-        Platform::IntegerScan scan = Platform::scanInteger64(text.c_str());
+        Lang::IntegerScan scan = Lang::scanInteger64(text.c_str());
         EXPECT_EQ(scan.matched, c.matched) << c.text;
         EXPECT_EQ(scan.value, c.value) << c.text;
         EXPECT_EQ(scan.count, c.count) << c.text;
@@ -91,7 +91,7 @@ TYPED_TEST(NumberReadersTest, DecimalReaderReadsOnlyTheDecimalForm)
     };
     for (const Case& c : cases) {
         auto text = unitsOf<TypeParam>(c.text);
-        auto read = Platform::readDecimalDouble(text.c_str());
+        auto read = Lang::readDecimalDouble(text.c_str());
         EXPECT_EQ(read.value, c.value) << c.text;
         EXPECT_EQ(static_cast<std::size_t>(read.end - text.c_str()), c.length) << c.text;
     }
@@ -100,20 +100,20 @@ TYPED_TEST(NumberReadersTest, DecimalReaderReadsOnlyTheDecimalForm)
 TYPED_TEST(NumberReadersTest, DecimalReaderGivesSignedInfinityAndZeroOutOfRange)
 {
     auto big = unitsOf<TypeParam>("-1e400");
-    auto read = Platform::readDecimalDouble(big.c_str());
+    auto read = Lang::readDecimalDouble(big.c_str());
     EXPECT_EQ(read.value, -std::numeric_limits<double>::infinity());
     EXPECT_EQ(read.end, big.c_str() + 6);
 
     auto huge = unitsOf<TypeParam>("1e99999999999999999999");
-    EXPECT_EQ(Platform::readDecimalDouble(huge.c_str()).value, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Lang::readDecimalDouble(huge.c_str()).value, std::numeric_limits<double>::infinity());
 
     auto tiny = unitsOf<TypeParam>("-0.0000001e-320");
-    read = Platform::readDecimalDouble(tiny.c_str());
+    read = Lang::readDecimalDouble(tiny.c_str());
     EXPECT_EQ(read.value, 0.0);
     EXPECT_TRUE(std::signbit(read.value));
 
     auto zero = unitsOf<TypeParam>("0e99999");
-    EXPECT_EQ(Platform::readDecimalDouble(zero.c_str()).value, 0.0);
+    EXPECT_EQ(Lang::readDecimalDouble(zero.c_str()).value, 0.0);
 }
 
 TYPED_TEST(NumberReadersTest, Base2ReaderSaturatesAtThe32BitLimits)
@@ -142,7 +142,7 @@ TYPED_TEST(NumberReadersTest, Base2ReaderSaturatesAtThe32BitLimits)
     };
     for (const Case& c : cases) {
         auto text = unitsOf<TypeParam>(c.text);
-        auto read = Platform::readBase2Long(text.c_str());
+        auto read = Lang::readBase2Long(text.c_str());
         EXPECT_EQ(read.value, c.value) << c.text;
         EXPECT_EQ(static_cast<std::size_t>(read.end - text.c_str()), c.length) << c.text;
     }
@@ -152,13 +152,13 @@ TEST(NumberReaders, NonAsciiUnitsAreNoDigitsNorSpace)
 {
     // Fullwidth digit one, no-break space, a UTF-32 unit whose low bits are "1".
     const char16_t fullwidth[] = {0xFF11, 0};
-    EXPECT_FALSE(Platform::scanInteger64(fullwidth).matched);
+    EXPECT_FALSE(Lang::scanInteger64(fullwidth).matched);
     const char16_t noBreak[] = {0x00A0, u'5', 0};
-    EXPECT_FALSE(Platform::scanInteger64(noBreak).matched);
+    EXPECT_FALSE(Lang::scanInteger64(noBreak).matched);
     const Char32 wrapped[] = {static_cast<Char32>(0x10031), static_cast<Char32>('1'), Char32{}};
-    EXPECT_EQ(Platform::readBase2Long(wrapped).end, wrapped);
+    EXPECT_EQ(Lang::readBase2Long(wrapped).end, wrapped);
     const char latin[] = {'\xA0', '5', 0};
-    EXPECT_EQ(Platform::readDecimalDouble(latin).end, latin);
+    EXPECT_EQ(Lang::readDecimalDouble(latin).end, latin);
 }
 
 } // namespace
@@ -205,10 +205,10 @@ TEST(RuntimeConversionsTest, ReadAtTheSystemsWidthsWithItsPrefixSignAndRangeRule
         {"x", 0, 0, false, 0, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const auto u32 = Platform::readUnsigned32(c.text, c.base);
-        const auto s32 = Platform::readSigned32(c.text, c.base);
-        const auto u64 = Platform::readUnsigned64(c.text, c.base);
-        const auto s64 = Platform::readSigned64(c.text, c.base);
+        const auto u32 = Lang::readUnsigned32(c.text, c.base);
+        const auto s32 = Lang::readSigned32(c.text, c.base);
+        const auto u64 = Lang::readUnsigned64(c.text, c.base);
+        const auto s64 = Lang::readSigned64(c.text, c.base);
         EXPECT_EQ(u32.value, c.u32) << c.text;
         EXPECT_EQ(u32.outOfRange, c.u32OutOfRange) << c.text;
         EXPECT_EQ(s32.value, c.s32) << c.text;
@@ -218,10 +218,10 @@ TEST(RuntimeConversionsTest, ReadAtTheSystemsWidthsWithItsPrefixSignAndRangeRule
         for (const char* end : {u32.end, s32.end, u64.end, s64.end})
             EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.consumed) << c.text;
     }
-    EXPECT_TRUE(Platform::readUnsigned64("18446744073709551616", 10).outOfRange);
-    EXPECT_FALSE(Platform::readUnsigned64("18446744073709551615", 10).outOfRange);
-    EXPECT_TRUE(Platform::readSigned64("9223372036854775808", 10).outOfRange);
-    EXPECT_FALSE(Platform::readSigned64("-9223372036854775808", 10).outOfRange);
+    EXPECT_TRUE(Lang::readUnsigned64("18446744073709551616", 10).outOfRange);
+    EXPECT_FALSE(Lang::readUnsigned64("18446744073709551615", 10).outOfRange);
+    EXPECT_TRUE(Lang::readSigned64("9223372036854775808", 10).outOfRange);
+    EXPECT_FALSE(Lang::readSigned64("-9223372036854775808", 10).outOfRange);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "Platform/HostFileName.h"
+#include "Lang/Platform/HostFileName.h"
 
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf8.h"
 #include "Lang/Throw.h"
 
-namespace Platform {
+namespace Lang::Platform {
 
 std::string hostFileName(const Lang::StringUtf16& pathText)
 {
@@ -21,9 +21,8 @@ std::string hostText(const Lang::StringUtf16& text)
     result.reserve(text.size());
     const char16_t* const end = text.data() + text.size();
     for (const char16_t* at = text.data(); at < end;) {
-        char encoded[Lang::Platform::Utf8::maxUnits];
-        char* encodedEnd =
-            Lang::Platform::Utf8::toStorage(Lang::Platform::Utf16::toChar(at, end), encoded, encoded + sizeof encoded);
+        char encoded[Utf8::maxUnits];
+        char* encodedEnd = Utf8::toStorage(Utf16::toChar(at, end), encoded, encoded + sizeof encoded);
         result.append(encoded, encodedEnd);
     }
     return result;
@@ -35,14 +34,14 @@ Lang::StringUtf16 hostNameText(const std::string& hostName)
     text.reserve(hostName.size());
     const char* const end = hostName.data() + hostName.size();
     for (const char* at = hostName.data(); at < end;) {
-        const Lang::Platform::CodePoint c = Lang::Platform::Utf8::toChar(at, end);
+        const CodePoint c = Utf8::toChar(at, end);
         if (c < 0)
-            LANG_THROW("Platform::hostNameText", Lang::Exception("Host file name is not valid UTF-8"));
-        char16_t units[Lang::Platform::Utf16::maxUnits];
-        char16_t* unitsEnd = Lang::Platform::Utf16::toStorage(c, units, units + Lang::Platform::Utf16::maxUnits);
+            LANG_THROW("Lang::Platform::hostNameText", Lang::Exception("Host file name is not valid UTF-8"));
+        char16_t units[Utf16::maxUnits];
+        char16_t* unitsEnd = Utf16::toStorage(c, units, units + Utf16::maxUnits);
         text.append(units, unitsEnd);
     }
     return text;
 }
 
-} // namespace Platform
+} // namespace Lang::Platform

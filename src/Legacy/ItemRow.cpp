@@ -1,10 +1,10 @@
-#include "Legacy/NvItemRow.h"
+#include "Legacy/ItemRow.h"
 
 #include "Legacy/ItemRule.h"
 #include "Legacy/LineBuilder.h"
 #include "Legacy/LineFields.h"
 
-bool NvItemRow::parse(const Lang::String& line, LineNotes& notes)
+bool ItemRow::parse(const Lang::String& line, LineNotes& notes)
 {
     LineFields fields(line, columns, notes);
     if (fields.count() < minFields)
@@ -16,12 +16,12 @@ bool NvItemRow::parse(const Lang::String& line, LineNotes& notes)
     return isValid();
 }
 
-bool NvItemRow::isValid() const
+bool ItemRow::isValid() const
 {
     return itemRuleHolds(categoryIds, name, descriptionId);
 }
 
-bool NvItemRow::toLine(Lang::String& line) const
+bool ItemRow::toLine(Lang::String& line) const
 {
     return isValid() &&
            LineBuilder().unsignedNumber(id).text(name).idSet(categoryIds).signedNumber(descriptionId).finish(line);

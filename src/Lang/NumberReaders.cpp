@@ -1,12 +1,13 @@
-#include "Platform/NumberReaders.h"
+#include "Lang/NumberReaders.h"
 
+#include <cassert>
 #include <charconv>
 #include <limits>
 #include <string>
 #include <system_error>
 #include <type_traits>
 
-namespace Platform {
+namespace Lang {
 namespace {
 
 template <typename Unit>
@@ -148,27 +149,32 @@ LimitedRead<T> readSigned(const char* text, int base) noexcept
 
 LimitedRead<std::uint32_t> readUnsigned32(const char* text, int base)
 {
+    assert(text != nullptr);
     return readUnsigned<std::uint32_t>(text, base);
 }
 
 LimitedRead<std::int32_t> readSigned32(const char* text, int base)
 {
+    assert(text != nullptr);
     return readSigned<std::int32_t>(text, base);
 }
 
 LimitedRead<std::uint64_t> readUnsigned64(const char* text, int base)
 {
+    assert(text != nullptr);
     return readUnsigned<std::uint64_t>(text, base);
 }
 
 LimitedRead<std::int64_t> readSigned64(const char* text, int base)
 {
+    assert(text != nullptr);
     return readSigned<std::int64_t>(text, base);
 }
 
 template <typename Unit>
 IntegerScan scanInteger64(const Unit* text)
 {
+    assert(text != nullptr);
     const Unit* p = skipSpace(text);
     bool negative = takeSign(p);
 
@@ -204,6 +210,7 @@ IntegerScan scanInteger64(const Unit* text)
 template <typename Unit>
 NumberRead<double, Unit> readDecimalDouble(const Unit* text)
 {
+    assert(text != nullptr);
     const Unit* p = skipSpace(text);
     bool negative = takeSign(p);
 
@@ -259,6 +266,7 @@ NumberRead<double, Unit> readDecimalDouble(const Unit* text)
 template <typename Unit>
 NumberRead<std::int32_t, Unit> readBase2Long(const Unit* text)
 {
+    assert(text != nullptr);
     const Unit* p = skipSpace(text);
     bool negative = takeSign(p);
     if (decimalDigit(*p) != 0 && decimalDigit(*p) != 1)
@@ -293,4 +301,4 @@ template NumberRead<std::int32_t, char> readBase2Long(const char*);
 template NumberRead<std::int32_t, char16_t> readBase2Long(const char16_t*);
 template NumberRead<std::int32_t, Char32> readBase2Long(const Char32*);
 
-} // namespace Platform
+} // namespace Lang

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace Platform {
+namespace Lang {
 
 // A unit's code: narrow bytes above 0x7F count as 128 to 255, so that they
 // never read as negative and never pass for ASCII.
@@ -94,4 +94,4 @@ LimitedRead<std::int32_t> readSigned32(const char* text, int base);
 LimitedRead<std::uint64_t> readUnsigned64(const char* text, int base);
 LimitedRead<std::int64_t> readSigned64(const char* text, int base);
 
-} // namespace Platform
+} // namespace Lang

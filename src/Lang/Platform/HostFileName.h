@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Platform {
+namespace Lang::Platform {
 
 // The host's name for the UTF-16 text of a path whose separators are "\" or
 // "/": the text in UTF-8 with every separator a "/". The text is taken as it
@@ -20,4 +20,4 @@ std::string hostText(const Lang::StringUtf16& text);
 // bytes.
 Lang::StringUtf16 hostNameText(const std::string& hostName);
 
-} // namespace Platform
+} // namespace Lang::Platform
