@@ -206,6 +206,28 @@ TEST_F(StagedOutputTest, TheOutputStaysLockedUntilPublished)
     EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
 }
 
+// A lock on the output that no run of the program holds is told as what
+// it is, never as another run writing.
+TEST_F(StagedOutputTest, AnotherProcesssLockOnTheOutputIsToldAsSuch)
+{
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    for (const char* held : {"out.bin", "out.db"}) {
+        SCOPED_TRACE(held);
+        const auto holder = Rc::Heap<System::Io::File>::create();
+        holder->open(path(held), 3, 1, 0);
+        try {
+            StagedPair staged(path("out.bin"));
+            ADD_FAILURE() << "staged";
+        } catch (const FilePublish::StagingRefused& e) {
+            EXPECT_EQ(std::string(e.what()), "The output \"" + m_scratch.file("out.bin") +
+                                                 "\" is in use: another process holds a lock on \"" +
+                                                 m_scratch.file(held) + "\".");
+        }
+        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+    }
+}
+
 TEST_F(StagedOutputTest, AFailedMoveLeavesBothOldFilesOrNeither)
 {
     // The companion moves first; the main file then cannot (it was never
