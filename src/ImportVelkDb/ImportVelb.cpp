@@ -173,13 +173,18 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
 
     // An earlier staged file lets go of its lock before the next one takes it.
     m_pStagedOutput.reset();
-    m_pStagedOutput = std::make_unique<StagedOutput>(outputFile);
+    m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(
+        outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile));
+    warnOfRecovery(outputFile);
     if (keepOutput)
         m_pStagedOutput->copyOutput();
     std::uint32_t mode = keepOutput ? openOrCreateMode : replaceMode;
     std::uint32_t access = readWriteAccess;
     std::uint32_t share = exclusiveShare;
     try {
+        // The staged files are opened by name in their folder, held open,
+        // and never by a path through the private directory.
+        m_pDiagDb->setFolder(&m_pStagedOutput->stagedFolder());
         m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
     } catch (const Lang::Exception& e) {
         // The staged copy is the run's own: the user is told of the output.
@@ -190,6 +195,24 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
             replaceAll(message, stagedCompanion.toString(), shownPath(Db::Database::companionPath(outputFile)));
         throw Lang::Exception(message, e.location());
     }
+}
+
+void ImportVelb::warnOfRecovery(const System::Path& outputFile)
+{
+    // Said first, so that a run that fails afterwards cannot hide that the
+    // output changed.
+    using Recovery = FilePublish::StagedOutput::Recovery;
+    const Recovery recovery = m_pStagedOutput->recovery();
+    if (recovery == Recovery::None)
+        return;
+    const Lang::String output = "\"" + shownPath(outputFile) + "\"";
+    App::MessagePublisher::instance().publish(
+        App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::openStaged"),
+        recovery == Recovery::Finished ? "An ended run's publish was completed" : "An ended run's publish was undone",
+        recovery == Recovery::Finished
+            ? "The output " + output + " now holds the pair that a run which ended while publishing it wrote"
+            : "The output " + output + " holds again the pair it held before a run which ended while publishing "
+                                       "began to replace it");
 }
 
 bool ImportVelb::finish(bool publish)
@@ -216,9 +239,13 @@ bool ImportVelb::finish(bool publish)
         }
     }
     if (m_pStagedOutput) {
-        if (publish && whole && m_pDiagDb && !m_pDiagDb->isOpen())
+        if (publish && whole && m_pDiagDb && !m_pDiagDb->isOpen()) {
             m_pStagedOutput->publish();
-        else
+            if (!m_pStagedOutput->leftover().empty())
+                App::MessagePublisher::instance().publish(App::Message::Warning,
+                                                          LANG_HERE("ImportVelkDb::ImportVelb::finish"),
+                                                          "The run left files behind", m_pStagedOutput->leftover());
+        } else
             m_pStagedOutput->discard();
     }
     return whole;

@@ -8,11 +8,11 @@
 #include "Db/Vm/Expression.h"
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
+#include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LogItemTable.h"
 #include "ImportVelkDb/SearchMisses.h"
-#include "ImportVelkDb/StagedOutput.h"
 #include "ImportVelkDb/StoredName.h"
 #include "ImportVelkDb/UnionState.h"
 #include "Legacy/cTempDB.h"
@@ -496,6 +496,10 @@ protected:
     // throws Lang::Exception 'Failed to Open File: "<output>": its companion
     // file "<companion>" is missing' first, with nothing made.
     void openStaged(const System::Path& outputFile, bool keepOutput);
+    // When the staging finished or undid an ended run's publish, publishes
+    // the Warning "An ended run's publish was completed" or "... was
+    // undone", naming the output and the pair it now holds.
+    void warnOfRecovery(const System::Path& outputFile);
     // Throws that exception when outputFile is a file whose companion is
     // missing.
     static void checkCompanion(const System::Path& outputFile);
@@ -578,7 +582,7 @@ protected:
     CategoryIds m_subsysResponseCategoryIds;                  // subsystem response categories
     CategoryIds m_nvCategoryIds;                              // NV item categories
     CategoryIds m_messageCategoryIds;                         // message categories
-    std::unique_ptr<StagedOutput> m_pStagedOutput;            // the output written aside; null until importAll
+    std::unique_ptr<FilePublish::StagedOutput> m_pStagedOutput;            // the output written aside; null until importAll
     ConsoleMessages m_messages;                               // published messages to standard output
     LogItemView m_logItemView;                                // the known log items naming log records
 };

@@ -1,10 +1,10 @@
 #include "ImportVelkDb/Run.h"
 
+#include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
-#include "ImportVelkDb/StagedOutput.h"
 #include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
@@ -200,7 +200,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         // Only a run that succeeded replaces the output.
         if (importer->hasDiagDatabase() && !importer->finish(result == 0))
             result = 1;
-    } catch (const StagingRefused& e) {
+    } catch (const FilePublish::StagingRefused& e) {
         // The user is told why in one line; where it was thrown is no news.
         std::cerr << consoleText(e.what()) << "\n";
         result = 1;

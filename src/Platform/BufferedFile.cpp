@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -49,6 +50,23 @@ int BufferedFile::open(const std::string& hostName, const OpenOptions& options)
     FileHandle handle;
     if (const int error = handle.open(hostName, options))
         return error == EBUSY ? EACCES : error; // a held lock reads as a stream runtime's sharing violation
+    return adopt(handle, options);
+}
+
+int BufferedFile::open(const DirectoryHandle& folder, const std::string& name, const OpenOptions& options)
+{
+    if (m_stream != nullptr)
+        return EBUSY;
+    if (!options.read && !options.write)
+        return EINVAL;
+    FileHandle handle;
+    if (const int error = handle.open(folder, name, options))
+        return error == EBUSY ? EACCES : error;
+    return adopt(handle, options);
+}
+
+int BufferedFile::adopt(FileHandle& handle, const OpenOptions& options)
+{
     const int fd = handle.detach();
     std::FILE* stream = ::fdopen(fd, streamMode(options));
     if (stream == nullptr) {
@@ -139,6 +157,15 @@ int BufferedFile::sync()
 bool BufferedFile::atEnd() const
 {
     return std::feof(m_stream) != 0;
+}
+
+int BufferedFile::size(std::uint64_t& bytes) const
+{
+    struct stat info {};
+    if (::fstat(::fileno(m_stream), &info) != 0)
+        return errno;
+    bytes = static_cast<std::uint64_t>(info.st_size);
+    return 0;
 }
 
 int BufferedFile::close()

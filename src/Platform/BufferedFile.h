@@ -27,6 +27,10 @@ public:
     // open (else EBUSY). Metadata-only options give EINVAL.
     int open(const std::string& hostName, const OpenOptions& options);
 
+    // Opens the file name in folder in the same way, through
+    // FileHandle::open(folder, ...): no link followed, a regular file only.
+    int open(const DirectoryHandle& folder, const std::string& name, const OpenOptions& options);
+
     // Creates hostName for reading and writing, in one exclusive step with
     // mode 0600 (EEXIST when the name is taken); the file is removed when closed.
     int openTemporary(const std::string& hostName);
@@ -62,12 +66,17 @@ public:
     // write error the host reports late (a full disk) shows here.
     int sync();
     bool atEnd() const;
+    // The length of the open file on the device, buffered data not counted.
+    int size(std::uint64_t& bytes) const;
 
     // Closes the stream and removes a temporary file; the stream is closed
     // afterwards even when an error is returned. Closing a closed stream returns 0.
     int close();
 
 private:
+    // Takes the open handle's descriptor as the stream.
+    int adopt(FileHandle& handle, const OpenOptions& options);
+
     std::FILE* m_stream = nullptr; // the stream, null while closed
     std::string m_removeOnClose;   // host name of a temporary file, empty otherwise
     bool m_append = false;         // every write goes to the end of the file

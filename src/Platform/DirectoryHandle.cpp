@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace Platform {
@@ -34,7 +35,9 @@ void fill(const struct stat& info, EntryStatus& status) noexcept
     status.links = info.st_nlink;
     status.mode = info.st_mode & 07777;
     status.group = info.st_gid;
+    status.owner = info.st_uid;
     status.ownedByProcess = info.st_uid == ::geteuid();
+    status.size = static_cast<std::uint64_t>(info.st_size);
     status.device = info.st_dev;
     status.inode = info.st_ino;
 }
@@ -169,16 +172,23 @@ int DirectoryHandle::rename(const std::string& name, const DirectoryHandle& to, 
     return ::renameat(m_fd, name.c_str(), to.m_fd, toName.c_str()) == 0 ? 0 : errno;
 }
 
+int DirectoryHandle::renameToFree(const std::string& name, const DirectoryHandle& to,
+                                  const std::string& toName) const noexcept
+{
+    return ::renameat2(m_fd, name.c_str(), to.m_fd, toName.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
 int DirectoryHandle::link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
 {
     return ::linkat(m_fd, name.c_str(), to.m_fd, toName.c_str(), 0) == 0 ? 0 : errno;
 }
 
-int DirectoryHandle::writeNewFile(const std::string& name, const std::string& bytes) const noexcept
+namespace {
+
+// Writes bytes to the new descriptor fd, pushes them to the device and
+// closes it; 0 or the host error number.
+int fillAndClose(int fd, const std::string& bytes) noexcept
 {
-    const int fd = openRetrying(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return errno;
     int error = 0;
     for (std::size_t done = 0; done < bytes.size() && error == 0;) {
         const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -191,6 +201,30 @@ int DirectoryHandle::writeNewFile(const std::string& name, const std::string& by
         error = errno;
     ::close(fd);
     return error;
+}
+
+} // namespace
+
+int DirectoryHandle::writeNewFile(const std::string& name, const std::string& bytes) const noexcept
+{
+    const int fd = openRetrying(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    return fillAndClose(fd, bytes);
+}
+
+int DirectoryHandle::writeWholeFile(const std::string& name, const std::string& temporaryName,
+                                    const std::string& bytes) const noexcept
+{
+    const int fd = openRetrying(m_fd, temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    if (const int error = fillAndClose(fd, bytes))
+        return error;
+    if (const int error = rename(temporaryName, *this, name))
+        return error;
+    return sync();
 }
 
 int DirectoryHandle::readFile(const std::string& name, std::size_t limit, std::string& bytes) const noexcept

@@ -15,7 +15,9 @@ struct EntryStatus {
     std::uint64_t links = 0;     // the file's names (hard links)
     unsigned mode = 0;           // its permission bits (07777)
     unsigned group = 0;          // its group id
+    unsigned owner = 0;          // its owner's user id
     bool ownedByProcess = false; // its owner is the process's effective user
+    std::uint64_t size = 0;      // its length in bytes
     std::uint64_t device = 0;    // with inode, tells the file from every other
     std::uint64_t inode = 0;
 
@@ -75,12 +77,22 @@ public:
     // Gives the entry name the name toName in to, replacing a file there.
     int rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
+    // As rename, but only while toName in to is free (EEXIST otherwise).
+    int renameToFree(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
+
     // Gives the file name a second name toName in to, which must be free.
     int link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
     // Makes the file name, which must be free, with mode 0600, holding bytes,
     // and pushes it to the device.
     int writeNewFile(const std::string& name, const std::string& bytes) const noexcept;
+
+    // Gives name a file of mode 0600 holding bytes, whole or not at all: the
+    // bytes go to the file temporaryName (emptied first), which is pushed to
+    // the device and then renamed to name, and the directory is synced. A
+    // failure leaves name as it was; temporaryName may remain.
+    int writeWholeFile(const std::string& name, const std::string& temporaryName,
+                       const std::string& bytes) const noexcept;
 
     // The bytes of the regular file name, when it holds at most limit bytes
     // (EFBIG otherwise).
@@ -96,6 +108,10 @@ public:
     // Pushes the directory's names to the device; EACCES when the directory
     // cannot be read.
     int sync() const noexcept;
+
+    // The directory's descriptor, -1 while closed, for host calls relative
+    // to it; the handle keeps owning it.
+    int descriptor() const noexcept { return m_fd; }
 
 private:
     int m_fd = -1; // the directory's descriptor, -1 while closed

@@ -1,6 +1,9 @@
 #include "Platform/FileCopy.h"
 
+#include "Platform/FileHandle.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +89,23 @@ int copyFile(const std::string& from, const std::string& to) noexcept
     if (error != 0)
         ::unlink(to.c_str());
     return error;
+}
+
+int copyContents(FileHandle& from, FileHandle& to) noexcept
+{
+    unsigned char buffer[chunkBytes];
+    for (std::uint64_t offset = 0;;) {
+        std::size_t got = 0;
+        if (const int error = from.readAt(buffer, sizeof buffer, offset, got))
+            return error;
+        if (got == 0)
+            break;
+        std::size_t wrote = 0;
+        if (const int error = to.write(buffer, got, wrote))
+            return error;
+        offset += got;
+    }
+    return to.sync();
 }
 
 } // namespace Platform

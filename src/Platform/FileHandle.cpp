@@ -100,6 +100,16 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 
 int FileHandle::open(const std::string& hostName, const OpenOptions& options)
 {
+    return openAt(AT_FDCWD, hostName, options, false);
+}
+
+int FileHandle::open(const DirectoryHandle& folder, const std::string& name, const OpenOptions& options)
+{
+    return openAt(folder.descriptor(), name, options, true);
+}
+
+int FileHandle::openAt(int directory, const std::string& name, const OpenOptions& options, bool regularOnly)
+{
     if (m_fd >= 0)
         return EBUSY;
     const bool metadataOnly = !options.read && !options.write;
@@ -122,17 +132,32 @@ int FileHandle::open(const std::string& hostName, const OpenOptions& options)
     else if (options.create == OpenOptions::Create::exclusive)
         flags |= O_CREAT | O_EXCL;
     const bool lock = options.exclusiveLock && !metadataOnly;
-    // Under a lock the truncation waits until the lock is ours.
-    if (options.truncate && !lock)
+    // Under a lock the truncation waits until the lock is ours, and for a
+    // regular file only until the file is known to be one.
+    const bool truncateLater = options.truncate && (lock || regularOnly);
+    if (options.truncate && !truncateLater)
         flags |= O_TRUNC;
     const mode_t mode = options.ownerOnly ? 0600 : 0666;
+    // A link is not followed, and a pipe or device planted at the name
+    // cannot make the open wait.
+    if (regularOnly)
+        flags |= O_NOFOLLOW | O_NONBLOCK;
 
     int fd;
     do {
-        fd = ::open(hostName.c_str(), flags, mode);
+        fd = ::openat(directory, name.c_str(), flags, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno;
+    if (regularOnly) {
+        struct stat info {};
+        const int error = ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+        if (error != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            const int failed = error != 0 ? error : errno;
+            ::close(fd);
+            return failed;
+        }
+    }
 
     if (lock) {
         int result;
@@ -144,11 +169,11 @@ int FileHandle::open(const std::string& hostName, const OpenOptions& options)
             ::close(fd);
             return error;
         }
-        if (options.truncate && ::ftruncate(fd, 0) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
+    }
+    if (truncateLater && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
     }
     m_fd = fd;
     m_append = options.append;

@@ -3,6 +3,7 @@
 // An open host file descriptor. Every operation that can fail returns 0 or the
 // host error number (errno) saved right after the failing call.
 
+#include "Platform/DirectoryHandle.h"
 #include "Platform/FileInformation.h"
 #include "Platform/OpenOptions.h"
 
@@ -40,6 +41,11 @@ public:
     // lock is held, so a refused open changes nothing.
     int open(const std::string& hostName, const OpenOptions& options);
 
+    // Opens the file name in folder as open does, following no link and
+    // never waiting on a special file: a link gives ELOOP, anything but a
+    // regular file EINVAL, and nothing is created or truncated then.
+    int open(const DirectoryHandle& folder, const std::string& name, const OpenOptions& options);
+
     bool isOpen() const { return m_fd >= 0; }
 
     // Reads until size bytes are in or the end of the file is reached;
@@ -76,7 +82,12 @@ public:
     // Gives up the descriptor to the caller, who then owns it; the handle is closed.
     int detach();
 
+    // The open descriptor, -1 while closed; the handle keeps owning it.
+    int descriptor() const { return m_fd; }
+
 private:
+    int openAt(int directory, const std::string& name, const OpenOptions& options, bool regularOnly);
+
     int m_fd = -1;         // the descriptor, -1 while closed
     bool m_append = false; // every write goes to the end of the file
 };

@@ -1,5 +1,8 @@
 #include "Platform/InterruptCleanup.h"
 
+#include "Platform/DirectoryHandle.h"
+
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -78,14 +81,17 @@ void InterruptCleanup::installHandlers()
     std::call_once(installed, installAll);
 }
 
-void InterruptCleanup::arm(std::vector<std::string> files, std::vector<std::string> directories)
+void InterruptCleanup::arm(const std::vector<CleanupName>& names)
 {
     installHandlers();
+    std::vector<Entry> entries;
+    for (const CleanupName& name : names)
+        if (name.directory != nullptr && name.directory->isOpen() && !name.name.empty())
+            entries.push_back({name.directory->descriptor(), name.name, name.isDirectory ? AT_REMOVEDIR : 0});
     // The handler never sees the list half changed.
     const DeferredInterrupts change;
     finishing.store(false);
-    m_files = std::move(files);
-    m_directories = std::move(directories);
+    m_entries = std::move(entries);
     if (!m_armed) {
         m_next = armedList.load();
         armedList.store(this);
@@ -125,12 +131,8 @@ void InterruptCleanup::finishOnInterrupt() noexcept
 
 void InterruptCleanup::removeNames() const noexcept
 {
-    for (const std::string& file : m_files)
-        if (!file.empty())
-            ::unlink(file.c_str());
-    for (const std::string& directory : m_directories)
-        if (!directory.empty())
-            ::rmdir(directory.c_str());
+    for (const Entry& entry : m_entries)
+        ::unlinkat(entry.directory, entry.name.c_str(), entry.flags);
 }
 
 DeferredInterrupts::DeferredInterrupts()

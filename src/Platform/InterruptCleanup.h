@@ -11,6 +11,17 @@
 
 namespace Platform {
 
+class DirectoryHandle;
+
+// One name that an interrupt removes, in a directory that a handle holds
+// open, so that renaming the directory or planting a link on the way
+// cannot aim the removal elsewhere.
+struct CleanupName {
+    const DirectoryHandle* directory = nullptr; // where the name is; REQUIRES: open while armed
+    std::string name;                           // the file name in it (UTF-8)
+    bool isDirectory = false;                   // an empty directory, else a file
+};
+
 class InterruptCleanup {
 public:
     InterruptCleanup() = default;
@@ -23,12 +34,13 @@ public:
     // before making what a cleanup is to remove.
     static void installHandlers();
 
-    // From now on an interrupt removes the files (host names, UTF-8), in
-    // order, and then the directories, in order, when empty. An armed
-    // cleanup is armed anew with the new names. Installs the handlers on
-    // first use, and ends what finishOnInterrupt began. The names are
-    // copied here, so that the handler neither allocates nor locks.
-    void arm(std::vector<std::string> files, std::vector<std::string> directories);
+    // From now on an interrupt removes the names, in order; a directory
+    // only when empty. An armed cleanup is armed anew with the new names.
+    // Installs the handlers on first use, and ends what finishOnInterrupt
+    // began. The names and descriptors are copied here, so that the handler
+    // neither allocates nor locks. REQUIRES: the directories stay open
+    // until disarm.
+    void arm(const std::vector<CleanupName>& names);
 
     // An interrupt no longer touches these names. Never throws.
     void disarm() noexcept;
@@ -45,8 +57,14 @@ public:
 private:
     void removeNames() const noexcept;
 
-    std::vector<std::string> m_files;       // removed first
-    std::vector<std::string> m_directories; // then these, when empty
+    // A name as the handler removes it.
+    struct Entry {
+        int directory;    // the descriptor of its directory
+        std::string name; // the name in it
+        int flags;        // for unlinkat: 0 or AT_REMOVEDIR
+    };
+
+    std::vector<Entry> m_entries;       // removed in order
     InterruptCleanup* m_next = nullptr;     // the next armed cleanup
     bool m_armed = false;                   // linked into the list of armed cleanups
 };

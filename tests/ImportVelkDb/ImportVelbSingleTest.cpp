@@ -347,7 +347,7 @@ TEST(ImportVelbSingle, TheSecondIdentifiersDirectoryIsNotRead)
 class StagingImporter : public ImportVelb {
 public:
     StagingImporter() : ImportVelb(nullptr) {}
-    const ImportVelkDb::StagedOutput* staged() const { return m_pStagedOutput.get(); }
+    const FilePublish::StagedOutput* staged() const { return m_pStagedOutput.get(); }
 };
 
 TEST(ImportVelbSingle, AnExistingOutputChangesOnlyWhenFinished)

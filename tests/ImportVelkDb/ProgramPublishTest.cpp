@@ -2,10 +2,10 @@
 // putting the pair in place, a second run at once, the output's mode, a
 // folder that cannot be listed, a file-size limit and a closed pipe.
 
+#include "FilePublish/PublishProtocol.h"
 #include "ImportVelkDb/ImportVelb.h"
 #include "ImportVelkDb/ProgramFixture.h"
 #include "ImportVelkDb/Run.h"
-#include "ImportVelkDb/StagedOutput.h"
 #include "ImportVelkDb/StoredOutput.h"
 #include "Platform/ErrorText.h"
 
@@ -27,8 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ImportVelkDb::StagedOutput;
-using Step = StagedOutput::PublishStep;
+using Step = FilePublish::PublishStep;
 using Testing::ChildOptions;
 using Testing::ChildResult;
 using Testing::ScratchDirectory;
@@ -52,7 +51,7 @@ ChildResult runStopped(const fs::path& directory, const std::vector<std::string>
         std::vector<const char*> argv{"importVelkDb"};
         for (const std::string& argument : arguments)
             argv.push_back(argument.c_str());
-        StagedOutput::setStepHook(stopAtStep);
+        FilePublish::setStepHook(stopAtStep);
         const int result = ImportVelkDb::runProgram(
             static_cast<int>(argv.size()), argv.data(),
             [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); }, std::cout);
@@ -125,6 +124,11 @@ TEST(ProgramPublish, AKilledPublishLeavesAPairTheNextRunOpens)
             EXPECT_TRUE(next.status == 0 || next.out.find("Item already present") != std::string::npos)
                 << next.out << next.errors;
             EXPECT_EQ(next.errors.find("Exception"), std::string::npos) << next.errors;
+            // A run that finishes an ended run's publish says so first.
+            const std::string warning = "Warning: An ended run's publish was completed\n   The output \"" +
+                                        output.string() + "\" now holds the pair that a run which ended while "
+                                        "publishing it wrote\n";
+            EXPECT_EQ(next.out.rfind(warning, 0) == 0, step != Step::Done) << next.out;
             expectWholePairWithTheItem(output);
         }
     }
@@ -212,6 +216,43 @@ TEST(ProgramPublish, TheOutputKeepsItsModeAndGroup)
             if (root) {
                 EXPECT_EQ(info.st_gid, Testing::unprivilegedGroup) << file;
             }
+        }
+        expectWholePairWithTheItem(output);
+    }
+}
+
+// A pair of another user's in a shared folder gives the new pair neither
+// its group nor more access than the umask gives a new file.
+TEST(ProgramPublish, AnotherUsersPairGivesNoAccessAway)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may replace another user's files in a shared folder";
+    const ScratchDirectory scratch;
+    const ::mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single item" : "full");
+        const fs::path shared = scratch.path() / (single ? "single" : "full");
+        const fs::path output = shared / "out.bin";
+        if (single) {
+            makeItemBase(output);
+        } else {
+            fs::create_directories(shared);
+            ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), output).status, 0);
+        }
+        fs::permissions(shared, fs::perms(01777));
+        for (const fs::path& file : {output, shared / "out.db"}) {
+            ASSERT_EQ(::chown(file.c_str(), Testing::unprivilegedUser, Testing::unprivilegedGroup), 0);
+            fs::permissions(file, fs::perms(0666));
+        }
+        const ChildResult run = Testing::runProgram(single ? itemRun(output) : fullRun(output));
+        EXPECT_EQ(run.status, 0) << run.out << run.errors;
+        for (const fs::path& file : {output, shared / "out.db"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0666 & ~umask) << file;
+            EXPECT_EQ(info.st_uid, 0u) << file;
+            EXPECT_EQ(info.st_gid, ::getegid()) << file;
         }
         expectWholePairWithTheItem(output);
     }

@@ -1,5 +1,6 @@
 #include "Platform/DirectoryHandle.h"
 
+#include "Platform/FileHandle.h"
 #include "Support/ScratchDirectory.h"
 
 #include <cerrno>
@@ -45,6 +46,51 @@ TEST(DirectoryHandle, NoCallOnANameFollowsALink)
     EXPECT_EQ(scratch.read("victim/file"), "victim's");
     EXPECT_EQ(fs::status(scratch.path() / "victim/file").permissions() & fs::perms::others_write, fs::perms::none);
     EXPECT_TRUE(fs::is_empty(scratch.path() / "work"));
+}
+
+// A file opened by its name in a folder is a regular file or nothing: a
+// link, a pipe or a directory there is refused at once, and nothing is
+// created, truncated or written through it. Whole writes and moves to a
+// free name never follow or replace what stands there.
+TEST(DirectoryHandle, FilesOpenedInAFolderAreRegularFilesOnly)
+{
+    const Testing::ScratchDirectory scratch;
+    scratch.write("victim", "victim's");
+    fs::create_directories(scratch.path() / "work/dir");
+    fs::create_symlink(scratch.path() / "victim", scratch.path() / "work/link");
+    ASSERT_EQ(::mkfifo((scratch.path() / "work/pipe").c_str(), 0600), 0);
+    scratch.write("work/file", "bytes");
+    Platform::DirectoryHandle folder;
+    ASSERT_EQ(folder.openForNames(scratch.file("work")), 0);
+
+    Platform::OpenOptions truncating;
+    truncating.write = true;
+    truncating.truncate = true;
+    truncating.create = Platform::OpenOptions::Create::ifMissing;
+    const struct {
+        const char* name;
+        int error;
+    } rows[] = {{"link", ELOOP}, {"pipe", ENXIO}, {"dir", EISDIR}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Platform::FileHandle file;
+        EXPECT_EQ(file.open(folder, row.name, truncating), row.error);
+        EXPECT_FALSE(file.isOpen());
+    }
+    Platform::OpenOptions reading;
+    reading.read = true;
+    Platform::FileHandle pipe;
+    EXPECT_EQ(pipe.open(folder, "pipe", reading), EINVAL); // without waiting for a writer
+    Platform::FileHandle file;
+    ASSERT_EQ(file.open(folder, "file", truncating), 0);
+    EXPECT_EQ(scratch.read("work/file"), "");
+
+    EXPECT_EQ(folder.renameToFree("file", folder, "link"), EEXIST);
+    EXPECT_EQ(folder.writeWholeFile("link", "link.part", "whole"), 0);
+    EXPECT_EQ(scratch.read("work/link"), "whole");
+    EXPECT_FALSE(fs::is_symlink(scratch.path() / "work/link"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "work/link.part"));
+    EXPECT_EQ(scratch.read("victim"), "victim's");
 }
 
 // A folder one may write but not list opens for work on its names.

@@ -58,6 +58,9 @@ void Database::openBlockFiles(const System::Path& path, std::uint32_t dispositio
 {
     assert(!m_pBlockFile && !m_pCompanionBlockFile);
     const auto make = [&](const System::Path& at) {
+        if (m_pFolder != nullptr && !at.str().empty())
+            return Rc::Heap<System::Io::BlockFile>::create(*m_pFolder, at, static_cast<int>(disposition),
+                                                           static_cast<int>(access), static_cast<int>(share));
         return Rc::Heap<System::Io::BlockFile>::create(at, static_cast<int>(disposition), static_cast<int>(access),
                                                        static_cast<int>(share));
     };

@@ -85,6 +85,13 @@ public:
     virtual void open(const System::Path& path, std::uint32_t& disposition, std::uint32_t& access,
                       std::uint32_t& share);
 
+    // From the next open on, the main file and its companion are opened by
+    // their file names inside folder, following no link (System::Io::File's
+    // open in a folder), instead of by their paths; the paths still name
+    // the database and its messages. Null: by path again. REQUIRES: folder
+    // stays open while the files are.
+    void setFolder(const Platform::DirectoryHandle* folder) noexcept { m_pFolder = folder; }
+
     // Commits the description, every open table, __tblIndices and
     // __tblTables, writes their last pages and the header page, and syncs
     // both files to the device. Every step runs; false when no file is open,
@@ -153,6 +160,9 @@ public:
 
     // True while a main block file is held.
     bool isOpen() const noexcept { return static_cast<bool>(m_pBlockFile); }
+    // Whether the last open made a new database in an empty file rather
+    // than opening a stored one.
+    bool openedEmptyFile() const noexcept { return m_openedEmpty; }
 
     // The main block file's path; the empty path while closed or for a
     // temporary file.
@@ -253,6 +263,8 @@ private:
     Lang::StringUtf16 m_defaultExtension;              // the companion's extension
     Lang::String m_guidText;                           // the header GUID's text; empty until a file is opened
     std::int32_t m_pointerWidth{32};                   // bits of a pointer: 32 or 64
+    const Platform::DirectoryHandle* m_pFolder = nullptr; // where open opens its files; null: by path
+    bool m_openedEmpty = false;                        // the last open set up an empty file
     Rc::Pointer<System::Io::BlockFile> m_pBlockFile;   // the main block file; null while closed
     Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
     Rc::Pointer<TableTable> m_pTableTable;               // __tblTables; null while closed

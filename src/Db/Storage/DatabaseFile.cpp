@@ -63,8 +63,10 @@ void Database::open(const System::Path& path, std::uint32_t& disposition, std::u
     // Only an empty file is new: a header written over a short file would
     // destroy whatever it is.
     const std::uint64_t bytes = path.str().empty() ? 0 : main->getFileSize();
+    m_openedEmpty = false;
     switch (classifyFileLength(bytes, header.size())) {
     case FileLength::empty:
+        m_openedEmpty = true;
         createFile(path, main, companion, header);
         break;
     case FileLength::tooShort:

@@ -102,12 +102,10 @@ Rc::Pointer<::Db::Table> Database::getNvItemsTable() const { return m_pNvItemsTa
 void Database::open(const System::Path& path, std::uint32_t& disposition, std::uint32_t& access,
                     std::uint32_t& share)
 {
-    // Asked before the base open makes the file. An empty file is new to the
-    // base open too: opening its tables would fail on every later run.
-    const System::FileSystem& files = System::FileSystem::instance();
-    const bool existing = files.isFile(path) && files.getFileSize(path) > 0;
-
     ::Db::Database::open(path, disposition, access, share);
+    // An empty file is new to the base open, and so here: opening its
+    // tables would fail on every later run.
+    const bool existing = !openedEmptyFile();
 
     switch (disposition) {
     case 1:

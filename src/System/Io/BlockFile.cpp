@@ -28,6 +28,13 @@ BlockFile::BlockFile(const Path& path, int disposition, int access, int share)
     openFile();
 }
 
+BlockFile::BlockFile(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access,
+                     int share)
+    : m_path(path), m_pFolder(&folder), m_disposition(disposition), m_access(access), m_share(share)
+{
+    openFile();
+}
+
 BlockFile::BlockFile() : BlockFile(Path(), 4, 3, 0) {}
 
 BlockFile::~BlockFile() = default;
@@ -46,7 +53,10 @@ void BlockFile::openFile()
     if (m_path.str().empty()) {
         file->openTemp();
     } else {
-        file->open(m_path, m_disposition, m_access, m_share);
+        if (m_pFolder != nullptr)
+            file->open(*m_pFolder, m_path, m_disposition, m_access, m_share);
+        else
+            file->open(m_path, m_disposition, m_access, m_share);
         // A partial block at the end is ignored; a file larger than this
         // system writes is held at the cap so that the counters never wrap.
         blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(file->size() / m_blockSize, maxBlockCount));

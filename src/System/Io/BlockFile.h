@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <utility>
 
+namespace Platform {
+class DirectoryHandle;
+}
+
 namespace System::Io {
 
 class CacheBlock;
@@ -38,6 +42,11 @@ public:
     // maxBlockCount. Throws Lang::Exception "Failed to allocate Win32::File"
     // when no file object can be made, and what opening throws.
     BlockFile(const Path& path, int disposition, int access, int share);
+
+    // The same for path's file name inside folder, opened as File::open
+    // with a folder opens it (no link followed, a regular file only).
+    // REQUIRES: folder stays open while the block file is.
+    BlockFile(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share);
 
     // The block file a cache makes when given none: a temporary file (empty
     // path, disposition 4, access 3, share 0).
@@ -105,6 +114,7 @@ private:
 
     Rc::Pointer<File> m_pFile;           // the file object; null until opened
     Path m_path;                         // as given; empty for a temporary file
+    const Platform::DirectoryHandle* m_pFolder = nullptr; // where the file name is opened; null: by path
     std::uint32_t m_blockSize = 512;     // bytes per block
     std::uint32_t m_nextBlockId = 0;     // first id the next allocation hands out
     std::uint32_t m_fileBlockCount = 0;  // blocks present in the file

@@ -7,6 +7,7 @@
 #include "System/FileSystem.h"
 #include "System/HostPath.h"
 #include "System/Io/HostParameters.h"
+#include "Win32/Exception.h"
 
 #include <cerrno>
 
@@ -83,7 +84,10 @@ void verifyOpenRequirements(const Path& path, int disposition)
     }
 }
 
-std::string buildModeString(const Path& path, int disposition, int access, std::uint32_t flags)
+namespace {
+
+// buildModeString for a path that exists or not.
+std::string modeString(bool exists, int disposition, int access, std::uint32_t flags)
 {
     const bool append = (flags & appendFlag) != 0;
     switch (access) {
@@ -96,10 +100,17 @@ std::string buildModeString(const Path& path, int disposition, int access, std::
             return "wb+";
         if (append)
             return "ab+";
-        return FileSystem::instance().exists(path) ? "rb+" : "wb+";
+        return exists ? "rb+" : "wb+";
     default:
         LANG_THROW("System::Io::buildModeString", Lang::Exception("Illegal Open Mode"));
     }
+}
+
+} // namespace
+
+std::string buildModeString(const Path& path, int disposition, int access, std::uint32_t flags)
+{
+    return modeString(FileSystem::instance().exists(path), disposition, access, flags);
 }
 
 File::~File()
@@ -117,6 +128,42 @@ void File::open(const Path& path, int disposition, int access, int share, std::u
     verifyOpenRequirements(path, disposition);
     const std::string mode = buildModeString(path, disposition, access, flags);
     const int error = m_file.open(System::hostFileName(path), streamOptions(mode, disposition, share));
+    if (error == EEXIST && disposition == createNew)
+        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
+    if (error != 0)
+        LANG_THROW(member("open"),
+                   Lang::ErrnoException("Failed to Open File " + Lang::quote(path.toString(), '"'), error));
+    m_path = path;
+    m_mode = access;
+}
+
+void File::open(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share,
+                std::uint32_t flags)
+{
+    if (isOpen())
+        LANG_THROW(member("open"), Lang::Exception("File already open"));
+    if (!isLegalAccess(access) || (access == accessRead && disposition == createAlways))
+        LANG_THROW(member("open"), Lang::Exception("Illegal Open Mode"));
+    // The checks of verifyOpenRequirements, on the name in folder.
+    const std::string name = System::hostFileName(path.getFileName());
+    Platform::EntryStatus status;
+    if (const int error = folder.status(name, status))
+        LANG_THROW(member("open"),
+                   Lang::ErrnoException("Failed to Open File " + Lang::quote(path.toString(), '"'), error));
+    const bool exists = status.kind != Platform::EntryStatus::Missing;
+    if (disposition == createNew && exists)
+        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
+    if ((disposition == openExisting || disposition == truncateExisting) &&
+        status.kind != Platform::EntryStatus::Regular)
+        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " does not exist."));
+    bool present = exists;
+    if (disposition == createAlways && exists) {
+        if (const int error = folder.removeFile(name))
+            throw ::Win32::Exception(static_cast<std::uint32_t>(error), LANG_HERE("System::Io::File::open"));
+        present = false;
+    }
+    const std::string mode = modeString(present, disposition, access, flags);
+    const int error = m_file.open(folder, name, streamOptions(mode, disposition, share));
     if (error == EEXIST && disposition == createNew)
         LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
     if (error != 0)
@@ -260,7 +307,12 @@ bool File::eof() const
 
 std::uint64_t File::size() const
 {
-    return FileSystem::instance().getFileSize(m_path);
+    if (!isOpen())
+        return FileSystem::instance().getFileSize(m_path);
+    std::uint64_t bytes = 0;
+    if (const int error = m_file.size(bytes))
+        LANG_THROW(member("size"), Lang::ErrnoException("Failed to get file size", error));
+    return bytes;
 }
 
 std::int32_t File::mode() const

@@ -40,6 +40,15 @@ public:
     // leaves the file closed; a file deleted for disposition 2 stays deleted.
     void open(const Path& path, int disposition, int access, int share, std::uint32_t flags = 0);
 
+    // Opens path's file name inside folder in the same way and with the same
+    // messages, following no link and never waiting on a special file: a
+    // name that is a link or no regular file is refused ("Failed to Open
+    // File ..."), and the checks and the deletion of disposition 2 work on
+    // the name in folder. path names the file in messages and getters.
+    // REQUIRES: path has a file name.
+    void open(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share,
+              std::uint32_t flags = 0);
+
     // Opens a new temporary file for reading and writing, created exclusively
     // with mode 0600 under a new name from System::FileSystem::getTempFileName
     // (one retry with another name when the first is taken); it is removed
@@ -91,8 +100,9 @@ public:
     // The stream's end-of-file indicator. Throws "file is not open".
     virtual bool eof() const;
 
-    // The size of the file on disk at the stored path; data still in the
-    // stream's buffer is not counted. A closed file fails as
+    // The size of the open file on disk; data still in the stream's buffer
+    // is not counted. Throws Lang::ErrnoException "Failed to get file size"
+    // when the host cannot tell. A closed file fails as
     // System::FileSystem::getFileSize does for an empty path.
     virtual std::uint64_t size() const;
 

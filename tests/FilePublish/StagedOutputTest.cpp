@@ -1,10 +1,15 @@
-#include "ImportVelkDb/StagedOutput.h"
+#include "FilePublish/StagedOutput.h"
+
+#include "FilePublish/PublishProtocol.h"
+#include "FilePublish/StagingDirectory.h"
+#include "FilePublish/StagedPair.h"
 
 #include "Lang/ErrnoException.h"
 #include "Rc/Heap.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 #include "System/HostPath.h"
+#include "System/Io/File.h"
 #include "Win32/Exception.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +21,13 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using ImportVelkDb::StagedOutput;
+using FilePublish::StagedOutput;
+using Testing::StagedPair;
 
 class StagedOutputTest : public ::testing::Test {
 protected:
@@ -52,30 +59,29 @@ protected:
 
 TEST_F(StagedOutputTest, StagesInAPrivateDirectoryBesideTheOutput)
 {
-    StagedOutput staged(path("out.db"));
+    StagedPair staged(path("out.db"));
     EXPECT_TRUE(staged.isStaged());
     const fs::path directory = host(staged.directory());
     EXPECT_EQ(directory.parent_path(), m_scratch.path());
-    // A short name of its own, whatever the output's name.
+    // The user's id and the output's name: no other output and no other
+    // user's run shares it.
     const std::string name = directory.filename().string();
-    EXPECT_EQ(name.rfind(".ivdb-", 0), 0u) << name;
-    EXPECT_EQ(name.size(), 16u) << name;
-    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 6), std::string::npos) << name;
+    EXPECT_EQ(name, ".ivdb-" + std::to_string(::geteuid()) + "-out.db");
     struct stat info {};
     ASSERT_EQ(::stat(directory.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0700u);
     // The same output is always staged under the same name, so that the
     // directory is the output's lock.
-    EXPECT_EQ(name, StagedOutput::directoryName("out.db"));
+    EXPECT_EQ(name, FilePublish::directoryName(::geteuid(), "out.db"));
     EXPECT_EQ(fs::path(host(staged.path())), directory / "new" / "out.db");
     EXPECT_EQ(entries(name), (std::set<std::string>{"new", "staging"}));
     EXPECT_EQ(m_scratch.read(name + "/staging"), "importVelkDb staging\nout.db\n");
     EXPECT_TRUE(fs::is_empty(directory / "new"));
 
     // Every staging has a name of its own.
-    StagedOutput other(path("other.db"));
-    StagedOutput third(path("third.db"));
+    StagedPair other(path("other.db"));
+    StagedPair third(path("third.db"));
     EXPECT_NE(host(other.directory()), host(third.directory()));
 }
 
@@ -83,7 +89,7 @@ TEST_F(StagedOutputTest, PublishMovesTheCompanionAndTheMainFileOverTheOutput)
 {
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
-    StagedOutput staged(path("out.bin"));
+    StagedPair staged(path("out.bin"));
     writeHost(staged.path(), "new main");
     writeHost(staging(staged, "out.db"), "new companion");
     staged.publish();
@@ -105,7 +111,7 @@ TEST_F(StagedOutputTest, PublishMakesOrReplacesAnOutputThatIsItsOwnCompanion)
         SCOPED_TRACE(existing);
         if (existing)
             m_scratch.write("out.db", "old");
-        StagedOutput staged(path("out.db"));
+        StagedPair staged(path("out.db"));
         writeHost(staged.path(), "new");
         staged.publish();
         EXPECT_EQ(m_scratch.read("out.db"), "new");
@@ -118,11 +124,11 @@ TEST_F(StagedOutputTest, CopyOutputStagesTheExistingFilesAndKeepsThemLocked)
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
     {
-        StagedOutput staged(path("out.bin"));
+        StagedPair staged(path("out.bin"));
         staged.copyOutput();
         EXPECT_EQ(m_scratch.read(host(staged.path())), "old main");
         EXPECT_EQ(m_scratch.read(host(staging(staged, "out.db"))), "old companion");
-        EXPECT_THROW(StagedOutput second(path("out.bin")), ImportVelkDb::StagingRefused);
+        EXPECT_THROW(StagedPair second(path("out.bin")), FilePublish::StagingRefused);
 
         writeHost(staged.path(), "changed main");
         staged.publish();
@@ -133,7 +139,7 @@ TEST_F(StagedOutputTest, CopyOutputStagesTheExistingFilesAndKeepsThemLocked)
 
     // Discarded, the copies go and the output stays.
     {
-        StagedOutput staged(path("out.bin"));
+        StagedPair staged(path("out.bin"));
         staged.copyOutput();
         writeHost(staged.path(), "lost");
     }
@@ -145,7 +151,7 @@ TEST_F(StagedOutputTest, CopyOutputCopiesNothingWithoutAnOutput)
 {
     // A companion left without its main file belongs to no database.
     m_scratch.write("out.db", "stale companion");
-    StagedOutput staged(path("out.bin"));
+    StagedPair staged(path("out.bin"));
     staged.copyOutput();
     EXPECT_TRUE(fs::is_empty(fs::path(host(staged.path())).parent_path()));
     staged.discard();
@@ -159,7 +165,7 @@ TEST_F(StagedOutputTest, DiscardAndTheDestructorLeaveTheOutputAsItWas)
         m_scratch.write("out.bin", "old main");
         m_scratch.write("out.db", "old companion");
         {
-            StagedOutput staged(path("out.bin"));
+            StagedPair staged(path("out.bin"));
             writeHost(staged.path(), "new main");
             writeHost(staging(staged, "out.db"), "new companion");
             if (explicitly) {
@@ -179,11 +185,11 @@ TEST_F(StagedOutputTest, TheOutputStaysLockedUntilPublished)
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
     {
-        StagedOutput staged(path("out.bin"));
+        StagedPair staged(path("out.bin"));
         try {
-            StagedOutput second(path("out.bin"));
+            StagedPair second(path("out.bin"));
             ADD_FAILURE() << "staged twice";
-        } catch (const ImportVelkDb::StagingRefused& e) {
+        } catch (const FilePublish::StagingRefused& e) {
             EXPECT_STREQ(e.what(), ("Another run is writing the output \"" + m_scratch.file("out.bin") + "\".").c_str());
         }
         const auto holder = Rc::Heap<System::Io::File>::create();
@@ -193,11 +199,33 @@ TEST_F(StagedOutputTest, TheOutputStaysLockedUntilPublished)
 
         writeHost(staged.path(), "new main");
         staged.publish();
-        StagedOutput next(path("out.bin"));
+        StagedPair next(path("out.bin"));
         EXPECT_TRUE(next.isStaged());
     }
     EXPECT_EQ(m_scratch.read("out.bin"), "new main");
     EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+}
+
+// A lock on the output that no run of the program holds is told as what
+// it is, never as another run writing.
+TEST_F(StagedOutputTest, AnotherProcesssLockOnTheOutputIsToldAsSuch)
+{
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    for (const char* held : {"out.bin", "out.db"}) {
+        SCOPED_TRACE(held);
+        const auto holder = Rc::Heap<System::Io::File>::create();
+        holder->open(path(held), 3, 1, 0);
+        try {
+            StagedPair staged(path("out.bin"));
+            ADD_FAILURE() << "staged";
+        } catch (const FilePublish::StagingRefused& e) {
+            EXPECT_EQ(std::string(e.what()), "The output \"" + m_scratch.file("out.bin") +
+                                                 "\" is in use: another process holds a lock on \"" +
+                                                 m_scratch.file(held) + "\".");
+        }
+        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+    }
 }
 
 TEST_F(StagedOutputTest, AFailedMoveLeavesBothOldFilesOrNeither)
@@ -211,7 +239,7 @@ TEST_F(StagedOutputTest, AFailedMoveLeavesBothOldFilesOrNeither)
             m_scratch.write("out.db", "old companion");
         const std::set<std::string> before = entries();
         {
-            StagedOutput staged(path("out.bin"));
+            StagedPair staged(path("out.bin"));
             writeHost(staging(staged, "out.db"), "new companion");
             EXPECT_THROW(staged.publish(), Win32::Exception);
         }
@@ -226,12 +254,34 @@ TEST_F(StagedOutputTest, ANameOfTheLongestLengthIsStaged)
 {
     const std::string name = std::string(252, 'n') + ".db";
     m_scratch.write(name, "old");
-    StagedOutput staged(path(name));
+    StagedPair staged(path(name));
     staged.copyOutput();
     writeHost(staged.path(), "new");
     staged.publish();
     EXPECT_EQ(m_scratch.read(name), "new");
     EXPECT_EQ(entries(), (std::set<std::string>{name}));
+}
+
+// Names whose short hashes agree, and long names that agree in all the
+// bytes the directory's name can keep, still get directories of their own.
+TEST_F(StagedOutputTest, TwoNamesNeverShareAPrivateDirectory)
+{
+    const std::string longName(246, 'n');
+    const std::pair<std::string, std::string> pairs[] = {
+        {"o2071738.db", "o14181014.db"},
+        {longName + "1.db", longName + "2.db"},
+        {longName + "1.bin", longName + "1.bin2"},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(first + " " + second);
+        EXPECT_NE(FilePublish::directoryName(::geteuid(), first), FilePublish::directoryName(::geteuid(), second));
+        EXPECT_LE(FilePublish::directoryName(::geteuid(), first).size(), 255u);
+        StagedPair one(path(first));
+        StagedPair other(path(second));
+        EXPECT_TRUE(one.isStaged());
+        EXPECT_TRUE(other.isStaged());
+        EXPECT_NE(host(one.directory()), host(other.directory()));
+    }
 }
 
 TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
@@ -240,7 +290,7 @@ TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
         SCOPED_TRACE(signal);
         m_scratch.write("out.bin", "old main");
         const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-            StagedOutput staged(path("out.bin"));
+            StagedPair staged(path("out.bin"));
             staged.copyOutput();
             writeHost(staged.path(), "new main");
             writeHost(staging(staged, "out.db"), "new companion");
@@ -257,7 +307,7 @@ TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
 {
     // No directory to stage in.
     try {
-        StagedOutput staged(path("missing/out.db"));
+        StagedPair staged(path("missing/out.db"));
         ADD_FAILURE() << "staged";
     } catch (const Lang::ErrnoException& e) {
         const std::string start = "Failed to create the output \"" + m_scratch.file("missing/out.db") + "\": ";
@@ -265,18 +315,15 @@ TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
     }
     EXPECT_TRUE(entries().empty());
 
-    // An output that is a directory cannot be replaced; the staging goes.
+    // An output that is a directory is never opened as the output; the
+    // staging goes.
     fs::create_directory(m_scratch.path() / "out.db");
-    {
-        StagedOutput staged(path("out.db"));
-        writeHost(staged.path(), "new");
-        try {
-            staged.publish();
-            ADD_FAILURE() << "published";
-        } catch (const Win32::Exception& e) {
-            EXPECT_NE(e.errorCode(), 0u);
-        }
-        EXPECT_TRUE(staged.isStaged());
+    try {
+        StagedPair staged(path("out.db"));
+        ADD_FAILURE() << "staged";
+    } catch (const FilePublish::StagingRefused& e) {
+        EXPECT_EQ(std::string(e.what()), "The output \"" + m_scratch.file("out.db") + "\" cannot be staged: \"" +
+                                             m_scratch.file("out.db") + "\" is not a regular file.");
     }
     EXPECT_EQ(entries(), (std::set<std::string>{"out.db"}));
     EXPECT_TRUE(fs::is_directory(m_scratch.path() / "out.db"));
@@ -294,7 +341,7 @@ TEST(StagedOutputAccess, PublishKeepsTheModesOfTheFilesItReplaces)
     fs::permissions(scratch.path() / "out.bin", fs::perms(0600));
     fs::permissions(scratch.path() / "out.db", fs::perms(0640));
     {
-        StagedOutput staged(System::systemPath(scratch.file("out.bin")));
+        StagedPair staged(System::systemPath(scratch.file("out.bin")));
         std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
         const System::Path companion = System::Path::join(staged.path().getParent(), Lang::String("out.db"));
         std::ofstream(System::hostFileName(companion), std::ios::binary) << "new companion";

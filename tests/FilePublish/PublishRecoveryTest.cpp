@@ -2,7 +2,13 @@
 // in place, and what it does with entries beside the output that look like
 // a staging.
 
-#include "ImportVelkDb/StagedOutput.h"
+#include "FilePublish/StagedOutput.h"
+
+#include "FilePublish/PublishProtocol.h"
+#include "FilePublish/StagingDirectory.h"
+#include "FilePublish/StagedPair.h"
+#include "Platform/DirectoryHandle.h"
+#include "Platform/InterruptCleanup.h"
 
 #include "Lang/ErrnoException.h"
 #include "Support/ChildProcess.h"
@@ -13,6 +19,7 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -28,8 +35,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ImportVelkDb::StagedOutput;
-using Step = StagedOutput::PublishStep;
+using FilePublish::StagedOutput;
+using Testing::StagedPair;
+using Step = FilePublish::PublishStep;
 
 // The step at which the child under test ends as SIGKILL ends it.
 Step killAt = Step::Done;
@@ -43,7 +51,7 @@ void killAtStep(Step step)
 class PublishRecovery : public ::testing::Test {
 public:
     System::Path output() const { return System::systemPath(m_scratch.file("out.bin")); }
-    std::string privateName() const { return StagedOutput::directoryName("out.bin"); }
+    std::string privateName() const { return FilePublish::directoryName(::geteuid(), "out.bin"); }
 
     std::set<std::string> entries(const fs::path& directory) const
     {
@@ -56,6 +64,22 @@ public:
     static void write(const fs::path& file, const std::string& bytes)
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // The identity of a file in the scratch directory, as a record names it.
+    FilePublish::FileIdentity identity(const std::string& file) const
+    {
+        const fs::path at = m_scratch.path() / file;
+        struct stat info {};
+        EXPECT_EQ(::lstat(at.c_str(), &info), 0) << file;
+        return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uint64_t>(info.st_size)};
+    }
+
+    // The record of a publish of out.bin's pair, as a run writes it.
+    void writeRecord(const std::vector<FilePublish::RecordedFile>& files) const
+    {
+        write(m_scratch.path() / privateName() / "publish", FilePublish::recordOf(files, "out.bin"));
     }
 
     // A staging of out.bin as a run that ended left it: its mark, and the
@@ -105,8 +129,8 @@ TEST_F(PublishRecovery, TheNextRunFindsAWholePairAfterAKillAtAnyStep)
             }
             killAt = row.step;
             const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-                StagedOutput::setStepHook(killAtStep);
-                StagedOutput staged(output());
+                FilePublish::setStepHook(killAtStep);
+                StagedPair staged(output());
                 if (start == AddingToOldPair)
                     staged.copyOutput();
                 write(System::hostFileName(staged.path()), "new main");
@@ -118,7 +142,7 @@ TEST_F(PublishRecovery, TheNextRunFindsAWholePairAfterAKillAtAnyStep)
             });
             ASSERT_EQ(child.signal, SIGKILL) << child.errors;
 
-            { StagedOutput next(output()); }
+            { StagedPair next(output()); }
             const bool published = row.killed;
             EXPECT_EQ(m_scratch.read("out.bin"), published ? "new main" : start == NewOutput ? "<missing>" : "old main");
             EXPECT_EQ(m_scratch.read("out.db"),
@@ -138,22 +162,140 @@ TEST_F(PublishRecovery, AnUnfinishablePublishPutsTheOldPairBack)
         std::vector<std::string> moved; // new files that have the output's names
     };
     const Row rows[] = {
-        {"both old files moved aside", {"publish", "old/out.bin", "old/out.db", "new/out.bin"}, {}},
-        {"the new companion in place", {"publish", "old/out.bin", "old/out.db"}, {"out.db"}},
+        {"both old files moved aside", {"old/out.bin", "old/out.db", "new/out.bin"}, {}},
+        {"the new companion in place", {"old/out.bin", "old/out.db"}, {"out.db"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove_all(m_scratch.path());
         fs::create_directories(m_scratch.path());
         leave(row.left);
-        write(m_scratch.path() / privateName() / "publish", "publish\ncompanion\nmain\n");
         for (const std::string& file : row.moved)
             m_scratch.write(file, "new " + file);
-        { StagedOutput next(output()); }
+        // A new file that is gone has an identity no file has.
+        const FilePublish::FileIdentity gone{true, 0, 1, 99};
+        const auto newOf = [&](const std::string& file) {
+            if (fs::exists(m_scratch.path() / privateName() / "new" / file))
+                return identity(privateName() + "/new/" + file);
+            return fs::exists(m_scratch.path() / file) ? identity(file) : gone;
+        };
+        writeRecord({{"out.db", newOf("out.db"), identity(privateName() + "/old/out.db")},
+                     {"out.bin", newOf("out.bin"), identity(privateName() + "/old/out.bin")}});
+        {
+            StagedPair next(output());
+            EXPECT_EQ(next.recovery(), StagedOutput::Recovery::Undone);
+        }
         EXPECT_EQ(m_scratch.read("out.bin"), "old/out.bin");
         EXPECT_EQ(m_scratch.read("out.db"), "old/out.db");
         EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
     }
+}
+
+// Every state that a crash or a failed step can leave in the user's own
+// private directory is cleared or finished by the next staging, which then
+// goes ahead.
+TEST_F(PublishRecovery, TheProgramsOwnLeftoversNeverBlockTheOutput)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> left; // files in the private directory, and their bytes
+        const char* main;                                      // out.bin after the next staging
+    };
+    const Row rows[] = {
+        {"an empty mark", {{"staging", ""}}, "old main"},
+        {"a mark cut short", {{"staging", "importVelkDb sta"}}, "old main"},
+        {"a mark being written", {{"staging.part", "importVelkDb staging\n"}}, "old main"},
+        {"an empty record",
+         {{"staging", "importVelkDb staging\nout.bin\n"}, {"new/out.bin", "new main"}, {"publish", ""}},
+         "old main"},
+        {"a record being written",
+         {{"staging", "importVelkDb staging\nout.bin\n"}, {"new/out.bin", "new main"}, {"publish.part", "publish 2\n"}},
+         "old main"},
+        {"old files without a record",
+         {{"staging", "importVelkDb staging\nout.bin\n"}, {"old/out.bin", "older main"}, {"old/out.db", "older"}},
+         "old main"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(m_scratch.path());
+        fs::create_directories(m_scratch.path() / privateName());
+        fs::permissions(m_scratch.path() / privateName(), fs::perms(0700));
+        m_scratch.write("out.bin", "old main");
+        m_scratch.write("out.db", "old companion");
+        for (const auto& [file, bytes] : row.left) {
+            fs::create_directories((m_scratch.path() / privateName() / file).parent_path());
+            write(m_scratch.path() / privateName() / file, bytes);
+        }
+        {
+            StagedPair next(output());
+            EXPECT_TRUE(next.isStaged());
+            EXPECT_EQ(next.recovery(), StagedOutput::Recovery::None);
+            EXPECT_EQ(entries(privateName()), (std::set<std::string>{"new", "staging"}));
+        }
+        EXPECT_EQ(m_scratch.read("out.bin"), row.main);
+        EXPECT_EQ(m_scratch.read("out.db"), "old companion");
+        EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
+    }
+
+    // An old file whose name is free goes back to it.
+    fs::remove(m_scratch.path() / "out.db");
+    leave({"old/out.db"});
+    { StagedPair next(output()); }
+    EXPECT_EQ(m_scratch.read("out.db"), "old/out.db");
+    EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
+}
+
+// A pair the user put back at the output's names after a run was killed
+// in its publish is never touched: the next staging refuses, naming where
+// the killed run's files are, and goes ahead once they are cleared.
+TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
+{
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    killAt = Step::FirstMoved;
+    const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+        FilePublish::setStepHook(killAtStep);
+        StagedPair staged(output());
+        write(System::hostFileName(staged.path()), "new main");
+        write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
+        staged.publish();
+        return 0;
+    });
+    ASSERT_EQ(child.signal, SIGKILL) << child.errors;
+    ASSERT_EQ(m_scratch.read("out.db"), "new companion");
+
+    // The backup goes back as new files, the main file also in place.
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace);
+        for (const char* file : {"out.bin", "out.db"}) {
+            if (!inPlace)
+                fs::remove(m_scratch.path() / file);
+            m_scratch.write(file, std::string("restored ") + file);
+        }
+        const auto before = entries(privateName());
+        try {
+            StagedPair next(output());
+            ADD_FAILURE() << "staged";
+        } catch (const FilePublish::StagingRefused& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The output \"" + m_scratch.file("out.bin") +
+                          "\" holds files that a run which ended while publishing did not leave there; nothing was "
+                          "changed, and that run's files are kept in \"" +
+                          m_scratch.file(privateName()) + "\".");
+        }
+        EXPECT_EQ(m_scratch.read("out.bin"), "restored out.bin");
+        EXPECT_EQ(m_scratch.read("out.db"), "restored out.db");
+        EXPECT_EQ(entries(privateName()), before);
+        EXPECT_EQ(m_scratch.read(privateName() + "/new/out.bin"), "new main");
+        EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"), "old main");
+    }
+
+    fs::remove_all(m_scratch.path() / privateName());
+    {
+        StagedPair next(output());
+        EXPECT_EQ(next.recovery(), StagedOutput::Recovery::None);
+    }
+    EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
 }
 
 // Where the hook below takes the staged main file, and the folder it lies in.
@@ -178,12 +320,12 @@ TEST_F(PublishRecovery, AFailedUndoKeepsTheOldFilesForTheNextRun)
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
     {
-        StagedOutput staged(output());
+        StagedPair staged(output());
         write(System::hostFileName(staged.path()), "new main");
         lostFrom = fs::path(System::hostFileName(staged.path())).parent_path();
         lostTo = m_scratch.path() / "lost";
         write(lostFrom / "out.db", "new companion");
-        StagedOutput::setStepHook(loseTheStagedFolder);
+        FilePublish::setStepHook(loseTheStagedFolder);
         try {
             staged.publish();
             ADD_FAILURE() << "published";
@@ -193,13 +335,13 @@ TEST_F(PublishRecovery, AFailedUndoKeepsTheOldFilesForTheNextRun)
                                       m_scratch.file(privateName() + "/old") + "\": ";
             EXPECT_EQ(std::string(e.what()).substr(0, start.size()), start);
         }
-        StagedOutput::setStepHook(nullptr);
+        FilePublish::setStepHook(nullptr);
         EXPECT_FALSE(staged.isStaged());
     }
     EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"), "old main");
     EXPECT_EQ(m_scratch.read(privateName() + "/old/out.db"), "old companion");
 
-    { StagedOutput next(output()); }
+    { StagedPair next(output()); }
     EXPECT_EQ(m_scratch.read("out.bin"), "old main");
     EXPECT_EQ(m_scratch.read("out.db"), "old companion");
     EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db", "lost"}));
@@ -217,7 +359,7 @@ TEST_F(PublishRecovery, TheSweepTouchesOnlyWhatTheProgramMade)
         bool refused;                                    // the staging is refused
         bool removed;                                    // what was made is gone
     };
-    const std::string ours = StagedOutput::directoryName("out.bin");
+    const std::string ours = FilePublish::directoryName(::geteuid(), "out.bin");
     const Row rows[] = {
         {"a user's .ivdb-backup with files",
          [](const PublishRecovery& t) {
@@ -232,7 +374,7 @@ TEST_F(PublishRecovery, TheSweepTouchesOnlyWhatTheProgramMade)
          [](const PublishRecovery& t) { write(t.m_scratch.path() / ".ivdb-0123456789", "user's"); }, false, false},
         {"another output's staging",
          [](const PublishRecovery& t) {
-             const fs::path other = t.m_scratch.path() / StagedOutput::directoryName("other.bin");
+             const fs::path other = t.m_scratch.path() / FilePublish::directoryName(::geteuid(), "other.bin");
              fs::create_directories(other / "new");
              write(other / "staging", "importVelkDb staging\nother.bin\n");
              write(other / "new/other.bin", "at work");
@@ -285,9 +427,9 @@ TEST_F(PublishRecovery, TheSweepTouchesOnlyWhatTheProgramMade)
         };
         const auto before = snapshot();
         try {
-            StagedOutput staged(output());
+            StagedPair staged(output());
             EXPECT_FALSE(row.refused) << "staged";
-        } catch (const ImportVelkDb::StagingRefused& e) {
+        } catch (const FilePublish::StagingRefused& e) {
             EXPECT_TRUE(row.refused) << e.what();
             EXPECT_EQ(std::string(e.what()), "The output \"" + m_scratch.file("out.bin") + "\" cannot be staged: \"" +
                                                  m_scratch.file(ours) + "\" holds what this program did not make.");
@@ -303,14 +445,14 @@ TEST_F(PublishRecovery, TheSweepTouchesOnlyWhatTheProgramMade)
 // the folder are not held back.
 TEST_F(PublishRecovery, ASecondRunOnTheOutputIsRefusedAtTheStart)
 {
-    StagedOutput first(output());
+    StagedPair first(output());
     try {
-        StagedOutput second(output());
+        StagedPair second(output());
         ADD_FAILURE() << "staged twice";
-    } catch (const ImportVelkDb::StagingRefused& e) {
+    } catch (const FilePublish::StagingRefused& e) {
         EXPECT_EQ(std::string(e.what()), "Another run is writing the output \"" + m_scratch.file("out.bin") + "\".");
     }
-    StagedOutput other(System::systemPath(m_scratch.file("other.bin")));
+    StagedPair other(System::systemPath(m_scratch.file("other.bin")));
     EXPECT_TRUE(other.isStaged());
     EXPECT_TRUE(first.isStaged());
 }
@@ -330,15 +472,23 @@ TEST_F(PublishRecovery, ASecondInterruptWaitsForTheCleanup)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        StagedOutput staged(output());
+        StagedPair staged(output());
         write(System::hostFileName(staged.path()), "new main");
         // Armed after the staging, so removed before it: a long cleanup
         // that the second interrupt lands in.
         std::vector<std::string> names;
         for (int i = 0; i < files; ++i)
-            names.push_back((many / std::to_string(i)).string());
+            names.push_back(std::to_string(i));
+        Platform::DirectoryHandle scratch;
+        Platform::DirectoryHandle inMany;
+        if (scratch.openForNames(m_scratch.path().string()) != 0 || inMany.openForNames(many.string()) != 0)
+            ::_exit(3);
+        std::vector<Platform::CleanupName> armed;
+        for (const std::string& name : names)
+            armed.push_back({&inMany, name});
+        armed.push_back({&scratch, "many", true});
         Platform::InterruptCleanup slow;
-        slow.arm(names, {many.string()});
+        slow.arm(armed);
         struct sigaction action {};
         const bool masked = ::sigaction(SIGINT, nullptr, &action) == 0 && sigismember(&action.sa_mask, SIGINT) &&
                             sigismember(&action.sa_mask, SIGTERM) && sigismember(&action.sa_mask, SIGHUP) &&

@@ -1,0 +1,99 @@
+#pragma once
+
+// The one protocol that puts a staged file pair in place of the output's,
+// followed alike by the run that publishes and by the next run that finds
+// what an ended run left (StagingDirectory.h lays the directory out). Every
+// call goes through the descriptors of the output's folder, the private
+// directory, "new" and "old", with no link followed.
+//
+// The steps, in their order, and what a crash right after each leaves:
+//   (staged)   the new files in "new", each with its access and synced.
+//              No record: the next run removes the staging; the output is
+//              as it was.
+//   Recorded   the record, naming both pairs' files by identity, written
+//              under publish.part, synced, renamed, the directory synced.
+//              The next run finishes the publish.
+//   OldKept    each old file has a second name in "old" (or, where the host
+//              refuses a second name, has moved there); "old" is synced.
+//              The next run finishes the publish.
+//   FirstMoved, AllMoved
+//              the new files are renamed into the output's folder, the
+//              companion first, the main file last; a name that had no file
+//              is taken only while still free.
+//   Synced     the output's folder is synced: the new pair is durable.
+//              The next run finishes (what is left is removing the old).
+//   OldRemoved the second names in "old" and "old" itself are gone.
+//   Done       the record is gone; the staging directory is removed next.
+// A run that finds a record finishes the publish when every new file is
+// still staged or in place, else undoes it: new files back to "new", old
+// files back to their names. Either happens only while every name of both
+// pairs holds the file the record names there (or is free where it names
+// none); otherwise nothing of the user's is touched and the staging stays.
+
+#include "FilePublish/StagingDirectory.h"
+#include "Platform/DirectoryHandle.h"
+
+#include <string>
+#include <vector>
+
+namespace FilePublish {
+
+// The steps of a publish, for a test that stops it.
+enum class PublishStep { Recorded, OldKept, FirstMoved, AllMoved, Synced, OldRemoved, Done };
+
+// Called after each step of every publish; null (the default): nothing.
+using StepHook = void (*)(PublishStep);
+void setStepHook(StepHook hook) noexcept;
+
+// The moves of one publish over the descriptors of the output's folder,
+// the private directory and its "new". Every step returns 0 or the host
+// error number, and may be run again after a crash: it does what is still
+// to do and skips what is done.
+class PairPublish {
+public:
+    // What the names of a recorded publish hold.
+    enum class Standing {
+        Finishable, // every new file is staged or in place
+        Undoable,   // some new file is gone; the old pair can go back
+        Foreign,    // some name holds a file the record does not name there
+    };
+
+    // REQUIRES: the handles stay open while this lives; files in the order
+    // they move (the companion first).
+    PairPublish(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& own,
+                const Platform::DirectoryHandle& staged, std::vector<RecordedFile> files);
+
+    PairPublish(const PairPublish&) = delete;
+    PairPublish& operator=(const PairPublish&) = delete;
+
+    const std::vector<RecordedFile>& files() const noexcept { return m_files; }
+
+    // The step Recorded.
+    int record(const std::string& mainName) const noexcept;
+    // Opens "old" when an ended run made it; 0 when there is none.
+    int openKept() noexcept;
+    // What the names hold. REQUIRES: openKept ran.
+    Standing standing() const noexcept;
+
+    int keepOld() noexcept;        // OldKept
+    int moveNew() const noexcept;  // FirstMoved, AllMoved
+    int syncFolder() const noexcept; // Synced
+    int removeOld() noexcept;      // OldRemoved
+    int removeRecord() const noexcept; // Done
+
+    // Puts every new file back into "new" and every old file back at its
+    // name, syncs the folder and removes "old" and the record. On failure
+    // what could not go back stays where it is, with the record.
+    int undo() noexcept;
+
+private:
+    Platform::EntryStatus at(const Platform::DirectoryHandle& directory, const std::string& name) const noexcept;
+
+    const Platform::DirectoryHandle& m_folder; // the output's folder
+    const Platform::DirectoryHandle& m_own;    // the private directory
+    const Platform::DirectoryHandle& m_staged; // its "new"
+    Platform::DirectoryHandle m_kept;          // its "old"; closed while there is none
+    std::vector<RecordedFile> m_files;         // in the order they move
+};
+
+} // namespace FilePublish

@@ -1,0 +1,522 @@
+#include "FilePublish/StagedOutput.h"
+
+#include "FilePublish/PublishProtocol.h"
+#include "FilePublish/StagingDirectory.h"
+#include "Lang/ErrnoException.h"
+#include "Lang/Quote.h"
+#include "Lang/Throw.h"
+#include "Platform/FileCopy.h"
+#include "System/HostPath.h"
+#include "Win32/Exception.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+namespace FilePublish {
+namespace {
+
+// Names to try for the private directory before giving up: each try after
+// the first follows another run's removal of it, or an ended run's clearing.
+constexpr int directoryAttempts = 8;
+
+constexpr const char* constructorName = "FilePublish::StagedOutput::StagedOutput";
+constexpr const char* publishName = "FilePublish::StagedOutput::publish";
+
+std::string hostName(const System::Path& path)
+{
+    return path.str().empty() ? std::string() : System::hostFileName(path);
+}
+
+Platform::EntryStatus::Kind kindOf(const Platform::DirectoryHandle& directory, const std::string& name) noexcept
+{
+    Platform::EntryStatus status;
+    if (!directory.isOpen() || directory.status(name, status) != 0)
+        return Platform::EntryStatus::Other;
+    return status.kind;
+}
+
+// Whether directory holds only regular files among the names allowed.
+bool holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std::string>& allowed) noexcept
+{
+    std::vector<std::string> names;
+    if (directory.names(names) != 0)
+        return false;
+    for (const std::string& name : names) {
+        bool known = false;
+        for (const std::string& one : allowed)
+            known = known || (!one.empty() && name == one);
+        if (!known || kindOf(directory, name) != Platform::EntryStatus::Regular)
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void failStep(int error)
+{
+    LANG_THROW(publishName, ::Win32::Exception(static_cast<std::uint32_t>(error)));
+}
+
+} // namespace
+
+StagedOutput::StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput)
+    : m_output(output), m_shownOutput(std::move(shownOutput))
+{
+    // Armed before anything exists that an interrupt should remove.
+    Platform::InterruptCleanup::installHandlers();
+
+    m_mainName = hostName(output.getFileName());
+    m_companionName = companion.str().empty() ? std::string() : hostName(companion.getFileName());
+    m_directoryName = directoryName(static_cast<unsigned>(::geteuid()), m_mainName);
+    const System::Path parent = output.getParent();
+    m_directory = System::Path::join(parent, Lang::String(m_directoryName));
+    m_stagedFile = System::Path::join(System::Path::join(m_directory, Lang::String(newName)),
+                                      output.getFileName().toString());
+
+    if (const int error = m_folder.openForNames(hostName(parent)))
+        failToCreate(error);
+    {
+        // Whoever interrupts sees no directory or a whole one.
+        const Platform::DeferredInterrupts deferred;
+        bool taken = false;
+        for (int attempt = 0; attempt < directoryAttempts && !taken; ++attempt)
+            taken = takeDirectory();
+        if (!taken)
+            failToCreate(EEXIST);
+        m_cleanup.arm({{&m_stagedFolder, m_companionName},
+                       {&m_stagedFolder, m_mainName},
+                       {&m_private, newName, true},
+                       {&m_private, markName},
+                       {&m_private, markPartName},
+                       {&m_folder, m_directoryName, true}});
+        m_staged = true;
+    }
+    try {
+        lockOutput();
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+StagedOutput::~StagedOutput()
+{
+    discard();
+}
+
+std::string StagedOutput::quoted(const std::string& fileName) const
+{
+    const std::size_t slash = m_shownOutput.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : m_shownOutput.substr(0, slash + 1);
+    return Lang::quote(folder + fileName, '"');
+}
+
+void StagedOutput::refuse(const std::string& why) const
+{
+    LANG_THROW(constructorName, StagingRefused(why));
+}
+
+void StagedOutput::failToCreate(int error) const
+{
+    // The private directory is the run's own: the user is told of the output.
+    LANG_THROW(constructorName,
+               Lang::ErrnoException("Failed to create the output " + Lang::quote(m_shownOutput, '"'), error));
+}
+
+bool StagedOutput::takeDirectory()
+{
+    const std::string shownOutput = Lang::quote(m_shownOutput, '"');
+    const std::string unknown = "The output " + shownOutput + " cannot be staged: " + quoted(m_directoryName) +
+                                " holds what this program did not make.";
+    int error = m_folder.makeDirectory(m_directoryName, 0700);
+    if (error != 0 && error != EEXIST)
+        failToCreate(error);
+    const bool made = error == 0;
+    Platform::EntryStatus entry;
+    if ((error = m_folder.status(m_directoryName, entry)) != 0)
+        failToCreate(error);
+    if (entry.kind == Platform::EntryStatus::Missing)
+        return false; // another run removed it meanwhile
+    // Another user's entry is never opened, never locked, never removed.
+    if (!entry.ownedByProcess)
+        refuse("The output " + shownOutput + " cannot be staged: " + quoted(m_directoryName) +
+               " belongs to the user of id " + std::to_string(entry.owner) + ", not to this run's user.");
+    error = m_private.openInside(m_folder, m_directoryName);
+    if (error == ENOENT)
+        return false;
+    if (error == ELOOP || error == ENOTDIR)
+        refuse(unknown);
+    if (error != 0)
+        failToCreate(error);
+    Platform::EntryStatus self;
+    if (m_private.status(self) != 0 || !self.ownedByProcess) {
+        m_private.close();
+        refuse(unknown);
+    }
+    error = m_private.lock();
+    if (error != 0) {
+        m_private.close();
+        if (error == EWOULDBLOCK)
+            refuse("Another run is writing the output " + shownOutput + ".");
+        failToCreate(error);
+    }
+    if (m_private.isRemoved()) {
+        m_private.close();
+        return false;
+    }
+    if (!made) {
+        // What an ended run left, or a directory another run has just made
+        // and not locked yet: either goes, and the name is tried again.
+        try {
+            recover();
+        } catch (...) {
+            m_stagedFolder.close();
+            m_private.close();
+            throw;
+        }
+        m_private.close();
+        return false;
+    }
+    error = m_private.writeWholeFile(markName, markPartName, markOf(m_mainName));
+    if (error == 0)
+        error = m_private.makeDirectory(newName, 0700);
+    if (error == 0)
+        error = m_stagedFolder.openInside(m_private, newName);
+    if (error != 0) {
+        removeStaging();
+        m_private.close();
+        failToCreate(error);
+    }
+    return true;
+}
+
+void StagedOutput::recover()
+{
+    const std::string shownOutput = Lang::quote(m_shownOutput, '"');
+    const std::string where = quoted(m_directoryName);
+    const auto unknown = [&] {
+        m_stagedFolder.close();
+        refuse("The output " + shownOutput + " cannot be staged: " + where + " holds what this program did not make.");
+    };
+    const auto failed = [&](int error) {
+        m_stagedFolder.close();
+        LANG_THROW(constructorName, Lang::ErrnoException("The output " + shownOutput + " cannot be staged: " + where +
+                                                             ", which an ended run left, could not be cleared",
+                                                         error));
+    };
+
+    std::vector<std::string> names;
+    if (const int error = m_private.names(names))
+        failed(error);
+    bool staging = false; // anything beyond the mark
+    for (const std::string& name : names) {
+        const Platform::EntryStatus::Kind kind = kindOf(m_private, name);
+        const bool file = name == markName || name == markPartName || name == recordName || name == recordPartName;
+        const bool folder = name == newName || name == oldName;
+        if ((file && kind != Platform::EntryStatus::Regular) || (folder && kind != Platform::EntryStatus::Directory) ||
+            (!file && !folder))
+            unknown();
+        staging = staging || (name != markName && name != markPartName);
+    }
+    // The mark is whole before anything else is made: a mark that is not
+    // (cut short by a crash while it was written) stands alone.
+    std::string text;
+    if (kindOf(m_private, markName) == Platform::EntryStatus::Regular) {
+        if (const int error = m_private.readFile(markName, entryLimit, text); error != 0 && error != EFBIG)
+            failed(error);
+        const std::string whole = markOf(m_mainName);
+        if (text != whole && (staging || whole.compare(0, text.size(), text) != 0))
+            unknown();
+    } else if (staging) {
+        unknown();
+    }
+
+    const std::vector<std::string> pair{m_companionName, m_mainName};
+    if (kindOf(m_private, newName) == Platform::EntryStatus::Directory) {
+        if (const int error = m_stagedFolder.openInside(m_private, newName))
+            failed(error);
+        if (!holdsOnly(m_stagedFolder, pair))
+            unknown();
+    }
+    Platform::DirectoryHandle kept;
+    if (kindOf(m_private, oldName) == Platform::EntryStatus::Directory) {
+        if (const int error = kept.openInside(m_private, oldName))
+            failed(error);
+        if (!holdsOnly(kept, pair))
+            unknown();
+    }
+    if (kindOf(m_private, recordPartName) == Platform::EntryStatus::Regular)
+        if (const int error = m_private.removeFile(recordPartName))
+            failed(error);
+
+    std::vector<RecordedFile> files;
+    bool recorded = kindOf(m_private, recordName) == Platform::EntryStatus::Regular;
+    if (recorded) {
+        if (const int error = m_private.readFile(recordName, entryLimit, text); error != 0 && error != EFBIG)
+            failed(error);
+        if (!readRecord(text, m_mainName, m_companionName, files)) {
+            // Cut short while it was written: nothing had moved yet.
+            if (!text.empty() || kept.isOpen())
+                unknown();
+            if (const int error = m_private.removeFile(recordName))
+                failed(error);
+            recorded = false;
+        }
+    }
+    if (recorded) {
+        if (!m_stagedFolder.isOpen()) {
+            // Where an undo puts the new files back.
+            int error = m_private.makeDirectory(newName, 0700);
+            if (error == 0)
+                error = m_stagedFolder.openInside(m_private, newName);
+            if (error != 0)
+                failed(error);
+        }
+        kept.close();
+        PairPublish moves(m_folder, m_private, m_stagedFolder, files);
+        if (const int error = moves.openKept())
+            failed(error);
+        switch (moves.standing()) {
+        case PairPublish::Standing::Foreign:
+            m_stagedFolder.close();
+            refuse("The output " + shownOutput + " holds files that a run which ended while publishing did not "
+                   "leave there; nothing was changed, and that run's files are kept in " + where + ".");
+        case PairPublish::Standing::Finishable: {
+            int error = moves.moveNew();
+            if (error == 0)
+                error = moves.syncFolder();
+            if (error == 0)
+                error = moves.removeOld();
+            if (error == 0)
+                error = moves.removeRecord();
+            if (error != 0)
+                failed(error);
+            m_recovery = Recovery::Finished;
+            break;
+        }
+        case PairPublish::Standing::Undoable:
+            if (const int error = moves.undo())
+                failed(error);
+            m_recovery = Recovery::Undone;
+            break;
+        }
+    } else if (kept.isOpen()) {
+        // Old files without a record: the pair that replaced them stands;
+        // one whose name is free goes back to it.
+        std::vector<std::string> left;
+        if (const int error = kept.names(left))
+            failed(error);
+        for (const std::string& name : left) {
+            const int error = kindOf(m_folder, name) == Platform::EntryStatus::Missing
+                                  ? kept.renameToFree(name, m_folder, name)
+                                  : kept.removeFile(name);
+            if (error != 0)
+                failed(error);
+        }
+        kept.close();
+        if (const int error = m_private.removeDirectory(oldName))
+            failed(error);
+    }
+
+    if (m_stagedFolder.isOpen()) {
+        for (const std::string& file : pair)
+            if (!file.empty() && kindOf(m_stagedFolder, file) == Platform::EntryStatus::Regular)
+                if (const int error = m_stagedFolder.removeFile(file))
+                    failed(error);
+        m_stagedFolder.close();
+        if (const int error = m_private.removeDirectory(newName))
+            failed(error);
+    }
+    for (const std::string& file : {markName, markPartName})
+        if (kindOf(m_private, file) == Platform::EntryStatus::Regular)
+            if (const int error = m_private.removeFile(file))
+                failed(error);
+    if (const int error = m_folder.removeDirectory(m_directoryName))
+        failed(error);
+}
+
+void StagedOutput::lockOutput()
+{
+    Platform::OpenOptions options;
+    options.read = true;
+    options.exclusiveLock = true;
+    const auto hold = [&](const std::string& name, Platform::FileHandle& file) {
+        if (name.empty())
+            return;
+        const int error = file.open(m_folder, name, options);
+        if (error == 0 || error == ENOENT)
+            return;
+        if (error == ELOOP || error == EINVAL)
+            refuse("The output " + Lang::quote(m_shownOutput, '"') + " cannot be staged: " + quoted(name) +
+                   " is not a regular file.");
+        if (error == EBUSY)
+            refuse("The output " + Lang::quote(m_shownOutput, '"') + " is in use: another process holds a lock on " +
+                   quoted(name) + ".");
+        LANG_THROW(constructorName, Lang::ErrnoException("Failed to Open File " + quoted(name), error));
+    };
+    hold(m_mainName, m_outputFile);
+    hold(m_companionName, m_companionFile);
+}
+
+void StagedOutput::releaseLocks() noexcept
+{
+    m_companionFile.close();
+    m_outputFile.close();
+}
+
+void StagedOutput::copyOutput()
+{
+    if (!m_staged || !m_outputFile.isOpen())
+        return;
+    // The locks stay until publish or discard: another run on the output
+    // is refused while this one works on the copy.
+    const auto copy = [&](Platform::FileHandle& from, const std::string& name) {
+        Platform::OpenOptions options;
+        options.write = true;
+        options.create = Platform::OpenOptions::Create::exclusive;
+        Platform::FileHandle to;
+        int error = to.open(m_stagedFolder, name, options);
+        if (error == 0)
+            error = Platform::copyContents(from, to);
+        if (const int closed = to.close(); error == 0)
+            error = closed;
+        if (error != 0)
+            LANG_THROW("FilePublish::StagedOutput::copyOutput", ::Win32::Exception(static_cast<std::uint32_t>(error)));
+    };
+    if (m_companionFile.isOpen())
+        copy(m_companionFile, m_companionName);
+    copy(m_outputFile, m_mainName);
+}
+
+void StagedOutput::publish()
+{
+    if (!m_staged)
+        return;
+    const Platform::DeferredInterrupts deferred;
+
+    std::vector<RecordedFile> files;
+    if (!m_companionName.empty() && kindOf(m_stagedFolder, m_companionName) == Platform::EntryStatus::Regular)
+        files.push_back({m_companionName, {}, {}});
+    if (kindOf(m_stagedFolder, m_mainName) != Platform::EntryStatus::Regular)
+        failStep(ENOENT);
+    files.push_back({m_mainName, {}, {}});
+
+    // Nothing changes before the new files are whole on the device and
+    // have the access the files they replace allow.
+    for (RecordedFile& file : files) {
+        Platform::EntryStatus target;
+        Platform::EntryStatus staged;
+        if (const int error = m_folder.status(file.name, target))
+            failStep(error);
+        if (target.kind == Platform::EntryStatus::Directory)
+            failStep(EISDIR);
+        if (const int error = m_stagedFolder.status(file.name, staged))
+            failStep(error);
+        if (target.kind == Platform::EntryStatus::Regular) {
+            // Another user's file gives its group to no one and its bits
+            // only as far as the new file's own allow.
+            const int error = target.ownedByProcess
+                                  ? m_stagedFolder.changeAccess(file.name, target.mode & 0777, target.group)
+                                  : m_stagedFolder.changeAccess(file.name, staged.mode & target.mode & 0777,
+                                                                staged.group);
+            if (error != 0)
+                failStep(error);
+        }
+        if (const int error = m_stagedFolder.syncFile(file.name))
+            failStep(error);
+        if (const int error = m_stagedFolder.status(file.name, staged))
+            failStep(error);
+        file.newFile = FileIdentity::of(staged);
+        file.oldFile = FileIdentity::of(target);
+    }
+
+    PairPublish moves(m_folder, m_private, m_stagedFolder, files);
+    if (const int error = moves.record(m_mainName)) {
+        m_private.removeFile(recordPartName);
+        m_private.removeFile(recordName);
+        failStep(error);
+    }
+    int error = moves.keepOld();
+    if (error == 0)
+        error = moves.moveNew();
+    if (error == 0)
+        error = moves.syncFolder();
+    if (error != 0) {
+        if (const int undone = moves.undo()) {
+            // The record stays beside the old files: the next run on the
+            // output finishes the publish from them.
+            m_staged = false;
+            m_cleanup.disarm();
+            m_stagedFolder.close();
+            releaseLocks();
+            m_private.close();
+            LANG_THROW(publishName, Lang::ErrnoException("The output " + Lang::quote(m_shownOutput, '"') +
+                                                             " could not be put back; its old files are kept in " +
+                                                             quoted(m_directoryName + "/" + oldName),
+                                                         undone));
+        }
+        if (error == EEXIST)
+            LANG_THROW(publishName, StagingRefused("The output " + Lang::quote(m_shownOutput, '"') +
+                                                   " was changed by another run or process while this run wrote it."));
+        failStep(error);
+    }
+
+    // The output is replaced: what follows is told as done.
+    Platform::InterruptCleanup::finishOnInterrupt();
+    error = moves.removeOld();
+    if (error == 0)
+        error = moves.removeRecord();
+    if (error != 0)
+        // The record stays, so that the next run on the output removes them.
+        m_leftover = "The old files of the output " + Lang::quote(m_shownOutput, '"') +
+                     " could not be removed (" + Lang::ErrnoException::errorText(error) + "); they are kept in " +
+                     quoted(m_directoryName + "/" + oldName) + ", which the next run on the output clears.";
+    discard();
+}
+
+void StagedOutput::removeStaging() noexcept
+{
+    if (m_stagedFolder.isOpen()) {
+        for (const std::string& file : {m_companionName, m_mainName})
+            if (!file.empty() && kindOf(m_stagedFolder, file) == Platform::EntryStatus::Regular)
+                m_stagedFolder.removeFile(file);
+        m_stagedFolder.close();
+        m_private.removeDirectory(newName);
+    }
+    // A record beside old files is a publish the next run finishes.
+    if (kindOf(m_private, oldName) == Platform::EntryStatus::Missing) {
+        m_private.removeFile(recordPartName);
+        m_private.removeFile(recordName);
+    }
+    // The output's files go before the directory, so that a run that takes
+    // the name next never meets their locks.
+    releaseLocks();
+    std::vector<std::string> names;
+    if (m_private.names(names) != 0)
+        return;
+    for (const std::string& name : names)
+        if (name != markName && name != markPartName)
+            return; // something left keeps the directory, mark and all
+    m_private.removeFile(markName);
+    m_private.removeFile(markPartName);
+    m_folder.removeDirectory(m_directoryName);
+}
+
+void StagedOutput::discard() noexcept
+{
+    if (!m_staged)
+        return;
+    {
+        // The cleanup is not cut short by an interrupt of its own.
+        const Platform::DeferredInterrupts deferred;
+        removeStaging();
+        m_staged = false;
+        m_cleanup.disarm();
+    }
+    m_private.close();
+    releaseLocks();
+}
+
+} // namespace FilePublish

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Lang/Exception.h"
+#include "Lang/TypeName.h"
+#include "Platform/DirectoryHandle.h"
+#include "Platform/FileHandle.h"
+#include "Platform/InterruptCleanup.h"
+#include "System/Path.h"
+
+#include <string>
+
+namespace FilePublish {
+
+// A run cannot stage the output: another run writes it, or what lies where
+// the run would stage is not its own, or the output's names no longer hold
+// what an ended run recorded. The message is one line that names the
+// output.
+class StagingRefused : public Lang::Exception {
+public:
+    using Lang::Exception::Exception;
+};
+
+// An output file pair written aside (a new one, or a copy of the existing
+// one that a run adds to) and put in place of the output only when it is
+// whole, by the protocol of PublishProtocol.h, in the private directory of
+// StagingDirectory.h.
+//
+// After the output's folder is opened once, every call on the output's
+// names and inside the private directory goes through directory
+// descriptors and follows no link: a name another user swaps for a link
+// or a special file makes the run refuse or fail, never write, read or
+// remove anything elsewhere. The private directory's lock is the output's
+// for the running user, from before anything is staged until the publish
+// is done, and ends with the process however that ends. The existing
+// output and its companion are held open with an exclusive lock, as the
+// database's own open would hold them. SIGINT, SIGTERM and SIGHUP remove
+// what is staged, except during the publish, which they wait for.
+//
+// A private directory of the user's that no live run holds is what an
+// ended run left: the next staging of the output finishes or undoes the
+// publish it records (recovery() says which), or clears it. It refuses
+// with StagingRefused, touching nothing, when the directory holds what
+// the program did not make, belongs to another user, or records files the
+// output's names no longer hold.
+class StagedOutput {
+public:
+    // What the staging did with an ended run's publish.
+    enum class Recovery {
+        None,     // there was none
+        Finished, // the output holds the pair that run published
+        Undone,   // the output holds again the pair it held before that run
+    };
+
+    // Takes the output's lock, deals with what an ended run left, makes the
+    // private directory and holds the existing output and its companion.
+    // output is the main file, companion its companion (empty when the main
+    // file is its own), shownOutput the output as the user is told of it
+    // (its last "/" parts it from its file name). Throws StagingRefused
+    // ("Another run is writing the output " and shownOutput, quoted, and
+    // "." while another run of the user holds the output; see the class),
+    // Lang::ErrnoException "Failed to Open File " and the quoted name when
+    // the existing output cannot be held, and Lang::ErrnoException "Failed
+    // to create the output " and the quoted output when the directory
+    // cannot be made (a missing folder, for instance); nothing is then left.
+    StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput);
+
+    // Discards what was not published; never throws.
+    ~StagedOutput();
+
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    // The output this stands in for.
+    const System::Path& output() const noexcept { return m_output; }
+
+    // Where the main file is to be made: its name in the private
+    // directory's "new", for names and messages only.
+    const System::Path& path() const noexcept { return m_stagedFile; }
+
+    // "new" itself, held open: the database is to be opened by its file
+    // names in it (Db::Database::setFolder). REQUIRES: staged.
+    const Platform::DirectoryHandle& stagedFolder() const noexcept { return m_stagedFolder; }
+
+    // The private directory.
+    const System::Path& directory() const noexcept { return m_directory; }
+
+    // True until publish or discard has run.
+    bool isStaged() const noexcept { return m_staged; }
+
+    Recovery recovery() const noexcept { return m_recovery; }
+
+    // After a publish that replaced the output: what of the run could not
+    // be removed and why, in one line; empty when nothing was left.
+    const std::string& leftover() const noexcept { return m_leftover; }
+
+    // Copies the existing output, and its companion when there is one,
+    // from the held files to where the database is to be made, so that a
+    // run that adds to the output changes only the copy until publish.
+    // Nothing when the output did not exist; a companion without its main
+    // file is not copied. REQUIRES: staged, and nothing made there yet.
+    // Throws Win32::Exception when a copy fails; the output is untouched
+    // and discard removes what was copied.
+    void copyOutput();
+
+    // Puts the staged companion file (when there is one) and the staged
+    // main file in place of the output's, both or neither. A replaced file
+    // of the running user's gives the new one its permission bits and,
+    // where the user may set it, its group; a replaced file of another
+    // user's only takes away from the new one's bits what it does not
+    // allow. Interrupts wait until it is done; once the output is replaced
+    // they no longer end the process (finishOnInterrupt). Then removes the
+    // private directory and lets go of the locks. REQUIRES: whatever wrote
+    // the files has closed them. Does nothing once published or discarded.
+    // Throws Win32::Exception when a step fails, and StagingRefused when
+    // another process changed an output name meanwhile; the output's
+    // files are then as they were, and what is still staged is left to
+    // discard. When putting them back fails too, throws
+    // Lang::ErrnoException naming where the old files are kept; they stay
+    // there, and the next staging of the output finishes the publish.
+    void publish();
+
+    // Removes the staged files and the directory and lets go of the locks;
+    // the output keeps what it held. Does nothing once published or
+    // discarded. Never throws: what cannot be removed stays.
+    void discard() noexcept;
+
+private:
+    // Takes the private directory and its lock; false when the name must be
+    // tried again (another run removed it, or an ended run's was cleared).
+    bool takeDirectory();
+    // Finishes, undoes or clears what an ended run left in the locked
+    // private directory, and removes it.
+    void recover();
+    // Holds the existing output and its companion.
+    void lockOutput();
+    void releaseLocks() noexcept;
+    // Removes the staged files, the mark and the private directory, as far
+    // as they go, letting go of the output's files before the directory.
+    void removeStaging() noexcept;
+    [[noreturn]] void refuse(const std::string& why) const;
+    [[noreturn]] void failToCreate(int error) const;
+    std::string quoted(const std::string& fileName) const; // a name beside the output, as shown
+
+    System::Path m_output;                      // the output file
+    System::Path m_directory;                   // the private directory
+    System::Path m_stagedFile;                  // the main file in it
+    std::string m_shownOutput;                  // the output as the user is told of it
+    std::string m_mainName;                     // the output's file name (host name)
+    std::string m_companionName;                // its companion's; empty when it is its own
+    std::string m_directoryName;                // the private directory's name (host name)
+    Platform::DirectoryHandle m_folder;         // the output's folder
+    Platform::DirectoryHandle m_private;        // the private directory, locked while open
+    Platform::DirectoryHandle m_stagedFolder;   // its "new"
+    Platform::FileHandle m_outputFile;          // holds the existing output; closed when none
+    Platform::FileHandle m_companionFile;       // holds its existing companion; closed when none
+    Platform::InterruptCleanup m_cleanup;       // what an interrupt removes
+    Recovery m_recovery = Recovery::None;       // what was done with an ended run's publish
+    std::string m_leftover;                     // what a publish could not remove
+    bool m_staged = false;                      // the directory exists and nothing is published
+};
+
+LANG_TYPE_NAME(StagingRefused, "class FilePublish::StagingRefused")
+
+} // namespace FilePublish
