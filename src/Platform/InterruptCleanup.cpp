@@ -123,6 +123,11 @@ void InterruptCleanup::finishOnInterrupt() noexcept
     finishing.store(true);
 }
 
+bool InterruptCleanup::isFinishing() noexcept
+{
+    return finishing.load();
+}
+
 void InterruptCleanup::removeNames() const noexcept
 {
     for (const std::string& file : m_files)

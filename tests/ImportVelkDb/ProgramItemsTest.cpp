@@ -31,11 +31,11 @@ TEST(ProgramVendorConversion, BuildsTheRecordStructsThatNameTheThreeLogRows)
     options.workingDirectory = scratch.path();
     const fs::path output = scratch.path() / "vendor.db";
     const ChildResult run = Testing::runProgram({"-velb", "VendorSample", "-diag", output.string()}, options);
-    EXPECT_EQ(run.out, Testing::conversionTrace() +
-                           "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n"
-                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"
-                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n" +
-                           Testing::conversionRunText("VendorSample", output.string(), "Done."));
+    EXPECT_EQ(run.out, Testing::conversionConsole("VendorSample", output.string(), "Done.",
+                                                  Testing::conversionTrace() +
+                                                      "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n"
+                                                      "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"
+                                                      "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"));
     EXPECT_EQ(run.errors, "");
     ASSERT_EQ(run.status, 0);
 
