@@ -32,7 +32,7 @@ TEST(ProgramPaths, TheLegacyDirectoryDotIsTheWorkingDirectory)
         for (const ImportVelkDb::ImportLoader& loader : ImportVelkDb::importLoaders)
             for (const LegacyFileIndex file : loader.files)
                 Testing::writeBytes(scratch.path() / "legacy" / legacyFileNames[file], "");
-        Testing::writeBytes(scratch.path() / "legacy" / "LogItem.txt", "0x0042^\"Here\"^\"2\"^0\n");
+        Testing::writeBytes(scratch.path() / "legacy" / "LogItem.txt", "0x0042^\"Here\"^\"-1\"^0\n");
         const fs::path legacy = fs::canonical(scratch.path() / "legacy");
         Testing::ChildOptions options;
         options.workingDirectory = legacy;

@@ -44,12 +44,13 @@ struct RefusalRow {
     bool errorsBegin = false; // standard error only begins with errors
 };
 
-// The output scratch/<folder>/out.bin with its companion, as a good earlier conversion left them.
-void earlierOutput(const fs::path& scratch, const std::string& folder, Place& place)
+// The output scratch/<folder>/<name> as a good earlier conversion left it.
+void earlierOutput(const fs::path& scratch, const std::string& folder, Place& place,
+                   const std::string& name = "out.db")
 {
     fs::create_directories(scratch / folder);
-    Testing::writeBytes(scratch / folder / "out.bin", Testing::goodSampleOutput());
-    place.typed = folder + "/out.bin";
+    Testing::writeBytes(scratch / folder / name, Testing::goodSampleOutput());
+    place.typed = folder + "/" + name;
 }
 
 std::unique_ptr<Platform::FileHandle> lockOf(const fs::path& file)
@@ -68,12 +69,12 @@ const std::vector<RefusalRow>& refusalRows()
         {"the output locked by another process", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "held", place);
-             place.held.push_back(lockOf(scratch / "held" / "out.bin"));
+             place.held.push_back(lockOf(scratch / "held" / "out.db"));
          },
          "The output \"<out>\" is locked by another process\n"},
         {"the companion locked by another process", false,
          [](const fs::path& scratch, Place& place) {
-             earlierOutput(scratch, "held", place);
+             earlierOutput(scratch, "held", place, "out.bin");
              Testing::writeBytes(scratch / "held" / "out.db", Testing::goodSampleOutput());
              place.held.push_back(lockOf(scratch / "held" / "out.db"));
          },
@@ -94,19 +95,19 @@ const std::vector<RefusalRow>& refusalRows()
              fs::permissions(scratch / "sticky", fs::perms::all | fs::perms::sticky_bit);
              place.unprivileged = true;
          },
-         "The output \"<out>\" cannot be replaced: its folder \"sticky\" is sticky and \"sticky/out.bin\" belongs "
+         "The output \"<out>\" cannot be replaced: its folder \"sticky\" is sticky and \"sticky/out.db\" belongs "
          "to another user\n"},
         {"another user's staging left in the way", true,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "shared", place);
-             const std::string staging = ImportVelkDb::StagedOutput::directoryName("out.bin");
+             const std::string staging = ImportVelkDb::StagedOutput::directoryName("out.db");
              fs::create_directory(scratch / "shared" / staging);
              fs::permissions(scratch / "shared" / staging, fs::perms::owner_all);
              fs::permissions(scratch / "shared", fs::perms::all);
              place.unprivileged = true;
          },
          "The output \"<out>\" cannot be replaced: \"shared/" +
-             ImportVelkDb::StagedOutput::directoryName("out.bin") + "\" was left by another user\n"},
+             ImportVelkDb::StagedOutput::directoryName("out.db") + "\" was left by another user\n"},
         {"a file-size limit of 1 KiB", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "limit", place);
@@ -151,7 +152,8 @@ TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
             const ChildResult run = Testing::runProgram(arguments, options);
 
             std::string errors = row.errors;
-            errors.replace(errors.find("<out>"), 5, place.typed);
+            if (const std::size_t at = errors.find("<out>"); at != std::string::npos)
+                errors.replace(at, 5, place.typed);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 9)), "\nFailed.\n")
                 << run.out;

@@ -268,8 +268,9 @@ TEST(Run, CommandLinesGiveTheirRunTextExitCodeAndCalls)
         for (std::size_t i = 0; i < outcome.log.calls.size(); ++i) {
             const std::string& shown = outcome.log.consoleAtCalls[i];
             EXPECT_EQ(outcome.console.compare(0, shown.size(), shown), 0) << shown;
-            if (outcome.log.calls[i].rfind("finish", 0) != 0)
+            if (outcome.log.calls[i].rfind("finish", 0) != 0) {
                 EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), wait.size())), wait) << shown;
+            }
         }
         std::vector<std::string> calls;
         for (const std::string& call : c.calls)
