@@ -89,8 +89,8 @@ TEST(ProgramSingleItems, TwoRunsAddALogItemAndThenAnEventToOneFile)
     // The default directory, shown as a path without its trailing separator.
     const std::string legacy = Testing::sampleDirectory().string();
     const auto runText = [&](const std::string& item) {
-        return "\nDiag Struct Import Success.\n\nImporting " + item + "\nfrom VELB = " + legacy + " to " +
-               output.string() + "\nPlease wait .........\n\nDone.\n";
+        return "\nImporting " + item + "\nfrom VELB = " + legacy + " to " + output.string() +
+               "\nPlease wait .........\n\nDiag Struct Import Success.\n\nDone.\n";
     };
 
     const ChildResult log = Testing::runProgram({"-log", "0x1A2B", "-diag", output.string()});
