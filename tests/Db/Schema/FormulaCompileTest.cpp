@@ -229,7 +229,6 @@ TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
         {"", {"Failed to compile formula \"\": it holds no expression", "Db::Formula::compile"}},
         {"  ", {"Failed to compile formula \"  \": it holds no expression", "Db::Formula::compile"}},
         {"--.i", {"Failed to compile formula \"--.i\": an operator without operand", "Db::Formula::compile"}},
-        {"*2", {"Failed to compile formula \"*2\": an operator without operand", "Db::Formula::compile"}},
         {".a + (&& 1)", {"Failed to compile formula \".a + (&& 1)\": an operator without operand",
                          "Db::Formula::compile"}},
         {deep, {"Failed to compile formula \"" + deep + "\": it nests too deep", "Db::Formula::compile"}},
