@@ -6,10 +6,10 @@
 #include "Lang/Quote.h"
 #include "Lang/Throw.h"
 #include "Platform/FileCopy.h"
+#include "Platform/FolderAccess.h"
 #include "System/HostPath.h"
 #include "Win32/Exception.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -69,7 +69,7 @@ StagedOutput::StagedOutput(const System::Path& output, const System::Path& compa
 
     m_mainName = hostName(output.getFileName());
     m_companionName = companion.str().empty() ? std::string() : hostName(companion.getFileName());
-    m_directoryName = directoryName(static_cast<unsigned>(::geteuid()), m_mainName);
+    m_directoryName = directoryName(Platform::effectiveUser(), m_mainName);
     const System::Path parent = output.getParent();
     m_directory = System::Path::join(parent, Lang::String(m_directoryName));
     m_stagedFile = System::Path::join(System::Path::join(m_directory, Lang::String(newName)),

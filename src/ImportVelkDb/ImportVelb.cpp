@@ -8,11 +8,14 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/ScopeGuard.h"
 #include "Lang/Throw.h"
+#include "Legacy/cDB2TraceLog.h"
 #include "Rc/Heap.h"
 #include "System/FileSystem.h"
+#include "Win32/Exception.h"
 
 #include <array>
 #include <iostream>
@@ -60,6 +63,8 @@ void replaceAll(Lang::String& text, const Lang::String& what, const Lang::String
 
 ImportVelb::ImportVelb(const Rc::Pointer<Diag::Db::Database>& database) : m_pDiagDb(database), m_messages(std::cout), m_logItemView(logItemTable())
 {
+    // The shared trace log drops what the readers say; the user is told.
+    m_pLog = &m_loadReport;
 }
 
 ImportVelb::~ImportVelb()
@@ -71,6 +76,7 @@ ImportVelb::~ImportVelb()
     m_pDiagDb.reset();
     m_messages.unsubscribe();
     m_pStagedOutput.reset();
+    m_pLog = &cDB2TraceLog::shared();
 }
 
 bool ImportVelb::loadTextFiles(const char* directory, bool /*withDescriptions*/)
@@ -94,6 +100,7 @@ bool ImportVelb::loadLegacyDirectory(const System::Path& legacyDirectory)
 {
     if (!checkLegacyFiles(legacyDirectory, std::cerr))
         return false;
+    m_loadReport.clear();
     load(legacyDirectoryText(legacyDirectory).c_str(), false);
     return true;
 }
@@ -109,6 +116,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Pat
         return 1;
 
     openOutput(outputFile);
+    warnOfLoadProblems(legacyDirectory);
 
     importEnums();
     importCategories();
@@ -143,6 +151,11 @@ void ImportVelb::warnWhenNoRowRead(const System::Path& legacyDirectory)
     App::MessagePublisher::instance().publish(App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::importAll"),
                                               "No legacy row was read",
                                               shownPath(legacyDirectory) + " holds no row that the converter reads");
+}
+
+void ImportVelb::warnOfLoadProblems(const System::Path& legacyDirectory)
+{
+    m_loadReport.publish(legacyDirectory, LANG_HERE("ImportVelkDb::ImportVelb::loadLegacyDirectory"));
 }
 
 void ImportVelb::openOutput(const System::Path& outputFile)
@@ -193,6 +206,10 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
         const System::Path stagedCompanion = Db::Database::companionPath(m_pStagedOutput->path());
         if (!stagedCompanion.str().empty())
             replaceAll(message, stagedCompanion.toString(), shownPath(Db::Database::companionPath(outputFile)));
+        // A host failure names the file it failed on, also at the first write.
+        if (dynamic_cast<const Lang::ErrnoException*>(&e) != nullptr ||
+            dynamic_cast<const Win32::Exception*>(&e) != nullptr)
+            message = namingOutput(message, shownPath(outputFile));
         throw Lang::Exception(message, e.location());
     }
 }

@@ -11,6 +11,7 @@
 #include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/IImporter.h"
+#include "ImportVelkDb/LoadReport.h"
 #include "ImportVelkDb/LogItemTable.h"
 #include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StoredName.h"
@@ -60,7 +61,7 @@ public:
     // 1 with nothing made or touched. Otherwise loads the legacy database,
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile,
-    // imports the enums and the category trees, fills the tables, converts
+    // tells what the load dropped (warnOfLoadProblems), imports the enums and the category trees, fills the tables, converts
     // the entities' structs, makes the record structs when the directory's
     // text begins with "Vendor" (createRecordStructs), warns when no legacy
     // row was read (warnWhenNoRowRead) and finishes: 0 when finish gives
@@ -72,8 +73,9 @@ public:
     // The directory text the legacy database is loaded from: the path's
     // text and "\\".
     static Lang::String legacyDirectoryText(const System::Path& legacyDirectory);
-    // checkLegacyFiles, then the load of the directory; false, with the
-    // check's message and nothing loaded, when the check refuses it.
+    // checkLegacyFiles, then the load of the directory, its messages kept
+    // for warnOfLoadProblems; false, with the check's message and nothing
+    // loaded, when the check refuses it.
     bool loadLegacyDirectory(const System::Path& legacyDirectory);
     // Whether a full conversion of legacyDirectory makes the record structs:
     // its directory text begins with "Vendor", compared with case, so only a
@@ -86,6 +88,9 @@ public:
     // When holdsNoRow, publishes the Warning "No legacy row was read" /
     // "<directory> holds no row that the converter reads".
     void warnWhenNoRowRead(const System::Path& legacyDirectory);
+    // Publishes what the readers and checks said while legacyDirectory was
+    // loaded, and the files it lacks (LoadReport::publish).
+    void warnOfLoadProblems(const System::Path& legacyDirectory);
 
     // The opening of importAll, on its own for whoever times its steps:
     // makes the database, starts writing published messages to standard
@@ -584,6 +589,7 @@ protected:
     CategoryIds m_messageCategoryIds;                         // message categories
     std::unique_ptr<FilePublish::StagedOutput> m_pStagedOutput;            // the output written aside; null until importAll
     ConsoleMessages m_messages;                               // published messages to standard output
+    LoadReport m_loadReport;                                  // what the last load's readers said; the legacy sink
     LogItemView m_logItemView;                                // the known log items naming log records
 };
 

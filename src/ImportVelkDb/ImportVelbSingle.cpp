@@ -76,6 +76,7 @@ int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const Sys
     // leaves it as it was.
     if (!m_pDiagDb) {
         openStaged(outputFile, true);
+        warnOfLoadProblems(legacyDirectory);
         warnWhenNoRowRead(legacyDirectory);
     }
 

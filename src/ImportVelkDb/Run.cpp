@@ -2,13 +2,16 @@
 
 #include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/BuiltinEvents.h"
+#include "ImportVelkDb/ConsoleLineBuffer.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
+#include "ImportVelkDb/OutputPlaceCheck.h"
 #include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
+#include "Platform/InterruptNotice.h"
 #include "Platform/TempDirectory.h"
 #include "System/HostPath.h"
 #include "Lang/Platform/Windows1252.h"
@@ -98,14 +101,12 @@ System::Path workingDirectory()
     return System::systemPath(name);
 }
 
-// A failure of the host's while the output is written names the output,
-// unless it names it already: "fwrite failed: File too large" alone does
-// not tell the user which file.
-Lang::String withFile(const Lang::String& message, const Lang::String& shownOutput)
+// What an interrupt leaves on the console: the run stopped, the output as it was.
+void setInterruptLine(const Lang::String& shownOutput)
 {
-    if (shownOutput.empty() || message.find("\"" + shownOutput + "\"") != std::string::npos)
-        return message;
-    return "Failed to write the output \"" + shownOutput + "\": " + message;
+    Platform::InterruptNotice::set(
+        "\nInterrupted: the output " + (shownOutput.empty() ? "" : "\"" + consoleText(shownOutput) + "\" ") +
+        "was left as it was.\n");
 }
 
 // The legacy directory is read where the host's path leads, or not at all.
@@ -154,6 +155,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
     std::unique_ptr<IImporter> importer;
     int result = 0;
     Lang::String shownOutput; // the output as messages name it, once it is known
+    setInterruptLine(shownOutput);
     try {
         if (!options.parse(runText, argc, argv))
             return 1;
@@ -173,10 +175,12 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         const bool outputGiven = options.isPathGiven(CommandLine::DiagOption);
         const System::Path outputFile = outputGiven ? options.outputPath() : defaultOutputFile();
         shownOutput = shownPath(outputFile);
+        setInterruptLine(shownOutput);
 
         if (!legacyTaken ||
             !checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
-                             std::cerr)) {
+                             std::cerr) ||
+            !checkOutputPlace(outputFile, std::cerr)) {
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {
             bool anyValid = false;
@@ -205,10 +209,10 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         std::cerr << consoleText(e.what()) << "\n";
         result = 1;
     } catch (const Lang::ErrnoException& e) {
-        reportException(withFile(e.what(), shownOutput), &e.location());
+        reportException(namingOutput(e.what(), shownOutput), &e.location());
         result = 1;
     } catch (const Win32::Exception& e) {
-        reportException(withFile(e.what(), shownOutput), &e.location());
+        reportException(namingOutput(e.what(), shownOutput), &e.location());
         result = 1;
     } catch (const Lang::Exception& e) {
         reportException(e.what(), &e.location());
@@ -222,6 +226,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
     }
 
     runText << "\n" << (result != 0 ? "Failed." : "Done.") << "\n";
+    Platform::InterruptNotice::set("");
     importer.reset();
     return result;
 }
@@ -229,9 +234,10 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
 int runProgram(int argc, const char* const* argv, const ImporterFactory& makeImporter, std::ostream& console)
 {
     CommandLine options;
-    Xtl::BasicOstringStream<Lang::Platform::Windows1252> runText(std::ios_base::binary);
+    ConsoleLineBuffer lines(console);
+    Xtl::BasicOstream<char> runText(&lines);
     const int result = runImport(options, runText, argc, argv, makeImporter);
-    console << consoleText(runText.str());
+    runText.flush();
     return result;
 }
 

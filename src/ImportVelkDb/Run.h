@@ -2,7 +2,8 @@
 
 // The converter's run: read the command line, convert everything or the
 // selected items, and tell what was done in a run text that the console
-// shows when the run ends, after whatever the conversion wrote directly.
+// shows line by line as it is written, in order with whatever the
+// conversion writes directly.
 
 #include "ImportVelkDb/CommandLine.h"
 #include "ImportVelkDb/IImporter.h"
@@ -29,7 +30,8 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // (checkTypedText, checkDotSegments), and an output that checkOutputFile
 // refuses (a name that is not taken as typed, a directory in any spelling,
 // a symbolic link or a special file, as the output or its companion, a
-// companion that is not the output's own) fail the run before anything is
+// companion that is not the output's own), and an output checkOutputPlace
+// finds cannot be replaced (its folder, a lock), fail the run before anything is
 // read or made. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order (a run in
 // which every identifier is invalid for its kind fails); otherwise
@@ -41,6 +43,9 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // run "Failed." with 1; a failure of the host's (Lang::ErrnoException,
 // Win32::Exception) once the output is known begins 'Failed to write the
 // output "<output>": ' unless it names the output, quoted, already.
+// While the run works, an interrupt that ends it leaves the line
+// '\nInterrupted: the output "<output>" was left as it was.\n' (before the
+// output is known, without the quoted name; InterruptNotice, when installed).
 int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,
               const ImporterFactory& makeImporter);
 
@@ -52,8 +57,8 @@ int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::
                       std::uint32_t entityKind, const System::Path& legacyDirectory, const System::Path& outputFile,
                       Xtl::BasicOstream<char>& runText);
 
-// The program: runImport into a run text that is then written to console
-// as UTF-8, as it stands. Gives runImport's result.
+// The program: runImport into a run text whose every line goes to console
+// as UTF-8 when it is written (ConsoleLineBuffer). Gives runImport's result.
 int runProgram(int argc, const char* const* argv, const ImporterFactory& makeImporter, std::ostream& console);
 
 } // namespace ImportVelkDb

@@ -34,6 +34,10 @@ void reportNotes(cDB2StatusLog* sink, const char* displayName, std::uint32_t lin
     if (notes.emptyField)
         reportLegacy(sink, Xtl::format("DB [%s] Empty field, line %u (%s)", displayName, line, text.c_str()),
                      LegacyLevel::warning);
+    if (notes.carriageReturn)
+        reportLegacy(sink,
+                     Xtl::format("DB [%s] Carriage return inside line %u (%s)", displayName, line, text.c_str()),
+                     LegacyLevel::warning);
     if (notes.invalidNumber)
         reportLegacy(sink, Xtl::format("DB [%s] Invalid number, line %u (%s)", displayName, line, text.c_str()),
                      LegacyLevel::warning);

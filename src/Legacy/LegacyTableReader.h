@@ -38,7 +38,8 @@ const char* shownName(const char* displayName);
 // "Duplicate key" warning and the later row replaces it, unless
 // keepDuplicates, which adds it after the rows of the same key (REQUIRES:
 // keepDuplicates only with a multimap). A line that reads with notes gets
-// their warnings; the row stands as read.
+// their warnings (also "Carriage return inside line" for a line holding a
+// CR, as in a file whose lines end with CR alone); the row stands as read.
 template <class Row, class Table, class Parse>
 bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const char* displayName,
                      cDB2StatusLog* sink, Parse parse)
@@ -65,6 +66,7 @@ bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const 
         Row row;
         LineNotes notes;
         const bool parsed = line.find('\0') == Lang::String::npos && std::invoke(parse, row, line, notes);
+        notes.carriageReturn = line.find('\r') != Lang::String::npos;
         if (!parsed) {
             reportParsingError(sink, name, number, line);
             result = false;

@@ -5,4 +5,5 @@
 struct LineNotes {
     bool invalidNumber = false; // a number column or id list was not clean
     bool emptyField = false;    // an empty field moved later columns left
+    bool carriageReturn = false; // a carriage return inside the line: lines that end with CR alone ran together
 };

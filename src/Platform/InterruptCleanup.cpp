@@ -129,6 +129,11 @@ void InterruptCleanup::finishOnInterrupt() noexcept
     finishing.store(true);
 }
 
+bool InterruptCleanup::isFinishing() noexcept
+{
+    return finishing.load();
+}
+
 void InterruptCleanup::removeNames() const noexcept
 {
     for (const Entry& entry : m_entries)

@@ -53,6 +53,9 @@ public:
     // process: the work it would cut short is done and must be reported as
     // done. Call it while the interrupts are held back (DeferredInterrupts).
     static void finishOnInterrupt() noexcept;
+    // Whether finishOnInterrupt holds: an interrupt now leaves the process
+    // running. Async-signal-safe.
+    static bool isFinishing() noexcept;
 
 private:
     void removeNames() const noexcept;

@@ -34,7 +34,7 @@ struct FakeLog {
                                      // "finish without publishing"
     std::vector<System::Path> paths; // every path received, in order
     const std::ostringstream* console = nullptr; // the console of the run, when watched
-    bool consoleWrittenEarly = false; // the console had text at a call
+    std::vector<std::string> consoleAtCalls; // the console's text at each call, when watched
 };
 
 class FakeImporter : public ImportVelkDb::IImporter {
@@ -74,8 +74,8 @@ private:
     void record(const std::string& call, std::vector<System::Path> paths)
     {
         m_log.calls.push_back(call);
-        if (m_log.console && !m_log.console->str().empty())
-            m_log.consoleWrittenEarly = true;
+        if (m_log.console)
+            m_log.consoleAtCalls.push_back(m_log.console->str());
         m_log.paths.insert(m_log.paths.end(), paths.begin(), paths.end());
     }
 

@@ -189,12 +189,13 @@ TEST(ImportVelbSingle, TwoRunsAddALogItemAndThenAnEventToOneFile)
     const ItemRun first = runItems(legacy.path(), output, {{logItem, 0x1098}});
     EXPECT_EQ(first.results, std::vector<int>{0});
     EXPECT_TRUE(first.finished);
-    EXPECT_EQ(first.out, "\nDiag Struct Import Success.\n");
+    // The fixture lacks files the converter reads, which the load tells.
+    EXPECT_EQ(Testing::withoutMessagesOf(first.out, "ImportVelkDb::ImportVelb::loadLegacyDirectory"), "\nDiag Struct Import Success.\n");
     EXPECT_EQ(first.errors, "");
     const ItemRun second = runItems(legacy.path(), output, {{event, 300}});
     EXPECT_EQ(second.results, std::vector<int>{0});
     EXPECT_TRUE(second.finished);
-    EXPECT_EQ(second.out, success);
+    EXPECT_EQ(Testing::withoutMessagesOf(second.out, "ImportVelkDb::ImportVelb::loadLegacyDirectory"), success);
     EXPECT_EQ(second.errors, "");
     EXPECT_EQ(Testing::entriesOf(target.path()), std::set<std::string>{"out.db"});
 
@@ -259,7 +260,9 @@ TEST(ImportVelbSingle, OutcomesOfSingleItems)
         const ScratchDirectory target;
         const ItemRun run = runItems(legacy.path(), target.path() / "out.db", c.items);
         EXPECT_EQ(run.results, c.results);
-        EXPECT_EQ(Testing::withoutLines(run.out, "src/ImportVelkDb/ImportVelbSingle.cpp"), c.out);
+        EXPECT_EQ(Testing::withoutLines(Testing::withoutMessagesOf(run.out, "ImportVelkDb::ImportVelb::loadLegacyDirectory"),
+                                        "src/ImportVelkDb/ImportVelbSingle.cpp"),
+                  c.out);
         EXPECT_EQ(run.errors, c.errors);
         EXPECT_TRUE(run.finished);
     }

@@ -19,6 +19,8 @@
 #include "Support/Thrown.h"
 #include "System/HostPath.h"
 
+#include "Support/ThrowSite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,9 +146,11 @@ TEST(ImportVelbMessages, PrintsWhatIsPublishedFromTheConversionOnUntilItIsGone)
 
         StreamCapture errors(std::cerr);
         ASSERT_EQ(importer.importAll(pathOf(legacy.path()), pathOf(target.file("out.db"))), 0);
-        EXPECT_EQ(out.text(), std::string(enumTrace) + entityTrace);
+        const std::string load = "ImportVelkDb::ImportVelb::loadLegacyDirectory";
+        EXPECT_EQ(Testing::withoutMessagesOf(out.text(), load), std::string(enumTrace) + entityTrace);
         publishWarning("Still here");
-        EXPECT_EQ(out.text(), std::string(enumTrace) + entityTrace + "Warning: Still here\n   Details\n   Here(1) : Somewhere\n");
+        EXPECT_EQ(Testing::withoutMessagesOf(out.text(), load),
+                  std::string(enumTrace) + entityTrace + "Warning: Still here\n   Details\n   Here(1) : Somewhere\n");
     }
     const std::string before = out.text();
     publishWarning("After the importer");

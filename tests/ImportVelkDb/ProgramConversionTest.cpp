@@ -76,10 +76,9 @@ fs::path ProgramConversion::s_output;
 ChildResult ProgramConversion::s_run;
 Rc::Pointer<Diag::Db::Database> ProgramConversion::s_database;
 
-TEST_F(ProgramConversion, WritesTheTraceThenTheRunTextAndNothingOnStandardError)
+TEST_F(ProgramConversion, WritesTheBannerTheTraceAndDoneInOrderAndNothingOnStandardError)
 {
-    EXPECT_EQ(s_run.out, Testing::conversionTrace() + Testing::conversionRunText(Testing::sampleDirectory().string(),
-                                                                                 s_output.string(), "Done."));
+    EXPECT_EQ(s_run.out, Testing::conversionConsole(Testing::sampleDirectory().string(), s_output.string(), "Done."));
     EXPECT_EQ(s_run.errors, "");
     EXPECT_EQ(s_run.status, 0);
     EXPECT_EQ(Testing::namesIn(s_scratch->path()), std::set<std::string>{"sample.db"});

@@ -171,7 +171,7 @@ const std::vector<FailureRow>& failureRows()
              fs::create_directories(scratch / "out");
              return setupOf(Testing::sampleDirectory(), scratch / "out" / "out.db", std::nullopt, true);
          },
-         {"Exception: "}},
+         {"The output \""}},
         {"a full output location", true, true,
          [](const fs::path& scratch) {
              fs::create_directories(scratch / "out");
@@ -193,7 +193,7 @@ const std::vector<FailureRow>& failureRows()
              setup.readOnlyOutputDirectory = true;
              return setup;
          },
-         {"Exception: "}, true},
+         {"The output \""}, true},
         // Outputs that name a directory: nothing is read or made.
         {"an output that ends in a separator, beside a file of its name and \".db\"", true, true,
          [](const fs::path& scratch) {

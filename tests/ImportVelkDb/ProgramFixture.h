@@ -39,11 +39,14 @@ inline std::string conversionTrace()
            "ImportVelb(3072) : ImportVelkDb::ImportVelb::importEntities\n";
 }
 
-// The run text of a full conversion from legacy into output ending in last
+// What a full conversion from legacy into output shows, in the order it is
+// written: the banner, the importer's trace lines, and the line end and last
 // ("Done." or "Failed.").
-inline std::string conversionRunText(const std::string& legacy, const std::string& output, const std::string& last)
+inline std::string conversionConsole(const std::string& legacy, const std::string& output, const std::string& last,
+                                     const std::string& trace = conversionTrace())
 {
-    return "\nImporting VELB at " + legacy + " => " + output + "\nPlease wait .........\n\n" + last + "\n";
+    return "\nImporting VELB at " + legacy + " => " + output + "\nPlease wait .........\n" + trace + "\n" + last +
+           "\n";
 }
 
 // The program on arguments.

@@ -31,11 +31,11 @@ TEST(ProgramVendorConversion, BuildsTheRecordStructsThatNameTheThreeLogRows)
     options.workingDirectory = scratch.path();
     const fs::path output = scratch.path() / "vendor.db";
     const ChildResult run = Testing::runProgram({"-velb", "VendorSample", "-diag", output.string()}, options);
-    EXPECT_EQ(run.out, Testing::conversionTrace() +
-                           "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n"
-                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"
-                           "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n" +
-                           Testing::conversionRunText("VendorSample", output.string(), "Done."));
+    EXPECT_EQ(run.out, Testing::conversionConsole("VendorSample", output.string(), "Done.",
+                                                  Testing::conversionTrace() +
+                                                      "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n"
+                                                      "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"
+                                                      "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n"));
     EXPECT_EQ(run.errors, "");
     ASSERT_EQ(run.status, 0);
 
@@ -89,8 +89,8 @@ TEST(ProgramSingleItems, TwoRunsAddALogItemAndThenAnEventToOneFile)
     // The default directory, shown as a path without its trailing separator.
     const std::string legacy = Testing::sampleDirectory().string();
     const auto runText = [&](const std::string& item) {
-        return "\nDiag Struct Import Success.\n\nImporting " + item + "\nfrom VELB = " + legacy + " to " +
-               output.string() + "\nPlease wait .........\n\nDone.\n";
+        return "\nImporting " + item + "\nfrom VELB = " + legacy + " to " + output.string() +
+               "\nPlease wait .........\n\nDiag Struct Import Success.\n\nDone.\n";
     };
 
     const ChildResult log = Testing::runProgram({"-log", "0x1A2B", "-diag", output.string()});

@@ -3,6 +3,9 @@
 
 #include "ProgramFixture.h"
 
+#include "ImportVelkDb/ImportLoaders.h"
+#include "Legacy/LegacyFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,14 +26,18 @@ TEST(ProgramPaths, TheLegacyDirectoryDotIsTheWorkingDirectory)
     for (const char* given : {".", "./"}) {
         SCOPED_TRACE(given);
         const ScratchDirectory scratch;
-        // Empty but for one log item, unlike the default sample.
+        // Empty but for one log item, unlike the default sample; every file
+        // the converter reads is there, so none is told missing.
         fs::create_directories(scratch.path() / "legacy");
-        Testing::writeBytes(scratch.path() / "legacy" / "LogItem.txt", "0x0042^\"Here\"^\"2\"^0\n");
+        for (const ImportVelkDb::ImportLoader& loader : ImportVelkDb::importLoaders)
+            for (const LegacyFileIndex file : loader.files)
+                Testing::writeBytes(scratch.path() / "legacy" / legacyFileNames[file], "");
+        Testing::writeBytes(scratch.path() / "legacy" / "LogItem.txt", "0x0042^\"Here\"^\"-1\"^0\n");
         const fs::path legacy = fs::canonical(scratch.path() / "legacy");
         Testing::ChildOptions options;
         options.workingDirectory = legacy;
         const ChildResult run = Testing::runProgram({"-velb", given, "-diag", "../x.db"}, options);
-        EXPECT_EQ(run.out, Testing::conversionTrace() + Testing::conversionRunText(legacy.string(), "../x.db", "Done."));
+        EXPECT_EQ(run.out, Testing::conversionConsole(legacy.string(), "../x.db", "Done."));
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_TRUE(fs::exists(scratch.path() / "x.db"));
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -262,7 +263,16 @@ TEST(Run, CommandLinesGiveTheirRunTextExitCodeAndCalls)
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.log.made, c.importersMade);
         EXPECT_EQ(outcome.log.destroyed, c.importersMade);
-        EXPECT_FALSE(outcome.log.consoleWrittenEarly);
+        // The console keeps pace: at each call it shows all that was written
+        // before, and an import follows its banner.
+        ASSERT_EQ(outcome.log.consoleAtCalls.size(), outcome.log.calls.size());
+        for (std::size_t i = 0; i < outcome.log.calls.size(); ++i) {
+            const std::string& shown = outcome.log.consoleAtCalls[i];
+            EXPECT_EQ(outcome.console.compare(0, shown.size(), shown), 0) << shown;
+            if (outcome.log.calls[i].rfind("finish", 0) != 0) {
+                EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), wait.size())), wait) << shown;
+            }
+        }
         std::vector<std::string> calls;
         for (const std::string& call : c.calls)
             calls.push_back(expand(call));

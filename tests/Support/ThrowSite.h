@@ -39,4 +39,31 @@ inline std::string withoutLines(std::string text, const std::string& file)
     return text;
 }
 
+// text without the Warnings whose location names function, each three
+// lines or more: the title, the detail's lines and the location.
+inline std::string withoutMessagesOf(const std::string& text, const std::string& function)
+{
+    std::string kept;
+    std::string message;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        if (line.rfind("Warning: ", 0) == 0) {
+            kept += message;
+            message = line;
+        } else if (!message.empty() && line.rfind("   ", 0) == 0) {
+            message += line;
+            if (line.find(" : " + function + "\n") != std::string::npos)
+                message.clear();
+        } else {
+            kept += message + line;
+            message.clear();
+        }
+    }
+    return kept + message;
+}
+
 } // namespace Testing

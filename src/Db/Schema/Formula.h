@@ -51,11 +51,13 @@ public:
     // A new formula of type's database (no id) compiled from formula text,
     // in which ".name" reads the field name of type and cache (null allowed)
     // is asked for types before the database. A text that gives no
-    // expression throws the compiler's Lang::NullPointerException "Formula
-    // Expression is NULL"; one read incompletely (a syntax error, an
-    // unresolved name or more than one expression left) throws
-    // Lang::Exception `Failed to compile formula "<text>"`. The reader's
-    // exceptions pass through. No formula is made when it throws.
+    // expression, or is read incompletely (a syntax error, an unresolved
+    // name or more than one expression left), throws Lang::Exception
+    // `Failed to compile formula "<text>"`, followed by ": " and the reason
+    // where one is known: "it nests too deep" (past the parser's stack), "an
+    // operator without operand" (an operator where an operand must be),
+    // "it holds no expression" (blanks alone). The reader's exceptions pass
+    // through. No formula is made when it throws.
     static Rc::Pointer<Formula> compile(const char* text, const Rc::Pointer<Type>& type,
                                         const Rc::Pointer<TypeCache>& cache);
 

@@ -110,6 +110,8 @@ void ExpressionReader::publish(std::int32_t level, const Lang::String& location,
 
 void ExpressionReader::onError(const Db::Vm::Location& location, const char* message)
 {
+    if (m_firstParserError.empty() && message != nullptr)
+        m_firstParserError = message;
     publish(2, LANG_HERE(function("onError")), "Expression Parser Error",
             std::string(message != nullptr ? message : "") + "( " + std::to_string(location.first_column) + ", " +
                 std::to_string(location.last_column) + " )");

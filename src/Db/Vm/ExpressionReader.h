@@ -70,6 +70,11 @@ public:
     // nothing but "No type context available" was published, and exactly one
     // entry is left.
     bool succeeded() const;
+    // The parser's result of the last read: 0 accepted, 1 a syntax error, 2
+    // nested past the parser's stack; -1 before a read ends.
+    int parseResult() const noexcept { return m_parseResult; }
+    // The parser's first error message of the read, "" when none.
+    const Lang::String& firstParserError() const noexcept { return m_firstParserError; }
 
     // Pushes expression with type, or with the current type when type is
     // null. Throws Lang::Exception "Formula expression is too large" beyond
@@ -206,6 +211,7 @@ private:
     std::size_t m_pushes = 0;              // pushes since construction
     int m_parseResult = -1;                // the parser's result; -1 before a read ends
     bool m_incomplete = false;             // a message other than the no-type warning went out
+    Lang::String m_firstParserError;       // the first message of onError
 };
 
 LANG_TYPE_NAME(ExpressionReader, "class Db::Vm::ExpressionReader")

@@ -210,6 +210,11 @@ TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
     std::string longSum = "1";
     for (int term = 1; term < 2000; ++term)
         longSum += " + 1";
+    // Past the parser's stack, with and without an operand on each level.
+    const std::string deep = std::string(198, '(') + ".a" + std::string(198, ')');
+    std::string deepSum = ".a";
+    for (int level = 0; level < 300; ++level)
+        deepSum = "(1 + " + deepSum + ")";
     struct Case {
         std::string text;
         Testing::Thrown thrown;
@@ -220,8 +225,14 @@ TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
         {".a.b", {"Failed to compile formula \".a.b\"", "Db::Formula::compile"}},
         {"(5).b", {"Failed to compile formula \"(5).b\"", "Db::Formula::compile"}},
         {"switch(E.W){default: 1;}", {"Failed to compile formula \"switch(E.W){default: 1;}\"", "Db::Formula::compile"}},
-        {"E.W", {"Formula Expression is NULL", "Db::Vm::Compiler::analyze"}},
-        {"", {"Formula Expression is NULL", "Db::Vm::Compiler::analyze"}},
+        {"E.W", {"Failed to compile formula \"E.W\"", "Db::Formula::compile"}},
+        {"", {"Failed to compile formula \"\": it holds no expression", "Db::Formula::compile"}},
+        {"  ", {"Failed to compile formula \"  \": it holds no expression", "Db::Formula::compile"}},
+        {"--.i", {"Failed to compile formula \"--.i\": an operator without operand", "Db::Formula::compile"}},
+        {".a + (&& 1)", {"Failed to compile formula \".a + (&& 1)\": an operator without operand",
+                         "Db::Formula::compile"}},
+        {deep, {"Failed to compile formula \"" + deep + "\": it nests too deep", "Db::Formula::compile"}},
+        {deepSum, {"Failed to compile formula \"" + deepSum + "\": it nests too deep", "Db::Formula::compile"}},
         {longSum, {"Formula expression is too large", "Db::Vm::ExpressionReader::push"}},
         {"foo(.a)", {"Function foo not found", "Db::Vm::ExpressionReader::onFunctionCall"}},
     };

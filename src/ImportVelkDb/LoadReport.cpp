@@ -1,0 +1,164 @@
+#include "ImportVelkDb/LoadReport.h"
+
+#include "App/Message.h"
+#include "App/MessagePublisher.h"
+#include "ImportVelkDb/ConsoleText.h"
+#include "ImportVelkDb/ImportLoaders.h"
+#include "Legacy/LegacyFileOpen.h"
+#include "Legacy/LegacyFiles.h"
+#include "System/HostPath.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace ImportVelkDb {
+namespace {
+
+// Where the detail's further lines begin, so that they line up with its first.
+const char* const detailBreak = "\n   ";
+
+bool isMissing(const System::Path& directory, LegacyFileIndex file)
+{
+    try {
+        return findLegacyFile(System::hostFileName(System::Path::join(directory, Lang::String(legacyFileNames[file]))))
+            .empty();
+    } catch (const std::exception&) {
+        return true; // names nothing on this host
+    }
+}
+
+void publishWarning(const Lang::String& location, const Lang::String& title, const Lang::String& detail)
+{
+    App::MessagePublisher::instance().publish(App::Message::Warning, location, title, detail);
+}
+
+} // namespace
+
+void LoadReport::log(const Lang::String& text, std::int32_t /*level*/)
+{
+    if (text.empty())
+        return;
+    const Lang::String name = displayNameOf(text);
+    if (m_files.find(name) == m_files.end())
+        m_order.push_back(name);
+    FileProblems& problems = m_files[name];
+    ++problems.total;
+    const Lang::String kind = kindOf(text);
+    const auto known = std::find_if(problems.kinds.begin(), problems.kinds.end(),
+                                    [&](const auto& entry) { return entry.first == kind; });
+    if (known == problems.kinds.end())
+        problems.kinds.emplace_back(kind, 1);
+    else
+        ++known->second;
+    if (problems.first.size() < quotedMessages)
+        problems.first.push_back(quoted(text));
+}
+
+void LoadReport::log(const char* text, std::int32_t level)
+{
+    if (text != nullptr)
+        log(Lang::String(text), level);
+}
+
+void LoadReport::clear()
+{
+    m_files.clear();
+    m_order.clear();
+}
+
+Lang::String LoadReport::displayNameOf(const Lang::String& text)
+{
+    if (text.rfind("DB [", 0) != 0)
+        return "?";
+    const std::size_t end = text.find("] ", 4);
+    return end == Lang::String::npos ? Lang::String("?") : text.substr(4, end - 4);
+}
+
+Lang::String LoadReport::kindOf(const Lang::String& text)
+{
+    std::size_t begin = 0;
+    if (text.rfind("DB [", 0) == 0) {
+        const std::size_t end = text.find("] ", 4);
+        if (end != Lang::String::npos)
+            begin = end + 2;
+    }
+    std::size_t end = begin;
+    for (; end < text.size(); ++end) {
+        const char c = text[end];
+        const char next = end + 1 < text.size() ? text[end + 1] : '\0';
+        if (c == ',' || c == '\n' || (c == ' ' && (next == '(' || next == '[' || next == '\'' || next == '-' ||
+                                                    (next >= '0' && next <= '9'))))
+            break;
+    }
+    while (end > begin && text[end - 1] == ' ')
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+Lang::String LoadReport::quoted(const Lang::String& text)
+{
+    Lang::String shown = text;
+    while (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    if (shown.size() > quotedLength)
+        shown = shown.substr(0, quotedLength - 3) + "...";
+    // Bytes of a damaged file must not steer the terminal.
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
+void LoadReport::publish(const System::Path& directory, const Lang::String& location) const
+{
+    std::vector<LegacyFileIndex> expected;
+    for (const ImportLoader& loader : importLoaders)
+        expected.insert(expected.end(), loader.files.begin(), loader.files.end());
+
+    Lang::String missing;
+    std::size_t missingCount = 0;
+    for (const LegacyFileIndex file : expected) {
+        if (!isMissing(directory, file))
+            continue;
+        missing += (missing.empty() ? "" : ", ") + Lang::String(legacyFileNames[file]);
+        ++missingCount;
+    }
+    // A folder without any of them is told by the warning that nothing was read.
+    if (missingCount != 0 && missingCount != expected.size())
+        publishWarning(location, "Legacy files missing",
+                       shownPath(directory) + " lacks " + missing +
+                           (missingCount == 1 ? ": its table stays empty" : ": their tables stay empty"));
+
+    std::vector<Lang::String> names;
+    for (const LegacyFileIndex file : expected)
+        if (m_files.count(legacyDisplayNames[file]) != 0 &&
+            std::find(names.begin(), names.end(), legacyDisplayNames[file]) == names.end())
+            names.push_back(legacyDisplayNames[file]);
+    for (const Lang::String& name : m_order)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    for (const Lang::String& name : names)
+        publishProblems(name, m_files.at(name), location);
+}
+
+void LoadReport::publishProblems(const Lang::String& name, const FileProblems& problems,
+                                 const Lang::String& location) const
+{
+    std::uint32_t rows = 0; // lines the reader dropped or replaced
+    Lang::String kinds;
+    for (const auto& [kind, count] : problems.kinds) {
+        if (kind == "Parsing error" || kind == "Duplicate key")
+            rows += count;
+        kinds += (kinds.empty() ? "" : ", ") + kind + " (" + std::to_string(count) + ")";
+    }
+    Lang::String detail;
+    if (rows != 0)
+        detail = std::to_string(rows) + (rows == 1 ? " row" : " rows") + " refused or skipped; ";
+    detail += std::to_string(problems.total) + (problems.total == 1 ? " problem: " : " problems: ") + kinds;
+    for (const Lang::String& message : problems.first)
+        detail += detailBreak + message;
+    publishWarning(location, "Legacy file \"" + name + "\" was not read whole", detail);
+}
+
+} // namespace ImportVelkDb

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the legacy readers and checks said while the converter loaded a
+// legacy database, kept per file so that the user is told what was dropped.
+
+#include "Legacy/cDB2StatusLog.h"
+#include "Lang/Strings.h"
+#include "System/Path.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace ImportVelkDb {
+
+class LoadReport : public cDB2StatusLog {
+public:
+    // The readers' messages a Warning quotes, per file.
+    static constexpr std::size_t quotedMessages = 3;
+    // The longest quoted message, in bytes; a longer one is cut and ends "...".
+    static constexpr std::size_t quotedLength = 160;
+
+    LoadReport() = default;
+
+    LoadReport(const LoadReport&) = delete;
+    LoadReport& operator=(const LoadReport&) = delete;
+
+    // Keeps a message of the legacy database ("DB [<display name>] <kind>..."),
+    // whatever its level; an empty text is no message.
+    void log(const Lang::String& text, std::int32_t level) override;
+    void log(const char* text, std::int32_t level) override;
+
+    // Forgets every message.
+    void clear();
+
+    // Publishes on App::MessagePublisher::instance(), as Warnings located at
+    // location: "Legacy files missing" / "<directory> lacks <file>, ...: their
+    // tables stay empty" ("its table" for one) when any file the converter's loaders read is not
+    // found in directory (and some other is); then, for each display name
+    // that messages named, in the order of the loaders' files and then of
+    // the first message, "Legacy file \"<display name>\" was not read whole" /
+    // "<r> rows refused or skipped; " (the lines that did not parse or that a
+    // later key replaced; left out when none) "<n> problems: <kind> (<count>),
+    // ..." (kinds in the order first met), followed by the first
+    // quotedMessages messages, each on a line of its own, indented as the
+    // detail is.
+    void publish(const System::Path& directory, const Lang::String& location) const;
+
+    // The kind of a message: its text after "] " up to the first ",", " (",
+    // " [", " '" or number ("Parsing error", "Invalid struct").
+    static Lang::String kindOf(const Lang::String& text);
+    // The display name in "DB [<name>] ...", else "?".
+    static Lang::String displayNameOf(const Lang::String& text);
+    // The message as a Warning quotes it: control bytes as "?", cut to
+    // quotedLength bytes.
+    static Lang::String quoted(const Lang::String& text);
+
+private:
+    // What the messages of one display name said.
+    struct FileProblems {
+        std::vector<std::pair<Lang::String, std::uint32_t>> kinds; // kind and count, in the order first met
+        std::vector<Lang::String> first;                           // the first quotedMessages messages
+        std::uint32_t total = 0;                                   // every message
+    };
+
+    void publishProblems(const Lang::String& name, const FileProblems& problems, const Lang::String& location) const;
+
+    std::map<Lang::String, FileProblems> m_files; // display name -> its problems
+    std::vector<Lang::String> m_order;             // display names in the order first met
+};
+
+} // namespace ImportVelkDb

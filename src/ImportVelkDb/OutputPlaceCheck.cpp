@@ -1,0 +1,109 @@
+#include "ImportVelkDb/OutputPlaceCheck.h"
+
+#include "Db/Storage/Database.h"
+#include "ImportVelkDb/ConsoleText.h"
+#include "FilePublish/StagingDirectory.h"
+#include "Platform/DirectoryHandle.h"
+#include "Platform/ErrorText.h"
+#include "Platform/FileHandle.h"
+#include "Platform/FolderAccess.h"
+#include "System/HostPath.h"
+
+#include <cerrno>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace ImportVelkDb {
+namespace {
+
+// A name of the output's place: its host name and its text as shown.
+struct PlaceName {
+    std::string host;  // UTF-8, "/" separators
+    std::string shown; // as the console shows it
+};
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The part of a name before its last "/", "." when there is none.
+std::string folderPart(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : name.substr(0, slash);
+}
+
+// Opened inside its folder with no link followed and no wait on a pipe, so
+// a name swapped since the output check cannot steer or stall the probe.
+bool isLockedByOther(const std::string& folderName, const std::string& hostName)
+{
+    Platform::DirectoryHandle folder;
+    if (folder.openForNames(folderName) != 0)
+        return false; // the run's own opens say what is wrong
+    Platform::OpenOptions options;
+    options.read = true;
+    options.exclusiveLock = true;
+    Platform::FileHandle file;
+    const std::size_t slash = hostName.rfind('/');
+    return file.open(folder, slash == std::string::npos ? hostName : hostName.substr(slash + 1), options) == EBUSY;
+}
+
+} // namespace
+
+bool checkOutputPlace(const System::Path& output, std::ostream& errors)
+{
+    PlaceName main;
+    std::vector<PlaceName> replaced; // what the publish puts new files in place of
+    try {
+        main = {System::hostFileName(output), consoleText(shownPath(output))};
+        replaced.push_back(main);
+        const System::Path companion = Db::Database::companionPath(output);
+        if (!companion.str().empty())
+            replaced.push_back({System::hostFileName(companion), consoleText(shownPath(companion))});
+    } catch (const std::exception&) {
+        return true; // names nothing on this host: the open says what is wrong
+    }
+    const PlaceName folder{folderPart(main.host), folderPart(main.shown)};
+    const std::string refused = "The output " + quoted(main.shown) + " cannot be replaced: ";
+
+    const int access = Platform::folderWriteAccess(folder.host);
+    if (access == ENOENT || access == ENOTDIR)
+        return true;
+    if (access != 0) {
+        errors << refused << "its folder " << quoted(folder.shown) << " cannot be written: "
+               << Platform::errorText(access).value_or("error " + std::to_string(access)) << "\n";
+        return false;
+    }
+
+    const std::string stagingName =
+        FilePublish::directoryName(Platform::effectiveUser(), main.host.substr(main.host.rfind('/') + 1));
+    const PlaceName staging{folder.host + "/" + stagingName, folder.shown + "/" + stagingName};
+    std::vector<PlaceName> kept = replaced;
+    kept.push_back(staging);
+    for (const PlaceName& name : kept) {
+        if (Platform::stickyFolderKeeps(folder.host, name.host)) {
+            errors << refused << "its folder " << quoted(folder.shown) << " is sticky and " << quoted(name.shown)
+                   << " belongs to another user\n";
+            return false;
+        }
+    }
+    if (Platform::belongsToOtherUser(staging.host)) {
+        errors << refused << quoted(staging.shown) << " was left by another user\n";
+        return false;
+    }
+
+    for (std::size_t i = 0; i < replaced.size(); ++i) {
+        if (!isLockedByOther(folder.host, replaced[i].host))
+            continue;
+        errors << (i == 0 ? "The output " : "The output's companion ") << quoted(replaced[i].shown)
+               << " is locked by another process\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace ImportVelkDb

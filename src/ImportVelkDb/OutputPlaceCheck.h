@@ -1,0 +1,26 @@
+#pragma once
+
+#include "System/Path.h"
+
+#include <ostream>
+
+namespace ImportVelkDb {
+
+// Whether the run may put a new output in place of output once it is
+// converted, asked before anything is staged or converted. Refused, with
+// one line to errors, as UTF-8, when:
+//   the output's folder cannot be written: 'The output "<output>" cannot be
+//   replaced: its folder "<folder>" cannot be written: ' and the host's cause;
+//   the folder is sticky and the output, its companion or the staging
+//   directory's name is another user's: '... cannot be replaced: its folder
+//   "<folder>" is sticky and "<entry>" belongs to another user';
+//   the staging directory's name is taken by another user's entry: '...
+//   cannot be replaced: "<entry>" was left by another user';
+//   another process holds the exclusive lock of the output or its
+//   companion: 'The output "<output>" is locked by another process' or 'The
+//   output's companion "<companion>" is locked by another process'.
+// Paths are shown with "/" separators. A folder that does not exist passes:
+// making the output says so. Locks are taken and let go at once.
+bool checkOutputPlace(const System::Path& output, std::ostream& errors);
+
+} // namespace ImportVelkDb

@@ -1,0 +1,173 @@
+// Refusals of the output's place through the program: each names the file
+// as typed and its real cause in one line, ends the run "Failed." with 1 and
+// leaves the output and its folder as they were, in both modes.
+
+#include "ImportVelkDb/StagedOutput.h"
+#include "Platform/FileHandle.h"
+
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ChildOptions;
+using Testing::ChildResult;
+using Testing::ScratchDirectory;
+
+// What a row made in the scratch directory, which is the run's working directory.
+struct Place {
+    std::string typed;                                    // the output as typed, relative
+    std::optional<std::uint64_t> limit;                   // the run's file-size limit
+    bool unprivileged = false;                            // the run is another user's than the files'
+    std::vector<std::unique_ptr<Platform::FileHandle>> held; // locks another process holds meanwhile
+};
+
+struct RefusalRow {
+    const char* what;
+    bool needsRoot;                                      // the files must be another user's than the run's
+    std::function<void(const fs::path& scratch, Place& place)> make;
+    std::string errors; // standard error, <out> standing for the output as typed
+    bool errorsBegin = false; // standard error only begins with errors
+};
+
+// The output scratch/<folder>/<name> as a good earlier conversion left it.
+void earlierOutput(const fs::path& scratch, const std::string& folder, Place& place,
+                   const std::string& name = "out.db")
+{
+    fs::create_directories(scratch / folder);
+    Testing::writeBytes(scratch / folder / name, Testing::goodSampleOutput());
+    place.typed = folder + "/" + name;
+}
+
+std::unique_ptr<Platform::FileHandle> lockOf(const fs::path& file)
+{
+    auto handle = std::make_unique<Platform::FileHandle>();
+    Platform::OpenOptions options;
+    options.read = true;
+    options.exclusiveLock = true;
+    EXPECT_EQ(handle->open(file.string(), options), 0);
+    return handle;
+}
+
+const std::vector<RefusalRow>& refusalRows()
+{
+    static const std::vector<RefusalRow> rows{
+        {"the output locked by another process", false,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "held", place);
+             place.held.push_back(lockOf(scratch / "held" / "out.db"));
+         },
+         "The output \"<out>\" is locked by another process\n"},
+        {"the companion locked by another process", false,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "held", place, "out.bin");
+             Testing::writeBytes(scratch / "held" / "out.db", Testing::goodSampleOutput());
+             place.held.push_back(lockOf(scratch / "held" / "out.db"));
+         },
+         "The output's companion \"held/out.db\" is locked by another process\n"},
+        {"a folder the run may not write", false,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "ro", place);
+             Testing::giveToUnprivileged(scratch / "ro");
+             fs::permissions(scratch / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be replaced: its folder \"ro\" cannot be written: Permission denied\n"},
+        {"a sticky folder and another user's output", true,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "sticky", place);
+             fs::permissions(scratch / "sticky", fs::perms::all | fs::perms::sticky_bit);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be replaced: its folder \"sticky\" is sticky and \"sticky/out.db\" belongs "
+         "to another user\n"},
+        {"another user's staging left in the way", true,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "shared", place);
+             const std::string staging = ImportVelkDb::StagedOutput::directoryName("out.db");
+             fs::create_directory(scratch / "shared" / staging);
+             fs::permissions(scratch / "shared" / staging, fs::perms::owner_all);
+             fs::permissions(scratch / "shared", fs::perms::all);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be replaced: \"shared/" +
+             ImportVelkDb::StagedOutput::directoryName("out.db") + "\" was left by another user\n"},
+        {"a file-size limit of 1 KiB", false,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "limit", place);
+             place.limit = 1024;
+         },
+         "Exception: Failed to write the output \"<out>\": ", true},
+        {"a file-size limit of 100 KiB", false,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "limit", place);
+             place.limit = 100 * 1024;
+         },
+         "Exception: Failed to write the output \"<out>\": ", true},
+    };
+    return rows;
+}
+
+TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
+{
+    const bool otherUsers = ::geteuid() == 0 && Testing::canRunUnprivileged(IVDB_PROGRAM);
+    for (const RefusalRow& row : refusalRows()) {
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (single ? ", single item" : ", full"));
+            if (row.needsRoot && !otherUsers)
+                continue;
+            const ScratchDirectory scratch;
+            Testing::copySample(scratch.path() / "legacy");
+            Place place;
+            row.make(scratch.path(), place);
+            if (place.unprivileged && ::geteuid() == 0 && !otherUsers)
+                continue;
+            const fs::path folder = (scratch.path() / place.typed).parent_path();
+            const std::set<std::string> entries = Testing::namesIn(folder);
+            const std::string bytes = Testing::bytesOf(scratch.path() / place.typed);
+
+            ChildOptions options;
+            options.workingDirectory = scratch.path();
+            options.fileSizeLimit = place.limit;
+            options.unprivileged = place.unprivileged && ::geteuid() == 0;
+            const std::vector<std::string> arguments =
+                single ? std::vector<std::string>{"-log", "0x1A2B", "-diag", place.typed}
+                       : std::vector<std::string>{"-velb", (scratch.path() / "legacy").string(), "-diag", place.typed};
+            const ChildResult run = Testing::runProgram(arguments, options);
+
+            std::string errors = row.errors;
+            if (const std::size_t at = errors.find("<out>"); at != std::string::npos)
+                errors.replace(at, 5, place.typed);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 9)), "\nFailed.\n")
+                << run.out;
+            if (row.errorsBegin) {
+                EXPECT_EQ(run.errors.rfind(errors, 0), 0u) << run.errors;
+                EXPECT_EQ(run.errors.find('\\'), std::string::npos) << run.errors;
+            } else {
+                EXPECT_EQ(run.errors, errors);
+            }
+            EXPECT_EQ(Testing::namesIn(folder), entries);
+            EXPECT_TRUE(Testing::bytesOf(scratch.path() / place.typed) == bytes) << "the output changed";
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
+} // namespace
