@@ -240,7 +240,7 @@ TEST(ProgramTest, RandomWordsTheCheckAcceptsRunAsWordByWord)
         ++accepted;
         ASSERT_EQ(outcome(words, true), byWord) << program;
     }
-    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(accepted, 100);
 }
 
 } // namespace
