@@ -5,15 +5,16 @@
 // its formulas; a second compiled column moves the record view to one of two
 // buffers before each evaluation, as a reader of records does; a third column
 // runs hand-written words that keep every variable in a register. Prints for
-// each formula the time of one evaluation in each, the compiled formula's
-// ratio to muparser's time and whether it is within twice that time, then the
-// geometric mean of the ratios. A miss is reported, not failed; a
-// disagreement between the results fails.
+// each formula the time of one evaluation in each, the compiled and moved
+// columns' ratios to muparser's time and whether they meet the goals (each
+// within 3x, moved 4x), then the geometric means of the ratios against theirs
+// (2x, moved 2.5x). A miss is reported, not failed; a disagreement between
+// the results fails.
 //
 // Given a file of instruction counts (lines "<formula> <column> <count>",
 // column compiled, moved or muparser), it prints a second table of the
-// instructions of one evaluation, their ratios to muparser's and the goals;
-// counts that are missing print as n/a. --count runs one column of one
+// instructions per evaluation, their ratios to muparser's and the same
+// goals; counts that are missing print as n/a. --count runs one column of one
 // formula a number of times and nothing else, for an instruction counter to
 // measure; --formulas prints the number of formulas.
 //
@@ -381,6 +382,23 @@ std::string counted(double value, const char* format)
     return text;
 }
 
+// The goals both tables grade against: each formula within 3x muparser and
+// the geometric mean within 2x; with the view moved, each within 4x and the
+// mean within 2.5x.
+constexpr double formulaGoal = 3.0, movedFormulaGoal = 4.0, meanGoal = 2.0, movedMeanGoal = 2.5;
+constexpr const char* goalsHeading = "goals (3x, 4x moved; mean 2x, 2.5x moved)";
+
+std::string goals(double ratio, double movedRatio)
+{
+    return std::string(ratio <= formulaGoal ? "yes" : "no") + ", " + (movedRatio <= movedFormulaGoal ? "yes" : "no");
+}
+
+std::string meanGoals(double mean, double movedMean)
+{
+    return std::string(mean <= meanGoal ? "within 2x" : "not within 2x") + ", " +
+           (movedMean <= movedMeanGoal ? "within 2.5x" : "not within 2.5x");
+}
+
 // Runs one column of formula evaluations times, for an outside counter.
 int countOnly(const std::vector<Formula>& all, const char* formulaText, const char* columnText, const char* timesText)
 {
@@ -453,10 +471,11 @@ int main(int argc, char** argv)
     const std::vector<Values> sets = valueSets(4096);
     const RecordType type;
     bool failed = false;
-    double logRatios = 0.0;
+    double logRatios = 0.0, logMovedRatios = 0.0;
     int measured = 0;
-    std::printf("%-30s %11s %11s %11s %12s %7s  %s\n", "formula", "compiled ns", "moved ns", "register ns",
-                "muparser ns", "ratio", "within 2x");
+    std::printf("Time of one evaluation, ns\n");
+    std::printf("%-30s %11s %11s %11s %12s %7s %7s  %s\n", "formula", "compiled", "moved", "register",
+                "muparser", "ratio", "moved", goalsHeading);
     for (const Formula& formula : all) {
         try {
             CompiledFormula compiled(formula.source, type);
@@ -482,12 +501,13 @@ int main(int argc, char** argv)
                 bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, sums[2]);
             const double theirs =
                 bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, sums[3]);
-            const double ratio = ours / theirs;
+            const double ratio = ours / theirs, movedRatio = moved / theirs;
             logRatios += std::log(ratio);
+            logMovedRatios += std::log(movedRatio);
             ++measured;
-            std::printf("%-30s %11.1f %11.1f %11.1f %12.1f %7.2f  %-9s (sums %.6g, %.6g, %.6g, %.6g)\n",
-                        formula.text, ours, moved, registers, theirs, ratio, ratio <= 2.0 ? "yes" : "no", sums[0],
-                        sums[1], sums[2], sums[3]);
+            std::printf("%-30s %11.1f %11.1f %11.1f %12.1f %7.2f %7.2f  %-10s (sums %.6g, %.6g, %.6g, %.6g)\n",
+                        formula.text, ours, moved, registers, theirs, ratio, movedRatio,
+                        goals(ratio, movedRatio).c_str(), sums[0], sums[1], sums[2], sums[3]);
         } catch (const mu::Parser::exception_type& e) {
             std::printf("%-30s muparser: %s\n", formula.text, e.GetMsg().c_str());
             failed = true;
@@ -497,14 +517,14 @@ int main(int argc, char** argv)
         }
     }
     if (measured > 0) {
-        const double mean = std::exp(logRatios / measured);
-        std::printf("%-30s %57.2f  %s\n", "geometric mean", mean, mean <= 1.5 ? "within 1.5x" : "not within 1.5x");
+        const double mean = std::exp(logRatios / measured), movedMean = std::exp(logMovedRatios / measured);
+        std::printf("%-30s %47s %7.2f %7.2f  %s\n", "geometric mean", "", mean, movedMean,
+                    meanGoals(mean, movedMean).c_str());
     }
 
-    // Instructions: each formula within 3x muparser's and their geometric
-    // mean within 2x; with the view moved, each within 4x.
-    std::printf("\n%-30s %10s %10s %10s %7s %7s  %s\n", "formula", "compiled", "moved", "muparser", "ratio",
-                "moved", "goals (3x, 4x moved)");
+    std::printf("\nInstructions per evaluation (callgrind)\n");
+    std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", "formula", "compiled", "moved", "muparser", "ratio", "moved",
+                goalsHeading);
     double logCompiled = 0.0, logMoved = 0.0;
     bool allCounted = true;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -513,18 +533,16 @@ int main(int argc, char** argv)
         allCounted = allCounted && !std::isnan(ratio) && !std::isnan(movedRatio);
         logCompiled += std::log(ratio);
         logMoved += std::log(movedRatio);
-        std::string goals = "n/a";
-        if (!std::isnan(ratio) && !std::isnan(movedRatio))
-            goals = std::string(ratio <= 3.0 ? "yes" : "no") + ", " + (movedRatio <= 4.0 ? "yes" : "no");
+        const std::string met = !std::isnan(ratio) && !std::isnan(movedRatio) ? goals(ratio, movedRatio) : "n/a";
         std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", all[i].text, counted(ours, "%.0f").c_str(),
                     counted(moved, "%.0f").c_str(), counted(theirs, "%.0f").c_str(), counted(ratio, "%.2f").c_str(),
-                    counted(movedRatio, "%.2f").c_str(), goals.c_str());
+                    counted(movedRatio, "%.2f").c_str(), met.c_str());
     }
     const double n = static_cast<double>(all.size());
     const double compiledMean = allCounted ? std::exp(logCompiled / n) : std::numeric_limits<double>::quiet_NaN();
     const double movedMean = allCounted ? std::exp(logMoved / n) : std::numeric_limits<double>::quiet_NaN();
     std::printf("%-30s %10s %10s %10s %7s %7s  %s\n", "geometric mean", "", "", "",
                 counted(compiledMean, "%.2f").c_str(), counted(movedMean, "%.2f").c_str(),
-                allCounted ? (compiledMean <= 2.0 ? "within 2x" : "not within 2x") : "n/a");
+                allCounted ? meanGoals(compiledMean, movedMean).c_str() : "n/a");
     return failed ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/Program.h"
 #include "Lang/Exception.h"
 
 #include <cstdio>
@@ -23,19 +24,50 @@ namespace {
 using Db::Vm::ExpressionPointer;
 using Db::Vm::Word;
 
-void evaluate(const std::vector<Word>& words)
+// How a run of words ended: the exception's message and location, or the
+// stack's top index and top value.
+struct Outcome {
+    std::string thrown;
+    std::int32_t top = -1;
+    std::uint64_t value = 0;
+
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+template <class Run>
+Outcome outcomeOf(Run run)
 {
     Db::Vm::Evaluator evaluator;
     try {
-        evaluator.execute(words.data(), words.data() + words.size());
-    } catch (const Lang::Exception&) {
-        return; // the evaluator is only fit to be destroyed
+        run(evaluator);
+    } catch (const Lang::Exception& e) {
+        return {std::string(e.what()) + " at " + e.location()}; // the evaluator is only fit to be destroyed
     }
-    const std::int32_t top = evaluator.topIndex();
-    if (top < -1 || top >= Db::Vm::Evaluator::stackSize)
+    Outcome outcome{{}, evaluator.topIndex()};
+    if (outcome.top < -1 || outcome.top >= Db::Vm::Evaluator::stackSize)
         broken("the stack stays within its slots");
-    if (top >= 0)
-        evaluator.topSlot();
+    if (outcome.top >= 0)
+        outcome.value = evaluator.topSlot().asUint64();
+    return outcome;
+}
+
+// The words run word by word, each checked as it runs, and as a program
+// checked once: words the check accepts end as they do word by word, so that
+// the check refuses whatever the per-word checks refuse.
+void evaluate(const std::vector<Word>& words)
+{
+    const Outcome byWord = outcomeOf(
+        [&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
+    const Db::Vm::Program program(words);
+    if (!program.accepted())
+        return;
+    const Outcome checked = outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
+    if (checked != byWord) {
+        std::fprintf(stderr, "word by word: %s %d %llx\nchecked once: %s %d %llx\n", byWord.thrown.c_str(),
+                     byWord.top, static_cast<unsigned long long>(byWord.value), checked.thrown.c_str(), checked.top,
+                     static_cast<unsigned long long>(checked.value));
+        broken("words the check accepts run as they run word by word");
+    }
 }
 
 std::string print(const ExpressionPointer& tree)

@@ -93,10 +93,14 @@ void Formula::load()
             record.nInstructions < FormulaRecord::capacity ? record.nInstructions : FormulaRecord::capacity;
         words.insert(words.end(), record.instructions, record.instructions + count);
     }
+    Vm::Program program(words);
     m_records.swap(loaded);
     m_instructions.swap(words);
+    m_program = std::move(program);
     m_modified = false;
 }
+
+void Formula::checkInstructions() { m_program = Vm::Program(m_instructions); }
 
 Rc::Pointer<Formula> Formula::fromExpression(const Rc::Pointer<Database>& database,
                                              const Vm::ExpressionPointer& expression)
@@ -121,6 +125,7 @@ void Formula::decompile()
         m_instructions.insert(m_instructions.begin(), tag);
     else
         m_instructions.front() = tag;
+    checkInstructions();
 }
 
 bool Formula::commit()
@@ -181,6 +186,7 @@ void Formula::setInstructions(const Instructions& words)
 {
     m_instructions = words;
     m_modified = true;
+    checkInstructions();
 }
 
 Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
@@ -190,11 +196,7 @@ Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Unknown return type"));
     const EvaluationGuard guard(m_id, this, frame.get());
     Vm::Evaluator evaluator(frame);
-    const Vm::Word* begin = m_instructions.data();
-    // The tag runs as a no-op: skip it unless it would be refused.
-    if (begin != nullptr && begin->opcode() == 0 && (begin->bytes[1] & 0xC0) == 0)
-        ++begin;
-    evaluator.execute(begin, m_instructions.data() + m_instructions.size());
+    evaluator.run(m_program);
     if (evaluator.topIndex() < 0)
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula left no value"));
     const Vm::Slot top = evaluator.topSlot();

@@ -6,6 +6,7 @@
 #include "Db/Storage/FormulaRecord.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Expression.h"
+#include "Db/Vm/Program.h"
 #include "Db/Vm/Word.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
@@ -110,8 +111,10 @@ public:
     // the value left on top as the tag's result type says: Int64 (0), Uint64
     // (1) or Double (2), the bits taken as they are. A formula without words
     // has result type 0. Throws Lang::Exception "Unknown return type" for any
-    // other type, checked first, and "Formula left no value" when the run
-    // leaves the stack empty; the evaluator's exceptions pass through. A
+    // other type, checked first, then the refusal of words that did not pass
+    // the check made when they were loaded, compiled or set (Vm::Program),
+    // and "Formula left no value" when the run leaves the stack empty; the
+    // evaluator's exceptions pass through. A
     // formula (known by its id when it has one) already being evaluated with
     // the same frame on this thread throws "Formula evaluation is circular".
     // The formula is not changed.
@@ -121,6 +124,9 @@ protected:
     ~Formula();
 
 private:
+    // Checks the words as they now are, for evaluate.
+    void checkInstructions();
+
     // Orders records by their own id.
     struct ById {
         bool operator()(const FormulaRecord& a, const FormulaRecord& b) const noexcept { return a.id < b.id; }
@@ -130,6 +136,7 @@ private:
     std::int32_t m_id;                           // formula id, or no id
     std::set<FormulaRecord, ById> m_records;     // the stored chunks, as last loaded or committed
     Instructions m_instructions;                 // byte code
+    Vm::Program m_program;                       // m_instructions, checked and decoded
     bool m_modified = false;                     // words replaced since the last load or commit
 };
 

@@ -32,7 +32,10 @@
 #include "Variant/Atom.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Db {
 
@@ -151,6 +154,34 @@ public:
     // bytes.
     bool readPlainDouble(std::int32_t id, double& value);
 
+    // Where the bits of a double of 64 bits, packed low to high and
+    // little-endian, lie in a frame's bytes.
+    struct RawDoublePlace {
+        const std::uint8_t* bytes; // the byte of its first bit; null for no place
+        std::uint32_t shift;       // that bit within the byte
+
+        // REQUIRES: bytes is set and the frame's buffer is as it was when
+        // the place was found.
+        double read() const
+        {
+            // The 64 bits from a bit inside a byte reach into a ninth byte,
+            // which then lies inside the window.
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, bytes, sizeof bits);
+            if (shift != 0)
+                bits = (bits >> shift) | (std::uint64_t{bytes[8]} << (64 - shift));
+            return std::bit_cast<double>(bits);
+        }
+    };
+    // Writes to places[k], for each of the count member ids, the place
+    // readPlainDouble reads the member straight from: set for a plain member
+    // that is such a double and lies inside the buffer, the check of the
+    // layout generation and the buffer's length made once for all; no place
+    // for any other (a read through readPlainDouble or the frames decides
+    // it). A place is valid while the frame shows the same buffer and field
+    // and no schema is edited.
+    void placeRawDoubles(const std::int32_t* ids, std::size_t count, RawDoublePlace* places);
+
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
     // The element index an element field records; -1 for another field.
@@ -243,6 +274,7 @@ private:
         std::uint32_t kind = 0;    // the storage kind it unpacks as
         unsigned flags = 0;        // the bit buffer's packing flags
         bool rawDouble = false;    // a double whose 64 bits are its bytes' own
+        std::uint32_t rawOffset = unknown; // offset for a raw double, else unknown
         bool known = false;        // the entry holds a place
     };
     // The place of plain member id when its bits lie inside the buffer, else
@@ -255,8 +287,9 @@ private:
     void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
     // readPlainDouble for a member not yet placed or not a raw double.
     [[gnu::noinline]] bool readPlainValueAsDouble(std::int32_t id, double& value);
-    // The raw double at place. REQUIRES: its bits lie inside the buffer.
-    void readRawDouble(const PlainMember& place, double& value) const;
+    // Where the raw double at place lies. REQUIRES: its bits lie inside the
+    // buffer.
+    RawDoublePlace rawDoublePlace(const PlainMember& place) const;
 
     // Forgets every place kept.
     void forgetPlainMembers() noexcept;

@@ -239,18 +239,11 @@ bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
     return true;
 }
 
-[[gnu::always_inline]] inline void ContextFrame::readRawDouble(const PlainMember& place, double& value) const
+[[gnu::always_inline]] inline ContextFrame::RawDoublePlace ContextFrame::rawDoublePlace(const PlainMember& place) const
 {
-    // Bit i of the window is bit i % 8 of byte i / 8: the 64 bits from a bit
-    // inside a byte reach into a ninth byte, which then lies inside the window.
-    const std::uint8_t* const bytes = m_buffer.data();
+    // Bit i of the window is bit i % 8 of byte i / 8.
     const std::uint32_t bit = m_buffer.dataBit() + place.offset;
-    const std::uint32_t shift = bit % 8;
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, bytes + bit / 8, sizeof bits);
-    if (shift != 0)
-        bits = (bits >> shift) | (std::uint64_t{bytes[bit / 8 + 8]} << (64 - shift));
-    value = std::bit_cast<double>(bits);
+    return {m_buffer.data() + bit / 8, bit % 8};
 }
 
 // A raw double already placed is read without a call, so that the read
@@ -266,7 +259,7 @@ bool ContextFrame::readPlainDouble(std::int32_t id, double& value)
     const std::uint32_t available = m_buffer.length();
     if (place.offset > available || place.length > available - place.offset)
         return false;
-    readRawDouble(place, value);
+    value = rawDoublePlace(place).read();
     return true;
 }
 
@@ -281,8 +274,39 @@ bool ContextFrame::readPlainValueAsDouble(std::int32_t id, double& value)
         value = atom.getDouble();
         return true;
     }
-    readRawDouble(*place, value);
+    value = rawDoublePlace(*place).read();
     return true;
+}
+
+void ContextFrame::placeRawDoubles(const std::int32_t* ids, std::size_t count, RawDoublePlace* places)
+{
+    // A raw double takes 64 bits.
+    const std::uint32_t available = m_buffer.length();
+    if (available < 64 || !mayLayOutPlainMember()) {
+        std::fill_n(places, count, RawDoublePlace{nullptr, 0});
+        return;
+    }
+    const std::uint64_t generation = LayoutGeneration::current();
+    if (generation != m_plainGeneration) [[unlikely]] {
+        forgetPlainMembers();
+        m_plainGeneration = generation;
+    }
+    // No raw double starts at unknown, which is above it.
+    const std::uint32_t lastStart = available - 64;
+    const std::uint8_t* const bytes = m_buffer.data();
+    const std::uint32_t first = m_buffer.dataBit();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t id = ids[k];
+        const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
+        if (!place->known || place->id != id) [[unlikely]]
+            place = addPlainMember(id);
+        if (place != nullptr && place->rawOffset <= lastStart) {
+            const std::uint32_t bit = first + place->rawOffset;
+            places[k] = {bytes + bit / 8, bit % 8};
+        } else {
+            places[k] = {nullptr, 0};
+        }
+    }
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const

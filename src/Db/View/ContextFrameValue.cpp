@@ -87,6 +87,7 @@ const ContextFrame::PlainMember* ContextFrame::addPlainMember(std::int32_t id)
     found.kind = storageKind(*member);
     found.flags = packFlags(*member);
     found.rawDouble = found.kind == Lang::Atom::Double && found.length == 64 && (found.flags & 3) == 0;
+    found.rawOffset = found.rawDouble ? found.offset : unknown;
     found.known = true;
     PlainMember& slot = m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
     slot = found;

@@ -32,13 +32,6 @@ void Evaluator::execute(const Word* begin, const Word* end)
     m_end = savedEnd;
 }
 
-Slot Evaluator::topSlot() const
-{
-    if (m_top < 0)
-        stackUnderflow();
-    return {m_stack[m_top]};
-}
-
 void Evaluator::stackOverflow() { LANG_THROW("Db::Vm::Evaluator::push", Lang::Exception("Stack overflow")); }
 
 void Evaluator::stackUnderflow() { LANG_THROW("Db::Vm::Evaluator::pop", Lang::Exception("Stack underflow")); }
@@ -49,6 +42,12 @@ void Evaluator::invalid(Evaluator&, Word)
 }
 
 void Evaluator::nop(Evaluator&, Word) {}
+
+bool Evaluator::hasBehaviour(Word word)
+{
+    const std::size_t cell = word.cell();
+    return cell < cellCount && handlers[cell] != &invalid;
+}
 
 constexpr std::array<Evaluator::Handler, cellCount> Evaluator::makeHandlers()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Db/Vm/Program.h"
 #include "Db/Vm/Slot.h"
 #include "Db/Vm/Word.h"
 #include "Rc/Pointer.h"
@@ -24,9 +25,10 @@ namespace Db::Vm {
 // unsigned integer or a double. One evaluator lives for one evaluation, on
 // the caller's stack; it allocates nothing.
 //
-// Byte code comes back from database files, so every word is checked as it
-// runs: malformed code throws Lang::Exception and never reads outside the
-// words given to execute, the stack or the registers.
+// Byte code comes back from database files, so execute checks every word as
+// it runs, and run takes words checked once beforehand (Program): malformed
+// code throws Lang::Exception and never reads outside the words, the stack or
+// the registers.
 //   "Invalid Instruction"  a word outside the dispatch tables or in a cell
 //                          without behaviour, a 64-bit immediate whose
 //                          extension word is not in the run, a jump or switch
@@ -68,11 +70,27 @@ public:
     // base frame when it ends.
     void execute(const Word* begin, const Word* end);
 
+    // Runs program, whose words were checked once (Program), without checks
+    // per word: words that did not pass throw their refusal before any word
+    // runs. Otherwise the values, failures and frames are those of execute
+    // over the program's words. REQUIRES: nothing has run on this evaluator;
+    // program outlives the run.
+    void run(const Program& program);
+
+    // Whether the word has a behaviour here: a dispatch cell that is not the
+    // invalid one.
+    static bool hasBehaviour(Word word);
+
     // The index of the top slot, -1 when the stack is empty.
     std::int32_t topIndex() const { return m_top; }
 
     // The top slot; "Stack underflow" when the stack is empty.
-    Slot topSlot() const;
+    Slot topSlot() const
+    {
+        if (m_top < 0)
+            stackUnderflow();
+        return {m_stack[m_top]};
+    }
 
 private:
     // Receives the evaluator and a copy of the word being run; the current
@@ -87,6 +105,11 @@ private:
     static constexpr std::size_t dispatchSize = 256 * 32;
     static const std::array<Handler, dispatchSize> dispatch;
     static constexpr std::array<Handler, dispatchSize> makeDispatch();
+
+    // Runs the word of step through its handler, over the stack below sp;
+    // returns the step that runs next. The handler's stack ends at m_top.
+    [[gnu::noinline]] const Program::Step* runHandler(const Program& program, const Program::Step* step,
+                                                     const std::uint64_t* sp);
 
     [[noreturn]] static void stackOverflow();
     [[noreturn]] static void stackUnderflow();

@@ -33,10 +33,8 @@ void FunctionIdEnumerationTraits::call(FunctionId id, double* arguments)
     case 0: arguments[0] = std::log10(a); break;
     case 1: arguments[0] = std::pow(a, arguments[1]); break;
     case 2: arguments[0] = std::sqrt(a); break;
-    // Written as comparisons: with a NaN either way the first argument wins,
-    // which std::fmin and std::fmax do not give.
-    case 3: arguments[0] = a > arguments[1] ? arguments[1] : a; break;
-    case 4: arguments[0] = arguments[1] > a ? arguments[1] : a; break;
+    case 3: arguments[0] = minimum(a, arguments[1]); break;
+    case 4: arguments[0] = maximum(a, arguments[1]); break;
     case 5: arguments[0] = std::log(a); break;
     case 6: arguments[0] = std::sin(a); break;
     case 7: arguments[0] = std::cos(a); break;

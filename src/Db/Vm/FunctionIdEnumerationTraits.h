@@ -53,6 +53,12 @@ struct FunctionIdEnumerationTraits {
     // Lang::OutOfRangeException "functionId (id) out of range", arguments
     // unchanged.
     static void call(FunctionId id, double* arguments);
+
+    // min and max as call gives them: written as comparisons, so that with a
+    // NaN either way the first argument wins, which std::fmin and std::fmax
+    // do not give.
+    static double minimum(double a, double b) { return a > b ? b : a; }
+    static double maximum(double a, double b) { return b > a ? b : a; }
 };
 
 } // namespace Db::Vm

@@ -122,4 +122,20 @@ TEST_F(FormulaEvaluateTest, SetInstructionsReplacesTheWords)
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), uint64(3));
 }
 
+// The words are checked whenever they are replaced, and words that fail are
+// refused before any of them runs.
+TEST_F(FormulaEvaluateTest, WordsAreCheckedWhenSet)
+{
+    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(0) + constI(1));
+    EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(1));
+    formula->setInstructions(tag(0) + word(5, 0x00));
+    EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
+              Testing::Thrown("Stack underflow", "Db::Vm::Evaluator::pop"));
+    formula->setInstructions(tag(0) + constI(1) + word(8, 0x10, 0, 0) + word(32, 0x00));
+    EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
+              Testing::Thrown("Invalid Instruction", "Db::Vm::Evaluator::invalid"));
+    formula->setInstructions(tag(0) + constI(2));
+    EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(2));
+}
+
 } // namespace

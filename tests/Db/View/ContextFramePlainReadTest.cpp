@@ -19,6 +19,14 @@ using Testing::withId;
 namespace {
 
 // The value as kind and bits, doubles by their bits.
+// The raw double place of member id, found once as an evaluation finds it.
+ContextFrame::RawDoublePlace placeOf(const Rc::Pointer<ContextFrame>& frame, std::int32_t id)
+{
+    ContextFrame::RawDoublePlace place{};
+    frame->placeRawDoubles(&id, 1, &place);
+    return place;
+}
+
 std::string exact(const Lang::Atom& value)
 {
     if (value.kind() == Lang::Atom::Double)
@@ -79,6 +87,15 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
                     EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
                         << name;
+                    // From a place found once: only doubles of 64 bits low to
+                    // high and little-endian have one.
+                    const ContextFrame::RawDoublePlace place = placeOf(top, 2);
+                    ASSERT_EQ(place.bytes != nullptr, width.type == 12 && flags == 0) << name;
+                    if (place.bytes != nullptr) {
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(place.read()),
+                                  std::bit_cast<std::uint64_t>(framed.getDouble()))
+                            << name;
+                    }
                     // As a double first, placing the member, then from the place kept.
                     const Rc::Pointer<ContextFrame> fresh =
                         Testing::recordFrame(record(lead, width.type, length, flags), bytes);
@@ -162,17 +179,32 @@ TEST_F(ContextFramePlainReadTest, DoublesFollowTheViewsFirstBit)
             EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
                       std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()))
                 << name;
+            ASSERT_NE(placeOf(top, 2).bytes, nullptr) << name;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(placeOf(top, 2).read()), std::bit_cast<std::uint64_t>(real))
+                << name;
             // A window cut from inside another, starting in the middle of a byte.
             top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, 0).slice(first + 3, 120, true));
             ASSERT_TRUE(top->readPlainDouble(2, real)) << name << " slice";
             EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
                       std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()))
                 << name << " slice";
+            ASSERT_NE(placeOf(top, 2).bytes, nullptr) << name << " slice";
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(placeOf(top, 2).read()), std::bit_cast<std::uint64_t>(real))
+                << name << " slice";
         }
         // Too short for the double: left to its frame.
         top->setBuffer(Bit::Buffer::fromBits(wide.data(), static_cast<std::uint32_t>(lead) + 63, 0));
         double real = 0.0;
         EXPECT_FALSE(top->readPlainDouble(2, real));
+        EXPECT_EQ(placeOf(top, 2).bytes, nullptr);
+        // A place for each member asked for, none for one that is not plain.
+        top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, 0));
+        const std::int32_t ids[] = {2, 9, 2};
+        ContextFrame::RawDoublePlace places[3];
+        top->placeRawDoubles(ids, 3, places);
+        EXPECT_NE(places[0].bytes, nullptr);
+        EXPECT_EQ(places[1].bytes, nullptr);
+        EXPECT_EQ(places[2].bytes, places[0].bytes);
     }
 }
 
@@ -224,8 +256,10 @@ TEST_F(ContextFramePlainReadTest, PlacesFollowSchemaEdits)
         const std::string name = "lead type " + std::to_string(edit.leadType);
         ASSERT_EQ(top->readPlainDouble(2, real), edit.inside) << name;
         ASSERT_EQ(top->readPlainMember(2, value), edit.inside) << name;
+        ASSERT_EQ(placeOf(top, 2).bytes != nullptr, edit.inside) << name;
         if (!edit.inside)
             continue;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(placeOf(top, 2).read()), std::bit_cast<std::uint64_t>(real)) << name;
         std::uint64_t expected = 0;
         std::memcpy(&expected, bytes.data() + edit.firstByte, 8);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(real), expected) << name;

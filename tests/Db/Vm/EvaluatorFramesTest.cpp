@@ -6,6 +6,7 @@
 
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Vm/Evaluator.h"
+#include "Db/Vm/Program.h"
 #include "Lang/Exception.h"
 #include "Support/Thrown.h"
 
@@ -72,12 +73,17 @@ protected:
     Testing::Schema schema{database.get()};
 };
 
-// The top slot as the type asks, or the message thrown and its site.
-std::string run(const Rc::Pointer<ContextFrame>& frame, const std::vector<Word>& words, char as = 'i')
+// The top slot as the type asks, or the message thrown and its site; the
+// words run word by word, or checked once (Db::Vm::Program).
+std::string run(const Rc::Pointer<ContextFrame>& frame, const std::vector<Word>& words, char as = 'i',
+                bool checkedOnce = false)
 {
     try {
         Db::Vm::Evaluator evaluator(frame);
-        evaluator.execute(words.data(), words.data() + words.size());
+        if (checkedOnce)
+            evaluator.run(Db::Vm::Program(words));
+        else
+            evaluator.execute(words.data(), words.data() + words.size());
         const Db::Vm::Slot top = evaluator.topSlot();
         return as == 'u' ? std::to_string(top.asUint64())
                : as == 'f' ? std::to_string(top.asDouble())
@@ -131,8 +137,44 @@ TEST_F(EvaluatorFramesTest, WordRuns)
          "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
         {"index without one on the stack", top, {field(0, 2, 5)}, 'i', "Stack underflow @ Db::Vm::Evaluator::pop"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(run(c.frame, c.words, c.as), c.result) << c.name;
+        EXPECT_EQ(run(c.frame, c.words, c.as, true), c.result) << c.name << ", checked once";
+    }
+}
+
+// Doubles read straight from the record's bytes when checked once: at the
+// frame the run started from, and through the frames after a navigation, a
+// parent or an object.
+TEST_F(EvaluatorFramesTest, CheckedDoubleReadsAgreeWithReadsWordByWord)
+{
+    constexpr std::int32_t float64 = 12; // the built-in type id
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "D");
+    type->addField(withId(schema.field("lead", Builtin::Uint8, 3), 1));
+    type->addField(withId(schema.field("x", float64), 2));
+    type->addField(withId(schema.field("i", Builtin::Int32), 3));
+    const Rc::Pointer<Db::Type> inner = schema.type(Db::TYPE_CLASS_STRUCT, "E");
+    inner->addField(withId(schema.field("y", float64), 11));
+    type->addField(withId(schema.field("e", inner), 4));
+    const std::vector<std::uint8_t> data = {0x9C, 0xF1, 0x5A, 0x87, 0xE3, 0x3D, 0xB6, 0x42, 0xC9, 0x7F, 0x18,
+                                            0xA5, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0x00};
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, data);
+    const Rc::Pointer<ContextFrame> e = member(top, "e");
+    const Word add = Word::instruction(5, 0x02);
+    const std::vector<std::vector<Word>> programs = {
+        {field(2, 0, 2)},
+        {field(2, 0, 2), field(2, 0, 2), add},
+        {field(2, 0, 3), field(2, 0, 2), add},
+        {field(2, 4, 4), field(2, 1, 11), field(2, 0, 2), add},
+        {field(2, 0, 1), field(2, 0, 9)},
+    };
+    for (const std::vector<Word>& words : programs)
+        EXPECT_EQ(run(top, words, 'f', true), run(top, words, 'f')) << words.size();
+    EXPECT_EQ(run(e, {field(2, 0, parent), field(2, 0, 2)}, 'f', true), run(e, {field(2, 0, parent), field(2, 0, 2)}, 'f'));
+    EXPECT_EQ(run(e, {field(2, 0, 11)}, 'f', true), run(e, {field(2, 0, 11)}, 'f'));
+    // Cut short by the buffer's end: read through the frame.
+    const Rc::Pointer<ContextFrame> cut = recordFrame(type, {1, 2, 3, 4});
+    EXPECT_EQ(run(cut, {field(2, 0, 2)}, 'f', true), run(cut, {field(2, 0, 2)}, 'f'));
 }
 
 TEST_F(EvaluatorFramesTest, WithoutFrameFieldAccessThrowsCleanly)

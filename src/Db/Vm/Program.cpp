@@ -1,0 +1,490 @@
+#include "Db/Vm/Program.h"
+
+#include "Db/Vm/Evaluator.h"
+#include "Db/Vm/FunctionId.h"
+#include "Db/Vm/Immediates.h"
+#include "Db/Vm/Opcode.h"
+#include "Lang/Exception.h"
+#include "Lang/NullPointerException.h"
+#include "Lang/Throw.h"
+#include "Lang/Truncation.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace Db::Vm {
+
+namespace {
+
+// The field access flags and the id of the enclosing value (EvaluatorFrames.cpp).
+constexpr std::uint16_t objectFlag = 1;
+constexpr std::uint16_t indexedFlag = 2;
+constexpr std::uint16_t navigateFlag = 4;
+constexpr std::uint32_t parentId = 0x80000000;
+
+// Byte 4 of a conditional jump.
+constexpr std::uint8_t jumpWhenZero = 0x01;
+constexpr std::uint8_t keepCondition = 0x02;
+
+// The cast handlers by operand type and form, whose names a bad cast target
+// is refused with.
+const char* castHandler(std::uint8_t type, std::uint8_t form)
+{
+    static const char* const names[3][3] = {
+        {"Db::Vm::Evaluator::iCast", "Db::Vm::Evaluator::iCastImm", "Db::Vm::Evaluator::iCastImm64"},
+        {"Db::Vm::Evaluator::uCast", "Db::Vm::Evaluator::uCastImm", "Db::Vm::Evaluator::uCastImm64"},
+        {"Db::Vm::Evaluator::fCast", "Db::Vm::Evaluator::fCastImm", "Db::Vm::Evaluator::fCastImm64"},
+    };
+    return names[type][form == formStack ? 0 : form - 1];
+}
+
+std::uint64_t truncated(double value) { return static_cast<std::uint64_t>(Lang::truncateToInt64(value)); }
+
+// What the paths that reach one word have in common: the values of the
+// stack, lowest and highest, and the registers each of them stored.
+struct Reach {
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = -1;
+    std::uint32_t stored = 0;
+
+    bool reached() const { return high >= 0; }
+    void join(std::int32_t lowest, std::int32_t highest, std::uint32_t registers)
+    {
+        stored = reached() ? stored & registers : registers;
+        low = std::min(low, lowest);
+        high = std::max(high, highest);
+    }
+};
+
+using Op = Program::Op;
+
+// The stack and immediate forms of one binary operation.
+struct Binary {
+    Op stack;
+    Op constant;
+};
+
+// The decoded form of the binary operations that run inline, by opcode and
+// operand type; generic for the others.
+Binary binaryOf(Opcode opcode, std::uint8_t type)
+{
+    const bool real = type == typeF;
+    const bool unsignedType = type == typeU;
+    switch (opcode) {
+    case Opcode::add:
+        return real ? Binary{Op::fAdd, Op::fAddK} : Binary{Op::iAdd, Op::iAddK};
+    case Opcode::subtract:
+        return real ? Binary{Op::fSub, Op::fSubK} : Binary{Op::iSub, Op::iSubK};
+    case Opcode::multiply:
+        return real ? Binary{Op::fMul, Op::fMulK} : Binary{Op::iMul, Op::iMulK};
+    case Opcode::divide:
+        return real ? Binary{Op::fDiv, Op::fDivK} : Binary{Op::generic, Op::generic};
+    case Opcode::bitAnd:
+        return {Op::iAnd, Op::iAndK};
+    case Opcode::bitOr:
+        return {Op::iOr, Op::iOrK};
+    case Opcode::bitXor:
+        return {Op::iXor, Op::iXorK};
+    case Opcode::equal:
+        return real ? Binary{Op::fEq, Op::fEqK} : Binary{Op::iEq, Op::iEqK};
+    case Opcode::notEqual:
+        return real ? Binary{Op::fNe, Op::fNeK} : Binary{Op::iNe, Op::iNeK};
+    case Opcode::less:
+        return real ? Binary{Op::fLt, Op::fLtK} : unsignedType ? Binary{Op::uLt, Op::uLtK} : Binary{Op::iLt, Op::iLtK};
+    case Opcode::greater:
+        return real ? Binary{Op::fGt, Op::fGtK} : unsignedType ? Binary{Op::uGt, Op::uGtK} : Binary{Op::iGt, Op::iGtK};
+    case Opcode::lessEqual:
+        return real ? Binary{Op::fLe, Op::fLeK} : unsignedType ? Binary{Op::uLe, Op::uLeK} : Binary{Op::iLe, Op::iLeK};
+    case Opcode::greaterEqual:
+        return real ? Binary{Op::fGe, Op::fGeK} : unsignedType ? Binary{Op::uGe, Op::uGeK} : Binary{Op::iGe, Op::iGeK};
+    case Opcode::logicalAnd:
+        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iAndL, Op::iAndLK};
+    case Opcode::logicalOr:
+        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iOrL, Op::iOrLK};
+    default:
+        return {Op::generic, Op::generic};
+    }
+}
+
+// The right operand of a binary operation's 32-bit immediate as the
+// evaluator's handler reads it.
+std::uint64_t binaryImmediate(Opcode opcode, std::uint8_t type, std::uint32_t immediate)
+{
+    if (type == typeF)
+        return realImmediateBits(immediate);
+    switch (opcode) {
+    case Opcode::shiftRight:
+    case Opcode::shiftLeft:
+    case Opcode::logicalAnd:
+    case Opcode::logicalOr:
+        return immediate; // as it stands
+    default:
+        return type == typeU ? zeroExtended(immediate) : signExtended(immediate);
+    }
+}
+
+// The value a constant word (opcode 1, forms 2 and 3) pushes; value is its
+// 32-bit operand or its extension word.
+std::uint64_t constantOf(std::uint8_t type, std::uint8_t form, std::uint16_t target, std::uint64_t value)
+{
+    const std::uint32_t immediate = static_cast<std::uint32_t>(value);
+    if (form == formImm) {
+        if (type == typeI)
+            return target == typeI   ? signExtended(immediate)
+                   : target == typeU ? zeroExtended(immediate)
+                                     : bitsOf(static_cast<double>(static_cast<std::int32_t>(immediate)));
+        if (type == typeU)
+            return target == typeF ? bitsOf(static_cast<double>(immediate)) : zeroExtended(immediate);
+        return target == typeF ? bitsOf(widened(immediate)) : truncated(widened(immediate));
+    }
+    if (type == typeI)
+        return target == typeF ? bitsOf(static_cast<double>(signedOf(value))) : value;
+    if (type == typeU)
+        return target == typeF ? bitsOf(static_cast<double>(value)) : value;
+    return target == typeF ? value : truncated(realOf(value));
+}
+
+// The value a unary operation's immediate form (forms 2 and 3) pushes.
+std::uint64_t unaryConstantOf(Opcode opcode, std::uint8_t type, std::uint8_t form, std::uint64_t value)
+{
+    const std::uint32_t immediate = static_cast<std::uint32_t>(value);
+    switch (opcode) {
+    case Opcode::negate:
+        if (type == typeF)
+            return bitsOf(-(form == formImm ? widened(immediate) : realOf(value)));
+        if (form == formImm64)
+            return 0 - value;
+        return type == typeU ? 0 - signExtended(immediate) : signExtended(0u - immediate);
+    case Opcode::complement:
+        return form == formImm ? ~zeroExtended(immediate) : ~value;
+    default: // logicalNot
+        return truth((form == formImm ? zeroExtended(immediate) : value) == 0);
+    }
+}
+
+bool isIntToDouble(const Word& w)
+{
+    return w.opcode() == static_cast<std::uint8_t>(Opcode::cast) && w.bytes[1] == typeI && w.operand16() == typeF;
+}
+
+} // namespace
+
+// Follows the paths through the words and decodes each word that one
+// reaches, in word order: a word is decoded once every path to it is known.
+class Program::Checker {
+public:
+    explicit Checker(Program& program)
+        : m_program(program), m_words(program.m_words), m_size(static_cast<std::int32_t>(m_words.size())),
+          m_reach(m_words.size() + 1)
+    {
+    }
+
+    void run()
+    {
+        if (m_size > 0)
+            m_reach[0].join(0, 0, 0);
+        for (std::int32_t at = 0; at < m_size; ++at) {
+            const Reach& reach = m_reach[static_cast<std::size_t>(at)];
+            m_stored = reach.stored;
+            if (reach.reached() && !decode(at))
+                return;
+        }
+    }
+
+private:
+    bool refuse(Refusal refusal)
+    {
+        m_program.m_refusal = refusal;
+        return false;
+    }
+
+    // The stack at word at takes needs values off and then puts pushes on;
+    // false, refused, when some path has fewer or ends with more than 64.
+    bool stack(std::int32_t at, std::int32_t needs, std::int32_t pushes)
+    {
+        const Reach& depths = m_reach[static_cast<std::size_t>(at)];
+        if (depths.low < needs)
+            return refuse(Refusal::underflow);
+        if (depths.high - needs + pushes > Evaluator::stackSize)
+            return refuse(Refusal::overflow);
+        m_low = depths.low - needs + pushes;
+        m_high = depths.high - needs + pushes;
+        return true;
+    }
+
+    // The paths from word at go on at index target with the stack left by
+    // the last stack().
+    void reach(std::int32_t target) { m_reach[static_cast<std::size_t>(target)].join(m_low, m_high, m_stored); }
+
+    // Whether a jump whose offset counts from from lands inside the words.
+    bool lands(std::int32_t from, std::int32_t offset) const { return offset >= 0 && offset <= m_size - from; }
+
+    void load(std::uint8_t number)
+    {
+        if ((m_stored >> number & 1) == 0)
+            m_program.m_unsetRegisters |= std::uint32_t{1} << number;
+    }
+    void store(std::uint8_t number) { m_stored |= std::uint32_t{1} << number; }
+
+    bool decode(std::int32_t at);
+    bool decodeJump(std::int32_t at, Step& step);
+    bool decodeSwitch(std::int32_t at, Step& step);
+    bool decodeField(std::int32_t at, Step& step);
+
+    Program& m_program;
+    const std::vector<Word>& m_words;
+    const std::int32_t m_size;
+    std::vector<Reach> m_reach; // per word, and for the end
+    std::int32_t m_low = 0;     // the stack after the word being decoded, on its lowest path
+    std::int32_t m_high = 0;    // and on its highest
+    std::uint32_t m_stored = 0; // the registers every path has stored after it
+};
+
+bool Program::Checker::decode(std::int32_t at)
+{
+    const Word word = m_words[static_cast<std::size_t>(at)];
+    Step& step = m_program.m_steps[static_cast<std::size_t>(at)];
+    step.word = word;
+    step.op = Op::generic;
+    if (!Evaluator::hasBehaviour(word))
+        return refuse(Refusal::invalid);
+    const auto opcode = static_cast<Opcode>(word.opcode());
+    const std::uint8_t type = word.operandType();
+    const std::uint8_t form = word.form();
+    // A 64-bit immediate's extension word; nop's form 3 takes none.
+    const bool extended = form == formImm64 && opcode != Opcode::nop;
+    std::uint64_t operand = word.operand32();
+    if (extended) {
+        if (at + 1 >= m_size)
+            return refuse(Refusal::invalid);
+        operand = m_words[static_cast<std::size_t>(at) + 1].bits();
+        step.length = 2;
+    }
+
+    std::int32_t needs = 0;
+    std::int32_t pushes = 0;
+    switch (opcode) {
+    case Opcode::nop:
+        step.op = Op::nop;
+        break;
+    case Opcode::cast:
+        if (form == formRegister) {
+            if (word.bytes[7] >= Evaluator::registerCount)
+                return refuse(Refusal::invalid);
+            step.op = Op::loadRegister;
+            step.number = word.bytes[7];
+            load(step.number);
+            pushes = 1;
+            break;
+        }
+        if (word.operand16() > typeF) {
+            m_program.m_refuser = castHandler(type, form);
+            return refuse(Refusal::badCast);
+        }
+        if (form == formStack) {
+            const bool toReal = word.operand16() == typeF;
+            step.op = type == typeF ? (toReal ? Op::nop : Op::fToI) : !toReal ? Op::nop : type == typeI ? Op::iToF : Op::uToF;
+            needs = pushes = 1;
+            break;
+        }
+        step.op = Op::push;
+        step.value = constantOf(type, form, word.operand16(), operand);
+        // A constant of a double operation: the push and the cast after it
+        // run as one, with the cast's result.
+        if (form == formImm && type == typeI && word.operand16() == typeI && at + 1 < m_size &&
+            isIntToDouble(m_words[static_cast<std::size_t>(at) + 1])) {
+            step.value = constantOf(type, form, typeF, operand);
+            step.length = 2;
+            // The cast is reached, as its own step, from the constant alone.
+            pushes = 1;
+            if (!stack(at, 0, 1))
+                return false;
+            reach(at + 1);
+            return true;
+        }
+        pushes = 1;
+        break;
+    case Opcode::negate:
+    case Opcode::complement:
+    case Opcode::logicalNot:
+        if (form != formStack) {
+            step.op = Op::push;
+            step.value = unaryConstantOf(opcode, type, form, operand);
+            pushes = 1;
+            break;
+        }
+        step.op = opcode == Opcode::negate ? (type == typeF ? Op::fNeg : Op::iNeg)
+                  : opcode == Opcode::logicalNot ? Op::notL
+                                                 : Op::generic;
+        needs = pushes = 1;
+        break;
+    case Opcode::increment:
+    case Opcode::decrement:
+        needs = pushes = 1;
+        break;
+    case Opcode::jump:
+        return decodeJump(at, step);
+    case Opcode::switchCase:
+        return decodeSwitch(at, step);
+    case Opcode::getField:
+        return decodeField(at, step);
+    case Opcode::getAttribute:
+        pushes = 1;
+        break;
+    case Opcode::getGlobal:
+        break; // the global's view becomes the top frame
+    case Opcode::call: {
+        const FunctionId id(static_cast<std::int32_t>(word.operand32() & 0xFFFF));
+        const FunctionId::Info* const info = FunctionId::getInfo(id);
+        m_program.m_function = id.value();
+        if (info == nullptr)
+            return refuse(Refusal::noFunction);
+        if (m_reach[static_cast<std::size_t>(at)].low < static_cast<std::int32_t>(info->argumentCount))
+            return refuse(Refusal::fewArguments);
+        static constexpr Op inlined[] = {Op::call, Op::call, Op::sqrt, Op::min, Op::max};
+        step.op = static_cast<std::size_t>(id.value()) < std::size(inlined) ? inlined[id.value()] : Op::call;
+        step.number = static_cast<std::uint8_t>(info->argumentCount);
+        step.value = static_cast<std::uint64_t>(id.value());
+        needs = static_cast<std::int32_t>(info->argumentCount);
+        pushes = 1;
+        break;
+    }
+    case Opcode::mov:
+        if (word.bytes[4] >= Evaluator::registerCount)
+            return refuse(Refusal::invalid);
+        step.op = Op::mov;
+        step.number = word.bytes[4];
+        store(step.number);
+        needs = 1;
+        break;
+    default: {
+        // The binary operations: two values, or one and the immediate.
+        const Binary decoded = binaryOf(opcode, type);
+        if (form == formStack) {
+            step.op = decoded.stack;
+            needs = 2;
+        } else {
+            step.op = decoded.constant;
+            step.value = extended ? operand : binaryImmediate(opcode, type, word.operand32());
+            needs = 1;
+        }
+        pushes = 1;
+        break;
+    }
+    }
+    if (!stack(at, needs, pushes))
+        return false;
+    reach(at + step.length);
+    return true;
+}
+
+bool Program::Checker::decodeJump(std::int32_t at, Step& step)
+{
+    const Word& word = step.word;
+    const bool conditional = word.form() == formStack;
+    if (conditional) {
+        const bool keep = (word.bytes[4] & keepCondition) != 0;
+        const bool whenZero = (word.bytes[4] & jumpWhenZero) != 0;
+        step.op = keep ? (whenZero ? Op::keepFalse : Op::keepTrue) : (whenZero ? Op::branchFalse : Op::branchTrue);
+        if (!stack(at, 1, keep ? 1 : 0))
+            return false;
+    } else {
+        step.op = Op::jump;
+        if (!stack(at, 0, 0))
+            return false;
+    }
+    if (!lands(at + 1, word.offset16()))
+        return refuse(Refusal::invalid);
+    step.target = at + 1 + word.offset16();
+    if (conditional)
+        reach(at + 1);
+    reach(step.target);
+    return true;
+}
+
+// The switch word is followed by n case values, then n jump words whose
+// offsets alone count, then the code that runs when no case matches; it
+// runs through the evaluator's handler.
+bool Program::Checker::decodeSwitch(std::int32_t at, Step& step)
+{
+    if (!stack(at, 1, 0))
+        return false;
+    const std::int32_t count = step.word.operand16();
+    const std::int32_t cases = at + 1;
+    if (2 * count > m_size - cases)
+        return refuse(Refusal::invalid);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t jump = cases + count + k;
+        const std::int32_t offset = m_words[static_cast<std::size_t>(jump)].offset16();
+        if (!lands(jump + 1, offset))
+            return refuse(Refusal::invalid);
+        reach(jump + 1 + offset);
+    }
+    reach(cases + 2 * count);
+    return true;
+}
+
+bool Program::Checker::decodeField(std::int32_t at, Step& step)
+{
+    const Word& word = step.word;
+    const std::uint16_t flags = word.operand16();
+    // The parent only navigates; an index is popped before the read.
+    const bool parent = word.operand32() == parentId;
+    const std::int32_t needs = !parent && (flags & indexedFlag) != 0 ? 1 : 0;
+    const std::int32_t pushes = parent || (flags & navigateFlag) != 0 ? 0 : 1;
+    if (!stack(at, needs, pushes))
+        return false;
+    reach(at + 1);
+    if (parent || word.operandType() != typeF || (flags & (objectFlag | indexedFlag | navigateFlag)) != 0)
+        return true;
+    std::vector<std::int32_t>& reads = m_program.m_plainReads;
+    const auto id = static_cast<std::int32_t>(word.operand32());
+    const auto known = std::find(reads.begin(), reads.end(), id);
+    if (known == reads.end() && reads.size() == maxPlainReads)
+        return true;
+    step.op = Op::readDouble;
+    step.number = static_cast<std::uint8_t>(known - reads.begin());
+    if (known == reads.end())
+        reads.push_back(id);
+    return true;
+}
+
+Program::Program() : m_steps(1) {}
+
+Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words.size() + 1)
+{
+    Checker(*this).run();
+    if (!accepted()) {
+        m_steps.assign(1, Step{});
+        m_plainReads.clear();
+        return;
+    }
+    // The output type tag runs as a no-op.
+    if (!m_words.empty() && m_steps.front().op == Op::nop)
+        m_entry = 1;
+}
+
+void Program::throwRefusal() const
+{
+    switch (m_refusal) {
+    case Refusal::none:
+    case Refusal::invalid:
+        break;
+    case Refusal::badCast:
+        LANG_THROW(m_refuser, Lang::Exception("Bad Type Cast Instruction"));
+    case Refusal::noFunction:
+        LANG_THROW("Db::Vm::Evaluator::iCall",
+                   Lang::NullPointerException("Function " + FunctionId(m_function).toString() + " not found"));
+    case Refusal::fewArguments:
+        LANG_THROW("Db::Vm::Evaluator::iCall",
+                   Lang::Exception("Not enough arguments to " + FunctionId(m_function).toString()));
+    case Refusal::underflow:
+        LANG_THROW("Db::Vm::Evaluator::pop", Lang::Exception("Stack underflow"));
+    case Refusal::overflow:
+        LANG_THROW("Db::Vm::Evaluator::push", Lang::Exception("Stack overflow"));
+    }
+    LANG_THROW("Db::Vm::Evaluator::invalid", Lang::Exception("Invalid Instruction"));
+}
+
+} // namespace Db::Vm

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Db/Vm/Word.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Db::Vm {
+
+// The byte code of one formula, checked once and kept pre-decoded for
+// Evaluator::run, which then runs it without checks of its own.
+//
+// The check follows every path through the words from word 0 (jumps go
+// forward, so every path ends at the end of the words) and refuses the
+// words when a word on some path would be refused as it runs: a word without
+// behaviour, a 64-bit immediate without its extension word, a jump or switch
+// target outside the words or backwards, a register above 31, a cast to a
+// type other than i, u and f, a call of an unknown function or with fewer
+// values on the stack than it takes, a pop of an empty stack or a push onto
+// 64 values. Each refusal is the exception the evaluator's per-word checks
+// throw for that word ("Invalid Instruction", "Bad Type Cast Instruction",
+// "Function <id> not found", "Not enough arguments to <id>", "Stack
+// underflow", "Stack overflow"), thrown by refuse() before any word runs;
+// the first such word in word order is the one refused. What only the data
+// decide (a division by zero, a missing field, an attribute id) is left to
+// the run.
+class Program {
+public:
+    // What one decoded instruction does (Evaluator::run). Stack-form
+    // operations take their operands from the stack; the K forms take the
+    // right operand from the step's value.
+    enum class Op : std::uint8_t {
+        end,          // the end of the words: the run stops
+        generic,      // the evaluator's handler for the word
+        nop,          // nothing (a cast to the operand's own type too)
+        push,         // push value (constants, immediates of unary operations)
+        loadRegister, // push register number
+        mov,          // pop into register number
+        readDouble,   // a plain double member: plain read number, else as generic
+        call,         // built-in function value with number arguments
+        sqrt, min, max, // the built-in functions 2, 3 and 4
+        jump,         // go to target
+        branchTrue,   // pop the condition; go to target when it is not zero
+        branchFalse,  // pop the condition; go to target when it is zero
+        keepTrue,     // the condition becomes 0 or 1 and stays; go to target when 1
+        keepFalse,    // the same; go to target when 0
+        iToF, uToF, fToI,
+        iNeg, fNeg, notL,
+        iAdd, iSub, iMul, iAnd, iOr, iXor,
+        iAddK, iSubK, iMulK, iAndK, iOrK, iXorK,
+        fAdd, fSub, fMul, fDiv,
+        fAddK, fSubK, fMulK, fDivK,
+        iEq, iNe, iLt, iGt, iLe, iGe, uLt, uGt, uLe, uGe,
+        iEqK, iNeK, iLtK, iGtK, iLeK, iGeK, uLtK, uGtK, uLeK, uGeK,
+        fEq, fNe, fLt, fGt, fLe, fGe,
+        fEqK, fNeK, fLtK, fGtK, fLeK, fGeK,
+        iAndL, iOrL, iAndLK, iOrLK,
+    };
+
+    // One decoded instruction, at the index of its word.
+    struct Step {
+        Op op = Op::end;          // what runs
+        std::uint8_t length = 1;  // the words it takes: the next step is this many further
+        std::uint8_t number = 0;  // register, argument count or plain read number
+        std::int32_t target = 0;  // the word index a jump goes to
+        std::uint64_t value = 0;  // the constant, the right operand or the function id
+        Word word{};              // the word itself
+    };
+
+    // The most plain double members a program reads without a frame; reads of
+    // further members go through the frames.
+    static constexpr std::size_t maxPlainReads = 8;
+
+    // An empty program: no words, accepted.
+    Program();
+
+    // Checks words and decodes them when they pass; never throws but for
+    // memory.
+    explicit Program(const std::vector<Word>& words);
+
+    // Throws the refusal of words that did not pass; nothing for words that did.
+    void refuse() const
+    {
+        if (m_refusal != Refusal::none) [[unlikely]]
+            throwRefusal();
+    }
+    bool accepted() const noexcept { return m_refusal == Refusal::none; }
+
+    // REQUIRES: accepted(). The step of word 0, or of word 1 when word 0 is a
+    // no-op; steps().back() is the end.
+    const Step* entry() const noexcept { return m_steps.data() + m_entry; }
+    const std::vector<Step>& steps() const noexcept { return m_steps; }
+    // The checked words; a step's index is its word's.
+    const std::vector<Word>& words() const noexcept { return m_words; }
+    // The member ids of the plain double reads, by read number.
+    const std::vector<std::int32_t>& plainReads() const noexcept { return m_plainReads; }
+    // Bit n: some path loads register n before storing it, so that it must
+    // read 0 there.
+    std::uint32_t unsetRegisters() const noexcept { return m_unsetRegisters; }
+
+private:
+    enum class Refusal : std::uint8_t { none, invalid, badCast, noFunction, fewArguments, underflow, overflow };
+
+    class Checker;
+
+    [[noreturn]] void throwRefusal() const;
+
+    std::vector<Word> m_words;             // the words as given
+    std::vector<Step> m_steps;             // one per word and one for the end; unreached words stay end
+    std::vector<std::int32_t> m_plainReads; // member ids of the plain double reads
+    std::uint32_t m_unsetRegisters = 0;    // registers some path loads unstored
+    std::uint32_t m_entry = 0;             // the first step run
+    Refusal m_refusal = Refusal::none;     // why the words were refused
+    const char* m_refuser = nullptr;       // the handler a bad cast is refused from
+    std::int32_t m_function = 0;           // the function of a refused call
+};
+
+} // namespace Db::Vm
