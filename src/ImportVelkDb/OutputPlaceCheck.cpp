@@ -91,10 +91,6 @@ bool checkOutputPlace(const System::Path& output, std::ostream& errors)
             return false;
         }
     }
-    if (Platform::belongsToOtherUser(staging.host)) {
-        errors << refused << quoted(staging.shown) << " was left by another user\n";
-        return false;
-    }
 
     for (std::size_t i = 0; i < replaced.size(); ++i) {
         if (!isLockedByOther(folder.host, replaced[i].host))

@@ -28,6 +28,17 @@ void reportDuplicateKey(cDB2StatusLog* sink, const char* displayName, std::uint3
                  LegacyLevel::warning);
 }
 
+bool runsLinesTogether(const Lang::String& line)
+{
+    // A CR that closes a quoted value (`"text\r"`) is the value's own; one
+    // followed by anything else starts what was meant as the next line.
+    for (std::size_t at = line.find('\r'); at != Lang::String::npos; at = line.find('\r', at + 1)) {
+        if (at + 1 < line.size() && line[at + 1] != '"')
+            return true;
+    }
+    return false;
+}
+
 void reportNotes(cDB2StatusLog* sink, const char* displayName, std::uint32_t line, const Lang::String& text,
                  const LineNotes& notes)
 {

@@ -22,6 +22,10 @@ void reportDuplicateKey(cDB2StatusLog* sink, const char* displayName, std::uint3
 void reportNotes(cDB2StatusLog* sink, const char* displayName, std::uint32_t line, const Lang::String& text,
                  const LineNotes& notes);
 
+// Whether a CR in line runs into more text than the quote that closes a
+// value: the mark of a file whose lines end with CR alone.
+bool runsLinesTogether(const Lang::String& line);
+
 // "?" for a null or empty display name.
 const char* shownName(const char* displayName);
 
@@ -38,8 +42,9 @@ const char* shownName(const char* displayName);
 // "Duplicate key" warning and the later row replaces it, unless
 // keepDuplicates, which adds it after the rows of the same key (REQUIRES:
 // keepDuplicates only with a multimap). A line that reads with notes gets
-// their warnings (also "Carriage return inside line" for a line holding a
-// CR, as in a file whose lines end with CR alone); the row stands as read.
+// their warnings (also "Carriage return inside line" for a line where a CR
+// runs into more text, as in a file whose lines end with CR alone); the row
+// stands as read.
 template <class Row, class Table, class Parse>
 bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const char* displayName,
                      cDB2StatusLog* sink, Parse parse)
@@ -66,7 +71,7 @@ bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const 
         Row row;
         LineNotes notes;
         const bool parsed = line.find('\0') == Lang::String::npos && std::invoke(parse, row, line, notes);
-        notes.carriageReturn = line.find('\r') != Lang::String::npos;
+        notes.carriageReturn = runsLinesTogether(line);
         if (!parsed) {
             reportParsingError(sink, name, number, line);
             result = false;

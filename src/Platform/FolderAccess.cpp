@@ -33,13 +33,6 @@ bool stickyFolderKeeps(const std::string& hostFolder, const std::string& hostNam
     return entry.st_uid != user && folder.st_uid != user;
 }
 
-bool belongsToOtherUser(const std::string& hostName) noexcept
-{
-    const uid_t user = ::geteuid();
-    struct stat entry {};
-    return user != 0 && ::lstat(hostName.c_str(), &entry) == 0 && entry.st_uid != user;
-}
-
 unsigned effectiveUser() noexcept
 {
     return static_cast<unsigned>(::geteuid());

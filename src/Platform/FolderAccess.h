@@ -19,10 +19,6 @@ int folderWriteAccess(const std::string& hostFolder) noexcept;
 // the entry nor the folder belongs to the effective user, who is not root.
 bool stickyFolderKeeps(const std::string& hostFolder, const std::string& hostName) noexcept;
 
-// Whether the entry of that host name exists (not followed when it is a
-// link) and belongs to another user than the effective one, who is not root.
-bool belongsToOtherUser(const std::string& hostName) noexcept;
-
 // The effective user id of this process.
 unsigned effectiveUser() noexcept;
 

@@ -313,7 +313,7 @@ TEST(OutputPath, TheLegacyDirectoryIsReadWhereTheHostLeads)
 
     const ChildResult run = Testing::runProgram({"-velb", "real/inner/../../legacy", "-diag", "out.db"}, options);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.out, Testing::conversionTrace() + Testing::conversionRunText("legacy", "out.db", "Done."));
+    EXPECT_EQ(run.out, Testing::conversionConsole("legacy", "out.db", "Done."));
     EXPECT_EQ(Testing::withoutGuid(Testing::bytesOf(d / "out.db")), Testing::withoutGuid(Testing::goodSampleOutput()));
 }
 

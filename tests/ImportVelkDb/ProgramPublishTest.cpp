@@ -124,11 +124,14 @@ TEST(ProgramPublish, AKilledPublishLeavesAPairTheNextRunOpens)
             EXPECT_TRUE(next.status == 0 || next.out.find("Item already present") != std::string::npos)
                 << next.out << next.errors;
             EXPECT_EQ(next.errors.find("Exception"), std::string::npos) << next.errors;
-            // A run that finishes an ended run's publish says so first.
+            // A run that finishes an ended run's publish says so first, right after its banner.
             const std::string warning = "Warning: An ended run's publish was completed\n   The output \"" +
                                         output.string() + "\" now holds the pair that a run which ended while "
                                         "publishing it wrote\n";
-            EXPECT_EQ(next.out.rfind(warning, 0) == 0, step != Step::Done) << next.out;
+            const std::size_t firstWarning = next.out.find("Warning: ");
+            EXPECT_EQ(firstWarning != std::string::npos && next.out.compare(firstWarning, warning.size(), warning) == 0,
+                      step != Step::Done)
+                << next.out;
             expectWholePairWithTheItem(output);
         }
     }

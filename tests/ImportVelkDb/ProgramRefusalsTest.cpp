@@ -2,7 +2,7 @@
 // as typed and its real cause in one line, ends the run "Failed." with 1 and
 // leaves the output and its folder as they were, in both modes.
 
-#include "ImportVelkDb/StagedOutput.h"
+#include "FilePublish/StagingDirectory.h"
 #include "Platform/FileHandle.h"
 
 #include "ProgramFixture.h"
@@ -74,8 +74,9 @@ const std::vector<RefusalRow>& refusalRows()
          "The output \"<out>\" is locked by another process\n"},
         {"the companion locked by another process", false,
          [](const fs::path& scratch, Place& place) {
-             earlierOutput(scratch, "held", place, "out.bin");
-             Testing::writeBytes(scratch / "held" / "out.db", Testing::goodSampleOutput());
+             fs::create_directories(scratch / "held");
+             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "held" / "out.bin").status, 0);
+             place.typed = "held/out.bin";
              place.held.push_back(lockOf(scratch / "held" / "out.db"));
          },
          "The output's companion \"held/out.db\" is locked by another process\n"},
@@ -100,14 +101,14 @@ const std::vector<RefusalRow>& refusalRows()
         {"another user's staging left in the way", true,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "shared", place);
-             const std::string staging = ImportVelkDb::StagedOutput::directoryName("out.db");
+             const std::string staging = FilePublish::directoryName(65534, "out.db");
              fs::create_directory(scratch / "shared" / staging);
              fs::permissions(scratch / "shared" / staging, fs::perms::owner_all);
              fs::permissions(scratch / "shared", fs::perms::all);
              place.unprivileged = true;
          },
-         "The output \"<out>\" cannot be replaced: \"shared/" +
-             ImportVelkDb::StagedOutput::directoryName("out.db") + "\" was left by another user\n"},
+         "The output \"<out>\" cannot be staged: \"shared/" + FilePublish::directoryName(65534, "out.db") +
+             "\" belongs to the user of id 0, not to this run's user.\n"},
         {"a file-size limit of 1 KiB", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "limit", place);
