@@ -14,13 +14,14 @@ namespace ImportVelkDb {
 //   the folder is sticky and the output, its companion or the staging
 //   directory's name is another user's: '... cannot be replaced: its folder
 //   "<folder>" is sticky and "<entry>" belongs to another user';
-//   the staging directory's name is taken by another user's entry: '...
-//   cannot be replaced: "<entry>" was left by another user';
 //   another process holds the exclusive lock of the output or its
 //   companion: 'The output "<output>" is locked by another process' or 'The
 //   output's companion "<companion>" is locked by another process'.
 // Paths are shown with "/" separators. A folder that does not exist passes:
-// making the output says so. Locks are taken and let go at once.
+// making the output says so; another user's entry at the staging
+// directory's name is refused by the staging, which names its owner. Locks
+// are probed inside the folder, following no link and never waiting, and
+// let go at once.
 bool checkOutputPlace(const System::Path& output, std::ostream& errors);
 
 } // namespace ImportVelkDb

@@ -40,16 +40,7 @@ extern "C" void onInterrupt(int signal)
         return;
     InterruptCleanup::runAll();
     // The others stay held back while the process ends by this one.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::raise(signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::_exit(128 + signal); // not reached: the signal ends the process
+    InterruptCleanup::endBy(signal);
 }
 
 void installAll()
@@ -127,6 +118,20 @@ void InterruptCleanup::runAll() noexcept
 void InterruptCleanup::finishOnInterrupt() noexcept
 {
     finishing.store(true);
+}
+
+void InterruptCleanup::endBy(int signal) noexcept
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::raise(signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + signal); // not reached: the signal ends the process
 }
 
 bool InterruptCleanup::isFinishing() noexcept

@@ -57,6 +57,10 @@ public:
     // running. Async-signal-safe.
     static bool isFinishing() noexcept;
 
+    // Ends the process by signal as its default action would, the signal's
+    // handler reset; other interrupts held back stay held meanwhile.
+    [[noreturn]] static void endBy(int signal) noexcept;
+
 private:
     void removeNames() const noexcept;
 

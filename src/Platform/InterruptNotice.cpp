@@ -55,16 +55,7 @@ extern "C" void onNotice(int signal)
         }
     }
     // No handler behind the notice: the signal ends the process.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::raise(signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::_exit(128 + signal);
+    InterruptCleanup::endBy(signal);
 }
 
 void installAll()

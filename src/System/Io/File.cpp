@@ -118,16 +118,16 @@ File::~File()
     close();
 }
 
-void File::open(const Path& path, int disposition, int access, int share, std::uint32_t flags)
+void File::checkOpenRequest(int disposition, int access) const
 {
     if (isOpen())
         LANG_THROW(member("open"), Lang::Exception("File already open"));
-    // Refused before verifyOpenRequirements can delete anything.
     if (!isLegalAccess(access) || (access == accessRead && disposition == createAlways))
         LANG_THROW(member("open"), Lang::Exception("Illegal Open Mode"));
-    verifyOpenRequirements(path, disposition);
-    const std::string mode = buildModeString(path, disposition, access, flags);
-    const int error = m_file.open(System::hostFileName(path), streamOptions(mode, disposition, share));
+}
+
+void File::adoptOpened(int error, const Path& path, int disposition, int access)
+{
     if (error == EEXIST && disposition == createNew)
         LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
     if (error != 0)
@@ -137,13 +137,20 @@ void File::open(const Path& path, int disposition, int access, int share, std::u
     m_mode = access;
 }
 
+void File::open(const Path& path, int disposition, int access, int share, std::uint32_t flags)
+{
+    // Refused before verifyOpenRequirements can delete anything.
+    checkOpenRequest(disposition, access);
+    verifyOpenRequirements(path, disposition);
+    const std::string mode = buildModeString(path, disposition, access, flags);
+    const int error = m_file.open(System::hostFileName(path), streamOptions(mode, disposition, share));
+    adoptOpened(error, path, disposition, access);
+}
+
 void File::open(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share,
                 std::uint32_t flags)
 {
-    if (isOpen())
-        LANG_THROW(member("open"), Lang::Exception("File already open"));
-    if (!isLegalAccess(access) || (access == accessRead && disposition == createAlways))
-        LANG_THROW(member("open"), Lang::Exception("Illegal Open Mode"));
+    checkOpenRequest(disposition, access);
     // The checks of verifyOpenRequirements, on the name in folder.
     const std::string name = System::hostFileName(path.getFileName());
     Platform::EntryStatus status;
@@ -164,13 +171,7 @@ void File::open(const Platform::DirectoryHandle& folder, const Path& path, int d
     }
     const std::string mode = modeString(present, disposition, access, flags);
     const int error = m_file.open(folder, name, streamOptions(mode, disposition, share));
-    if (error == EEXIST && disposition == createNew)
-        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
-    if (error != 0)
-        LANG_THROW(member("open"),
-                   Lang::ErrnoException("Failed to Open File " + Lang::quote(path.toString(), '"'), error));
-    m_path = path;
-    m_mode = access;
+    adoptOpened(error, path, disposition, access);
 }
 
 void File::openTemp()

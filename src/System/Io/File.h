@@ -110,6 +110,11 @@ public:
     virtual std::int32_t mode() const;
 
 private:
+    // The refusals of both opens that come before any host call.
+    void checkOpenRequest(int disposition, int access) const;
+    // The result of the host's open: its refusals, or the file taken as open.
+    void adoptOpened(int error, const Path& path, int disposition, int access);
+
     Path m_path;                // as opened; empty while closed
     std::int32_t m_mode = 0;    // access value of the last open, 0 after close
     Platform::BufferedFile m_file; // the host stream, closed while this file is
