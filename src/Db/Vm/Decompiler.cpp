@@ -12,6 +12,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/OrLExpression.h"
 #include "Db/Vm/UnaryExpression.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
@@ -29,8 +30,6 @@ namespace {
 // The low byte of the 16-bit operand: a cast's target type, the access flags.
 constexpr std::uint8_t lowByte(std::uint16_t operand) { return static_cast<std::uint8_t>(operand); }
 
-constexpr std::uint8_t objectFlag = 1; // field and attribute reads: an object was pushed
-constexpr std::uint8_t indexFlag = 2;  // field reads: an index was pushed
 
 // Names a node class for the table's row builders.
 template <class Node>
@@ -91,7 +90,7 @@ std::size_t Decompiler::entriesTaken(Word w)
     case Opcode::mov:
         return 1;
     case Opcode::getField:
-        return ((flags & objectFlag) != 0 ? 1 : 0) + ((flags & indexFlag) != 0 ? 1 : 0);
+        return ((flags & objectFlag) != 0 ? 1 : 0) + ((flags & indexedFlag) != 0 ? 1 : 0);
     case Opcode::getAttribute:
         return (flags & objectFlag) != 0 ? 1 : 0;
     case Opcode::call: {
@@ -278,7 +277,7 @@ void Decompiler::getField(Decompiler& d, Word w)
 {
     const std::uint8_t flags = lowByte(w.operand16());
     const Entry object = (flags & objectFlag) != 0 ? d.take() : Entry{};
-    const Entry index = (flags & indexFlag) != 0 ? d.take() : Entry{};
+    const Entry index = (flags & indexedFlag) != 0 ? d.take() : Entry{};
     d.pushNew<GetFieldExpression>(under(object, index), d.m_database.get(),
                                   static_cast<std::int32_t>(w.operand32()), Type, object.node, index.node);
 }

@@ -5,6 +5,7 @@
 #include "Db/Vm/IfThenElseExpression.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/SwitchExpression.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
@@ -21,9 +22,6 @@ bool isShortCircuit(const Word& word)
            word.opcode() == static_cast<std::uint8_t>(Opcode::logicalOr);
 }
 
-// Byte 4 of a conditional jump: the condition stays on the stack. Only the
-// short-circuit operators' jumps keep it.
-constexpr std::uint8_t keepCondition = 0x02;
 
 bool isShortCircuitImm64(const Word& word) { return isShortCircuit(word) && word.form() == formImm64; }
 

@@ -3,6 +3,7 @@
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/FunctionId.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
@@ -10,14 +11,6 @@
 #include <algorithm>
 
 namespace Db::Vm {
-
-namespace {
-
-// Byte 4 of a conditional jump.
-constexpr std::uint8_t jumpWhenZero = 0x01;
-constexpr std::uint8_t keepCondition = 0x02;
-
-} // namespace
 
 // Offsets count in words from the word after the jump.
 void Evaluator::jmp(Evaluator& e, Word w)

@@ -5,6 +5,7 @@
 #include "Db/Storage/GlobalTable.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Evaluator.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 #include "Lang/Throw.h"
@@ -19,13 +20,6 @@
 namespace Db::Vm {
 
 namespace {
-
-// The field id that stands for the enclosing value.
-constexpr std::uint32_t parentId = 0x80000000;
-
-// The 16-bit operand's flags.
-constexpr std::uint16_t indexedFlag = 2;  // pop an element index
-constexpr std::uint16_t navigateFlag = 4; // make the sub-frame the top frame
 
 // Kinds a value read may push.
 constexpr std::int32_t lastValueKind = 17;

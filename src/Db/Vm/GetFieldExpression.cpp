@@ -8,6 +8,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
@@ -20,9 +21,6 @@ namespace Db::Vm {
 
 namespace {
 
-constexpr std::uint16_t objectFlag = 1;
-constexpr std::uint16_t indexFlag = 2;
-constexpr std::uint16_t isObjectFlag = 4;
 
 // When the object is itself a field read, it is told that it serves as one.
 void markObject(const ExpressionPointer& object)
@@ -64,7 +62,7 @@ std::uint8_t typeOf(const Db::Database* database, std::int32_t id, std::uint8_t 
 GetFieldExpression::GetFieldExpression(const Db::Database* database, std::int32_t fieldId, std::uint8_t defaultType,
                                        const ExpressionPointer& object, const ExpressionPointer& index)
     : m_word(Word::instruction(static_cast<std::uint8_t>(Opcode::getField), typeOf(database, fieldId, defaultType),
-                               static_cast<std::uint16_t>((object ? objectFlag : 0) | (index ? indexFlag : 0)),
+                               static_cast<std::uint16_t>((object ? objectFlag : 0) | (index ? indexedFlag : 0)),
                                static_cast<std::uint32_t>(fieldId))),
       m_database(database), m_object(object), m_index(index)
 {
@@ -98,13 +96,13 @@ void GetFieldExpression::setIndex(const ExpressionPointer& index)
 {
     m_index = index;
     const std::uint16_t flags = m_word.operand16();
-    m_word.setU16(1, static_cast<std::uint16_t>(index ? flags | indexFlag : flags & ~indexFlag));
+    m_word.setU16(1, static_cast<std::uint16_t>(index ? flags | indexedFlag : flags & ~indexedFlag));
 }
 
 void GetFieldExpression::markAsObject(bool servesAsObject)
 {
     const std::uint16_t flags = m_word.operand16();
-    m_word.setU16(1, static_cast<std::uint16_t>(servesAsObject ? flags | isObjectFlag : flags & ~isObjectFlag));
+    m_word.setU16(1, static_cast<std::uint16_t>(servesAsObject ? flags | navigateFlag : flags & ~navigateFlag));
 }
 
 std::uint8_t GetFieldExpression::getType() const { return m_word.operandType(); }
@@ -173,7 +171,7 @@ void GetFieldExpression::writeShape(std::string& shape) const
 {
     // Whether the read serves as an object is its parent's business.
     Word word = m_word;
-    word.setU16(1, static_cast<std::uint16_t>(word.operand16() & ~isObjectFlag));
+    word.setU16(1, static_cast<std::uint16_t>(word.operand16() & ~navigateFlag));
     appendShape(shape, 'f', word, reinterpret_cast<std::uintptr_t>(m_database));
     appendOperandShape(shape, m_object);
     appendOperandShape(shape, m_index);

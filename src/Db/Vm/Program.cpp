@@ -4,6 +4,7 @@
 #include "Db/Vm/FunctionId.h"
 #include "Db/Vm/Immediates.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
@@ -16,16 +17,6 @@
 namespace Db::Vm {
 
 namespace {
-
-// The field access flags and the id of the enclosing value (EvaluatorFrames.cpp).
-constexpr std::uint16_t objectFlag = 1;
-constexpr std::uint16_t indexedFlag = 2;
-constexpr std::uint16_t navigateFlag = 4;
-constexpr std::uint32_t parentId = 0x80000000;
-
-// Byte 4 of a conditional jump.
-constexpr std::uint8_t jumpWhenZero = 0x01;
-constexpr std::uint8_t keepCondition = 0x02;
 
 // The cast handlers by operand type and form, whose names a bad cast target
 // is refused with.
