@@ -270,6 +270,16 @@ TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
         {deepSum, {"Failed to compile formula \"" + deepSum + "\": it nests too deep", "Db::Formula::compile"}},
         {longSum, {"Formula expression is too large", "Db::Vm::ExpressionReader::push"}},
         {"foo(.a)", {"Function foo not found", "Db::Vm::ExpressionReader::onFunctionCall"}},
+        // A name without "." is no field; each operator here has its operands.
+        {"zz % 2", {"Failed to compile formula \"zz % 2\": \"zz\" names no field, global or function",
+                    "Db::Formula::compile"}},
+        {"(zz) ? 1 : 2", {"Failed to compile formula \"(zz) ? 1 : 2\": \"zz\" names no field, global or function",
+                          "Db::Formula::compile"}},
+        {"(a) % (b)", {"Failed to compile formula \"(a) % (b)\": \"a\" names no field, global or function",
+                       "Db::Formula::compile"}},
+        {".a + b", {"Failed to compile formula \".a + b\": \"b\" names no field, global or function",
+                    "Db::Formula::compile"}},
+        {"b", {"Failed to compile formula \"b\": \"b\" names no field, global or function", "Db::Formula::compile"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { Db::Formula::compile(c.text.c_str(), rec, nullptr); }),
