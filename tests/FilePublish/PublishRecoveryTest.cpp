@@ -72,8 +72,13 @@ public:
         const fs::path at = m_scratch.path() / file;
         struct stat info {};
         EXPECT_EQ(::lstat(at.c_str(), &info), 0) << file;
-        return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                static_cast<std::uint64_t>(info.st_size)};
+        return {true,
+                static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uint64_t>(info.st_size),
+                true,
+                static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
     }
 
     // The record of a publish of out.bin's pair, as a run writes it.
@@ -264,13 +269,25 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
     ASSERT_EQ(child.signal, SIGKILL) << child.errors;
     ASSERT_EQ(m_scratch.read("out.db"), "new companion");
 
-    // The backup goes back as new files, the main file also in place.
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace);
+    // The backup written over the files the record names at the very sizes
+    // they had (pages make equal sizes common), then in place, then as new
+    // files.
+    enum Restore { InPlaceAtTheSameSize, InPlace, AsNewFiles };
+    for (const Restore restore : {InPlaceAtTheSameSize, InPlace, AsNewFiles}) {
+        SCOPED_TRACE(restore);
         for (const char* file : {"out.bin", "out.db"}) {
-            if (!inPlace)
+            if (restore == AsNewFiles)
                 fs::remove(m_scratch.path() / file);
-            m_scratch.write(file, std::string("restored ") + file);
+            std::string bytes = std::string("restored ") + file;
+            if (restore == InPlaceAtTheSameSize) {
+                bytes = m_scratch.read(file);
+                for (char& c : bytes)
+                    c = c == 'R' ? 'r' : 'R';
+                // Written in place, as cp writes over an existing file.
+                std::fstream(m_scratch.path() / file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+            } else {
+                m_scratch.write(file, bytes);
+            }
         }
         const auto before = entries(privateName());
         try {
@@ -283,11 +300,18 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
                           "changed, and that run's files are kept in \"" +
                           m_scratch.file(privateName()) + "\".");
         }
-        EXPECT_EQ(m_scratch.read("out.bin"), "restored out.bin");
-        EXPECT_EQ(m_scratch.read("out.db"), "restored out.db");
+        if (restore != InPlaceAtTheSameSize) {
+            EXPECT_EQ(m_scratch.read("out.bin"), "restored out.bin");
+            EXPECT_EQ(m_scratch.read("out.db"), "restored out.db");
+        } else {
+            EXPECT_EQ(m_scratch.read("out.bin"), std::string(8, 'R'));
+            EXPECT_EQ(m_scratch.read("out.db"), std::string(13, 'R'));
+        }
         EXPECT_EQ(entries(privateName()), before);
         EXPECT_EQ(m_scratch.read(privateName() + "/new/out.bin"), "new main");
-        EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"), "old main");
+        // The kept old file is a second name of the file written in place.
+        EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"),
+                  restore == AsNewFiles ? std::string("restored out.bin") : m_scratch.read("out.bin"));
     }
 
     fs::remove_all(m_scratch.path() / privateName());

@@ -7,6 +7,7 @@
 #include "ImportVelkDb/ProgramFixture.h"
 #include "ImportVelkDb/Run.h"
 #include "ImportVelkDb/StoredOutput.h"
+#include "Platform/DirectoryHandle.h"
 #include "Platform/ErrorText.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,98 @@ TEST(ProgramPublish, AKilledPublishLeavesAPairTheNextRunOpens)
                       step != Step::Done)
                 << next.out;
             expectWholePairWithTheItem(output);
+        }
+    }
+}
+
+// The change of the disk (Platform::setChangeHook) at which the child
+// under test ends as SIGKILL ends it, counted from 1.
+int killAtChange = 0;
+int changesMade = 0;
+
+void killAtTheChange()
+{
+    if (++changesMade == killAtChange)
+        ::kill(::getpid(), SIGKILL);
+}
+
+// The program's run in a child of the test, killed at its change-th change
+// of the disk: SIGKILL when it got that far.
+ChildResult runKilledAtChange(const fs::path& directory, const std::vector<std::string>& arguments, int change)
+{
+    return Testing::runInChild(directory, [&] {
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        changesMade = 0;
+        killAtChange = change;
+        Platform::setChangeHook(killAtTheChange);
+        const int result = ImportVelkDb::runProgram(
+            static_cast<int>(argv.size()), argv.data(),
+            [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); }, std::cout);
+        std::cout.flush();
+        return result;
+    });
+}
+
+// A run killed at each change it makes to the disk (every name made,
+// moved or removed, every sync and change of access, in its staging, its
+// publish and its recovery of what an earlier run left): the next run of
+// the user, full or single item, finishes or undoes what was left before
+// any check looks at the output, and ends "Done." with a whole pair and
+// nothing beside it.
+TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
+{
+    const ScratchDirectory scratch;
+    enum Base { Absent, Pair, KilledBetweenTheMoves };
+    const struct {
+        const char* name;
+        Base base;
+        bool single; // the killed run adds an item; else a full run
+    } rows[] = {
+        {"a full run into an absent output", Absent, false},
+        {"a single item into an absent output", Absent, true},
+        {"a single item added to a pair", Pair, true},
+        {"a single item recovering a full run killed between its moves", KilledBetweenTheMoves, true},
+    };
+    int swept = 0;
+    for (const auto& row : rows) {
+        bool finished = false;
+        for (int change = 1; !finished; ++change) {
+            const std::string trace = std::string(row.name) + ", change " + std::to_string(change);
+            SCOPED_TRACE(trace);
+            const fs::path output = scratch.path() / std::to_string(++swept) / "out.bin";
+            fs::create_directories(output.parent_path());
+            if (row.base != Absent)
+                makeItemBase(output);
+            if (row.base == KilledBetweenTheMoves) {
+                stopAt = Step::FirstMoved;
+                stopSignal = SIGKILL;
+                ASSERT_EQ(runStopped(scratch.path(), fullRun(output)).signal, SIGKILL);
+                stopAt = Step::Done;
+            }
+            const ChildResult killed =
+                runKilledAtChange(scratch.path(), row.single ? itemRun(output) : fullRun(output), change);
+            finished = killed.signal == 0;
+            ASSERT_TRUE(finished || killed.signal == SIGKILL) << killed.out << killed.errors;
+            if (finished)
+                EXPECT_EQ(killed.status, 0) << killed.out << killed.errors;
+            ASSERT_LT(change, 400) << "the run never ends";
+
+            // Full and single-item runs take turns at what was left.
+            const bool nextSingle = change % 2 == 1;
+            const ChildResult next = Testing::runProgram(nextSingle ? itemRun(output) : fullRun(output));
+            EXPECT_TRUE(next.status == 0 || next.out.find("Item already present") != std::string::npos)
+                << next.out << next.errors;
+            EXPECT_EQ(next.errors.find("Output database"), std::string::npos) << next.errors;
+            EXPECT_EQ(next.errors.find("Exception"), std::string::npos) << next.errors;
+            EXPECT_EQ(next.errors.find("cannot be staged"), std::string::npos) << next.errors;
+            EXPECT_EQ(Testing::namesIn(output.parent_path()), pair);
+            if (nextSingle)
+                expectWholePairWithTheItem(output);
+            else
+                EXPECT_TRUE(Testing::Stored::openForReading(output)) << "the pair does not open";
+            fs::remove_all(output.parent_path());
         }
     }
 }

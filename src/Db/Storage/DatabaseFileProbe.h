@@ -5,6 +5,10 @@
 
 #include "System/Path.h"
 
+namespace Platform {
+class DirectoryHandle;
+}
+
 namespace Db {
 
 enum class DatabaseFileKind {
@@ -17,5 +21,9 @@ enum class DatabaseFileKind {
 // The kind of the file at path, read without a lock and without writing.
 // REQUIRES: path names an existing regular file (opening a pipe would block).
 DatabaseFileKind probeDatabaseFile(const System::Path& path);
+
+// The same for path's file name in folder, opened with no link followed and
+// never waiting: what is no regular file there is unreadable.
+DatabaseFileKind probeDatabaseFile(const Platform::DirectoryHandle& folder, const System::Path& path);
 
 } // namespace Db
