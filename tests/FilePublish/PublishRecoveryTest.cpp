@@ -19,11 +19,13 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -319,6 +321,72 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
         StagedPair next(output());
         EXPECT_EQ(next.recovery(), StagedOutput::Recovery::None);
     }
+    EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
+}
+
+// A host error while the next run reads what a killed publish left (here
+// too few descriptors, at every limit until the run has enough) is told as
+// that error, with the kept files needed: never as files this program did
+// not make, nor as a pair the user changed. Each failed try leaves what is
+// needed for the next, which finishes the publish.
+TEST_F(PublishRecovery, AHostErrorWhileRecoveringIsToldAsSuch)
+{
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    killAt = Step::FirstMoved;
+    const Testing::ChildResult killed = Testing::runInChild(m_scratch.path(), [&] {
+        FilePublish::setStepHook(killAtStep);
+        StagedPair staged(output());
+        write(System::hostFileName(staged.path()), "new main");
+        write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
+        staged.publish();
+        return 0;
+    });
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.errors;
+    killAt = Step::Done;
+
+    const std::string needed = "The output \"" + m_scratch.file("out.bin") + "\" cannot be staged: \"" +
+                               m_scratch.file(privateName()) +
+                               "\", which an ended run left, could not be read or cleared; keep it, its files are "
+                               "needed to finish or undo that run's publish: ";
+    bool recovered = false;
+    int failures = 0;
+    int toldNeeded = 0; // failures of the recovery itself
+    for (rlim_t limit = 4; limit < 32 && !recovered; ++limit) {
+        SCOPED_TRACE(limit);
+        const Testing::ChildResult next = Testing::runInChild(m_scratch.path(), [&] {
+            const struct rlimit few {limit, limit};
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                return 9;
+            try {
+                StagedPair staging(output());
+                return staging.recovery() == StagedOutput::Recovery::Finished ? 0 : 8;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
+        });
+        recovered = next.status == 0 || next.status == 8; // 8: an earlier try finished it
+        if (recovered)
+            break;
+        ++failures;
+        // Staging anew after a finished recovery may run out too; the
+        // recovery itself never blames the files.
+        EXPECT_EQ(next.errors.find("did not make"), std::string::npos) << next.errors;
+        EXPECT_EQ(next.errors.find("did not leave there"), std::string::npos) << next.errors;
+        if (next.errors.find("cannot be staged") != std::string::npos) {
+            EXPECT_EQ(next.errors.rfind(needed, 0), 0u) << next.errors;
+            ++toldNeeded;
+        }
+    }
+    EXPECT_TRUE(recovered || m_scratch.read("out.bin") == "new main");
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(toldNeeded, 0);
+    if (!recovered) {
+        StagedPair last(output());
+    }
+    EXPECT_EQ(m_scratch.read("out.bin"), "new main");
+    EXPECT_EQ(m_scratch.read("out.db"), "new companion");
     EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
 }
 

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -142,15 +143,22 @@ TEST(ProgramPublish, AKilledPublishLeavesAPairTheNextRunOpens)
 // under test ends as SIGKILL ends it, counted from 1.
 int killAtChange = 0;
 int changesMade = 0;
+// What the child does there instead, when set.
+std::function<void()> atTheChange;
 
 void killAtTheChange()
 {
-    if (++changesMade == killAtChange)
+    if (++changesMade != killAtChange)
+        return;
+    if (atTheChange)
+        atTheChange();
+    else
         ::kill(::getpid(), SIGKILL);
 }
 
 // The program's run in a child of the test, killed at its change-th change
-// of the disk: SIGKILL when it got that far.
+// of the disk (SIGKILL when it got that far), or doing then what
+// atTheChange does.
 ChildResult runKilledAtChange(const fs::path& directory, const std::vector<std::string>& arguments, int change)
 {
     return Testing::runInChild(directory, [&] {
@@ -208,8 +216,9 @@ TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
                 runKilledAtChange(scratch.path(), row.single ? itemRun(output) : fullRun(output), change);
             finished = killed.signal == 0;
             ASSERT_TRUE(finished || killed.signal == SIGKILL) << killed.out << killed.errors;
-            if (finished)
+            if (finished) {
                 EXPECT_EQ(killed.status, 0) << killed.out << killed.errors;
+            }
             ASSERT_LT(change, 400) << "the run never ends";
 
             // Full and single-item runs take turns at what was left.
@@ -221,12 +230,63 @@ TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
             EXPECT_EQ(next.errors.find("Exception"), std::string::npos) << next.errors;
             EXPECT_EQ(next.errors.find("cannot be staged"), std::string::npos) << next.errors;
             EXPECT_EQ(Testing::namesIn(output.parent_path()), pair);
-            if (nextSingle)
+            if (nextSingle) {
                 expectWholePairWithTheItem(output);
-            else
+            } else {
                 EXPECT_TRUE(Testing::Stored::openForReading(output)) << "the pair does not open";
+            }
             fs::remove_all(output.parent_path());
         }
+    }
+}
+
+// A neighbour who may rename in the folder swaps the companion after every
+// check has passed, just before the staging holds the output's files (the
+// run's first change): a named pipe or a link is refused as no regular
+// file without waiting or following it; a second name of another file is
+// read as the companion it is not, and the run fails, that file left as it
+// was.
+TEST(ProgramPublish, ACompanionSwappedAfterTheChecksIsNeitherFollowedNorWaitedOn)
+{
+    const ScratchDirectory scratch;
+    enum Swap { Pipe, Link, HardLink };
+    const struct {
+        const char* name;
+        Swap swap;
+    } rows[] = {{"a named pipe", Pipe}, {"a link", Link}, {"a second name of another file", HardLink}};
+    const ::mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = scratch.path() / row.name;
+        const fs::path output = folder / "out.bin";
+        makeItemBase(output);
+        const fs::path victim = scratch.path() / (std::string(row.name) + " victim");
+        Testing::writeBytes(victim, "the victim's own");
+        fs::permissions(victim, fs::perms(0666));
+        const fs::path companion = folder / "out.db";
+        atTheChange = [&] {
+            fs::remove(companion);
+            if (row.swap == Pipe)
+                ::mkfifo(companion.c_str(), 0666);
+            else if (row.swap == Link)
+                fs::create_symlink(victim, companion);
+            else
+                fs::create_hard_link(victim, companion);
+        };
+        const ChildResult run = runKilledAtChange(scratch.path(), itemRun(output), 1);
+        atTheChange = nullptr;
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(Testing::bytesOf(victim), "the victim's own");
+        EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0666));
+        EXPECT_EQ(run.status, 1) << run.out << run.errors;
+        if (row.swap == HardLink)
+            continue;
+        EXPECT_NE(run.errors.find("The output \"" + output.string() + "\" cannot be staged: \"" +
+                                  companion.string() + "\" is not a regular file."),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(Testing::namesIn(folder), pair);
     }
 }
 
