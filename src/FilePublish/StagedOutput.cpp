@@ -85,9 +85,13 @@ StagedOutput::StagedOutput(const System::Path& output, const System::Path& compa
 }
 
 StagedOutput::Recovery StagedOutput::recoverEndedRun(const System::Path& output, const System::Path& companion,
-                                                     std::string shownOutput)
+                                                     std::string shownOutput,
+                                                     const std::function<void(Recovery)>& told)
 {
+    const Platform::DeferredInterrupts deferred;
     const StagedOutput recovering(output, companion, std::move(shownOutput), false);
+    if (recovering.m_recovery != Recovery::None && told)
+        told(recovering.m_recovery);
     return recovering.m_recovery;
 }
 

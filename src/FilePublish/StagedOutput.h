@@ -8,6 +8,7 @@
 #include "Platform/InterruptCleanup.h"
 #include "System/Path.h"
 
+#include <functional>
 #include <string>
 
 namespace FilePublish {
@@ -69,11 +70,13 @@ public:
     // for output, as the staging would, and stages nothing: run before any
     // check of the output's files, so that no check refuses the output for
     // what such a run left. None when nothing was left, and when the output's
-    // folder cannot be opened (the staging says why). Throws StagingRefused
-    // and Lang::ErrnoException as the constructor does for the private
-    // directory.
+    // folder cannot be opened (the staging says why). told, when given, hears
+    // of a recovery before an interrupt that came meanwhile can end the
+    // process, so that what it leaves on the console tells the output as it
+    // now is. Throws StagingRefused and Lang::ErrnoException as the
+    // constructor does for the private directory.
     static Recovery recoverEndedRun(const System::Path& output, const System::Path& companion,
-                                    std::string shownOutput);
+                                    std::string shownOutput, const std::function<void(Recovery)>& told = {});
 
     // Discards what was not published; never throws.
     ~StagedOutput();

@@ -22,7 +22,7 @@ void warnOfRecovery(FilePublish::StagedOutput::Recovery recovery, const Lang::St
     std::string output = "The output \"";
     output.append(shownOutput).append("\"");
     App::MessagePublisher::instance().publish(
-        App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::openStaged"),
+        App::Message::Warning, LANG_HERE("ImportVelkDb::warnOfRecovery"),
         finished ? "An ended run's publish was completed" : "An ended run's publish was undone", output + pair);
     std::string line = "\nInterrupted: the output \"";
     line.append(consoleText(shownOutput)).append("\"").append(pair).append(".\n");

@@ -123,11 +123,11 @@ bool checkLegacyPath(const System::Path& directory, const std::string& typed, st
 // before any check of its files, and tells it; true (a refusal throws).
 bool recoverEndedRun(const System::Path& outputFile)
 {
-    const FilePublish::StagedOutput::Recovery recovery = FilePublish::StagedOutput::recoverEndedRun(
-        outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile));
     ConsoleMessages messages(std::cout);
     messages.subscribe();
-    warnOfRecovery(recovery, shownPath(outputFile));
+    FilePublish::StagedOutput::recoverEndedRun(
+        outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile),
+        [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, shownPath(outputFile)); });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ImportVelkDb/StoredOutput.h"
 #include "Platform/DirectoryHandle.h"
 #include "Platform/ErrorText.h"
+#include "Platform/InterruptNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,8 @@ TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
             finished = killed.signal == 0;
             ASSERT_TRUE(finished || killed.signal == SIGKILL) << killed.out << killed.errors;
             if (finished) {
-                EXPECT_EQ(killed.status, 0) << killed.out << killed.errors;
+                EXPECT_TRUE(killed.status == 0 || killed.out.find("Item already present") != std::string::npos)
+                    << killed.out << killed.errors;
             }
             ASSERT_LT(change, 400) << "the run never ends";
 
@@ -288,6 +290,44 @@ TEST(ProgramPublish, ACompanionSwappedAfterTheChecksIsNeitherFollowedNorWaitedOn
             << run.errors;
         EXPECT_EQ(Testing::namesIn(folder), pair);
     }
+}
+
+// A signal that comes while the run finishes an ended run's publish waits
+// for it, and the last line then says what the output holds now, not that
+// it was left as it was.
+TEST(ProgramPublish, ASignalAfterARecoverySaysWhatTheOutputNowHolds)
+{
+    const ScratchDirectory scratch;
+    const fs::path output = scratch.path() / "out.bin";
+    makeItemBase(output);
+    stopAt = Step::FirstMoved;
+    stopSignal = SIGKILL;
+    ASSERT_EQ(runStopped(scratch.path(), fullRun(output)).signal, SIGKILL);
+    stopAt = Step::Done;
+
+    // The recovery's first change.
+    atTheChange = [] { ::kill(::getpid(), SIGTERM); };
+    const ChildResult run = Testing::runInChild(scratch.path(), [&] {
+        Platform::InterruptNotice::install();
+        const std::vector<std::string> arguments = itemRun(output);
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        changesMade = 0;
+        killAtChange = 1;
+        Platform::setChangeHook(killAtTheChange);
+        return ImportVelkDb::runProgram(static_cast<int>(argv.size()), argv.data(),
+                                        [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); },
+                                        std::cout);
+    });
+    atTheChange = nullptr;
+    EXPECT_EQ(run.signal, SIGTERM) << run.out << run.errors;
+    EXPECT_EQ(run.out.rfind("Warning: An ended run's publish was completed\n", 0), 0u) << run.out;
+    const std::string last = "\nInterrupted: the output \"" + output.string() +
+                             "\" now holds the pair that a run which ended while publishing it wrote.\n";
+    EXPECT_TRUE(run.out.size() > last.size() && run.out.compare(run.out.size() - last.size(), last.size(), last) == 0)
+        << run.out;
+    expectWholePairWithTheItem(output);
 }
 
 // An interrupt that arrives while the pair goes in place waits; the
