@@ -331,6 +331,11 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
 // needed for the next, which finishes the publish.
 TEST_F(PublishRecovery, AHostErrorWhileRecoveringIsToldAsSuch)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime tests memory through a pipe of its own: out of
+    // descriptors, it reports every object as of no type.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
     killAt = Step::FirstMoved;

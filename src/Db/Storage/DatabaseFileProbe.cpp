@@ -16,13 +16,13 @@ constexpr int openExisting = 3;
 constexpr int readAccess = 1;
 constexpr int shareRead = 1;
 
-// The kind of what open makes, a block file or a throw.
-template <class Open>
-DatabaseFileKind probe(Open open)
+} // namespace
+
+DatabaseFileKind probeDatabaseFile(const Platform::DirectoryHandle& folder, const System::Path& path)
 {
     Rc::Pointer<System::Io::BlockFile> file;
     try {
-        file = open();
+        file = Rc::Heap<System::Io::BlockFile>::create(folder, path, openExisting, readAccess, shareRead);
     } catch (const std::exception&) {
         return DatabaseFileKind::unreadable;
     }
@@ -34,19 +34,6 @@ DatabaseFileKind probe(Open open)
     } catch (const std::exception&) {
         return DatabaseFileKind::noHeader; // shorter than a header page
     }
-}
-
-} // namespace
-
-DatabaseFileKind probeDatabaseFile(const System::Path& path)
-{
-    return probe([&] { return Rc::Heap<System::Io::BlockFile>::create(path, openExisting, readAccess, shareRead); });
-}
-
-DatabaseFileKind probeDatabaseFile(const Platform::DirectoryHandle& folder, const System::Path& path)
-{
-    return probe(
-        [&] { return Rc::Heap<System::Io::BlockFile>::create(folder, path, openExisting, readAccess, shareRead); });
 }
 
 } // namespace Db

@@ -42,8 +42,6 @@ TEST(DatabaseFileProbe, InAFolderOnlyARegularFileIsRead)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Db::probeDatabaseFile(folder, System::systemPath(scratch.file(row.name))), row.kind);
     }
-    // By path, the link is what it points at.
-    EXPECT_EQ(Db::probeDatabaseFile(System::systemPath(scratch.file("link"))), Db::DatabaseFileKind::noHeader);
 }
 
 } // namespace
