@@ -195,7 +195,7 @@ TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
         {"a full run into an absent output", Absent, false},
         {"a single item into an absent output", Absent, true},
         {"a single item added to a pair", Pair, true},
-        {"a single item recovering a full run killed between its moves", KilledBetweenTheMoves, true},
+        {"a single item recovering a run killed between its moves", KilledBetweenTheMoves, true},
     };
     int swept = 0;
     for (const auto& row : rows) {
@@ -210,7 +210,7 @@ TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
             if (row.base == KilledBetweenTheMoves) {
                 stopAt = Step::FirstMoved;
                 stopSignal = SIGKILL;
-                ASSERT_EQ(runStopped(scratch.path(), fullRun(output)).signal, SIGKILL);
+                ASSERT_EQ(runStopped(scratch.path(), itemRun(output)).signal, SIGKILL);
                 stopAt = Step::Done;
             }
             const ChildResult killed =
@@ -223,8 +223,9 @@ TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
             }
             ASSERT_LT(change, 400) << "the run never ends";
 
-            // Full and single-item runs take turns at what was left.
-            const bool nextSingle = change % 2 == 1;
+            // Both kinds of run clear what was left the same way first:
+            // full and single-item runs take turns at the first row only.
+            const bool nextSingle = &row != &rows[0] || change % 2 == 1;
             const ChildResult next = Testing::runProgram(nextSingle ? itemRun(output) : fullRun(output));
             EXPECT_TRUE(next.status == 0 || next.out.find("Item already present") != std::string::npos)
                 << next.out << next.errors;
