@@ -216,6 +216,8 @@ TEST_F(FileHandleTest, ExclusiveLockHonoursRecordLocksOfOtherProcesses)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // The parent's closing of its end is the child's signal to end.
+            ::close(done[1]);
             const int fd = ::open(dir.file("f").c_str(), kind == F_WRLCK ? O_RDWR : O_RDONLY);
             struct flock lock {};
             lock.l_type = kind;
@@ -228,6 +230,8 @@ TEST_F(FileHandleTest, ExclusiveLockHonoursRecordLocksOfOtherProcesses)
             (void)!::read(done[0], &end, 1);
             ::_exit(0);
         }
+        ::close(done[0]);
+        ::close(ready[1]);
         char ok = 'n';
         ASSERT_EQ(::read(ready[0], &ok, 1), 1);
         EXPECT_EQ(ok, 'y');
@@ -238,8 +242,7 @@ TEST_F(FileHandleTest, ExclusiveLockHonoursRecordLocksOfOtherProcesses)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_EQ(file.open(dir.file("f"), exclusive), 0);
-        for (const int fd : {ready[0], ready[1], done[0]})
-            ::close(fd);
+        ::close(ready[0]);
 
         // Held, it keeps a record lock of another process out in turn.
         const pid_t prober = ::fork();
