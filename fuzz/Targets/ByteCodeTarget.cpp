@@ -51,16 +51,22 @@ Outcome outcomeOf(Run run)
     return outcome;
 }
 
+Outcome byWordOf(const std::vector<Word>& words)
+{
+    return outcomeOf(
+        [&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
+}
+
 // The words run word by word, each checked as it runs, and as a program
 // checked once: words the check accepts end as they do word by word, so that
-// the check refuses whatever the per-word checks refuse.
-void evaluate(const std::vector<Word>& words)
+// the check refuses whatever the per-word checks refuse. The outcome word
+// by word.
+Outcome evaluate(const std::vector<Word>& words)
 {
-    const Outcome byWord = outcomeOf(
-        [&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
+    const Outcome byWord = byWordOf(words);
     const Db::Vm::Program program(words);
     if (!program.accepted())
-        return;
+        return byWord;
     const Outcome checked = outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
     if (checked != byWord) {
         std::fprintf(stderr, "word by word: %s %d %llx\nchecked once: %s %d %llx\n", byWord.thrown.c_str(),
@@ -68,6 +74,7 @@ void evaluate(const std::vector<Word>& words)
                      static_cast<unsigned long long>(checked.value));
         broken("words the check accepts run as they run word by word");
     }
+    return byWord;
 }
 
 std::string print(const ExpressionPointer& tree)
@@ -164,16 +171,23 @@ bool castsToOwnType(Db::Vm::Expression& node)
 // is what the decompiler was built for: where they decode back, they decode
 // to a tree that compiles to the same words, and so on from there. Only a
 // cast the first compile drops may make its words decode to another tree.
-void roundTrip(const std::vector<Word>& words)
+// Words that ran to a value (ran) decode, where they decode, to a tree the
+// compiler takes: a refusal is a fault, not a skip.
+void roundTrip(const std::vector<Word>& words, const Outcome& ran)
 {
     const std::optional<Decoded> decoded = decompile(words);
     if (!decoded)
         return;
     const bool dropsACast = castsToOwnType(*decoded->tree);
+    const bool gaveValue = ran.thrown.empty() && ran.top >= 0;
     std::vector<Word> compiled;
     try {
         compiled = Db::Vm::Compiler().compile(decoded->tree);
-    } catch (const Lang::Exception&) {
+    } catch (const Lang::Exception& error) {
+        if (gaveValue) {
+            std::fprintf(stderr, "decoded as: %s\nrefused: %s\n", decoded->text.c_str(), error.what());
+            broken("the tree of words that run compiles");
+        }
         return; // a tree the evaluator could never run
     }
     if (!decodesBack(compiled))
@@ -200,8 +214,7 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
     std::vector<Word> words(size / sizeof(Word));
     if (!words.empty())
         std::memcpy(words.data(), data, words.size() * sizeof(Word));
-    evaluate(words);
-    roundTrip(words);
+    roundTrip(words, evaluate(words));
 }
 
 } // namespace Fuzz
