@@ -88,7 +88,7 @@ struct ConverterScratch {
 bool agrees(const std::string& path)
 {
     try {
-        checkDatabaseFile(path, Agreement::required);
+        checkDatabaseFile(path, Agreement::required, Schema::walkedOnly);
         return true;
     } catch (const Lang::Exception&) {
     } catch (const std::logic_error&) { // a broken agreement
@@ -132,7 +132,7 @@ void fullConversion(ConverterScratch& scratch, const std::string& output)
     if (!made)
         broken("a conversion that succeeds leaves its output");
     try {
-        checkDatabaseFile(output, Agreement::required);
+        checkDatabaseFile(output, Agreement::required, Schema::walkedOnly);
     } catch (const Lang::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         broken("a converted output opens and walks");
@@ -164,7 +164,7 @@ void singleItem(ConverterScratch& scratch, const std::string& output, std::strin
     if (!now)
         broken("a single-item run leaves the output it had");
     try {
-        checkDatabaseFile(output, holdAgreement ? Agreement::required : Agreement::notHeld);
+        checkDatabaseFile(output, holdAgreement ? Agreement::required : Agreement::notHeld, Schema::walkedOnly);
     } catch (const Lang::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         broken("a single-item run leaves the old output or one that walks clean");

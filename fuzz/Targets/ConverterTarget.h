@@ -20,9 +20,10 @@ namespace Fuzz {
 //   n bytes     the existing output, possibly damaged
 //   the rest    the legacy folder
 //
-// A full conversion that succeeds leaves an output that opens, walks with
-// its indexes agreeing with its records and loads its schema
-// (checkDatabaseFile, Agreement::required); one that fails leaves none. A
+// A full conversion that succeeds leaves an output that opens and walks
+// with its indexes agreeing with its records (checkDatabaseFile,
+// Agreement::required; the database-file harness loads the schemas of such
+// files); one that fails leaves none. A
 // single-item run leaves the old output as it was (absent when it was),
 // or a file that opens and walks clean, its indexes agreeing with its
 // records wherever the old output's did. Anything but those outcomes

@@ -32,14 +32,15 @@ ScratchDirectory& scratch()
 
 } // namespace
 
-void checkDatabaseFile(const std::string& path, Agreement agreement)
+void checkDatabaseFile(const std::string& path, Agreement agreement, Schema schema)
 {
     const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096);
     try {
         std::uint32_t disposition = 3, access = 1, share = 1; // open existing, read only, shared reading
         database->open(System::Path(path), disposition, access, share);
         walkDatabase(*database, agreement);
-        loadSchemaObjects(*database);
+        if (schema == Schema::loaded)
+            loadSchemaObjects(*database);
         database->doClose();
     } catch (const Lang::Exception&) {
         // A refused file: closing must still be clean.

@@ -15,9 +15,13 @@ namespace Fuzz {
 // Any outcome but success or a Lang::Exception escapes.
 void runDatabaseFile(const std::uint8_t* data, std::size_t size, Agreement agreement = Agreement::notHeld);
 
-// Opens the database at path read-only, walks it (walkDatabase), loads its
-// schema rows as objects (loadSchemaObjects) and closes it. A file the
-// engine refuses throws its Lang::Exception, after a clean close.
-void checkDatabaseFile(const std::string& path, Agreement agreement);
+// What checkDatabaseFile does besides the walk.
+enum class Schema { walkedOnly, loaded };
+
+// Opens the database at path read-only, walks it (walkDatabase), with
+// Schema::loaded loads its schema rows as objects (loadSchemaObjects), and
+// closes it. A file the engine refuses throws its Lang::Exception, after a
+// clean close.
+void checkDatabaseFile(const std::string& path, Agreement agreement, Schema schema = Schema::loaded);
 
 } // namespace Fuzz

@@ -88,10 +88,15 @@ bool LegacyFolder::put(std::string_view input)
         const auto head = [&](std::size_t at) { return static_cast<std::uint8_t>(part[at]); };
         const std::size_t place = (head(0) & 0x7F) % loadedFiles.size();
         const std::string name = spelled(legacyFileNames[loadedFiles[place]], head(1));
-        const std::uint32_t repeat = std::uint32_t{head(2)} | std::uint32_t{head(3)} << 8;
-        const std::uint64_t count = std::uint64_t{(repeat & 0xFFF) + 1} << (repeat >> 12);
         std::string bytes = (head(0) & 0x80) != 0 ? m_sample[place] : std::string();
-        bytes += repeated(part.substr(partHeaderSize), count, std::size_t{cDB2TextFile::maxSize} + 1);
+        const std::string_view own = part.substr(partHeaderSize);
+        if (head(3) == '=' || head(3) == 'L') {
+            const std::size_t limit = std::size_t{cDB2TextFile::maxSize} + (head(3) == 'L' ? 1 : 0);
+            if (bytes.size() < limit)
+                bytes += repeated(own, limit, limit - bytes.size());
+        } else {
+            bytes += repeated(own, std::uint64_t{head(2)} + 1, std::size_t{cDB2TextFile::maxSize} + 1);
+        }
         if (std::find(m_given.begin(), m_given.end(), name) == m_given.end())
             m_given.push_back(name);
         wanted[name] = std::move(bytes);

@@ -13,15 +13,16 @@
 //                          the file begins with the sample's bytes
 //                  byte 1  the name's case: its i-th letter is in the other
 //                          case when bit (i mod 8) is set
-//                  byte 2-3 little-endian: bits 0-11 c, bits 12-15 s; the
-//                          bytes are written ((c + 1) << s) times, cut one
-//                          byte past the readers' limit
+//                  byte 2  r: the bytes are written r + 1 times
+//                  byte 3  '=': the bytes are written again and again up to
+//                          the readers' limit, 'L' up to one byte past it;
+//                          any other value: as byte 2 says
 //                A part shorter than its header gives nothing. A name given
 //                twice takes the later part.
 //
 // So an input can leave out any subset of the files, name each in any case
 // (one file under two spellings too) and reach the readers' limit of
-// 8 MiB from a few bytes.
+// 8 MiB from a few bytes, which a random mutation seldom asks for.
 
 #include "Targets/ScratchDirectory.h"
 
