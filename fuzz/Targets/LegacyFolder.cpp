@@ -44,8 +44,9 @@ std::string repeated(std::string_view bytes, std::uint64_t count, std::size_t li
         return file;
     const std::uint64_t total = std::min<std::uint64_t>(bytes.size() * count, limit);
     file.reserve(total);
-    while (file.size() < total)
-        file.append(bytes.substr(0, total - file.size()));
+    file.append(bytes.substr(0, total));
+    while (file.size() < total) // doubling: a limit-sized file costs a few copies
+        file.append(file, 0, std::min<std::size_t>(file.size(), total - file.size()));
     return file;
 }
 

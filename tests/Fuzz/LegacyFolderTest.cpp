@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,14 +38,15 @@ std::string joined(const std::vector<std::string>& parts)
     return input;
 }
 
-// The directory's files: name -> size, and the bytes of the small ones.
+// The directory's files: name -> bytes.
 std::map<std::string, std::string> filesOf(const LegacyFolder& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] =
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().filename().string()] = bytes.str();
     }
     return files;
 }
