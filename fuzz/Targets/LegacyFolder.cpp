@@ -96,7 +96,7 @@ bool LegacyFolder::put(std::string_view input)
             if (bytes.size() < limit)
                 bytes += repeated(own, limit, limit - bytes.size());
         } else {
-            bytes += repeated(own, std::uint64_t{head(2)} + 1, std::size_t{cDB2TextFile::maxSize} + 1);
+            bytes += repeated(own, head(3) == 'R' ? std::uint64_t{head(2)} + 1 : 1, std::size_t{cDB2TextFile::maxSize});
         }
         if (std::find(m_given.begin(), m_given.end(), name) == m_given.end())
             m_given.push_back(name);

@@ -13,10 +13,11 @@
 //                          the file begins with the sample's bytes
 //                  byte 1  the name's case: its i-th letter is in the other
 //                          case when bit (i mod 8) is set
-//                  byte 2  r: the bytes are written r + 1 times
-//                  byte 3  '=': the bytes are written again and again up to
-//                          the readers' limit, 'L' up to one byte past it;
-//                          any other value: as byte 2 says
+//                  byte 2  r, for byte 3 'R'
+//                  byte 3  'R': the bytes are written r + 1 times (cut at
+//                          the readers' limit); '=':
+//                          again and again up to the readers' limit; 'L':
+//                          up to one byte past it; any other value: once
 //                A part shorter than its header gives nothing. A name given
 //                twice takes the later part.
 //
