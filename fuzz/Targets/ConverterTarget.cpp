@@ -69,6 +69,7 @@ std::optional<std::string> contentOf(const std::filesystem::path& file)
 struct ConverterScratch {
     LegacyFolder legacy{"ivdb-fuzz-convert-legacy-"};
     ScratchDirectory output{"ivdb-fuzz-convert-out-"};
+    ScratchDirectory old{"ivdb-fuzz-convert-old-"}; // an old output walked after the run replaced it
 
     static ConverterScratch& shared()
     {
@@ -152,7 +153,6 @@ void singleItem(ConverterScratch& scratch, const std::string& output, std::strin
         old = std::string(input.substr(start, length));
     if (old)
         scratch.output.put("x.db", *old);
-    const bool holdAgreement = !old || agrees(output);
 
     const System::Path legacy = System::systemPath(scratch.legacy.path().string());
     convert([&](ImportVelkDb::ImportVelb& importer) {
@@ -163,6 +163,8 @@ void singleItem(ConverterScratch& scratch, const std::string& output, std::strin
         return;
     if (!now)
         broken("a single-item run leaves the output it had");
+    // Only a replaced output asks whether the old one agreed.
+    const bool holdAgreement = !old || agrees(scratch.old.put("x.db", *old));
     try {
         checkDatabaseFile(output, holdAgreement ? Agreement::required : Agreement::notHeld, Schema::walkedOnly);
     } catch (const Lang::Exception& e) {
