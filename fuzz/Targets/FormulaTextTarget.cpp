@@ -7,6 +7,7 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
+#include "Db/Vm/Evaluator.h"
 #include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Db/Vm/FormulaGrammar.h"
@@ -221,6 +222,30 @@ bool sameOutcome(const std::optional<Lang::Atom>& a, const std::optional<Lang::A
     return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
 }
 
+// The formula's words run word by word over the schema's record, the value
+// on top read as the output type tag says: what evaluate, which runs the
+// words checked once, must give.
+std::optional<Lang::Atom> executeByWord(const FormulaSchema& schema, const Words& words)
+{
+    try {
+        Db::Vm::Evaluator evaluator(schema.frame());
+        evaluator.execute(words.data(), words.data() + words.size());
+        if (evaluator.topIndex() < 0)
+            return std::nullopt;
+        const Db::Vm::Slot top = evaluator.topSlot();
+        switch (words.front().operandType()) {
+        case Db::Vm::typeI:
+            return Lang::Atom(top.asInt64());
+        case Db::Vm::typeU:
+            return Lang::Atom(top.asUint64());
+        default:
+            return Lang::Atom(top.asDouble());
+        }
+    } catch (const Lang::Exception&) {
+        return std::nullopt;
+    }
+}
+
 // A broken promise, with the printed text it showed in.
 [[noreturn]] void brokenIn(const std::string& printed, const char* promise)
 {
@@ -311,7 +336,19 @@ void compile(const std::string& text)
         return;
     if (formula->getInstructions().empty() || formula->getInstructions().front().opcode() != 0)
         broken("a compiled formula starts with its output type tag");
-    evaluate(schema, *formula);
+    const std::optional<Lang::Atom> checked = evaluate(schema, *formula);
+    const std::optional<Lang::Atom> byWord = executeByWord(schema, formula->getInstructions());
+    if (!sameOutcome(checked, byWord)) {
+        std::string refusal;
+        try {
+            formula->evaluate(schema.frame());
+        } catch (const Lang::Exception& error) {
+            refusal = std::string(error.what()) + " at " + error.location();
+        }
+        std::fprintf(stderr, "checked once: %s %s, word by word: %s\n", checked ? checked->toString8().c_str() : "none",
+                     refusal.c_str(), byWord ? byWord->toString8().c_str() : "none");
+        broken("a compiled formula evaluates as its words run word by word");
+    }
     reprint(schema, *formula);
 }
 
