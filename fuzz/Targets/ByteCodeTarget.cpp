@@ -1,14 +1,13 @@
 #include "Targets/ByteCodeTarget.h"
 
 #include "Targets/FuzzInput.h"
+#include "Targets/RunOutcome.h"
 #include "Targets/WordBehaviour.h"
 
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
-#include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Opcode.h"
-#include "Db/Vm/Program.h"
 #include "Lang/Exception.h"
 
 #include <cstdio>
@@ -23,59 +22,6 @@ namespace {
 
 using Db::Vm::ExpressionPointer;
 using Db::Vm::Word;
-
-// How a run of words ended: the exception's message and location, or the
-// stack's top index and top value.
-struct Outcome {
-    std::string thrown;
-    std::int32_t top = -1;
-    std::uint64_t value = 0;
-
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-template <class Run>
-Outcome outcomeOf(Run run)
-{
-    Db::Vm::Evaluator evaluator;
-    try {
-        run(evaluator);
-    } catch (const Lang::Exception& e) {
-        return {std::string(e.what()) + " at " + e.location()}; // the evaluator is only fit to be destroyed
-    }
-    Outcome outcome{{}, evaluator.topIndex()};
-    if (outcome.top < -1 || outcome.top >= Db::Vm::Evaluator::stackSize)
-        broken("the stack stays within its slots");
-    if (outcome.top >= 0)
-        outcome.value = evaluator.topSlot().asUint64();
-    return outcome;
-}
-
-Outcome byWordOf(const std::vector<Word>& words)
-{
-    return outcomeOf(
-        [&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
-}
-
-// The words run word by word, each checked as it runs, and as a program
-// checked once: words the check accepts end as they do word by word, so that
-// the check refuses whatever the per-word checks refuse. The outcome word
-// by word.
-Outcome evaluate(const std::vector<Word>& words)
-{
-    const Outcome byWord = byWordOf(words);
-    const Db::Vm::Program program(words);
-    if (!program.accepted())
-        return byWord;
-    const Outcome checked = outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
-    if (checked != byWord) {
-        std::fprintf(stderr, "word by word: %s %d %llx\nchecked once: %s %d %llx\n", byWord.thrown.c_str(),
-                     byWord.top, static_cast<unsigned long long>(byWord.value), checked.thrown.c_str(), checked.top,
-                     static_cast<unsigned long long>(checked.value));
-        broken("words the check accepts run as they run word by word");
-    }
-    return byWord;
-}
 
 std::string print(const ExpressionPointer& tree)
 {
@@ -173,18 +119,17 @@ bool castsToOwnType(Db::Vm::Expression& node)
 // cast the first compile drops may make its words decode to another tree.
 // Words that ran to a value (ran) decode, where they decode, to a tree the
 // compiler takes: a refusal is a fault, not a skip.
-void roundTrip(const std::vector<Word>& words, const Outcome& ran)
+void roundTrip(const std::vector<Word>& words, const RunOutcome& ran)
 {
     const std::optional<Decoded> decoded = decompile(words);
     if (!decoded)
         return;
     const bool dropsACast = castsToOwnType(*decoded->tree);
-    const bool gaveValue = ran.thrown.empty() && ran.top >= 0;
     std::vector<Word> compiled;
     try {
         compiled = Db::Vm::Compiler().compile(decoded->tree);
     } catch (const Lang::Exception& error) {
-        if (gaveValue) {
+        if (ran.thrown.empty() && ran.top >= 0) {
             std::fprintf(stderr, "decoded as: %s\nrefused: %s\n", decoded->text.c_str(), error.what());
             broken("the tree of words that run compiles");
         }
@@ -214,7 +159,7 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
     std::vector<Word> words(size / sizeof(Word));
     if (!words.empty())
         std::memcpy(words.data(), data, words.size() * sizeof(Word));
-    roundTrip(words, evaluate(words));
+    roundTrip(words, checkedRunAgrees(nullptr, words));
 }
 
 } // namespace Fuzz

@@ -2,12 +2,12 @@
 
 #include "Targets/FormulaSchema.h"
 #include "Targets/FuzzInput.h"
+#include "Targets/RunOutcome.h"
 #include "Targets/WordBehaviour.h"
 
 #include "Db/Schema/Formula.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
-#include "Db/Vm/Evaluator.h"
 #include "Db/Vm/ExpressionInterface.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Db/Vm/FormulaGrammar.h"
@@ -222,28 +222,14 @@ bool sameOutcome(const std::optional<Lang::Atom>& a, const std::optional<Lang::A
     return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
 }
 
-// The formula's words run word by word over the schema's record, the value
-// on top read as the output type tag says: what evaluate, which runs the
-// words checked once, must give.
-std::optional<Lang::Atom> executeByWord(const FormulaSchema& schema, const Words& words)
+// The bits of a value evaluate gives: an Int64, a Uint64 or a Double.
+std::uint64_t bitsOf(const Lang::Atom& value)
 {
-    try {
-        Db::Vm::Evaluator evaluator(schema.frame());
-        evaluator.execute(words.data(), words.data() + words.size());
-        if (evaluator.topIndex() < 0)
-            return std::nullopt;
-        const Db::Vm::Slot top = evaluator.topSlot();
-        switch (words.front().operandType()) {
-        case Db::Vm::typeI:
-            return Lang::Atom(top.asInt64());
-        case Db::Vm::typeU:
-            return Lang::Atom(top.asUint64());
-        default:
-            return Lang::Atom(top.asDouble());
-        }
-    } catch (const Lang::Exception&) {
-        return std::nullopt;
-    }
+    if (value.kind() == Lang::Atom::Kind::Double)
+        return std::bit_cast<std::uint64_t>(value.getDouble());
+    if (value.kind() == Lang::Atom::Kind::Int64)
+        return static_cast<std::uint64_t>(value.getInt64());
+    return value.getUint64();
 }
 
 // A broken promise, with the printed text it showed in.
@@ -336,18 +322,13 @@ void compile(const std::string& text)
         return;
     if (formula->getInstructions().empty() || formula->getInstructions().front().opcode() != 0)
         broken("a compiled formula starts with its output type tag");
-    const std::optional<Lang::Atom> checked = evaluate(schema, *formula);
-    const std::optional<Lang::Atom> byWord = executeByWord(schema, formula->getInstructions());
-    if (!sameOutcome(checked, byWord)) {
-        std::string refusal;
-        try {
-            formula->evaluate(schema.frame());
-        } catch (const Lang::Exception& error) {
-            refusal = std::string(error.what()) + " at " + error.location();
-        }
-        std::fprintf(stderr, "checked once: %s %s, word by word: %s\n", checked ? checked->toString8().c_str() : "none",
-                     refusal.c_str(), byWord ? byWord->toString8().c_str() : "none");
-        broken("a compiled formula evaluates as its words run word by word");
+    const std::optional<Lang::Atom> value = evaluate(schema, *formula);
+    const RunOutcome ran = checkedRunAgrees(schema.frame(), formula->getInstructions());
+    // evaluate gives the top the words leave, read as the output type tag says.
+    if (value.has_value() != (ran.thrown.empty() && ran.top >= 0) || (value && bitsOf(*value) != ran.value)) {
+        std::fprintf(stderr, "evaluated: %s, word by word: %s %d %llx\n", value ? value->toString8().c_str() : "none",
+                     ran.thrown.c_str(), ran.top, static_cast<unsigned long long>(ran.value));
+        broken("a formula evaluates to the value its words leave");
     }
     reprint(schema, *formula);
 }
