@@ -117,7 +117,9 @@ bool castsToOwnType(Db::Vm::Expression& node)
 // is what the decompiler was built for: where they decode back, they decode
 // to a tree that compiles to the same words, and so on from there. Only a
 // cast the first compile drops may make its words decode to another tree.
-void roundTrip(const std::vector<Word>& words)
+// Words that ran to a value (ran) decode, where they decode, to a tree the
+// compiler takes: a refusal is a fault, not a skip.
+void roundTrip(const std::vector<Word>& words, const RunOutcome& ran)
 {
     const std::optional<Decoded> decoded = decompile(words);
     if (!decoded)
@@ -126,7 +128,11 @@ void roundTrip(const std::vector<Word>& words)
     std::vector<Word> compiled;
     try {
         compiled = Db::Vm::Compiler().compile(decoded->tree);
-    } catch (const Lang::Exception&) {
+    } catch (const Lang::Exception& error) {
+        if (ran.thrown.empty() && ran.top >= 0) {
+            std::fprintf(stderr, "decoded as: %s\nrefused: %s\n", decoded->text.c_str(), error.what());
+            broken("the tree of words that run compiles");
+        }
         return; // a tree the evaluator could never run
     }
     if (!decodesBack(compiled))
@@ -153,8 +159,7 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
     std::vector<Word> words(size / sizeof(Word));
     if (!words.empty())
         std::memcpy(words.data(), data, words.size() * sizeof(Word));
-    checkedRunAgrees(nullptr, words);
-    roundTrip(words);
+    roundTrip(words, checkedRunAgrees(nullptr, words));
 }
 
 } // namespace Fuzz

@@ -222,6 +222,16 @@ bool sameOutcome(const std::optional<Lang::Atom>& a, const std::optional<Lang::A
     return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
 }
 
+// The bits of a value evaluate gives: an Int64, a Uint64 or a Double.
+std::uint64_t bitsOf(const Lang::Atom& value)
+{
+    if (value.kind() == Lang::Atom::Kind::Double)
+        return std::bit_cast<std::uint64_t>(value.getDouble());
+    if (value.kind() == Lang::Atom::Kind::Int64)
+        return static_cast<std::uint64_t>(value.getInt64());
+    return value.getUint64();
+}
+
 // A broken promise, with the printed text it showed in.
 [[noreturn]] void brokenIn(const std::string& printed, const char* promise)
 {
@@ -312,8 +322,14 @@ void compile(const std::string& text)
         return;
     if (formula->getInstructions().empty() || formula->getInstructions().front().opcode() != 0)
         broken("a compiled formula starts with its output type tag");
-    evaluate(schema, *formula);
-    checkedRunAgrees(schema.frame(), formula->getInstructions());
+    const std::optional<Lang::Atom> value = evaluate(schema, *formula);
+    const RunOutcome ran = checkedRunAgrees(schema.frame(), formula->getInstructions());
+    // evaluate gives the top the words leave, read as the output type tag says.
+    if (value.has_value() != (ran.thrown.empty() && ran.top >= 0) || (value && bitsOf(*value) != ran.value)) {
+        std::fprintf(stderr, "evaluated: %s, word by word: %s %d %llx\n", value ? value->toString8().c_str() : "none",
+                     ran.thrown.c_str(), ran.top, static_cast<unsigned long long>(ran.value));
+        broken("a formula evaluates to the value its words leave");
+    }
     reprint(schema, *formula);
 }
 

@@ -2,27 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace Fuzz {
 
-// Writes the input as a few files of a legacy text database, loads it with
-// every cross-table check and reads each written file line by line. A model
-// that loads is saved with the writer and loaded again: every table must
-// come back equal. The load reports through its log and its result, so
-// nothing it throws is caught.
-//
-// The input:
-//   byte 0       bits 0-1: files written less one (1 to 4); bit 2: the
-//                descriptions are loaded; bit 3: the other files are the
-//                bundled sample's, otherwise they are missing
-//   next bytes   one per file: which file it is, modulo the files a load reads
-//   the rest     the files' bytes in that order, separated by fileSeparator;
-//                a file without its part is empty, the rest after the last
-//                separator belongs to the last file
+// Writes the input as a legacy folder (LegacyFolder's layout), checks it
+// as the converter does before it reads anything (checkLegacyFiles), loads
+// it with every cross-table check and reads each file a part gave line by
+// line. A folder the check refuses must be refused with a message that
+// names a file the folder holds; a load that fails must have a file it
+// lacks or a message naming one of the legacy files. A model that loads is
+// saved with the writer and loaded again: every table must come back
+// equal. The load reports through its log and its result, so nothing it
+// throws is caught.
 void runLegacyDatabase(const std::uint8_t* data, std::size_t size);
-
-// Between the parts of two files.
-inline constexpr std::string_view fileSeparator{"\0\xFF\0\xFF", 4};
 
 } // namespace Fuzz

@@ -48,8 +48,8 @@ RunOutcome runOutcomeOf(const Rc::Pointer<Db::ContextFrame>& frame, Run run)
 }
 
 // The words run word by word and as a program checked once, over frame:
-// both end alike, refused or not.
-inline void checkedRunAgrees(const Rc::Pointer<Db::ContextFrame>& frame, const std::vector<Db::Vm::Word>& words)
+// both end alike, refused or not. Gives the outcome.
+inline RunOutcome checkedRunAgrees(const Rc::Pointer<Db::ContextFrame>& frame, const std::vector<Db::Vm::Word>& words)
 {
     const RunOutcome byWord = runOutcomeOf(
         frame, [&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
@@ -61,6 +61,7 @@ inline void checkedRunAgrees(const Rc::Pointer<Db::ContextFrame>& frame, const s
                      static_cast<unsigned long long>(checked.value));
         broken("words checked once run as they run word by word");
     }
+    return byWord;
 }
 
 } // namespace Fuzz

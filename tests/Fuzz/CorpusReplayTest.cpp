@@ -1,4 +1,5 @@
 #include "Targets/ByteCodeTarget.h"
+#include "Targets/ConverterTarget.h"
 #include "Targets/DatabaseFileTarget.h"
 #include "Targets/FormulaTextTarget.h"
 #include "Targets/LegacyDatabaseTarget.h"
@@ -30,6 +31,7 @@ const Harness harnesses[] = {
     {"legacy-database", Fuzz::runLegacyDatabase},
     {"formula-text", Fuzz::runFormulaText},
     {"byte-code", Fuzz::runByteCode},
+    {"converter", Fuzz::runConverter},
 };
 
 class CorpusReplay : public testing::TestWithParam<Harness> {};
