@@ -11,6 +11,7 @@
 #include "Lang/Truncation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <limits>
 
@@ -454,6 +455,11 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
     // The output type tag runs as a no-op.
     if (!m_words.empty() && m_steps.front().op == Op::nop)
         m_entry = 1;
+    fuse();
+    if (!m_plainReads.empty()) {
+        static std::atomic<std::uint64_t> keys{0};
+        m_readsKey = keys.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 }
 
 void Program::throwRefusal() const
