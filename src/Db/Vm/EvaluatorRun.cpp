@@ -128,7 +128,7 @@ void Evaluator::run(const Program& program)
             return;
         case Op::generic:
             pc = runHandler(program, pc, sp);
-            sp = m_stack + m_top + 1;
+            sp = m_stack + (m_top + 1); // m_top is -1 on an empty stack
             placed = IVDB_PLACED();
             break;
         case Op::nop:
@@ -164,7 +164,7 @@ void Evaluator::run(const Program& program)
         }
         readThroughHandler:
             pc = runHandler(program, pc, sp);
-            sp = m_stack + m_top + 1;
+            sp = m_stack + (m_top + 1); // m_top is -1 on an empty stack
             placed = IVDB_PLACED();
             break;
             IVDB_REAL_BINARY(IVDB_WITH_REGISTER)
