@@ -1,14 +1,13 @@
 #include "Targets/ByteCodeTarget.h"
 
 #include "Targets/FuzzInput.h"
+#include "Targets/RunOutcome.h"
 #include "Targets/WordBehaviour.h"
 
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
-#include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Opcode.h"
-#include "Db/Vm/Program.h"
 #include "Lang/Exception.h"
 
 #include <cstdio>
@@ -23,52 +22,6 @@ namespace {
 
 using Db::Vm::ExpressionPointer;
 using Db::Vm::Word;
-
-// How a run of words ended: the exception's message and location, or the
-// stack's top index and top value.
-struct Outcome {
-    std::string thrown;
-    std::int32_t top = -1;
-    std::uint64_t value = 0;
-
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-template <class Run>
-Outcome outcomeOf(Run run)
-{
-    Db::Vm::Evaluator evaluator;
-    try {
-        run(evaluator);
-    } catch (const Lang::Exception& e) {
-        return {std::string(e.what()) + " at " + e.location()}; // the evaluator is only fit to be destroyed
-    }
-    Outcome outcome{{}, evaluator.topIndex()};
-    if (outcome.top < -1 || outcome.top >= Db::Vm::Evaluator::stackSize)
-        broken("the stack stays within its slots");
-    if (outcome.top >= 0)
-        outcome.value = evaluator.topSlot().asUint64();
-    return outcome;
-}
-
-// The words run word by word, each checked as it runs, and as a program
-// checked once: words the check accepts end as they do word by word, so that
-// the check refuses whatever the per-word checks refuse.
-void evaluate(const std::vector<Word>& words)
-{
-    const Outcome byWord = outcomeOf(
-        [&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
-    const Db::Vm::Program program(words);
-    if (!program.accepted())
-        return;
-    const Outcome checked = outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
-    if (checked != byWord) {
-        std::fprintf(stderr, "word by word: %s %d %llx\nchecked once: %s %d %llx\n", byWord.thrown.c_str(),
-                     byWord.top, static_cast<unsigned long long>(byWord.value), checked.thrown.c_str(), checked.top,
-                     static_cast<unsigned long long>(checked.value));
-        broken("words the check accepts run as they run word by word");
-    }
-}
 
 std::string print(const ExpressionPointer& tree)
 {
@@ -200,7 +153,7 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
     std::vector<Word> words(size / sizeof(Word));
     if (!words.empty())
         std::memcpy(words.data(), data, words.size() * sizeof(Word));
-    evaluate(words);
+    checkedRunAgrees(nullptr, words);
     roundTrip(words);
 }
 

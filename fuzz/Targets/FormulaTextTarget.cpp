@@ -2,6 +2,7 @@
 
 #include "Targets/FormulaSchema.h"
 #include "Targets/FuzzInput.h"
+#include "Targets/RunOutcome.h"
 #include "Targets/WordBehaviour.h"
 
 #include "Db/Schema/Formula.h"
@@ -312,6 +313,7 @@ void compile(const std::string& text)
     if (formula->getInstructions().empty() || formula->getInstructions().front().opcode() != 0)
         broken("a compiled formula starts with its output type tag");
     evaluate(schema, *formula);
+    checkedRunAgrees(schema.frame(), formula->getInstructions());
     reprint(schema, *formula);
 }
 

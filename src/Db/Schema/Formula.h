@@ -55,8 +55,10 @@ public:
     // expression, or is read incompletely (a syntax error, an unresolved
     // name or more than one expression left), throws Lang::Exception
     // `Failed to compile formula "<text>"`, followed by ": " and the reason
-    // where one is known: "it nests too deep" (past the parser's stack), "an
-    // operator without operand" (an operator where an operand must be),
+    // where one is known: "it nests too deep" (past the parser's stack),
+    // `"<name>" names no field, global or function` (a name standing alone,
+    // not written as a field ".name", a global or enum "G.name" or a call),
+    // "an operator without operand" (an operator where an operand must be),
     // "it holds no expression" (blanks alone). The reader's exceptions pass
     // through. No formula is made when it throws.
     static Rc::Pointer<Formula> compile(const char* text, const Rc::Pointer<Type>& type,

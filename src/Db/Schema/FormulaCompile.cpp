@@ -6,6 +6,9 @@
 #include "Db/Schema/TypeCache.h"
 #include "Db/Storage/Database.h"
 #include "Db/Vm/ExpressionReader.h"
+#include "Db/Vm/Location.h"
+#include "Db/Vm/Scanner.h"
+#include "Db/Vm/Token.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 
@@ -22,12 +25,36 @@ constexpr std::array<std::string_view, 32> operatorTokens{
     "SREQ",  "EQ",    "NOTEQ", "LTEQ",  "GTEQ",  "ANDAND", "OROR", "PLUSPLUS", "MINUSMINUS", "','", "'='",
     "'|'",   "'^'",   "'&'",   "'>'",   "'<'",   "'%'",   "'/'",  "'*'",  "'?'",  "':'"};
 
+// The first name of the text that stands alone: neither a field (after a
+// ".") nor a global or enum (before one) nor a function (before "("); ""
+// when there is none. The reader resolves no such name.
+std::string bareName(const std::string& text)
+{
+    Vm::Scanner scanner(text.c_str());
+    Vm::Location location{1, 1, 1, 1};
+    Lang::Atom value;
+    int before = 0;   // the token before the one read
+    std::string name; // the one before, an identifier not after a "."
+    for (int code = scanner.lex(value, location); code != 0; code = scanner.lex(value, location)) {
+        if (!name.empty() && code != '(' && code != '.')
+            return name;
+        name.clear();
+        if (code == static_cast<int>(Vm::Token::IDENTIFIER) && before != '.')
+            name = value.toString8();
+        before = code;
+    }
+    return name;
+}
+
 // Why a text gives no formula, in the words of the formula's writer: ""
 // when no more than the refusal can be said.
 std::string refusalReason(const Vm::ExpressionReader& reader, const std::string& text)
 {
     if (reader.parseResult() == 2)
         return "it nests too deep";
+    const std::string name = bareName(text);
+    if (!name.empty())
+        return "\"" + name + "\" names no field, global or function";
     const std::string& error = reader.firstParserError();
     const std::string unexpected = "syntax error, unexpected ";
     if (error.rfind(unexpected, 0) == 0) {

@@ -22,10 +22,7 @@ void Evaluator::execute(const Word* begin, const Word* end)
     m_end = end;
     while (m_position < m_end) {
         const Word word = *m_position++;
-        const std::uint8_t opcode = word.bytes[0];
-        if (opcode >= 32) [[unlikely]]
-            invalid(*this, word);
-        dispatch[std::size_t{word.bytes[1]} * 32 + opcode](*this, word);
+        handlerOf(word)(*this, word);
     }
     resetTopFrame();
     m_position = savedPosition;

@@ -71,10 +71,10 @@ public:
     // base frame when it ends.
     void execute(const Word* begin, const Word* end);
 
-    // Runs program, whose words were checked once (Program), without checks
-    // per word: words that did not pass throw their refusal before any word
-    // runs. Otherwise the values, failures and frames are those of execute
-    // over the program's words. REQUIRES: nothing has run on this evaluator;
+    // Runs program, whose words were checked once (Program), with checks
+    // only at the words that fail on some path: words that did not pass
+    // throw their refusal before any word runs. The values, failures and
+    // frames are those of execute over the program's words. REQUIRES: nothing has run on this evaluator;
     // program outlives the run.
     void run(const Program& program);
 
@@ -106,11 +106,23 @@ private:
     static constexpr std::size_t dispatchSize = 256 * 32;
     static const std::array<Handler, dispatchSize> dispatch;
     static constexpr std::array<Handler, dispatchSize> makeDispatch();
+    // The handler of any word, invalid for one without behaviour.
+    static Handler handlerOf(Word word)
+    {
+        const std::uint8_t opcode = word.bytes[0];
+        if (opcode >= 32) [[unlikely]]
+            return &invalid;
+        return dispatch[std::size_t{word.bytes[1]} * 32 + opcode];
+    }
 
     // Runs the word of step through its handler, over the stack below sp;
     // returns the step that runs next. The handler's stack ends at m_top.
     [[gnu::noinline]] const Program::Step* runHandler(const Program& program, const Program::Step* step,
                                                      const std::uint64_t* sp);
+
+    // One past the top value. The index is added as a whole: with the stack
+    // empty, m_stack + m_top would point below the array.
+    std::uint64_t* stackEnd() { return m_stack + (m_top + 1); }
 
     [[noreturn]] static void stackOverflow();
     [[noreturn]] static void stackUnderflow();

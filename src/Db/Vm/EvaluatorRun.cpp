@@ -1,7 +1,8 @@
 // The evaluator's run of checked programs: the check proved every stack
-// access, jump, register and immediate of the words, so the common steps run
-// here inline on a stack pointer of their own, and the others through the
-// same handlers execute dispatches to.
+// access, jump, register and immediate of the inline steps on every path
+// that reaches them, so they run here on a stack pointer of their own; the
+// others run through the same handlers execute dispatches to, with their
+// checks.
 
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Evaluator.h"
@@ -23,7 +24,7 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
     m_top = static_cast<std::int32_t>(sp - m_stack) - 1;
     m_position = words + (step - steps) + 1;
     m_end = words + program.words().size();
-    handlers[step->word.cell()](*this, step->word);
+    handlerOf(step->word)(*this, step->word);
     return steps + (m_position - words);
 }
 
@@ -128,7 +129,7 @@ void Evaluator::run(const Program& program)
             return;
         case Op::generic:
             pc = runHandler(program, pc, sp);
-            sp = m_stack + (m_top + 1); // m_top is -1 on an empty stack
+            sp = stackEnd();
             placed = IVDB_PLACED();
             break;
         case Op::nop:
@@ -164,7 +165,7 @@ void Evaluator::run(const Program& program)
         }
         readThroughHandler:
             pc = runHandler(program, pc, sp);
-            sp = m_stack + (m_top + 1); // m_top is -1 on an empty stack
+            sp = stackEnd();
             placed = IVDB_PLACED();
             break;
             IVDB_REAL_BINARY(IVDB_WITH_REGISTER)

@@ -6,30 +6,18 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
-#include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
 #include "Lang/Truncation.h"
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <iterator>
 #include <limits>
 
 namespace Db::Vm {
 
 namespace {
-
-// The cast handlers by operand type and form, whose names a bad cast target
-// is refused with.
-const char* castHandler(std::uint8_t type, std::uint8_t form)
-{
-    static const char* const names[3][3] = {
-        {"Db::Vm::Evaluator::iCast", "Db::Vm::Evaluator::iCastImm", "Db::Vm::Evaluator::iCastImm64"},
-        {"Db::Vm::Evaluator::uCast", "Db::Vm::Evaluator::uCastImm", "Db::Vm::Evaluator::uCastImm64"},
-        {"Db::Vm::Evaluator::fCast", "Db::Vm::Evaluator::fCastImm", "Db::Vm::Evaluator::fCastImm64"},
-    };
-    return names[type][form == formStack ? 0 : form - 1];
-}
 
 std::uint64_t truncated(double value) { return static_cast<std::uint64_t>(Lang::truncateToInt64(value)); }
 
@@ -160,10 +148,25 @@ bool isIntToDouble(const Word& w)
     return w.opcode() == static_cast<std::uint8_t>(Opcode::cast) && w.bytes[1] == typeI && w.operand16() == typeF;
 }
 
+// What words that fail whatever the data throw: their run word by word on
+// an evaluator of their own, which reads nothing but the words.
+std::exception_ptr refusalOf(const std::vector<Word>& words)
+{
+    try {
+        Evaluator evaluator;
+        evaluator.execute(words.data(), words.data() + words.size());
+    } catch (const Lang::Exception&) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // Follows the paths through the words and decodes each word that one
 // reaches, in word order: a word is decoded once every path to it is known.
+// A decode that returns before reach() lets no path go on from its word,
+// which then stays a generic step: its handler throws whatever the paths.
 class Program::Checker {
 public:
     explicit Checker(Program& program)
@@ -179,29 +182,32 @@ public:
         for (std::int32_t at = 0; at < m_size; ++at) {
             const Reach& reach = m_reach[static_cast<std::size_t>(at)];
             m_stored = reach.stored;
-            if (reach.reached() && !decode(at))
-                return;
+            if (reach.reached())
+                decode(at);
         }
     }
 
-private:
-    bool refuse(Refusal refusal)
-    {
-        m_program.m_refusal = refusal;
-        return false;
-    }
+    // Whether some path runs to the end of the words.
+    bool ends() const { return m_size == 0 || m_reach[static_cast<std::size_t>(m_size)].reached(); }
+    // Whether some path reads the record view or the database, whose
+    // outcome the words alone do not decide.
+    bool readsData() const { return m_readsData; }
 
-    // The stack at word at takes needs values off and then puts pushes on;
-    // false, refused, when some path has fewer or ends with more than 64.
+private:
+    // The stack at word at takes needs values off and then puts pushes on.
+    // False when every path has fewer or ends with more than 64 values;
+    // otherwise the paths that have enough and end within 64 go on from
+    // m_low to m_high, and m_guarded tells whether any path failed.
     bool stack(std::int32_t at, std::int32_t needs, std::int32_t pushes)
     {
         const Reach& depths = m_reach[static_cast<std::size_t>(at)];
-        if (depths.low < needs)
-            return refuse(Refusal::underflow);
-        if (depths.high - needs + pushes > Evaluator::stackSize)
-            return refuse(Refusal::overflow);
-        m_low = depths.low - needs + pushes;
-        m_high = depths.high - needs + pushes;
+        const std::int32_t low = std::max(depths.low, needs);
+        const std::int32_t high = std::min(depths.high, Evaluator::stackSize + needs - pushes);
+        if (low > high)
+            return false;
+        m_guarded = low != depths.low || high != depths.high;
+        m_low = low - needs + pushes;
+        m_high = high - needs + pushes;
         return true;
     }
 
@@ -219,10 +225,10 @@ private:
     }
     void store(std::uint8_t number) { m_stored |= std::uint32_t{1} << number; }
 
-    bool decode(std::int32_t at);
-    bool decodeJump(std::int32_t at, Step& step);
-    bool decodeSwitch(std::int32_t at, Step& step);
-    bool decodeField(std::int32_t at, Step& step);
+    void decode(std::int32_t at);
+    void decodeJump(std::int32_t at, Step& step);
+    void decodeSwitch(std::int32_t at, Step& step);
+    void decodeField(std::int32_t at, Step& step);
 
     Program& m_program;
     const std::vector<Word>& m_words;
@@ -231,16 +237,18 @@ private:
     std::int32_t m_low = 0;     // the stack after the word being decoded, on its lowest path
     std::int32_t m_high = 0;    // and on its highest
     std::uint32_t m_stored = 0; // the registers every path has stored after it
+    bool m_guarded = false;     // some path fails at the word being decoded
+    bool m_readsData = false;   // some path reads a field, attribute or global
 };
 
-bool Program::Checker::decode(std::int32_t at)
+void Program::Checker::decode(std::int32_t at)
 {
     const Word word = m_words[static_cast<std::size_t>(at)];
     Step& step = m_program.m_steps[static_cast<std::size_t>(at)];
     step.word = word;
     step.op = Op::generic;
     if (!Evaluator::hasBehaviour(word))
-        return refuse(Refusal::invalid);
+        return;
     const auto opcode = static_cast<Opcode>(word.opcode());
     const std::uint8_t type = word.operandType();
     const std::uint8_t form = word.form();
@@ -249,7 +257,7 @@ bool Program::Checker::decode(std::int32_t at)
     std::uint64_t operand = word.operand32();
     if (extended) {
         if (at + 1 >= m_size)
-            return refuse(Refusal::invalid);
+            return;
         operand = m_words[static_cast<std::size_t>(at) + 1].bits();
         step.length = 2;
     }
@@ -263,17 +271,15 @@ bool Program::Checker::decode(std::int32_t at)
     case Opcode::cast:
         if (form == formRegister) {
             if (word.bytes[7] >= Evaluator::registerCount)
-                return refuse(Refusal::invalid);
+                return;
             step.op = Op::loadRegister;
             step.number = word.bytes[7];
             load(step.number);
             pushes = 1;
             break;
         }
-        if (word.operand16() > typeF) {
-            m_program.m_refuser = castHandler(type, form);
-            return refuse(Refusal::badCast);
-        }
+        if (word.operand16() > typeF)
+            return;
         if (form == formStack) {
             const bool toReal = word.operand16() == typeF;
             step.op = type == typeF ? (toReal ? Op::nop : Op::fToI) : !toReal ? Op::nop : type == typeI ? Op::iToF : Op::uToF;
@@ -289,11 +295,12 @@ bool Program::Checker::decode(std::int32_t at)
             step.value = constantOf(type, form, typeF, operand);
             step.length = 2;
             // The cast is reached, as its own step, from the constant alone.
-            pushes = 1;
             if (!stack(at, 0, 1))
-                return false;
+                return;
+            if (m_guarded)
+                step.op = Op::generic;
             reach(at + 1);
-            return true;
+            return;
         }
         pushes = 1;
         break;
@@ -320,20 +327,20 @@ bool Program::Checker::decode(std::int32_t at)
     case Opcode::switchCase:
         return decodeSwitch(at, step);
     case Opcode::getField:
+        m_readsData = true;
         return decodeField(at, step);
     case Opcode::getAttribute:
+        m_readsData = true;
         pushes = 1;
         break;
     case Opcode::getGlobal:
+        m_readsData = true;
         break; // the global's view becomes the top frame
     case Opcode::call: {
         const FunctionId id(static_cast<std::int32_t>(word.operand32() & 0xFFFF));
         const FunctionId::Info* const info = FunctionId::getInfo(id);
-        m_program.m_function = id.value();
         if (info == nullptr)
-            return refuse(Refusal::noFunction);
-        if (m_reach[static_cast<std::size_t>(at)].low < static_cast<std::int32_t>(info->argumentCount))
-            return refuse(Refusal::fewArguments);
+            return;
         static constexpr Op inlined[] = {Op::call, Op::call, Op::sqrt, Op::min, Op::max};
         step.op = static_cast<std::size_t>(id.value()) < std::size(inlined) ? inlined[id.value()] : Op::call;
         step.number = static_cast<std::uint8_t>(info->argumentCount);
@@ -344,7 +351,7 @@ bool Program::Checker::decode(std::int32_t at)
     }
     case Opcode::mov:
         if (word.bytes[4] >= Evaluator::registerCount)
-            return refuse(Refusal::invalid);
+            return;
         step.op = Op::mov;
         step.number = word.bytes[4];
         store(step.number);
@@ -365,59 +372,62 @@ bool Program::Checker::decode(std::int32_t at)
         break;
     }
     }
-    if (!stack(at, needs, pushes))
-        return false;
+    if (!stack(at, needs, pushes)) {
+        step.op = Op::generic;
+        return;
+    }
+    // Only the handler sees which path the run took.
+    if (m_guarded)
+        step.op = Op::generic;
     reach(at + step.length);
-    return true;
 }
 
-bool Program::Checker::decodeJump(std::int32_t at, Step& step)
+void Program::Checker::decodeJump(std::int32_t at, Step& step)
 {
     const Word& word = step.word;
     const bool conditional = word.form() == formStack;
-    if (conditional) {
-        const bool keep = (word.bytes[4] & keepCondition) != 0;
-        const bool whenZero = (word.bytes[4] & jumpWhenZero) != 0;
-        step.op = keep ? (whenZero ? Op::keepFalse : Op::keepTrue) : (whenZero ? Op::branchFalse : Op::branchTrue);
-        if (!stack(at, 1, keep ? 1 : 0))
-            return false;
-    } else {
-        step.op = Op::jump;
-        if (!stack(at, 0, 0))
-            return false;
-    }
-    if (!lands(at + 1, word.offset16()))
-        return refuse(Refusal::invalid);
+    const bool keep = (word.bytes[4] & keepCondition) != 0;
+    if (!stack(at, conditional ? 1 : 0, conditional && keep ? 1 : 0))
+        return;
+    const bool inside = lands(at + 1, word.offset16());
+    if (!conditional && !inside)
+        return;
+    const bool whenZero = (word.bytes[4] & jumpWhenZero) != 0;
+    step.op = !conditional ? Op::jump
+              : keep       ? (whenZero ? Op::keepFalse : Op::keepTrue)
+                           : (whenZero ? Op::branchFalse : Op::branchTrue);
+    // A jump outside the words fails only where the data take it.
+    if (m_guarded || !inside)
+        step.op = Op::generic;
     step.target = at + 1 + word.offset16();
     if (conditional)
         reach(at + 1);
-    reach(step.target);
-    return true;
+    if (inside)
+        reach(step.target);
 }
 
 // The switch word is followed by n case values, then n jump words whose
 // offsets alone count, then the code that runs when no case matches; it
-// runs through the evaluator's handler.
-bool Program::Checker::decodeSwitch(std::int32_t at, Step& step)
+// runs through the evaluator's handler. A case that jumps outside the words
+// fails only where the data choose it.
+void Program::Checker::decodeSwitch(std::int32_t at, Step& step)
 {
     if (!stack(at, 1, 0))
-        return false;
+        return;
     const std::int32_t count = step.word.operand16();
     const std::int32_t cases = at + 1;
     if (2 * count > m_size - cases)
-        return refuse(Refusal::invalid);
+        return;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t jump = cases + count + k;
         const std::int32_t offset = m_words[static_cast<std::size_t>(jump)].offset16();
-        if (!lands(jump + 1, offset))
-            return refuse(Refusal::invalid);
-        reach(jump + 1 + offset);
+        if (lands(jump + 1, offset))
+            reach(jump + 1 + offset);
     }
     reach(cases + 2 * count);
-    return true;
 }
 
-bool Program::Checker::decodeField(std::int32_t at, Step& step)
+void Program::Checker::decodeField(std::int32_t at, Step& step)
 {
     const Word& word = step.word;
     const std::uint16_t flags = word.operand16();
@@ -426,30 +436,34 @@ bool Program::Checker::decodeField(std::int32_t at, Step& step)
     const std::int32_t needs = !parent && (flags & indexedFlag) != 0 ? 1 : 0;
     const std::int32_t pushes = parent || (flags & navigateFlag) != 0 ? 0 : 1;
     if (!stack(at, needs, pushes))
-        return false;
+        return;
     reach(at + 1);
-    if (parent || word.operandType() != typeF || (flags & (objectFlag | indexedFlag | navigateFlag)) != 0)
-        return true;
+    if (m_guarded || parent || word.operandType() != typeF || (flags & (objectFlag | indexedFlag | navigateFlag)) != 0)
+        return;
     std::vector<std::int32_t>& reads = m_program.m_plainReads;
     const auto id = static_cast<std::int32_t>(word.operand32());
     const auto known = std::find(reads.begin(), reads.end(), id);
     if (known == reads.end() && reads.size() == maxPlainReads)
-        return true;
+        return;
     step.op = Op::readDouble;
     step.number = static_cast<std::uint8_t>(known - reads.begin());
     if (known == reads.end())
         reads.push_back(id);
-    return true;
 }
 
 Program::Program() : m_steps(1) {}
 
 Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words.size() + 1)
 {
-    Checker(*this).run();
-    if (!accepted()) {
+    Checker checker(*this);
+    checker.run();
+    if (!checker.ends() && !checker.readsData())
+        m_refusal = refusalOf(m_words);
+    if (m_refusal) {
+        m_accepted = false;
         m_steps.assign(1, Step{});
         m_plainReads.clear();
+        m_unsetRegisters = 0;
         return;
     }
     // The output type tag runs as a no-op.
@@ -462,25 +476,46 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
     }
 }
 
+Program::Program(Program&& other) noexcept
+    : m_words(std::move(other.m_words)), m_steps(std::move(other.m_steps)),
+      m_plainReads(std::move(other.m_plainReads)), m_readsKey(other.m_readsKey), m_unsetRegisters(other.m_unsetRegisters),
+      m_entry(other.m_entry), m_accepted(other.m_accepted), m_refusal(std::move(other.m_refusal))
+{
+    other.becomeMovedFrom();
+}
+
+Program& Program::operator=(Program&& other) noexcept
+{
+    if (this != &other) {
+        m_words = std::move(other.m_words);
+        m_steps = std::move(other.m_steps);
+        m_plainReads = std::move(other.m_plainReads);
+        m_readsKey = other.m_readsKey;
+        m_unsetRegisters = other.m_unsetRegisters;
+        m_entry = other.m_entry;
+        m_accepted = other.m_accepted;
+        m_refusal = std::move(other.m_refusal);
+        other.becomeMovedFrom();
+    }
+    return *this;
+}
+
+void Program::becomeMovedFrom() noexcept
+{
+    m_words.clear();
+    m_steps.clear();
+    m_plainReads.clear();
+    m_readsKey = 0;
+    m_unsetRegisters = 0;
+    m_entry = 0;
+    m_accepted = false;
+    m_refusal = nullptr;
+}
+
 void Program::throwRefusal() const
 {
-    switch (m_refusal) {
-    case Refusal::none:
-    case Refusal::invalid:
-        break;
-    case Refusal::badCast:
-        LANG_THROW(m_refuser, Lang::Exception("Bad Type Cast Instruction"));
-    case Refusal::noFunction:
-        LANG_THROW("Db::Vm::Evaluator::iCall",
-                   Lang::NullPointerException("Function " + FunctionId(m_function).toString() + " not found"));
-    case Refusal::fewArguments:
-        LANG_THROW("Db::Vm::Evaluator::iCall",
-                   Lang::Exception("Not enough arguments to " + FunctionId(m_function).toString()));
-    case Refusal::underflow:
-        LANG_THROW("Db::Vm::Evaluator::pop", Lang::Exception("Stack underflow"));
-    case Refusal::overflow:
-        LANG_THROW("Db::Vm::Evaluator::push", Lang::Exception("Stack overflow"));
-    }
+    if (m_refusal)
+        std::rethrow_exception(m_refusal);
     LANG_THROW("Db::Vm::Evaluator::invalid", Lang::Exception("Invalid Instruction"));
 }
 

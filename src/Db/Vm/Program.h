@@ -4,27 +4,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace Db::Vm {
 
 // The byte code of one formula, checked once and kept pre-decoded for
-// Evaluator::run, which then runs it without checks of its own.
+// Evaluator::run, which runs it as Evaluator::execute runs its words: the
+// same value, or the same exception from the same function.
 //
 // The check follows every path through the words from word 0 (jumps go
-// forward, so every path ends at the end of the words) and refuses the
-// words when a word on some path would be refused as it runs: a word without
-// behaviour, a 64-bit immediate without its extension word, a jump or switch
-// target outside the words or backwards, a register above 31, a cast to a
-// type other than i, u and f, a call of an unknown function or with fewer
-// values on the stack than it takes, a pop of an empty stack or a push onto
-// 64 values. Each refusal is the exception the evaluator's per-word checks
-// throw for that word ("Invalid Instruction", "Bad Type Cast Instruction",
-// "Function <id> not found", "Not enough arguments to <id>", "Stack
-// underflow", "Stack overflow"), thrown by refuse() before any word runs;
-// the first such word in word order is the one refused. What only the data
-// decide (a division by zero, a missing field, an attribute id) is left to
-// the run.
+// forward, so every path ends at the end of the words), with the lowest and
+// highest stack depth the paths reach each word with. A word that is sound
+// on every path that reaches it runs inline, without checks. A word that
+// fails on some path (a pop below the values some path leaves, such as after
+// a switch without a default that matches no case; a push onto 64 values; a
+// jump or case outside the words that the data may not take) runs through
+// the evaluator's handler with its checks, and only the paths it lets pass
+// go on. A word that fails on every path (a word without behaviour, a
+// 64-bit immediate without its extension word, a register above 31, a cast
+// to a type other than i, u and f, an unknown function) runs through the
+// handler too, and no path goes on from it.
+//
+// Words no path of which reaches the end, and none of which reads the record
+// view or the database, fail whatever the data: the check refuses them with
+// the exception their run throws, thrown by refuse() before any word runs.
 class Program {
 public:
     // What one decoded instruction does (Evaluator::run). Stack-form
@@ -87,13 +91,20 @@ public:
     // memory.
     explicit Program(const std::vector<Word>& words);
 
+    // A moved-from program is refused ("Invalid Instruction").
+    Program(const Program&) = default;
+    Program(Program&& other) noexcept;
+    Program& operator=(const Program&) = default;
+    Program& operator=(Program&& other) noexcept;
+    ~Program() = default;
+
     // Throws the refusal of words that did not pass; nothing for words that did.
     void refuse() const
     {
-        if (m_refusal != Refusal::none) [[unlikely]]
+        if (!m_accepted) [[unlikely]]
             throwRefusal();
     }
-    bool accepted() const noexcept { return m_refusal == Refusal::none; }
+    bool accepted() const noexcept { return m_accepted; }
 
     // REQUIRES: accepted(). The step of word 0, or of word 1 when word 0 is a
     // no-op; steps().back() is the end.
@@ -112,11 +123,11 @@ public:
     std::uint32_t unsetRegisters() const noexcept { return m_unsetRegisters; }
 
 private:
-    enum class Refusal : std::uint8_t { none, invalid, badCast, noFunction, fewArguments, underflow, overflow };
-
     class Checker;
 
     [[noreturn]] void throwRefusal() const;
+    // Leaves the program as a refused one without words.
+    void becomeMovedFrom() noexcept;
 
     // Runs each accepted step together with the step after it where one
     // step does both: a constant and the operation that takes it (a K form),
@@ -132,9 +143,8 @@ private:
     std::uint64_t m_readsKey = 0;          // names m_plainReads; 0 without reads
     std::uint32_t m_unsetRegisters = 0;    // registers some path loads unstored
     std::uint32_t m_entry = 0;             // the first step run
-    Refusal m_refusal = Refusal::none;     // why the words were refused
-    const char* m_refuser = nullptr;       // the handler a bad cast is refused from
-    std::int32_t m_function = 0;           // the function of a refused call
+    bool m_accepted = true;                // the words passed the check
+    std::exception_ptr m_refusal;          // what the refused words throw; null when moved from
 };
 
 } // namespace Db::Vm

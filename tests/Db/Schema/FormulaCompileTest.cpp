@@ -72,6 +72,41 @@ TEST_F(FormulaCompileTest, ConstantTextsEvaluateAsTheLanguageSays)
         EXPECT_EQ(valueOf(c.text), c.value) << c.text;
 }
 
+// A switch without a default pushes nothing when no case matches: its value
+// under another operation runs when a case matches, and a miss fails where
+// the value is taken.
+TEST_F(FormulaCompileTest, SwitchesWithoutDefaultAreOperands)
+{
+    struct Case {
+        const char* text;
+        Testing::Thrown value; // the value as valueOf shows it, or the exception
+    };
+    const Testing::Thrown underflow{"Stack underflow", "Db::Vm::Evaluator::pop"};
+    const Case cases[] = {
+        {"switch (4) { case 4: 1; case 0: 2; }", {"i 1", ""}},
+        {"1 + switch (4) { case 4: 1; case 0: 2; }", {"i 2", ""}},
+        {"switch (4) { case 4: 1; } + 1", {"i 2", ""}},
+        {"sqrt(switch (4) { case 4: 16; case 0: 1; })", {"f 4", ""}},
+        {"(switch (4) { case 4: 16; case 0: 1; }) ? 1 : 2", {"i 1", ""}},
+        {"1 + switch (2) { case 4: 1; default: 2; }", {"i 3", ""}},
+        {"switch (1) { case 1: switch (3) { case 3: 5; }; default: 0; } * 2", {"i 10", ""}},
+        {"min(2, switch (0) { case 0: 1; case 4: 3; })", {"f 1", ""}},
+        {"1 + switch (3) { case 4: 1; case 0: 2; }", underflow},
+        {"switch (5) { case 4: 1; } + 1", underflow},
+        {"sqrt(switch (2) { case 4: 16; case 0: 1; })", underflow},
+        {"(switch (1) { case 4: 16; }) ? 1 : 2", underflow},
+        {"switch (1) { case 1: switch (2) { case 3: 5; }; default: 0; } * 2", underflow},
+    };
+    for (const Case& c : cases) {
+        const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(c.text, nullptr, nullptr);
+        if (c.value.second.empty()) {
+            EXPECT_EQ(valueOf(c.text), c.value.first) << c.text;
+        } else {
+            EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }), c.value) << c.text;
+        }
+    }
+}
+
 TEST_F(FormulaCompileTest, RecordTextsReadTheRecord)
 {
     struct Case {
@@ -235,6 +270,16 @@ TEST_F(FormulaCompileTest, IncompleteReadsAreRefused)
         {deepSum, {"Failed to compile formula \"" + deepSum + "\": it nests too deep", "Db::Formula::compile"}},
         {longSum, {"Formula expression is too large", "Db::Vm::ExpressionReader::push"}},
         {"foo(.a)", {"Function foo not found", "Db::Vm::ExpressionReader::onFunctionCall"}},
+        // A name without "." is no field; each operator here has its operands.
+        {"zz % 2", {"Failed to compile formula \"zz % 2\": \"zz\" names no field, global or function",
+                    "Db::Formula::compile"}},
+        {"(zz) ? 1 : 2", {"Failed to compile formula \"(zz) ? 1 : 2\": \"zz\" names no field, global or function",
+                          "Db::Formula::compile"}},
+        {"(a) % (b)", {"Failed to compile formula \"(a) % (b)\": \"a\" names no field, global or function",
+                       "Db::Formula::compile"}},
+        {".a + b", {"Failed to compile formula \".a + b\": \"b\" names no field, global or function",
+                    "Db::Formula::compile"}},
+        {"b", {"Failed to compile formula \"b\": \"b\" names no field, global or function", "Db::Formula::compile"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { Db::Formula::compile(c.text.c_str(), rec, nullptr); }),

@@ -131,7 +131,12 @@ TEST_F(FormulaEvaluateTest, WordsAreCheckedWhenSet)
     formula->setInstructions(tag(0) + word(5, 0x00));
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
               Testing::Thrown("Stack underflow", "Db::Vm::Evaluator::pop"));
+    // Refused with what the words throw word by word: the division comes
+    // before the word without behaviour.
     formula->setInstructions(tag(0) + constI(1) + word(8, 0x10, 0, 0) + word(32, 0x00));
+    EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
+              Testing::Thrown("Divide by zero", "Db::Vm::Evaluator::iDivImm"));
+    formula->setInstructions(tag(0) + constI(1) + word(32, 0x00));
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
               Testing::Thrown("Invalid Instruction", "Db::Vm::Evaluator::invalid"));
     formula->setInstructions(tag(0) + constI(2));

@@ -1,6 +1,7 @@
-// Byte code checked once and run without checks per word: the check refuses
-// what the per-word checks refuse, with their messages, and words it accepts
-// run as they run word by word.
+// Byte code checked once and run with checks only where some path fails:
+// the check refuses words that fail whatever the data, with the exception
+// their run word by word throws, and every other run of the words ends as it
+// ends word by word.
 
 #include "Db/Vm/Code.h"
 #include "Db/Vm/Evaluator.h"
@@ -40,14 +41,12 @@ Code repeated(const Code& code, int times)
 
 // How a run ended: the message and the function that threw it, or the top
 // index and the top value's bits.
-std::string outcome(const Code& words, bool checkedOnce)
+template <class Run>
+std::string outcomeOf(Run run)
 {
     Db::Vm::Evaluator evaluator;
     try {
-        if (checkedOnce)
-            evaluator.run(Db::Vm::Program(words));
-        else
-            evaluator.execute(words.data(), words.data() + words.size());
+        run(evaluator);
     } catch (const Lang::Exception& e) {
         const std::string location = e.location();
         return std::string(e.what()) + " @ " + location.substr(location.rfind(" : ") + 3);
@@ -57,49 +56,59 @@ std::string outcome(const Code& words, bool checkedOnce)
     return std::to_string(evaluator.topIndex()) + ": " + std::to_string(evaluator.topSlot().asUint64());
 }
 
-TEST(ProgramTest, RefusesWhatThePerWordChecksRefuseBeforeAnyWordRuns)
+// The words run checked once or word by word.
+std::string outcome(const Code& words, bool checkedOnce)
+{
+    if (checkedOnce)
+        return outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(Db::Vm::Program(words)); });
+    return outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
+}
+
+std::string outcome(const Db::Vm::Program& program)
+{
+    return outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
+}
+
+TEST(ProgramTest, RefusesWordsThatFailWhateverTheDataBeforeAnyWordRuns)
 {
     struct Case {
         const char* name;
         Code words;
         Testing::Thrown expected;
-        bool perWord; // the words run word by word throw the same
     };
     const Testing::Thrown invalid{"Invalid Instruction", "Db::Vm::Evaluator::invalid"};
     const Testing::Thrown underflow{"Stack underflow", "Db::Vm::Evaluator::pop"};
     const Testing::Thrown overflow{"Stack overflow", "Db::Vm::Evaluator::push"};
     const Case cases[] = {
-        {"a word without behaviour", constI(1) + word(9, 0x02), invalid, true},
-        {"an opcode above 31", word(32, 0x00), invalid, true},
-        {"byte 1 bit 7", word(0, 0x80), invalid, true},
-        {"a 64-bit immediate without its extension", word(1, 0x30), invalid, true},
-        {"a jump past the end", word(25, 0x10, 1), invalid, true},
-        {"a jump backwards", constI(1) + word(25, 0x10, 0xFFFF), invalid, true},
+        {"a word without behaviour", constI(1) + word(9, 0x02), invalid},
+        {"an opcode above 31", word(32, 0x00), invalid},
+        {"byte 1 bit 7", word(0, 0x80), invalid},
+        {"a 64-bit immediate without its extension", word(1, 0x30), invalid},
+        {"a jump past the end", word(25, 0x10, 1), invalid},
+        {"a jump backwards", constI(1) + word(25, 0x10, 0xFFFF), invalid},
         {"a switch whose table runs past the end", constI(0) + word(26, 0x00, 2) + extension(std::uint64_t{0}),
-         invalid, true},
-        {"a register load above 31", word(1, 0x20, 0, 32u << 24), invalid, true},
-        {"a mov into register 32", constI(1) + word(31, 0x00, 0, 32), invalid, true},
+         invalid},
+        {"a register load above 31", word(1, 0x20, 0, 32u << 24), invalid},
+        {"a mov into register 32", constI(1) + word(31, 0x00, 0, 32), invalid},
         {"a cast of an immediate to type 3", word(1, 0x10, 3, 5),
-         {"Bad Type Cast Instruction", "Db::Vm::Evaluator::iCastImm"}, true},
+         {"Bad Type Cast Instruction", "Db::Vm::Evaluator::iCastImm"}},
         {"a cast of a double to type 7", pushF(1.0) + word(1, 0x02, 7),
-         {"Bad Type Cast Instruction", "Db::Vm::Evaluator::fCast"}, true},
+         {"Bad Type Cast Instruction", "Db::Vm::Evaluator::fCast"}},
+        // The cast's target is checked before its extension word is looked for.
+        {"a bad cast without its extension", word(1, 0x30, 3), {"Bad Type Cast Instruction", "Db::Vm::Evaluator::iCastImm64"}},
         {"an unknown function", pushF(1.0) + word(30, 0x12, 0, 99),
-         {"Function invalid not found", "Db::Vm::Evaluator::iCall"}, true},
-        {"too few arguments", pushF(1.0) + word(30, 0x12, 0, 1), {"Not enough arguments to pow", "Db::Vm::Evaluator::iCall"},
-         true},
-        {"a pop of an empty stack", word(5, 0x02), underflow, true},
-        {"a switch on an empty stack", word(26, 0x00, 0), underflow, true},
-        // Word by word the missing frame is refused first.
-        {"an index popped from an empty stack", word(27, 0x00, 2, 5), underflow, false},
-        {"a push onto 64 values", repeated(constI(1), 65), overflow, true},
-        {"the first refused word counts", word(5, 0x00) + word(32, 0x00), underflow, true},
-        // Every path counts, also one the data do not take.
-        {"a jump not taken, outside the words", constI(1) + word(25, 0x00, 5, 1) + constI(2), invalid, false},
-        {"a case not chosen, jumping outside", constI(5) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
-                                                   word(25, 0x10, 9),
-         invalid, false},
-        {"a branch not taken that underflows", constI(1) + word(25, 0x00, 1, 0) + word(5, 0x00) + constI(2),
-         underflow, false},
+         {"Function invalid not found", "Db::Vm::Evaluator::iCall"}},
+        {"too few arguments", pushF(1.0) + word(30, 0x12, 0, 1), {"Not enough arguments to pow", "Db::Vm::Evaluator::iCall"}},
+        {"a pop of an empty stack", word(5, 0x02), underflow},
+        {"a switch on an empty stack", word(26, 0x00, 0), underflow},
+        {"a push onto 64 values", repeated(constI(1), 65), overflow},
+        {"the first failing word counts", word(5, 0x00) + word(32, 0x00), underflow},
+        {"a division by zero before an underflow", constI(1) + constI(0) + word(8, 0x00) + word(5, 0x00),
+         {"Divide by zero", "Db::Vm::Evaluator::iDiv"}},
+        // Both ways of a switch without a default fail, with one exception.
+        {"a switch hit and a miss, both short", constI(4) + word(26, 0x00, 1) + extension(std::uint64_t{4}) +
+                                                   word(25, 0x10, 0) + constI(1) + word(5, 0x00),
+         underflow},
     };
     for (const Case& c : cases) {
         const Db::Vm::Program program(c.words);
@@ -111,117 +120,96 @@ TEST(ProgramTest, RefusesWhatThePerWordChecksRefuseBeforeAnyWordRuns)
                   }),
                   c.expected)
             << c.name;
-        const std::string expected = c.expected.first + " @ " + c.expected.second;
-        if (c.perWord)
-            EXPECT_EQ(outcome(c.words, false), expected) << c.name;
-        else
-            EXPECT_NE(outcome(c.words, false), expected) << c.name;
+        EXPECT_EQ(outcome(c.words, false), c.expected.first + " @ " + c.expected.second) << c.name;
     }
 }
 
-// Words no path reaches are not checked: the words after an unconditional
-// jump over them, and a switch's case values and jump words.
-TEST(ProgramTest, WordsNoPathReachesAreNotChecked)
+// Words that fail on some path only, or on every path after a read of the
+// record view, are not refused: they run as word by word, on every data.
+TEST(ProgramTest, WordsThatFailOnSomePathRunAsWordByWord)
 {
-    const Code cases[] = {
-        constI(4) + word(25, 0x10, 2) + word(32, 0x00) + word(5, 0x00),
-        constI(2) + word(26, 0x00, 1) + extension(std::uint64_t{0xFFFFFFFFFFFFFFFF}) + word(40, 0x10, 1) +
-            constI(10) + constI(20),
+    // A switch over selector without a default, laid out as the compiler
+    // lays it out: case 4 jumps to its code, which pushes 1; a miss jumps
+    // over it, pushing nothing. Then what takes the switch's value.
+    const auto noDefault = [](std::int32_t selector, const Code& consumer) {
+        return constI(selector) + word(26, 0x00, 1) + extension(std::uint64_t{4}) + word(25, 0x10, 1) +
+               word(25, 0x10, 1) + constI(1) + consumer;
     };
-    for (const Code& words : cases) {
-        EXPECT_TRUE(Db::Vm::Program(words).accepted());
-        EXPECT_EQ(outcome(words, true), outcome(words, false));
-    }
-    EXPECT_EQ(outcome(cases[0], true), "0: 4");
-    EXPECT_EQ(outcome(cases[1], true), "1: 20");
-}
-
-TEST(ProgramTest, EveryDecodedFormRunsAsWordByWord)
-{
     struct Case {
-        std::string name;
+        const char* name;
         Code words;
+        const char* expected;
     };
-    std::vector<Case> cases = {
-        {"no words", {}},
-        {"the tag alone", word(0, 0x02)},
-        {"i constant to i, u and f", constI(-5) + word(1, 0x10, 1, 0xFFFFFFFB) + word(1, 0x10, 2, 0xFFFFFFFB)},
-        {"u constant", word(1, 0x11, 1, 0xFFFFFFFF) + word(1, 0x11, 2, 0xFFFFFFFF)},
-        {"f constant to f and i", word(1, 0x12, 2, single(-2.75f)) + word(1, 0x12, 0, single(-2.75f))},
-        {"64-bit constants", pushI(-7) + pushU(0xFFFFFFFFFFFFFFFF) + pushF(0.1) + word(1, 0x32, 0) + extension(-1e300) +
-                                 word(1, 0x30, 2) + extension(std::uint64_t{3}) + word(1, 0x31, 2) +
-                                 extension(std::uint64_t{0xFFFFFFFFFFFFFFFF})},
-        {"a constant and its cast to f", constI(3) + word(1, 0x00, 2)},
-        {"a jump onto the cast of a constant", pushI(5) + word(25, 0x10, 1) + constI(3) + word(1, 0x00, 2)},
-        {"stack casts", pushI(-3) + word(1, 0x00, 2) + pushU(0xFFFFFFFFFFFFFFFF) + word(1, 0x01, 2) + pushF(-2.5) +
-                            word(1, 0x02, 0) + pushF(1e300) + word(1, 0x02, 1) + pushI(4) + word(1, 0x00, 1)},
-        {"negations", pushI(5) + word(2, 0x00) + pushF(0.0) + word(2, 0x02) + word(2, 0x10, 0, 7) +
-                          word(2, 0x11, 0, 0xFFFFFFFF) + word(2, 0x12, 0, single(1.5f)) + word(2, 0x30) +
-                          extension(std::uint64_t{9}) + word(2, 0x32) + extension(2.0)},
-        {"complements and nots", word(10, 0x10, 0, 0xFFFFFFFF) + word(10, 0x30) + extension(std::uint64_t{5}) +
-                                     pushI(0) + word(16, 0x00) + pushF(-0.0) + word(16, 0x02) + word(16, 0x11, 0, 0) +
-                                     word(16, 0x31) + extension(std::uint64_t{0})},
-        {"registers", pushI(11) + word(31, 0x00, 0, 3) + word(1, 0x20, 0, 3u << 24) + word(1, 0x20, 0, 4u << 24) +
-                          word(5, 0x00)},
-        {"a register stored on the path taken", constI(0) + word(25, 0x00, 2, 0) + constI(8) + word(31, 0x00, 0, 1) +
-                                                    word(1, 0x20, 0, 1u << 24)},
-        {"a register stored on the path not taken", constI(1) + word(25, 0x00, 2, 0) + constI(8) +
-                                                        word(31, 0x00, 0, 1) + word(1, 0x20, 0, 1u << 24)},
-        {"calls", pushF(2.0) + word(30, 0x12, 0, 2) + pushF(3.0) + word(30, 0x12, 0, 1) + pushF(-1.0) +
-                      word(30, 0x12, 0, 3) + pushF(0.5) + word(30, 0x12, 0, 4) + word(30, 0x02, 0, 6)},
-        {"min and max with a NaN", pushF(std::bit_cast<double>(std::uint64_t{0x7FF8000000000001})) + pushF(1.0) +
-                                       word(30, 0x12, 0, 3) + pushF(1.0) +
-                                       pushF(std::bit_cast<double>(std::uint64_t{0x7FF8000000000002})) +
-                                       word(30, 0x12, 0, 4) + word(5, 0x02)},
-        {"integer division by zero", constI(1) + constI(0) + word(8, 0x00)},
-        {"the handlers' own operations", pushI(-9) + word(8, 0x10, 0, 2) + pushI(7) + word(9, 0x01) + word(11, 0x10, 0, 65) +
-                                             word(3, 0x00) + word(4, 0x02) + pushF(0.0) + word(23, 0x02)},
-        {"a switch choosing a case", constI(2) + word(26, 0x00, 2) + extension(std::uint64_t{1}) +
-                                         extension(std::uint64_t{2}) + word(25, 0x10, 3) + word(25, 0x10, 4) +
-                                         constI(0) + word(25, 0x10, 3) + constI(10) + word(25, 0x10, 1) + constI(20)},
-        {"a switch falling to its default", constI(7) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
-                                                word(25, 0x10, 2) + constI(0) + word(25, 0x10, 1) + constI(10)},
-        {"field access without a frame", word(27, 0x02, 0, 1)},
-        {"attribute access without a frame", word(28, 0x00, 0, 0)},
+    const Case cases[] = {
+        {"a jump not taken, outside the words", constI(1) + word(25, 0x00, 5, 1) + constI(2), "0: 2"},
+        {"a jump taken, outside the words", constI(0) + word(25, 0x00, 5, 1) + constI(2),
+         "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
+        {"a case not chosen, jumping outside", constI(5) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
+                                                   word(25, 0x10, 9) + constI(3),
+         "0: 3"},
+        {"a case chosen, jumping outside", constI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
+                                               word(25, 0x10, 9) + constI(3),
+         "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
+        {"a branch not taken that underflows", constI(1) + word(25, 0x00, 1, 0) + word(5, 0x00) + constI(2), "0: 2"},
+        {"a branch taken that underflows", constI(0) + word(25, 0x00, 1, 0) + word(5, 0x00) + constI(2),
+         "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a hit under an addition", constI(1) + noDefault(4, word(5, 0x00)), "0: 2"},
+        {"a miss under an addition", constI(1) + noDefault(3, word(5, 0x00)), "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a hit under an immediate addition", noDefault(4, word(5, 0x10, 0, 1)), "0: 2"},
+        {"a miss under an immediate addition", noDefault(3, word(5, 0x10, 0, 1)),
+         "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a hit as a jump's condition", noDefault(4, word(25, 0x00, 1, 0) + constI(7) + constI(8)), "0: 8"},
+        {"a miss as a jump's condition", noDefault(3, word(25, 0x00, 1, 0) + constI(7) + constI(8)),
+         "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a hit as a call's argument", noDefault(4, word(1, 0x00, 2) + word(30, 0x12, 0, 2)), "0: 4607182418800017408"},
+        {"a miss as a call's argument", noDefault(3, word(1, 0x00, 2) + word(30, 0x12, 0, 2)),
+         "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a miss before a call of two", constI(2) + word(1, 0x00, 2) + noDefault(3, word(30, 0x12, 0, 3)),
+         "Not enough arguments to min @ Db::Vm::Evaluator::iCall"},
+        {"a hit stored in a register", noDefault(4, word(31, 0x00, 0, 2) + word(1, 0x20, 0, 2u << 24)), "0: 1"},
+        {"a miss stored in a register", noDefault(3, word(31, 0x00, 0, 2) + word(1, 0x20, 0, 2u << 24)),
+         "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a miss, then a push onto 64 values", repeated(constI(1), 63) + noDefault(3, constI(2)), "63: 2"},
+        {"a hit, then a push onto 64 values", repeated(constI(1), 63) + noDefault(4, constI(2)),
+         "Stack overflow @ Db::Vm::Evaluator::push"},
+        // Word by word the missing frame is met first.
+        {"an index popped from an empty stack", word(27, 0x00, 2, 5),
+         "NULL class Db::ContextFrame pointer @ Rc::Pointer<class Db::ContextFrame>::operator ->"},
     };
-    // Each binary operation of every type in the stack form and with a 32-bit
-    // and a 64-bit immediate, over values that tell signed, unsigned and
-    // double comparisons apart.
-    for (std::uint8_t opcode = 5; opcode <= 24; ++opcode) {
-        if (opcode == 10 || opcode == 16)
-            continue;
-        for (std::uint8_t type = 0; type < 3; ++type) {
-            if (!Db::Vm::Evaluator::hasBehaviour(Db::Vm::Word::instruction(opcode, type)))
-                continue;
-            const std::uint64_t left = type == 2 ? std::bit_cast<std::uint64_t>(-0.0) : 0xFFFFFFFFFFFFFFFE;
-            const std::uint32_t right = type == 2 ? single(0.0f) : 3;
-            const std::uint64_t right64 = type == 2 ? std::bit_cast<std::uint64_t>(2.5) : 3;
-            const Code l = word(1, static_cast<std::uint8_t>(0x30 | type), type) + extension(left);
-            const Code r = word(1, static_cast<std::uint8_t>(0x30 | type), type) + extension(right64);
-            const std::string name = "opcode " + std::to_string(opcode) + " type " + std::to_string(type);
-            cases.push_back({name, l + r + word(opcode, type)});
-            cases.push_back({name + " immediate", l + word(opcode, static_cast<std::uint8_t>(0x10 | type), 0, right)});
-            cases.push_back(
-                {name + " 64-bit immediate", l + word(opcode, static_cast<std::uint8_t>(0x30 | type)) + extension(right64)});
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Db::Vm::Program(c.words).accepted()) << c.name;
+        EXPECT_EQ(outcome(c.words, false), c.expected) << c.name;
+        EXPECT_EQ(outcome(c.words, true), c.expected) << c.name;
+    }
+}
+
+// A moved-from program is refused, whatever it held; the program moved into
+// runs as the words do.
+TEST(ProgramTest, MovedFromProgramIsRefused)
+{
+    for (const Code& words : {Code{}, constI(3), word(5, 0x00)}) {
+        Db::Vm::Program p(words);
+        const Db::Vm::Program q(std::move(p));
+        Db::Vm::Program s(words);
+        Db::Vm::Program r;
+        r = std::move(s);
+        // The moved-from state is what is asserted.
+        const Db::Vm::Program* const movedFrom[] = {&p, &s};
+        const Db::Vm::Program* const movedInto[] = {&q, &r};
+        for (const Db::Vm::Program* moved : movedFrom) {
+            EXPECT_FALSE(moved->accepted());
+            EXPECT_EQ(outcome(*moved), "Invalid Instruction @ Db::Vm::Evaluator::invalid");
+        }
+        for (const Db::Vm::Program* kept : movedInto) {
+            EXPECT_EQ(kept->accepted(), Db::Vm::Program(words).accepted());
+            EXPECT_EQ(outcome(*kept), outcome(words, false));
         }
     }
-    // The four conditional jumps and the unconditional one over a true and a
-    // false condition; -0.0 is true by its bits.
-    for (const std::uint32_t flags : {0u, 1u, 2u, 3u})
-        for (const Code& condition : {constI(0), constI(-1), pushF(-0.0)})
-            cases.push_back({"jump flags " + std::to_string(flags),
-                             constI(100) + condition + word(25, 0x00, 1, flags) + constI(1) + constI(2)});
-    cases.push_back({"unconditional jump", constI(1) + word(25, 0x10, 1) + constI(2) + constI(3)});
-
-    for (const Case& c : cases) {
-        ASSERT_TRUE(Db::Vm::Program(c.words).accepted()) << c.name;
-        EXPECT_EQ(outcome(c.words, true), outcome(c.words, false)) << c.name;
-    }
 }
 
-// Random words, most of them well formed: whatever the check accepts ends
-// as it ends word by word.
-TEST(ProgramTest, RandomWordsTheCheckAcceptsRunAsWordByWord)
+// Random words, most of them well formed: checked once, they end as they
+// end word by word, refused or not.
+TEST(ProgramTest, RandomWordsRunAsWordByWord)
 {
     std::mt19937 random(85);
     const std::uint8_t controls[] = {0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x22, 0x30, 0x31, 0x32, 0x03, 0x40};
@@ -234,11 +222,8 @@ TEST(ProgramTest, RandomWordsTheCheckAcceptsRunAsWordByWord)
             words = words + word(static_cast<std::uint8_t>(opcode(random)), controls[control(random)],
                                  static_cast<std::uint16_t>(small(random)), operand32 | (operand32 << 24));
         }
-        const std::string byWord = outcome(words, false);
-        if (!Db::Vm::Program(words).accepted())
-            continue;
-        ++accepted;
-        ASSERT_EQ(outcome(words, true), byWord) << program;
+        accepted += Db::Vm::Program(words).accepted() ? 1 : 0;
+        ASSERT_EQ(outcome(words, true), outcome(words, false)) << program;
     }
     EXPECT_GT(accepted, 100);
 }
