@@ -7,8 +7,8 @@
 // runs hand-written words that keep every variable in a register. Prints for
 // each formula the time of one evaluation in each, the compiled and moved
 // columns' ratios to muparser's time and whether they meet the goals (each
-// within 3x, moved 4x), then the geometric means of the ratios against theirs
-// (2x, moved 2.5x). A miss is reported, not failed; a disagreement between
+// within 1.5x, moved 2x), then the geometric means of the ratios against
+// theirs (1x, moved 1.25x). A miss is reported, not failed; a disagreement between
 // the results fails.
 //
 // Given a file of instruction counts (lines "<formula> <column> <count>",
@@ -382,11 +382,11 @@ std::string counted(double value, const char* format)
     return text;
 }
 
-// The goals both tables grade against: each formula within 3x muparser and
-// the geometric mean within 2x; with the view moved, each within 4x and the
-// mean within 2.5x.
-constexpr double formulaGoal = 3.0, movedFormulaGoal = 4.0, meanGoal = 2.0, movedMeanGoal = 2.5;
-constexpr const char* goalsHeading = "goals (3x, 4x moved; mean 2x, 2.5x moved)";
+// The goals both tables grade against: each formula within 1.5x muparser and
+// the geometric mean at or below 1x; with the view moved, each within 2x and
+// the mean within 1.25x.
+constexpr double formulaGoal = 1.5, movedFormulaGoal = 2.0, meanGoal = 1.0, movedMeanGoal = 1.25;
+constexpr const char* goalsHeading = "goals (1.5x, 2x moved; mean 1x, 1.25x moved)";
 
 std::string goals(double ratio, double movedRatio)
 {
@@ -395,8 +395,8 @@ std::string goals(double ratio, double movedRatio)
 
 std::string meanGoals(double mean, double movedMean)
 {
-    return std::string(mean <= meanGoal ? "within 2x" : "not within 2x") + ", " +
-           (movedMean <= movedMeanGoal ? "within 2.5x" : "not within 2.5x");
+    return std::string(mean <= meanGoal ? "within 1x" : "not within 1x") + ", " +
+           (movedMean <= movedMeanGoal ? "within 1.25x" : "not within 1.25x");
 }
 
 // Runs one column of formula evaluations times, for an outside counter.

@@ -79,6 +79,24 @@ public:
     // a window that starts inside its block.
     std::uint32_t dataBit() const { return firstBit() % 8; }
 
+    // What the window's place in memory follows from: its block's storage
+    // and length word and the view. While a buffer's window compares equal
+    // to one taken before, its length(), data() and dataBit() are as they
+    // were then, whatever views of the block did meanwhile.
+    struct Window {
+        const std::uint8_t* storage; // the block's first byte
+        std::uint32_t blockLength;   // the block's length word
+        std::uint32_t viewOffset;    // the view's first bit
+        std::uint32_t viewLength;    // the view's length
+        // Without a branch for each member: asked before every evaluation.
+        friend bool operator==(const Window& a, const Window& b)
+        {
+            return ((a.storage == b.storage) & (a.blockLength == b.blockLength) & (a.viewOffset == b.viewOffset) &
+                    (a.viewLength == b.viewLength)) != 0;
+        }
+    };
+    Window window() const { return {m_shared->storage(), m_shared->lengthWord(), m_viewOffset, m_viewLength}; }
+
     // Typed writers: value at position (atEnd: L) as a field of width bits
     // under flags, in place of a run of replacedWidth bits (toEnd: width); the
     // bits behind a replaced run move by the difference. They return the bits

@@ -52,6 +52,9 @@ public:
     bool owned() const noexcept { return (m_length & ownedBit) != 0; }
     std::uint32_t capacity() const noexcept { return m_capacity & capacityMask; }
     bool readOnly() const noexcept { return (m_capacity & readOnlyBit) != 0; }
+    // The length word as stored (count, start bit and owned bit): equal
+    // words, equal count and start.
+    std::uint32_t lengthWord() const noexcept { return m_length; }
 
     // Marks the block read-only (or writable again). A read-only block never
     // grows and refuses opening and closing bits; the buffers viewing it refuse

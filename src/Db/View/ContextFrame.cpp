@@ -254,6 +254,7 @@ void ContextFrame::forgetPlainMembers() noexcept
 {
     for (PlainMember& member : m_plainMembers)
         member.known = false;
+    m_kept.key = 0;
 }
 
 void ContextFrame::clearMemos()

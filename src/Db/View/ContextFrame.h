@@ -24,7 +24,9 @@
 // walks (NestingDepth) throws their Lang::Exception through every lookup.
 
 #include "Bit/Buffer.h"
+#include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/NestingDepth.h"
+#include "Db/View/LayoutExhaustion.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
@@ -157,15 +159,17 @@ public:
     // Where the bits of a double of 64 bits, packed low to high and
     // little-endian, lie in a frame's bytes.
     struct RawDoublePlace {
-        const std::uint8_t* bytes; // the byte of its first bit; null for no place
-        std::uint32_t shift;       // that bit within the byte
+        std::uint32_t byte = unknown; // the byte of its first bit, from the window's first byte; unknown for no place
+        std::uint32_t shift = 0;      // that bit within the byte
 
-        // REQUIRES: bytes is set and the frame's buffer is as it was when
-        // the place was found.
-        double read() const
+        bool placed() const { return byte != unknown; }
+        // REQUIRES: placed(), and first is the first byte (Bit::Buffer::data)
+        // of the window the place was found in, which is as it was then.
+        double read(const std::uint8_t* first) const
         {
             // The 64 bits from a bit inside a byte reach into a ninth byte,
             // which then lies inside the window.
+            const std::uint8_t* const bytes = first + byte;
             std::uint64_t bits = 0;
             std::memcpy(&bits, bytes, sizeof bits);
             if (shift != 0)
@@ -173,14 +177,33 @@ public:
             return std::bit_cast<double>(bits);
         }
     };
-    // Writes to places[k], for each of the count member ids, the place
-    // readPlainDouble reads the member straight from: set for a plain member
-    // that is such a double and lies inside the buffer, the check of the
-    // layout generation and the buffer's length made once for all; no place
-    // for any other (a read through readPlainDouble or the frames decides
-    // it). A place is valid while the frame shows the same buffer and field
-    // and no schema is edited.
-    void placeRawDoubles(const std::int32_t* ids, std::size_t count, RawDoublePlace* places);
+    // The places of a set of members in a frame's window.
+    struct RawDoublePlaces {
+        const std::uint8_t* first;    // the window's first byte
+        const RawDoublePlace* places; // by member
+    };
+    // The most members keptRawDoublePlaces places at once.
+    static constexpr std::size_t maxKeptPlaces = 8;
+    // For each of the count member ids, the place readPlainDouble reads the
+    // member straight from: set for a plain member that is such a double and
+    // lies inside the buffer, no place for any other (a read through
+    // readPlainDouble or the frames decides it), and none at all where
+    // layouts may not nest deep enough to place a member. The places are
+    // kept in the frame for key: they are found again only when the key, the
+    // buffer's window (Bit::Buffer::Window: also a view of the same block
+    // that moved or resized it), the field or the layout generation changed;
+    // when only the window did, only as far as it takes (a window of another
+    // length or first bit). They stay valid until the next call on this
+    // frame or a change of its buffer or field. REQUIRES: key is not 0, and
+    // every call with the same key gives the same ids; count <= maxKeptPlaces.
+    [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
+                                                               std::size_t count)
+    {
+        if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() &&
+            m_buffer.window() == m_kept.window && mayLayOutPlainMember()) [[likely]]
+            return {m_kept.first, m_kept.places};
+        return keepRawDoublePlaces(key, ids, count);
+    }
 
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
@@ -246,8 +269,12 @@ private:
     // The offset and length of a plain member below this frame when no bits
     // decide them and layouts may nest deep enough to work them out.
     bool plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const;
-    // Layouts may nest deep enough to lay out a plain member.
-    static bool mayLayOutPlainMember() noexcept;
+    // Layouts may nest deep enough to lay out a plain member: laying out the
+    // member and the ones before it nests two deep.
+    static bool mayLayOutPlainMember() noexcept
+    {
+        return !LayoutExhaustion::reached() && NestingDepth::levels() + 2 <= maxLayoutDepth;
+    }
     // The sibling of source in the parent; null without one.
     Rc::Pointer<ContextFrame> sibling(const Rc::Pointer<Field>& source) const;
 
@@ -287,9 +314,16 @@ private:
     void unpackPlain(const PlainMember& place, Lang::Atom& value) const;
     // readPlainDouble for a member not yet placed or not a raw double.
     [[gnu::noinline]] bool readPlainValueAsDouble(std::int32_t id, double& value);
-    // Where the raw double at place lies. REQUIRES: its bits lie inside the
-    // buffer.
-    RawDoublePlace rawDoublePlace(const PlainMember& place) const;
+    // The raw double at place. REQUIRES: its bits lie inside the buffer.
+    double readRawDouble(const PlainMember& place) const;
+
+    // keptRawDoublePlaces when the places kept do not serve.
+    [[gnu::noinline]] RawDoublePlaces keepRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
+                                                          std::size_t count);
+    // Finds the places anew: of the members when the key, the field or the
+    // layout generation changed, in the window always.
+    [[gnu::noinline]] RawDoublePlaces placeRawDoubles(std::uint64_t key, const std::int32_t* ids,
+                                                      std::size_t count);
 
     // Forgets every place kept.
     void forgetPlainMembers() noexcept;
@@ -300,6 +334,20 @@ private:
     // is edited.
     std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
     std::uint64_t m_plainGeneration = 0;       // the LayoutGeneration the places were found under
+
+    // The raw double places of the last keptRawDoublePlaces.
+    struct KeptPlaces {
+        std::uint64_t key = 0;                  // the ids they are of; 0 for none
+        std::uint64_t generation = 0;           // the LayoutGeneration the offsets were found under
+        Bit::Buffer::Window window{};           // the buffer the places were found in
+        const std::uint8_t* first = nullptr;    // its first byte
+        std::uint32_t firstBit = 0;             // the bit of it the window starts at
+        std::uint32_t shortest = 0;             // the places hold in windows from this length
+        std::uint32_t longest = 0;              // up to this one
+        std::uint32_t offsets[maxKeptPlaces];   // each member's offset as a raw double, else unknown
+        RawDoublePlace places[maxKeptPlaces];   // and its place in the window
+    };
+    KeptPlaces m_kept;
 };
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")

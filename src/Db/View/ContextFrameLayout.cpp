@@ -34,27 +34,26 @@ constexpr std::int64_t offsetInBytes = 0x10000000; // field flag bit 28
 // so that a layout that reaches itself through new frames ends at once. The
 // levels are shared with the schema's walks (NestingDepth).
 thread_local std::uint32_t layoutDepth = 0;
-thread_local bool layoutExhausted = false;
 
 class LayoutNesting {
 public:
-    LayoutNesting() : m_entered(!layoutExhausted && m_level.entered())
+    LayoutNesting() : m_entered(!LayoutExhaustion::reached() && m_level.entered())
     {
         if (!m_entered)
-            layoutExhausted = true;
+            LayoutExhaustion::set(true);
         ++layoutDepth;
     }
     ~LayoutNesting()
     {
         if (--layoutDepth == 0)
-            layoutExhausted = false;
+            LayoutExhaustion::set(false);
     }
     LayoutNesting(const LayoutNesting&) = delete;
     LayoutNesting& operator=(const LayoutNesting&) = delete;
 
     bool entered() const noexcept { return m_entered; }
     // Quantities worked out while a call unwinds from too deep are not kept.
-    static bool mayRemember() noexcept { return !layoutExhausted; }
+    static bool mayRemember() noexcept { return !LayoutExhaustion::reached(); }
 
 private:
     NestingDepth m_level; // the shared level this call takes
@@ -204,12 +203,6 @@ std::uint32_t ContextFrame::computeOffset()
     return running;
 }
 
-bool ContextFrame::mayLayOutPlainMember() noexcept
-{
-    // Laying out the member and the ones before it nests two deep.
-    return !layoutExhausted && NestingDepth::levels() + 2 <= ContextFrame::maxLayoutDepth;
-}
-
 // Beside the depth it checks, so that a read of a known place makes no call.
 inline const ContextFrame::PlainMember* ContextFrame::plainMember(std::int32_t id)
 {
@@ -239,11 +232,11 @@ bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
     return true;
 }
 
-[[gnu::always_inline]] inline ContextFrame::RawDoublePlace ContextFrame::rawDoublePlace(const PlainMember& place) const
+[[gnu::always_inline]] inline double ContextFrame::readRawDouble(const PlainMember& place) const
 {
     // Bit i of the window is bit i % 8 of byte i / 8.
     const std::uint32_t bit = m_buffer.dataBit() + place.offset;
-    return {m_buffer.data() + bit / 8, bit % 8};
+    return RawDoublePlace{bit / 8, bit % 8}.read(m_buffer.data());
 }
 
 // A raw double already placed is read without a call, so that the read
@@ -259,7 +252,7 @@ bool ContextFrame::readPlainDouble(std::int32_t id, double& value)
     const std::uint32_t available = m_buffer.length();
     if (place.offset > available || place.length > available - place.offset)
         return false;
-    value = rawDoublePlace(place).read();
+    value = readRawDouble(place);
     return true;
 }
 
@@ -274,39 +267,75 @@ bool ContextFrame::readPlainValueAsDouble(std::int32_t id, double& value)
         value = atom.getDouble();
         return true;
     }
-    value = rawDoublePlace(*place).read();
+    value = readRawDouble(*place);
     return true;
 }
 
-void ContextFrame::placeRawDoubles(const std::int32_t* ids, std::size_t count, RawDoublePlace* places)
+ContextFrame::RawDoublePlaces ContextFrame::keepRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
+                                                                std::size_t count)
 {
-    // A raw double takes 64 bits.
-    const std::uint32_t available = m_buffer.length();
-    if (available < 64 || !mayLayOutPlainMember()) {
-        std::fill_n(places, count, RawDoublePlace{nullptr, 0});
-        return;
+    // Another window of a length and first bit the places hold in, as a
+    // reader of records moves its view: only the first byte changes.
+    if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() && mayLayOutPlainMember()) {
+        const std::uint32_t available = m_buffer.length();
+        if (m_buffer.dataBit() == m_kept.firstBit && available >= m_kept.shortest && available <= m_kept.longest) {
+            m_kept.first = m_buffer.data();
+            m_kept.window = m_buffer.window();
+            return {m_kept.first, m_kept.places};
+        }
     }
+    return placeRawDoubles(key, ids, count);
+}
+
+ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, const std::int32_t* ids,
+                                                            std::size_t count)
+{
+    static constexpr RawDoublePlace none[maxKeptPlaces] = {};
+    if (!mayLayOutPlainMember())
+        return {nullptr, none};
     const std::uint64_t generation = LayoutGeneration::current();
     if (generation != m_plainGeneration) [[unlikely]] {
         forgetPlainMembers();
         m_plainGeneration = generation;
     }
-    // No raw double starts at unknown, which is above it.
-    const std::uint32_t lastStart = available - 64;
-    const std::uint8_t* const bytes = m_buffer.data();
-    const std::uint32_t first = m_buffer.dataBit();
+    if (key != m_kept.key || generation != m_kept.generation) {
+        // Kept only once every member is placed: a lookup may throw.
+        m_kept.key = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::int32_t id = ids[k];
+            const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
+            if (!place->known || place->id != id)
+                place = addPlainMember(id);
+            m_kept.offsets[k] = place != nullptr ? place->rawOffset : unknown;
+        }
+        m_kept.key = key;
+        m_kept.generation = generation;
+    }
+    // A raw double takes 64 bits; the places hold in windows long enough for
+    // each placed member and too short for each other one.
+    const std::uint32_t available = m_buffer.length();
+    const std::uint32_t firstBit = m_buffer.dataBit();
+    std::uint32_t shortest = 0;
+    std::uint32_t longest = unknown;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::int32_t id = ids[k];
-        const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
-        if (!place->known || place->id != id) [[unlikely]]
-            place = addPlainMember(id);
-        if (place != nullptr && place->rawOffset <= lastStart) {
-            const std::uint32_t bit = first + place->rawOffset;
-            places[k] = {bytes + bit / 8, bit % 8};
+        const std::uint32_t offset = m_kept.offsets[k];
+        const std::uint32_t end = offset <= unknown - 64 ? offset + 64 : unknown;
+        if (end <= available) {
+            const std::uint32_t bit = firstBit + offset;
+            m_kept.places[k] = {bit / 8, bit % 8};
+            shortest = std::max(shortest, end);
         } else {
-            places[k] = {nullptr, 0};
+            m_kept.places[k] = {};
+            if (offset != unknown)
+                longest = std::min(longest, end - 1);
         }
     }
+    m_kept.first = m_buffer.data();
+    m_kept.firstBit = firstBit;
+    m_kept.shortest = shortest;
+    m_kept.longest = longest;
+    m_kept.window = m_buffer.window();
+    return {m_kept.first, m_kept.places};
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const

@@ -3,6 +3,7 @@
 #include "Db/Vm/Program.h"
 #include "Db/Vm/Slot.h"
 #include "Db/Vm/Word.h"
+#include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
 
 #include <array>
@@ -54,9 +55,9 @@ public:
     // the evaluator's life. The frames the words reach from it (a parent, a
     // navigated member, a global's view) are counted while they are the top
     // or base frame.
-    explicit Evaluator(const Rc::Pointer<ContextFrame>& frame);
+    explicit Evaluator(const Rc::Pointer<ContextFrame>& frame) : m_frame(frame.get()), m_topFrame(m_frame) {}
 
-    ~Evaluator();
+    ~Evaluator() = default;
 
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
@@ -382,8 +383,8 @@ private:
     ContextFrame* m_frame = nullptr;          // the constructor's frame, borrowed; its type's database is the database
     ContextFrame* m_topFrame = nullptr;       // the frame field access starts from
     ContextFrame* m_baseFrame = nullptr;      // the top frame when the run began
-    Rc::Pointer<ContextFrame> m_topHeld;      // m_topFrame when the run reached it, else null
-    Rc::Pointer<ContextFrame> m_baseHeld;     // m_baseFrame when the run reached it, else null
+    Rc::Pointer<Rc::IRefCount> m_topHeld;     // m_topFrame when the run reached it, else null
+    Rc::Pointer<Rc::IRefCount> m_baseHeld;    // m_baseFrame when the run reached it, else null
 };
 
 } // namespace Db::Vm

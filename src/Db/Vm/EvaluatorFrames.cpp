@@ -44,11 +44,6 @@ Lang::Atom operandValue(const char* handler, const Rc::Pointer<ContextFrame>& fr
 
 } // namespace
 
-// The database is found when a global is read: most formulas read none.
-Evaluator::Evaluator(const Rc::Pointer<ContextFrame>& frame) : m_frame(frame.get()), m_topFrame(m_frame) {}
-
-Evaluator::~Evaluator() = default;
-
 inline ContextFrame& Evaluator::topFrame() const
 {
     if (m_topFrame == nullptr) [[unlikely]] {

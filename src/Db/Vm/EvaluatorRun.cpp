@@ -36,14 +36,19 @@ void Evaluator::run(const Program& program)
     // A register never stored reads 0.
     for (std::uint32_t unset = program.unsetRegisters(); unset != 0; unset &= unset - 1)
         m_registers[std::countr_zero(unset)] = 0;
-    // The places of the plain doubles the words read, found once: a read of
-    // one is a load while the run stays at the frame it started from.
-    ContextFrame::RawDoublePlace places[Program::maxPlainReads];
+    // The places of the plain doubles the words read, kept by the frame
+    // while its buffer and layout stay: a read of one is a load while the
+    // run stays at the frame it started from. A handler may evaluate
+    // another formula over the same frame, so they are asked for again
+    // after every handler.
+    static constexpr ContextFrame::RawDoublePlace noPlaces[Program::maxPlainReads] = {};
+    static_assert(Program::maxPlainReads <= ContextFrame::maxKeptPlaces);
     const std::vector<std::int32_t>& reads = program.plainReads();
-    if (m_frame != nullptr && !reads.empty())
-        m_frame->placeRawDoubles(reads.data(), reads.size(), places);
-    else
-        std::fill_n(places, reads.size(), ContextFrame::RawDoublePlace{nullptr, 0});
+    const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
+#define IVDB_PLACED()                                                                                          \
+    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, reads.data(), reads.size())                      \
+                   : ContextFrame::RawDoublePlaces{nullptr, noPlaces})
+    ContextFrame::RawDoublePlaces placed = IVDB_PLACED();
 
     const Program::Step* const steps = program.steps().data();
     const Program::Step* pc = program.entry();
@@ -68,6 +73,43 @@ void Evaluator::run(const Program& program)
         break;                                                                                                 \
     }
 #define IVDB_BOTH(name, expression) IVDB_BINARY(name, expression) IVDB_BINARY_K(name##K, expression)
+// The double operations and min and max, with their right operand r from
+// another place than the stack.
+#define IVDB_REAL_BINARY(X)                                                                                    \
+    X(fAdd, bitsOf(realOf(l) + realOf(r)))                                                                     \
+    X(fSub, bitsOf(realOf(l) - realOf(r)))                                                                     \
+    X(fMul, bitsOf(realOf(l) * realOf(r)))                                                                     \
+    X(fDiv, bitsOf(realOf(l) / realOf(r)))                                                                     \
+    X(fEq, truth(realOf(l) == realOf(r)))                                                                      \
+    X(fNe, truth(realOf(l) != realOf(r)))                                                                      \
+    X(fLt, truth(realOf(l) < realOf(r)))                                                                       \
+    X(fGt, truth(realOf(l) > realOf(r)))                                                                       \
+    X(fLe, truth(realOf(l) <= realOf(r)))                                                                      \
+    X(fGe, truth(realOf(l) >= realOf(r)))                                                                      \
+    X(min, bitsOf(FunctionIdEnumerationTraits::minimum(realOf(l), realOf(r))))                                 \
+    X(max, bitsOf(FunctionIdEnumerationTraits::maximum(realOf(l), realOf(r))))
+// The right operand from register number.
+#define IVDB_WITH_REGISTER(name, expression)                                                                   \
+    case Op::name##R: {                                                                                        \
+        const std::uint64_t r = m_registers[pc->number];                                                       \
+        const std::uint64_t l = sp[-1];                                                                        \
+        sp[-1] = (expression);                                                                                 \
+        pc += pc->length;                                                                                      \
+        break;                                                                                                 \
+    }
+// The right operand from plain read number; without its place the read
+// goes through its handler, and the operation's own step follows.
+#define IVDB_WITH_READ(name, expression)                                                                       \
+    case Op::name##M: {                                                                                        \
+        const ContextFrame::RawDoublePlace& place = placed.places[pc->number];                                 \
+        if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                         \
+            goto readThroughHandler;                                                                           \
+        const std::uint64_t r = bitsOf(place.read(placed.first));                                              \
+        const std::uint64_t l = sp[-1];                                                                        \
+        sp[-1] = (expression);                                                                                 \
+        pc += pc->length;                                                                                      \
+        break;                                                                                                 \
+    }
 #define IVDB_UNARY(name, expression)                                                                           \
     case Op::name: {                                                                                           \
         const std::uint64_t x = sp[-1];                                                                        \
@@ -88,6 +130,7 @@ void Evaluator::run(const Program& program)
         case Op::generic:
             pc = runHandler(program, pc, sp);
             sp = stackEnd();
+            placed = IVDB_PLACED();
             break;
         case Op::nop:
             ++pc;
@@ -105,16 +148,28 @@ void Evaluator::run(const Program& program)
             ++pc;
             break;
         case Op::readDouble: {
-            const ContextFrame::RawDoublePlace& place = places[pc->number];
-            if (place.bytes == nullptr || m_topFrame != m_baseFrame) [[unlikely]] {
-                pc = runHandler(program, pc, sp);
-                sp = stackEnd();
-                break;
-            }
-            *sp++ = bitsOf(place.read());
+            const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
+            if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+                goto readThroughHandler;
+            *sp++ = bitsOf(place.read(placed.first));
             ++pc;
             break;
         }
+        case Op::readMov: {
+            const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
+            if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+                goto readThroughHandler;
+            m_registers[pc->value] = bitsOf(place.read(placed.first));
+            pc += pc->length;
+            break;
+        }
+        readThroughHandler:
+            pc = runHandler(program, pc, sp);
+            sp = stackEnd();
+            placed = IVDB_PLACED();
+            break;
+            IVDB_REAL_BINARY(IVDB_WITH_REGISTER)
+            IVDB_REAL_BINARY(IVDB_WITH_READ)
         case Op::call: {
             double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};
             std::uint64_t* const first = sp - pc->number;
@@ -204,6 +259,10 @@ void Evaluator::run(const Program& program)
 #undef IVDB_BINARY_K
 #undef IVDB_BOTH
 #undef IVDB_UNARY
+#undef IVDB_PLACED
+#undef IVDB_REAL_BINARY
+#undef IVDB_WITH_REGISTER
+#undef IVDB_WITH_READ
 }
 
 } // namespace Db::Vm

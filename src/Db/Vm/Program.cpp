@@ -10,6 +10,7 @@
 #include "Lang/Truncation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -468,11 +469,16 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
     // The output type tag runs as a no-op.
     if (!m_words.empty() && m_steps.front().op == Op::nop)
         m_entry = 1;
+    fuse();
+    if (!m_plainReads.empty()) {
+        static std::atomic<std::uint64_t> keys{0};
+        m_readsKey = keys.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 }
 
 Program::Program(Program&& other) noexcept
     : m_words(std::move(other.m_words)), m_steps(std::move(other.m_steps)),
-      m_plainReads(std::move(other.m_plainReads)), m_unsetRegisters(other.m_unsetRegisters),
+      m_plainReads(std::move(other.m_plainReads)), m_readsKey(other.m_readsKey), m_unsetRegisters(other.m_unsetRegisters),
       m_entry(other.m_entry), m_accepted(other.m_accepted), m_refusal(std::move(other.m_refusal))
 {
     other.becomeMovedFrom();
@@ -484,6 +490,7 @@ Program& Program::operator=(Program&& other) noexcept
         m_words = std::move(other.m_words);
         m_steps = std::move(other.m_steps);
         m_plainReads = std::move(other.m_plainReads);
+        m_readsKey = other.m_readsKey;
         m_unsetRegisters = other.m_unsetRegisters;
         m_entry = other.m_entry;
         m_accepted = other.m_accepted;
@@ -498,6 +505,7 @@ void Program::becomeMovedFrom() noexcept
     m_words.clear();
     m_steps.clear();
     m_plainReads.clear();
+    m_readsKey = 0;
     m_unsetRegisters = 0;
     m_entry = 0;
     m_accepted = false;

@@ -60,6 +60,14 @@ public:
         fEq, fNe, fLt, fGt, fLe, fGe,
         fEqK, fNeK, fLtK, fGtK, fLeK, fGeK,
         iAndL, iOrL, iAndLK, iOrLK,
+        // Steps that run two words as one (fuse): the double operations and
+        // min and max with the right operand from register number (R) or
+        // from plain read number (M: a read, else the read's word as
+        // generic, then the operation's own step), and a plain read into
+        // the register value.
+        fAddR, fSubR, fMulR, fDivR, fEqR, fNeR, fLtR, fGtR, fLeR, fGeR, minR, maxR,
+        fAddM, fSubM, fMulM, fDivM, fEqM, fNeM, fLtM, fGtM, fLeM, fGeM, minM, maxM,
+        readMov,
     };
 
     // One decoded instruction, at the index of its word.
@@ -106,6 +114,10 @@ public:
     const std::vector<Word>& words() const noexcept { return m_words; }
     // The member ids of the plain double reads, by read number.
     const std::vector<std::int32_t>& plainReads() const noexcept { return m_plainReads; }
+    // Names plainReads() for a record view keeping their places
+    // (ContextFrame::keptRawDoublePlaces): the same key, the same reads; 0
+    // without reads. Unique in the process to each check of words.
+    std::uint64_t readsKey() const noexcept { return m_readsKey; }
     // Bit n: some path loads register n before storing it, so that it must
     // read 0 there.
     std::uint32_t unsetRegisters() const noexcept { return m_unsetRegisters; }
@@ -117,9 +129,18 @@ private:
     // Leaves the program as a refused one without words.
     void becomeMovedFrom() noexcept;
 
+    // Runs each accepted step together with the step after it where one
+    // step does both: a constant and the operation that takes it (a K form),
+    // a register or a plain double read and the double operation, min or
+    // max that takes it, a plain double read and the mov that stores it. The
+    // second step stays as it was, for the paths that jump onto it and for a
+    // read that goes through its handler.
+    void fuse();
+
     std::vector<Word> m_words;             // the words as given
     std::vector<Step> m_steps;             // one per word and one for the end; unreached words stay end
     std::vector<std::int32_t> m_plainReads; // member ids of the plain double reads
+    std::uint64_t m_readsKey = 0;          // names m_plainReads; 0 without reads
     std::uint32_t m_unsetRegisters = 0;    // registers some path loads unstored
     std::uint32_t m_entry = 0;             // the first step run
     bool m_accepted = true;                // the words passed the check

@@ -3,13 +3,18 @@
 
 #include "Db/View/Frames.h"
 
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/TypeCache.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Vm/Evaluator.h"
+#include "Lang/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,14 +23,23 @@ using Testing::withId;
 
 namespace {
 
-// The value as kind and bits, doubles by their bits.
-// The raw double place of member id, found once as an evaluation finds it.
-ContextFrame::RawDoublePlace placeOf(const Rc::Pointer<ContextFrame>& frame, std::int32_t id)
+// The raw double place of member id, as an evaluation finds it; the key
+// names the member alone.
+struct Placed {
+    bool placed;       // the member has a place
+    std::uint64_t bits; // the double read from it
+
+    std::uint64_t read() const { return bits; }
+};
+Placed placeOf(const Rc::Pointer<ContextFrame>& frame, std::int32_t id)
 {
-    ContextFrame::RawDoublePlace place{};
-    frame->placeRawDoubles(&id, 1, &place);
-    return place;
+    const ContextFrame::RawDoublePlaces kept = frame->keptRawDoublePlaces(static_cast<std::uint64_t>(id) + 1000, &id, 1);
+    if (!kept.places[0].placed())
+        return {false, 0};
+    return {true, std::bit_cast<std::uint64_t>(kept.places[0].read(kept.first))};
 }
+
+// The value as kind and bits, doubles by their bits.
 
 std::string exact(const Lang::Atom& value)
 {
@@ -89,10 +103,10 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                         << name;
                     // From a place found once: only doubles of 64 bits low to
                     // high and little-endian have one.
-                    const ContextFrame::RawDoublePlace place = placeOf(top, 2);
-                    ASSERT_EQ(place.bytes != nullptr, width.type == 12 && flags == 0) << name;
-                    if (place.bytes != nullptr) {
-                        EXPECT_EQ(std::bit_cast<std::uint64_t>(place.read()),
+                    const Placed place = placeOf(top, 2);
+                    ASSERT_EQ(place.placed, width.type == 12 && flags == 0) << name;
+                    if (place.placed) {
+                        EXPECT_EQ(place.read(),
                                   std::bit_cast<std::uint64_t>(framed.getDouble()))
                             << name;
                     }
@@ -179,8 +193,8 @@ TEST_F(ContextFramePlainReadTest, DoublesFollowTheViewsFirstBit)
             EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
                       std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()))
                 << name;
-            ASSERT_NE(placeOf(top, 2).bytes, nullptr) << name;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(placeOf(top, 2).read()), std::bit_cast<std::uint64_t>(real))
+            ASSERT_TRUE(placeOf(top, 2).placed) << name;
+            EXPECT_EQ(placeOf(top, 2).read(), std::bit_cast<std::uint64_t>(real))
                 << name;
             // A window cut from inside another, starting in the middle of a byte.
             top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, 0).slice(first + 3, 120, true));
@@ -188,23 +202,23 @@ TEST_F(ContextFramePlainReadTest, DoublesFollowTheViewsFirstBit)
             EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
                       std::bit_cast<std::uint64_t>(top->getFieldById(2)->getValue().getDouble()))
                 << name << " slice";
-            ASSERT_NE(placeOf(top, 2).bytes, nullptr) << name << " slice";
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(placeOf(top, 2).read()), std::bit_cast<std::uint64_t>(real))
+            ASSERT_TRUE(placeOf(top, 2).placed) << name << " slice";
+            EXPECT_EQ(placeOf(top, 2).read(), std::bit_cast<std::uint64_t>(real))
                 << name << " slice";
         }
         // Too short for the double: left to its frame.
         top->setBuffer(Bit::Buffer::fromBits(wide.data(), static_cast<std::uint32_t>(lead) + 63, 0));
         double real = 0.0;
         EXPECT_FALSE(top->readPlainDouble(2, real));
-        EXPECT_EQ(placeOf(top, 2).bytes, nullptr);
+        EXPECT_FALSE(placeOf(top, 2).placed);
         // A place for each member asked for, none for one that is not plain.
         top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, 0));
         const std::int32_t ids[] = {2, 9, 2};
-        ContextFrame::RawDoublePlace places[3];
-        top->placeRawDoubles(ids, 3, places);
-        EXPECT_NE(places[0].bytes, nullptr);
-        EXPECT_EQ(places[1].bytes, nullptr);
-        EXPECT_EQ(places[2].bytes, places[0].bytes);
+        const ContextFrame::RawDoublePlace* const places = top->keptRawDoublePlaces(1, ids, 3).places;
+        EXPECT_TRUE(places[0].placed());
+        EXPECT_FALSE(places[1].placed());
+        EXPECT_EQ(places[2].byte, places[0].byte);
+        EXPECT_EQ(places[2].shift, places[0].shift);
     }
 }
 
@@ -256,14 +270,106 @@ TEST_F(ContextFramePlainReadTest, PlacesFollowSchemaEdits)
         const std::string name = "lead type " + std::to_string(edit.leadType);
         ASSERT_EQ(top->readPlainDouble(2, real), edit.inside) << name;
         ASSERT_EQ(top->readPlainMember(2, value), edit.inside) << name;
-        ASSERT_EQ(placeOf(top, 2).bytes != nullptr, edit.inside) << name;
+        ASSERT_EQ(placeOf(top, 2).placed, edit.inside) << name;
         if (!edit.inside)
             continue;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(placeOf(top, 2).read()), std::bit_cast<std::uint64_t>(real)) << name;
+        EXPECT_EQ(placeOf(top, 2).read(), std::bit_cast<std::uint64_t>(real)) << name;
         std::uint64_t expected = 0;
         std::memcpy(&expected, bytes.data() + edit.firstByte, 8);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(real), expected) << name;
         EXPECT_EQ(exact(value), exact(top->getFieldById(2)->getValue())) << name;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(value.getDouble()), expected) << name;
+    }
+}
+
+namespace {
+
+// How an evaluation ended: the result's bits, or the exception's message.
+std::string evaluated(const std::function<std::uint64_t()>& evaluate)
+{
+    try {
+        return std::to_string(evaluate());
+    } catch (const Lang::Exception& e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+// A formula's reads keep their places in the record view between
+// evaluations: whatever changed in between (the view moved, the bytes
+// written, the buffer cut shorter, the block closed, grown or moved by
+// another view of it, a schema edit), the next evaluation gives what the
+// words give run word by word through the frames.
+TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluations)
+{
+    constexpr std::int32_t float64 = 12;
+    struct Record {
+        Rc::Pointer<Db::Type> type;
+        Rc::Pointer<Db::Field> lead;
+        Rc::Pointer<ContextFrame> top;
+    };
+    // { lead Uint8; x Float64; y Float64; tail Uint8 } over 18 bytes.
+    const auto make = [&] {
+        Record r;
+        r.type = schema.type(Db::TYPE_CLASS_STRUCT, "R");
+        r.lead = withId(schema.field("lead", Testing::Builtin::Uint8), 1);
+        r.type->addField(r.lead);
+        r.type->addField(withId(schema.field("x", float64), 2));
+        r.type->addField(withId(schema.field("y", float64), 3));
+        r.type->addField(withId(schema.field("tail", Testing::Builtin::Uint8), 4));
+        std::vector<std::uint8_t> content(bytes);
+        content.insert(content.end(), bytes.begin(), bytes.begin() + 6);
+        r.top = Testing::recordFrame(r.type, content);
+        return r;
+    };
+    std::vector<std::uint8_t> other(18);
+    for (std::size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<std::uint8_t>(0x3F + 7 * i);
+    struct Change {
+        const char* name;
+        std::function<void(Record&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](Record&) {}},
+        {"the view moved", [&](Record& r) { r.top->setBuffer(Testing::bytesBuffer(other)); }},
+        {"a member written", [](Record& r) { r.top->getFieldById(2)->setValue(Lang::Atom(-1.25)); }},
+        {"the view cut inside y",
+         [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(0, 100, true)); }},
+        {"the view moved a bit on", [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(3, 130, true)); }},
+        {"x's bits closed through another view",
+         [](Record& r) {
+             Bit::Buffer view = r.top->getBuffer();
+             ASSERT_TRUE(view.replaceBits(8, 64, 0));
+         }},
+        {"the block grown through another view",
+         [](Record& r) {
+             Bit::Buffer view = r.top->getBuffer();
+             ASSERT_TRUE(view.replaceBits(view.length(), 0, 1 << 16));
+         }},
+        {"the lead retyped",
+         [&](Record& r) {
+             r.lead->setType(schema.builtin(Testing::Builtin::Uint16));
+             r.type->calculateLength();
+         }},
+    };
+    for (const char* text : {".x * 2 + .y", ".y - .x", ".x < .y ? .y : .x", "min(.x, .y) / .x"}) {
+        for (const Change& change : changes) {
+            Record r = make();
+            const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(text, r.type, nullptr);
+            const auto fast = [&] { return std::bit_cast<std::uint64_t>(formula->evaluate(r.top).getDouble()); };
+            const auto framed = [&] {
+                Db::Vm::Evaluator evaluator(r.top);
+                const std::vector<Db::Vm::Word>& words = formula->getInstructions();
+                evaluator.execute(words.data(), words.data() + words.size());
+                return evaluator.topSlot().asUint64();
+            };
+            const std::string name = std::string(text) + ", " + change.name;
+            ASSERT_EQ(evaluated(fast), evaluated(framed)) << name;
+            change.apply(r);
+            EXPECT_EQ(evaluated(fast), evaluated(framed)) << name;
+            // Again from the places found after the change.
+            EXPECT_EQ(evaluated(fast), evaluated(framed)) << name;
+        }
     }
 }
