@@ -65,8 +65,6 @@ Words operator+(Words left, const Words& right)
     return left;
 }
 
-std::uint8_t code(Opcode opcode) { return static_cast<std::uint8_t>(opcode); }
-
 std::uint16_t length(const Words& words) { return static_cast<std::uint16_t>(words.size()); }
 
 // The words of formula pieces, laid out as the formula compiler lays them out.
