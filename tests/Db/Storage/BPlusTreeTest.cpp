@@ -389,7 +389,7 @@ TEST_F(BPlusTreeTest, InsertAtStopsOnAProbeThatAChangeOutdated)
             insert(*tree, key);
         const auto probe = insert(*tree, 25, true);
         change(*tree);
-        EXPECT_DEATH(tree->insertAt(probe, makeRecord(small, 25, 99).data()), "");
+        EXPECT_DEATH(tree->insertAt(probe, makeRecord(small, 25, 99).data()), "m_startChanges == m_changes");
     }
 }
 #endif
