@@ -1,8 +1,8 @@
 // Measures formula evaluation against muparser on formulas over three double
 // variables a, b and c. Each formula is compiled from its text over a record
 // type with the double fields a, b and c and evaluated over a record view of
-// a record whose bytes change between evaluations, as the product evaluates
-// its formulas; a second compiled column moves the record view to one of two
+// a record whose bytes change between evaluations, as over a record refilled
+// in place; a second compiled column moves the record view to one of two
 // buffers before each evaluation, as a reader of records does; a third column
 // runs hand-written words that keep every variable in a register. Prints for
 // each formula the time of one evaluation in each, the compiled and moved
@@ -64,8 +64,6 @@ Words operator+(Words left, const Words& right)
     left.insert(left.end(), right.begin(), right.end());
     return left;
 }
-
-std::uint8_t code(Opcode opcode) { return static_cast<std::uint8_t>(opcode); }
 
 std::uint16_t length(const Words& words) { return static_cast<std::uint16_t>(words.size()); }
 

@@ -1,4 +1,4 @@
-# One library target per subsystem, made of every source below the folders it
+# One library target per layer, made of every source below the folders it
 # owns, so that adding a file never means editing a list.
 function(ivdb_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
@@ -10,7 +10,7 @@ function(ivdb_library name)
   endforeach()
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(NOT sources)
-    # A subsystem whose code has not been written yet still links.
+    # A library of folders without sources still links.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})

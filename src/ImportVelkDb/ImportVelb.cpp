@@ -15,6 +15,8 @@
 #include "Lang/Throw.h"
 #include "Legacy/cDB2TraceLog.h"
 #include "Rc/Heap.h"
+#include "System/FileSystem.h"
+#include "System/Io/BasicStream.h"
 #include "Win32/Exception.h"
 
 #include <array>
@@ -25,13 +27,6 @@ namespace {
 
 // The first application id after the catalogue's categories.
 constexpr std::int32_t firstImportedCategoryId = 1000013;
-
-// The open parameters of the output: replace the file, or open it with its
-// tables or create it; read and write; the exclusive lock.
-constexpr std::uint32_t replaceMode = 2;
-constexpr std::uint32_t openOrCreateMode = 4;
-constexpr std::uint32_t readWriteAccess = 3;
-constexpr std::uint32_t exclusiveShare = 0;
 
 // An entity table as finish commits it.
 struct EntityTable {
@@ -191,9 +186,11 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
         checkCompanion(outputFile);
         m_pStagedOutput->copyOutput();
     }
-    std::uint32_t mode = keepOutput ? openOrCreateMode : replaceMode;
-    std::uint32_t access = readWriteAccess;
-    std::uint32_t share = exclusiveShare;
+    // Replace the file, or open it with its tables or create it; read and
+    // write; the exclusive lock.
+    std::uint32_t mode = keepOutput ? System::Io::openAlways : System::Io::createAlways;
+    std::uint32_t access = System::Io::accessReadWrite;
+    std::uint32_t share = System::Io::shareNone;
     try {
         // The staged files are opened by name in their folder, held open,
         // and never by a path through the private directory.

@@ -54,7 +54,8 @@ public:
     // onto the byte-order stack. The AND of the loaders.
     bool loadTextFiles(const char* directory, bool withDescriptions) override;
 
-    // A new database of page size 4096 in place of any earlier one.
+    // A new database (pages of Diag::Db::Database::pageSize bytes) in place
+    // of any earlier one.
     void createDiagDatabase();
 
     // The full conversion. When checkLegacyFiles refuses legacyDirectory,

@@ -7,6 +7,7 @@
 #include "App/MessagePublisher.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
+#include "Db/Storage/Catalogue.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Storage/Table.h"
@@ -34,9 +35,9 @@ namespace ImportVelkDb {
 namespace {
 
 // Base types of the record fields.
-constexpr std::int32_t uint8TypeId = 5;
-constexpr std::int32_t uint16TypeId = 6;
-constexpr std::int32_t uint64TypeId = 8;
+constexpr std::int32_t uint8TypeId = ::Db::BuiltinTypeId::Uint8;
+constexpr std::int32_t uint16TypeId = ::Db::BuiltinTypeId::Uint16;
+constexpr std::int32_t uint64TypeId = ::Db::BuiltinTypeId::Uint64;
 
 // The id class of the user range of a table's counter.
 constexpr std::int32_t userIdClass = 3;

@@ -14,6 +14,7 @@
 #include "Db/Vm/CallExpression.h"
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/FunctionId.h"
+#include "Db/Vm/Opcode.h"
 #include "Db/Vm/Word.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Rc/Heap.h"
@@ -26,8 +27,14 @@ namespace {
 
 using ExpressionPointer = Rc::Pointer<::Db::Vm::Expression>;
 
-// Condition operators "<", "<=", "=", "!=", ">=", ">", "%", "!%".
-constexpr std::array<std::int32_t, 8> conditionOpcodes{18, 21, 17, 20, 22, 19, 0, 0};
+using ::Db::Vm::code;
+using ::Db::Vm::Opcode;
+
+// Condition operators "<", "<=", "=", "!=", ">=", ">", "%", "!%"; 0 for the
+// two that no comparison gives.
+constexpr std::array<std::int32_t, 8> conditionOpcodes{
+    code(Opcode::less),         code(Opcode::lessEqual), code(Opcode::equal), code(Opcode::notEqual),
+    code(Opcode::greaterEqual), code(Opcode::greater),   0,                   0};
 
 // Operation operators "+", "-", "*", "/", "%", "min", "max": the opcode and
 // the built-in function of a call (opcode 0).
@@ -35,19 +42,22 @@ struct OperationCode {
     std::int32_t opcode;     // 5 to 9, or 0 for a call
     std::int32_t functionId; // the function called; 0 for the others
 };
-constexpr std::array<OperationCode, 7> operationCodes{{{5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {0, 3}, {0, 4}}};
-
-constexpr std::int32_t equalOpcode = 17;
-constexpr std::int32_t subtractOpcode = 6;
+constexpr std::array<OperationCode, 7> operationCodes{{{code(Opcode::add), 0},
+                                                       {code(Opcode::subtract), 0},
+                                                       {code(Opcode::multiply), 0},
+                                                       {code(Opcode::divide), 0},
+                                                       {code(Opcode::remainder), 0},
+                                                       {0, 3},
+                                                       {0, 4}}};
 
 // The string length units of specifier kinds 8, 9 and 10.
 constexpr std::uint32_t lengthUnitMask = ::Db::FIELD_LENGTH_UNIT_BYTES | ::Db::FIELD_LENGTH_UNIT_CHARS;
 static_assert(lengthUnitMask == 0x6000);
 
-template <std::uint8_t Opcode, template <std::uint8_t> class Node>
+template <Opcode opcode, template <std::uint8_t> class Node>
 ExpressionPointer make(const ExpressionPointer& left, const ExpressionPointer& right)
 {
-    return Rc::Heap<Node<Opcode>>::create(left, right);
+    return Rc::Heap<Node<code(opcode)>>::create(left, right);
 }
 
 // The specifier text read as a typed value reads it, its low 32 bits:
@@ -88,28 +98,28 @@ Rc::Pointer<::Db::Vm::Expression> ImportVelb::makeOperatorExpression(const Rc::P
         if (!::Db::Vm::FunctionId::isValid(::Db::Vm::FunctionId(functionId)))
             return nullptr;
         return Rc::Heap<::Db::Vm::CallExpression>::create(::Db::Vm::FunctionId(functionId), left, right);
-    case 5:
-        return make<5, BinaryExpression>(left, right);
-    case 6:
-        return make<6, BinaryExpression>(left, right);
-    case 7:
-        return make<7, BinaryExpression>(left, right);
-    case 8:
-        return make<8, BinaryExpression>(left, right);
-    case 9:
-        return make<9, BinaryExpression>(left, right);
-    case 17:
-        return make<17, BooleanExpression>(left, right);
-    case 18:
-        return make<18, BooleanExpression>(left, right);
-    case 19:
-        return make<19, BooleanExpression>(left, right);
-    case 20:
-        return make<20, BooleanExpression>(left, right);
-    case 21:
-        return make<21, BooleanExpression>(left, right);
-    case 22:
-        return make<22, BooleanExpression>(left, right);
+    case code(Opcode::add):
+        return make<Opcode::add, BinaryExpression>(left, right);
+    case code(Opcode::subtract):
+        return make<Opcode::subtract, BinaryExpression>(left, right);
+    case code(Opcode::multiply):
+        return make<Opcode::multiply, BinaryExpression>(left, right);
+    case code(Opcode::divide):
+        return make<Opcode::divide, BinaryExpression>(left, right);
+    case code(Opcode::remainder):
+        return make<Opcode::remainder, BinaryExpression>(left, right);
+    case code(Opcode::equal):
+        return make<Opcode::equal, BooleanExpression>(left, right);
+    case code(Opcode::less):
+        return make<Opcode::less, BooleanExpression>(left, right);
+    case code(Opcode::greater):
+        return make<Opcode::greater, BooleanExpression>(left, right);
+    case code(Opcode::notEqual):
+        return make<Opcode::notEqual, BooleanExpression>(left, right);
+    case code(Opcode::lessEqual):
+        return make<Opcode::lessEqual, BooleanExpression>(left, right);
+    case code(Opcode::greaterEqual):
+        return make<Opcode::greaterEqual, BooleanExpression>(left, right);
     default:
         return nullptr;
     }
@@ -157,7 +167,7 @@ Rc::Pointer<::Db::Field> ImportVelb::applySpecifier(const Rc::Pointer<::Db::Fiel
         const Rc::Pointer<::Db::Field> discriminator =
             context->findFieldByName(storedName(legacy->name.value_or(Lang::String())));
         const bool valueIsOne = caseValue == 1 || (caseValue == -1 && specifier.value == 1);
-        if (discriminator && opcode == equalOpcode && valueIsOne && !forceFormula && !specifier.valueIsField)
+        if (discriminator && opcode == code(Opcode::equal) && valueIsOne && !forceFormula && !specifier.valueIsField)
             field->setCountField(discriminator);
         else
             makeSpecifierFormula(specifier, field, context, opcode, 0, enclosing);
@@ -179,7 +189,7 @@ Rc::Pointer<::Db::Field> ImportVelb::applySpecifier(const Rc::Pointer<::Db::Fiel
             break;
         field->setCountFormula(::Db::Formula::fromExpression(
             database, makeOperatorExpression(makeGetFieldExpression(from), makeGetFieldExpression(subtracted),
-                                             subtractOpcode, 0)));
+                                             code(Opcode::subtract), 0)));
         break;
     }
     case StructRow::operation: {

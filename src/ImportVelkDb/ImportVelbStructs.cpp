@@ -6,6 +6,7 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Format.h"
 #include "Db/Schema/Type.h"
+#include "Db/Storage/Catalogue.h"
 #include "Db/Storage/FieldTable.h"
 #include "Db/Storage/FormatTable.h"
 #include "Db/Storage/Ids.h"
@@ -27,28 +28,28 @@ namespace {
 
 // The base type of each legacy type code of a plain field.
 constexpr std::array<std::int32_t, 18> baseTypeOfCode{
-    0,  // Bool
-    1,  // Int8
-    5,  // Uint8
-    2,  // Int16
-    6,  // Uint16
-    3,  // Int32
-    7,  // Uint32
-    4,  // Int64
-    8,  // Uint64
-    13, // Char8[]
-    14, // Char16[]
-    13, // Char8[]
-    14, // Char16[]
-    11, // Float32
-    12, // Float64
-    13, // Char8[]
-    13, // Char8[]
-    12, // Float64
+    ::Db::BuiltinTypeId::Bool,
+    ::Db::BuiltinTypeId::Int8,
+    ::Db::BuiltinTypeId::Uint8,
+    ::Db::BuiltinTypeId::Int16,
+    ::Db::BuiltinTypeId::Uint16,
+    ::Db::BuiltinTypeId::Int32,
+    ::Db::BuiltinTypeId::Uint32,
+    ::Db::BuiltinTypeId::Int64,
+    ::Db::BuiltinTypeId::Uint64,
+    ::Db::BuiltinTypeId::Char8Array,
+    ::Db::BuiltinTypeId::Char16Array,
+    ::Db::BuiltinTypeId::Char8Array,
+    ::Db::BuiltinTypeId::Char16Array,
+    ::Db::BuiltinTypeId::Float32,
+    ::Db::BuiltinTypeId::Float64,
+    ::Db::BuiltinTypeId::Char8Array,
+    ::Db::BuiltinTypeId::Char8Array,
+    ::Db::BuiltinTypeId::Float64,
 };
 
-constexpr std::int32_t uint32TypeId = 7; // what a field of an unknown enum holds
-constexpr std::int32_t blobTypeId = 15;  // what a padding field holds
+constexpr std::int32_t uint32TypeId = ::Db::BuiltinTypeId::Uint32; // what a field of an unknown enum holds
+constexpr std::int32_t blobTypeId = ::Db::BuiltinTypeId::Blob;     // what a padding field holds
 
 // The id class of the user range of a table's counter.
 constexpr std::int32_t userIdClass = 3;

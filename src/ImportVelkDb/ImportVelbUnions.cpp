@@ -9,6 +9,7 @@
 #include "Db/Schema/Format.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
+#include "Db/Storage/Catalogue.h"
 #include "Db/Storage/FieldTable.h"
 #include "Db/Storage/FormatTable.h"
 #include "Db/Storage/SystemEnumerations.h"
@@ -42,8 +43,8 @@ constexpr auto greaterEqualOpcode = static_cast<std::uint8_t>(::Db::Vm::Opcode::
 // The id class of the user range of a table's counter.
 constexpr std::int32_t userIdClass = 3;
 
-constexpr std::int32_t uint8TypeId = 5; // what "Unsupported Version" holds
-constexpr std::int32_t voidTypeId = 33; // what the default member holds
+constexpr std::int32_t uint8TypeId = ::Db::BuiltinTypeId::Uint8; // what "Unsupported Version" holds
+constexpr std::int32_t voidTypeId = ::Db::BuiltinTypeId::Void;   // what the default member holds
 
 // The count-source bits of a field.
 constexpr std::uint32_t countSourceMask = 0x78000;

@@ -6,7 +6,7 @@ namespace ImportVelkDb {
 namespace {
 
 // The known log items, in the order of their data. The converter ships
-// without this product data, so every log record keeps its legacy name;
+// without their names, so every log record keeps its legacy name;
 // supplying it means filling this array and nothing else.
 std::array<LogItemEntry, 0> builtinLogItems{};
 

@@ -1,20 +1,20 @@
 #include "Lang/BufferCast.h"
 
-#include "Xtl/Format.h"
+#include <string>
 
 namespace Lang::BufferCastDetail {
 
-// Only called when length < size, and record sizes are small, so both fit %u.
+// Only called when length < size, and record sizes are small, so both fit unsigned.
 std::string insufficientBytes(std::size_t length, const std::string& typeName, std::size_t size)
 {
-    return Xtl::format("Insufficient bytes (%u) for cast to %s (%u)", static_cast<unsigned>(length),
-                       typeName.c_str(), static_cast<unsigned>(size));
+    return "Insufficient bytes (" + std::to_string(static_cast<unsigned>(length)) + ") for cast to " + typeName +
+           " (" + std::to_string(static_cast<unsigned>(size)) + ")";
 }
 
 std::string misaligned(const std::string& typeName, std::size_t alignment)
 {
-    return Xtl::format("Misaligned buffer for cast to %s (alignment %u)", typeName.c_str(),
-                       static_cast<unsigned>(alignment));
+    return "Misaligned buffer for cast to " + typeName + " (alignment " +
+           std::to_string(static_cast<unsigned>(alignment)) + ")";
 }
 
 } // namespace Lang::BufferCastDetail

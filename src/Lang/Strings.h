@@ -123,8 +123,3 @@ using StringUtf16 = std::basic_string<char16_t>; // UTF-16 units
 using StringUtf32 = std::basic_string<Char32>;   // UTF-32 units
 
 } // namespace Lang
-
-// The UTF-16 and UTF-32 streams rely on classification facets of their own
-// (std::ctype<char16_t>, std::ctype<Char32>). Declaring them with the unit
-// types means no file can use a stream of these units without them.
-#include "Xtl/UnitCtype.h"

@@ -1,8 +1,7 @@
 #include "Lang/Trace.h"
 
-#include "Xtl/Format.h"
-
 #include <cstdarg>
+#include <cstdio>
 
 namespace Lang {
 
@@ -14,10 +13,20 @@ void traceSink(const std::string& text)
 void trace(const std::string& context, const char* format, ...)
 {
     static_cast<void>(context);
+    // The sink drops the line, so the C library's printf rules serve; the
+    // project's own formatter lives a layer above.
     va_list args;
     va_start(args, format);
-    const std::string text = Xtl::formatList(format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
     traceSink(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lang/Strings.h"
+#include "Xtl/UnitCtype.h"
 
 #include <ios>
 #include <memory>

@@ -69,6 +69,9 @@ const std::locale& unitLocale<Char32>();
 
 } // namespace Xtl
 
+// These must precede every use of a stream over the units, so each stream and
+// stream-buffer header of Xtl includes this one; nothing else makes streams
+// of char16_t or Char32.
 namespace std {
 
 template <>

@@ -2,6 +2,7 @@
 
 // Full conversions into scratch files, and the files opened again.
 
+#include "Db/Schema/Schema.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ImportVelb.h"
 #include "Legacy/LegacyDirectory.h"
@@ -78,11 +79,6 @@ inline std::set<std::string> entriesOf(const std::filesystem::path& directory)
     for (const auto& entry : std::filesystem::directory_iterator(directory))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-inline std::string textOf(const Db::NameText& name)
-{
-    return std::string(name.data(), name.length());
 }
 
 // An open database of a scratch file, in mode 2.

@@ -11,6 +11,7 @@
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
 #include "Support/ChildProcess.h"
@@ -35,7 +36,7 @@ using Testing::textOf;
 using Files = std::map<std::string, Testing::LegacyLines>;
 using Lines = std::vector<std::string>;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 const char* const eventTrace = "ImportVelb(1134) : ImportVelkDb::ImportVelb::createEventStruct\n";
 const char* const packetTrace = "ImportVelb(771) : ImportVelkDb::ImportVelb::createDiagReqRspStruct\n";

@@ -9,8 +9,10 @@
 #include "Diag/Db/Catalogue.h"
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
+#include "StoredOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,13 @@ using Testing::LegacyDirectory;
 using Testing::ScratchDirectory;
 using Testing::textOf;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
+using Testing::Stored::categoryRoots;
+using Testing::Stored::enumValues;
+using Testing::Stored::sampleCategoryRoots;
+using Testing::Stored::sampleUserCategories;
+using Testing::Stored::shownCategory;
+using Testing::Stored::userCategories;
 
 // A record as "id name category flags type description", none as "-".
 std::string shown(const Diag::Db::EntityRecord& record)
@@ -60,45 +68,6 @@ std::vector<std::string> shownRecords(const Rc::Pointer<Db::Table>& table)
     return lines;
 }
 
-// A category as "id parent name"; "missing" when the file has none.
-std::string shownCategory(Diag::Db::Database& database, std::int32_t id)
-{
-    const Rc::Pointer<Db::CategoryTable> categories = database.getCategoryTable();
-    auto found = categories->find(id);
-    if (found == categories->end(Db::Table::primaryKey))
-        return "missing";
-    const Db::CategoryRecord& record = found->getRecord();
-    return std::to_string(record.id) + " " + std::to_string(record.parent) + " " + textOf(record.name);
-}
-
-// The categories of the user range, in id order.
-std::vector<std::string> userCategories(Diag::Db::Database& database)
-{
-    std::vector<std::string> lines;
-    for (std::int32_t id = 2000001; shownCategory(database, id) != "missing"; ++id)
-        lines.push_back(shownCategory(database, id));
-    return lines;
-}
-
-// The values a conversion added to a catalogue enumeration, as "value name".
-std::vector<std::string> addedValues(Diag::Db::Database& database, std::int32_t typeId)
-{
-    Lang::Atom parent;
-    parent.setInt32(typeId);
-    std::vector<std::pair<std::int32_t, std::string>> values;
-    const Rc::Pointer<Db::EnumValueTable> table = database.getEnumValueTable();
-    for (auto [it, last] = table->equalRange(parent, Db::EnumValueTable::parentIdField); !(it == last); ++it) {
-        const Db::EnumValueRecord& row = it->getRecord();
-        if (row.id > 1000000 + static_cast<std::int32_t>(Diag::Db::catalogueEnumValueCount))
-            values.emplace_back(row.id, std::to_string(row.value) + " " + textOf(row.name));
-    }
-    std::sort(values.begin(), values.end());
-    std::vector<std::string> lines;
-    for (const auto& value : values)
-        lines.push_back(value.second);
-    return lines;
-}
-
 using Lines = std::vector<std::string>;
 
 // -- The sample -------------------------------------------------------------
@@ -112,38 +81,10 @@ TEST(ImportVelbRecords, TheSampleFillsItsTablesAndCategoryTrees)
     EXPECT_EQ(conversion.errors, "");
 
     const Rc::Pointer<Diag::Db::Database> database = Testing::reopen(target.path() / "sample.db");
-    EXPECT_EQ(userCategories(*database), (Lines{
-                                             "2000001 1000001 Radio logs",
-                                             "2000002 1000001 Sensor logs",
-                                             "2000003 1000002 Power events",
-                                             "2000004 1000002 Link events",
-                                             "2000005 1000003 Radio messages",
-                                             "2000006 1000005 Status requests",
-                                             "2000007 1000005 Control requests",
-                                             "2000008 1000006 Status responses",
-                                             "2000009 1000006 Control responses",
-                                             "2000010 1000007 Sensor hub requests",
-                                             "2000011 1000007 Power requests",
-                                             "2000012 1000008 Sensor hub responses",
-                                             "2000013 1000009 Display settings",
-                                         }));
-    // The legacy roots renamed the catalogue's; 1000004 is not used.
-    Lines roots;
-    for (std::int32_t id = 1000001; id <= 1000009; ++id)
-        roots.push_back(shownCategory(*database, id));
-    EXPECT_EQ(roots, (Lines{
-                         "1000001 2 Logs",
-                         "1000002 2 Events",
-                         "1000003 2 Messages",
-                         "1000004 2 Known Messages (By Level)",
-                         "1000005 2 Requests",
-                         "1000006 2 Responses",
-                         "1000007 2 Subsystem requests",
-                         "1000008 2 Subsystem responses",
-                         "1000009 2 Settings",
-                     }));
-    EXPECT_EQ(addedValues(*database, Diag::Db::messageSsidTypeId), Lines{"2 Radio messages"});
-    EXPECT_EQ(addedValues(*database, Diag::Db::subsystemsTypeId), (Lines{"2 Sensor hub requests", "3 Power requests"}));
+    EXPECT_EQ(userCategories(*database), sampleUserCategories);
+    EXPECT_EQ(categoryRoots(*database), sampleCategoryRoots);
+    EXPECT_EQ(enumValues(*database, Diag::Db::messageSsidTypeId), Lines{"2 Radio messages"});
+    EXPECT_EQ(enumValues(*database, Diag::Db::subsystemsTypeId), (Lines{"2 Sensor hub requests", "3 Power requests"}));
 
     // Payload types in entity order after the three enums: nested structs
     // and unions take the ids after their item's, a shared struct keeps its

@@ -13,6 +13,7 @@
 #include "Db/Vm/Word.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Rc/Heap.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
 
@@ -32,7 +33,7 @@ using TypePointer = Rc::Pointer<Db::Type>;
 using FieldPointer = Rc::Pointer<Db::Field>;
 using Stack = std::deque<TypePointer>;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 constexpr std::int32_t uint8TypeId = 5;
 
 std::string printed(const Rc::Pointer<Db::Vm::Expression>& expression)

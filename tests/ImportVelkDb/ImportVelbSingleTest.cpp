@@ -11,6 +11,7 @@
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "System/HostPath.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
 #include "Support/ThrowSite.h"
@@ -34,7 +35,7 @@ using Testing::textOf;
 
 using Lines = std::vector<std::string>;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 // Entity kinds as the run flow passes them.
 constexpr std::uint32_t request = 0;

@@ -17,6 +17,7 @@
 #include "Rc/Heap.h"
 #include "Support/PublishedMessages.h"
 #include "Support/StreamCapture.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
 
@@ -42,7 +43,7 @@ using Bytes = std::vector<std::uint8_t>;
 using TypePointer = Rc::Pointer<Db::Type>;
 using FieldPointer = Rc::Pointer<Db::Field>;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 constexpr std::int32_t topTypeId = 2000001;
 
 // The count and length source bits and the length units of a field.

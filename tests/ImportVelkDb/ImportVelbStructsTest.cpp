@@ -11,6 +11,7 @@
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
 
@@ -33,7 +34,7 @@ using Testing::textOf;
 using Files = std::map<std::string, Testing::LegacyLines>;
 using Lines = std::vector<std::string>;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 // The flag bits the struct conversion sets on fields.
 constexpr std::int64_t shownFieldFlags = 0x1E0 | 0x1E00 | 0x180000 | 0x20000000 | 0x40000000;

@@ -15,6 +15,7 @@
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "Bit/Buffer.h"
+#include "Support/StoredIds.h"
 
 #include "ConversionFixture.h"
 
@@ -39,7 +40,7 @@ using Files = std::map<std::string, Testing::LegacyLines>;
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 // The legacy fields of every fixture: Uint8 fields but for X32, an Int32.
 const Testing::LegacyLines legacyFields{

@@ -147,38 +147,8 @@ TEST_F(ProgramConversion, EveryItemIsARecordOfItsTable)
 TEST_F(ProgramConversion, CategoryTreesHangBelowTheirRootsAndFillTheTwoEnumerations)
 {
     Diag::Db::Database& db = database();
-    Lines categories;
-    for (std::int32_t id = 2000001; shownCategory(db, id) != "missing"; ++id)
-        categories.push_back(shownCategory(db, id));
-    EXPECT_EQ(categories, (Lines{
-                              "2000001 1000001 Radio logs",
-                              "2000002 1000001 Sensor logs",
-                              "2000003 1000002 Power events",
-                              "2000004 1000002 Link events",
-                              "2000005 1000003 Radio messages",
-                              "2000006 1000005 Status requests",
-                              "2000007 1000005 Control requests",
-                              "2000008 1000006 Status responses",
-                              "2000009 1000006 Control responses",
-                              "2000010 1000007 Sensor hub requests",
-                              "2000011 1000007 Power requests",
-                              "2000012 1000008 Sensor hub responses",
-                              "2000013 1000009 Display settings",
-                          }));
-    Lines roots;
-    for (std::int32_t id = 1000001; id <= 1000009; ++id)
-        roots.push_back(shownCategory(db, id));
-    EXPECT_EQ(roots, (Lines{
-                         "1000001 2 Logs",
-                         "1000002 2 Events",
-                         "1000003 2 Messages",
-                         "1000004 2 Known Messages (By Level)",
-                         "1000005 2 Requests",
-                         "1000006 2 Responses",
-                         "1000007 2 Subsystem requests",
-                         "1000008 2 Subsystem responses",
-                         "1000009 2 Settings",
-                     }));
+    EXPECT_EQ(userCategories(db), sampleUserCategories);
+    EXPECT_EQ(categoryRoots(db), sampleCategoryRoots);
     EXPECT_EQ(enumValues(db, Diag::Db::messageSsidTypeId), Lines{"2 Radio messages"});
     EXPECT_EQ(enumValues(db, Diag::Db::subsystemsTypeId), (Lines{"2 Sensor hub requests", "3 Power requests"}));
 }

@@ -22,6 +22,7 @@
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "System/HostPath.h"
+#include "Support/StoredIds.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,6 @@
 namespace Testing::Stored {
 
 using Lines = std::vector<std::string>;
-
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
 
 // The file opened as an existing database, for reading only.
 inline Rc::Pointer<Diag::Db::Database> openForReading(const std::filesystem::path& file)
@@ -212,7 +211,7 @@ inline std::int32_t recordTypeId(const Rc::Pointer<Db::Table>& table, std::int32
     return none;
 }
 
-// A category as "id parent name".
+// A category as "id parent name"; "missing" when the file has none.
 inline std::string shownCategory(Diag::Db::Database& database, std::int32_t id)
 {
     const Rc::Pointer<Db::CategoryTable> categories = database.getCategoryTable();
@@ -222,6 +221,53 @@ inline std::string shownCategory(Diag::Db::Database& database, std::int32_t id)
     const Db::CategoryRecord& record = found->getRecord();
     return std::to_string(record.id) + " " + std::to_string(record.parent) + " " + textOf(record.name);
 }
+
+// The categories of the user range, in id order.
+inline Lines userCategories(Diag::Db::Database& database)
+{
+    Lines lines;
+    for (std::int32_t id = 2000001; shownCategory(database, id) != "missing"; ++id)
+        lines.push_back(shownCategory(database, id));
+    return lines;
+}
+
+// The catalogue's category roots 1000001 to 1000009.
+inline Lines categoryRoots(Diag::Db::Database& database)
+{
+    Lines lines;
+    for (std::int32_t id = 1000001; id <= 1000009; ++id)
+        lines.push_back(shownCategory(database, id));
+    return lines;
+}
+
+// What the bundled sample's categories become: its trees in the user range,
+// and the roots its legacy roots renamed (1000004 is not used).
+inline const Lines sampleUserCategories = {
+    "2000001 1000001 Radio logs",
+    "2000002 1000001 Sensor logs",
+    "2000003 1000002 Power events",
+    "2000004 1000002 Link events",
+    "2000005 1000003 Radio messages",
+    "2000006 1000005 Status requests",
+    "2000007 1000005 Control requests",
+    "2000008 1000006 Status responses",
+    "2000009 1000006 Control responses",
+    "2000010 1000007 Sensor hub requests",
+    "2000011 1000007 Power requests",
+    "2000012 1000008 Sensor hub responses",
+    "2000013 1000009 Display settings",
+};
+inline const Lines sampleCategoryRoots = {
+    "1000001 2 Logs",
+    "1000002 2 Events",
+    "1000003 2 Messages",
+    "1000004 2 Known Messages (By Level)",
+    "1000005 2 Requests",
+    "1000006 2 Responses",
+    "1000007 2 Subsystem requests",
+    "1000008 2 Subsystem responses",
+    "1000009 2 Settings",
+};
 
 // The values of an enum type in id order, as "value name"; those of the
 // catalogue left out.

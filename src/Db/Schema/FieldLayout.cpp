@@ -5,6 +5,7 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
+#include "Db/Storage/Catalogue.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Vm/Opcode.h"
 
@@ -154,7 +155,7 @@ bool Field::isBitField() const
 bool Field::isCountBoolean() const
 {
     if (isCountField())
-        return getCountField()->getTypeId() == 0;
+        return getCountField()->getTypeId() == BuiltinTypeId::Bool;
     if (!isCountFormula())
         return false;
     const Formula::Instructions& words = getCountFormula()->getInstructions();

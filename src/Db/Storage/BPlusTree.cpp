@@ -4,6 +4,7 @@
 #include "Lang/Throw.h"
 #include "System/Io/CacheBlock.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -279,6 +280,9 @@ std::pair<BPlusTree::Iterator, bool> BPlusTree::insertAt(const std::pair<Iterato
 {
     if (!probe.second)
         return probe;
+    // A probe taken before another insert or erase may stand on a slot that
+    // now holds other keys; storing there would break the order on disk.
+    assert(probe.first.m_tree == this && probe.first.m_startChanges == m_changes);
     const Node leaf = probe.first.m_node.ptr();
     const std::uint32_t pos = probe.first.m_position;
     const std::uint32_t count = leaf.count();

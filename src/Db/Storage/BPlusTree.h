@@ -18,6 +18,10 @@
 // once, in order, and no record twice, whatever its caller inserts or erases
 // between its steps; records inserted meanwhile are met when they land
 // ahead of it. An iterator that outlives its tree is the empty position.
+//
+// Threads: one thread at a time, with its database (Db/Storage/Database.h);
+// even two readers race, as every iterator enters the tree's list of live
+// iterators.
 
 #include "Db/Storage/BPlusTreeNode.h"
 #include "Lang/TypeName.h"

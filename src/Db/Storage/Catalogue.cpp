@@ -8,38 +8,8 @@ namespace Db {
 
 namespace {
 
-// T: ids of the built-in types the rows below name.
-namespace T {
-constexpr std::int32_t Int16 = 2;
-constexpr std::int32_t Int32 = 3;
-constexpr std::int32_t Int64 = 4;
-constexpr std::int32_t Uint16 = 6;
-constexpr std::int32_t Uint32 = 7;
-constexpr std::int32_t Uint64 = 8;
-constexpr std::int32_t Char8 = 9;
-constexpr std::int32_t Char16 = 10;
-constexpr std::int32_t Char8Array = 13;
-constexpr std::int32_t TypeClass = 18;
-constexpr std::int32_t ComparisonType = 19;
-constexpr std::int32_t FormatFlags = 20;
-constexpr std::int32_t FieldFlags = 21;
-constexpr std::int32_t TableRecord = 22;
-constexpr std::int32_t IndexRecord = 23;
-constexpr std::int32_t TypeRecord = 24;
-constexpr std::int32_t EnumValueRecord = 25;
-constexpr std::int32_t FieldRecord = 26;
-constexpr std::int32_t DescriptionRecord = 27;
-constexpr std::int32_t CategoryRecord = 28;
-constexpr std::int32_t ExpressionRecord = 29;
-constexpr std::int32_t FormatRecord = 30;
-constexpr std::int32_t TypeFlags = 31;
-constexpr std::int32_t GlobalRecord = 32;
-constexpr std::int32_t UnitRecord = 34;
-constexpr std::int32_t TypePrinterRecord = 35;
-constexpr std::int32_t FieldPrinterRecord = 36;
-constexpr std::int32_t FormulaRecord = 37;
-constexpr std::int32_t EnumValueFlags = 40;
-} // namespace T
+// T: the built-in types the rows below name.
+namespace T = BuiltinTypeId;
 
 // Tb: ids of the system tables that field rows refer to. No database has
 // table 8.

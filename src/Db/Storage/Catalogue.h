@@ -20,6 +20,54 @@
 namespace Db {
 
 inline constexpr std::uint32_t builtinTypeCount = 42;
+
+// The ids of the built-in types, named as their rows name them ("Char8[]"
+// is Char8Array, "void" Void).
+namespace BuiltinTypeId {
+inline constexpr std::int32_t Bool = 0;
+inline constexpr std::int32_t Int8 = 1;
+inline constexpr std::int32_t Int16 = 2;
+inline constexpr std::int32_t Int32 = 3;
+inline constexpr std::int32_t Int64 = 4;
+inline constexpr std::int32_t Uint8 = 5;
+inline constexpr std::int32_t Uint16 = 6;
+inline constexpr std::int32_t Uint32 = 7;
+inline constexpr std::int32_t Uint64 = 8;
+inline constexpr std::int32_t Char8 = 9;
+inline constexpr std::int32_t Char16 = 10;
+inline constexpr std::int32_t Float32 = 11;
+inline constexpr std::int32_t Float64 = 12;
+inline constexpr std::int32_t Char8Array = 13;
+inline constexpr std::int32_t Char16Array = 14;
+inline constexpr std::int32_t Blob = 15;
+inline constexpr std::int32_t Time32 = 16;
+inline constexpr std::int32_t Time64 = 17;
+inline constexpr std::int32_t TypeClass = 18;
+inline constexpr std::int32_t ComparisonType = 19;
+inline constexpr std::int32_t FormatFlags = 20;
+inline constexpr std::int32_t FieldFlags = 21;
+inline constexpr std::int32_t TableRecord = 22;
+inline constexpr std::int32_t IndexRecord = 23;
+inline constexpr std::int32_t TypeRecord = 24;
+inline constexpr std::int32_t EnumValueRecord = 25;
+inline constexpr std::int32_t FieldRecord = 26;
+inline constexpr std::int32_t DescriptionRecord = 27;
+inline constexpr std::int32_t CategoryRecord = 28;
+inline constexpr std::int32_t ExpressionRecord = 29;
+inline constexpr std::int32_t FormatRecord = 30;
+inline constexpr std::int32_t TypeFlags = 31;
+inline constexpr std::int32_t GlobalRecord = 32;
+inline constexpr std::int32_t Void = 33;
+inline constexpr std::int32_t UnitRecord = 34;
+inline constexpr std::int32_t TypePrinterRecord = 35;
+inline constexpr std::int32_t FieldPrinterRecord = 36;
+inline constexpr std::int32_t FormulaRecord = 37;
+inline constexpr std::int32_t IPv4Address = 38;
+inline constexpr std::int32_t IPv6Address = 39;
+inline constexpr std::int32_t EnumValueFlags = 40;
+inline constexpr std::int32_t MacAddress = 41;
+} // namespace BuiltinTypeId
+
 inline constexpr std::uint32_t builtinEnumValueCount = 119;  // the largest id is 121
 inline constexpr std::uint32_t builtinFieldCount = 122;
 inline constexpr std::uint32_t builtinUnitCount = 8;

@@ -7,6 +7,14 @@
 // companion block file holds the B+tree pages of every index. They are one
 // object when the path carries the default extension ("db", in any case),
 // else the companion lies beside the main file under that extension.
+//
+// Threads: a database and everything reached through it (its block files and
+// page caches, tables, indexes, trees, record lists, iterators and row
+// objects) are used by one thread at a time. Another thread may take them
+// over once the first has stopped, through the caller's own synchronisation.
+// The locks inside (of the page caches and pages, of the type and global
+// tables' lookups) keep their own bookkeeping whole and promise nothing
+// wider; the reference counts are atomic.
 
 #include "Db/Storage/BuiltinRecords.h"
 #include "Db/Storage/RecordText.h"

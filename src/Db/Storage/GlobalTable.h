@@ -3,6 +3,10 @@
 // __tblGlobals: the named values the whole database shares, handed out
 // through a cache that holds a reference to every global it lists until the
 // table goes, so that a global handed out once is the one handed out again.
+//
+// Threads: the lock is held for one lookup of the cache; the table is used by
+// one thread at a time all the same, with its database
+// (Db/Storage/Database.h).
 
 #include "Db/Storage/BasicSystemTable.h"
 #include "Db/Storage/GlobalRecord.h"

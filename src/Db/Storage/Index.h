@@ -14,6 +14,8 @@
 //   byte 12  key       keyBytes bytes from byte keyOffset / 8 of the record
 //
 // The tree's pages live in the database's companion block file.
+//
+// Threads: one thread at a time, with its database (Db/Storage/Database.h).
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/IndexRecord.h"

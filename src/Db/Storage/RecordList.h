@@ -9,6 +9,8 @@
 // Every stored count, offset and link is checked before it is used: a bent
 // node gives a Lang::Exception ("Corrupt record list node <id>"), never a
 // read outside the node.
+//
+// Threads: one thread at a time, with its database (Db/Storage/Database.h).
 
 #include "Db/Storage/BuiltinRecords.h"
 #include "Db/Storage/TableRecord.h"

@@ -1,5 +1,6 @@
 #include "Db/Storage/Table.h"
 
+#include "Db/Storage/Catalogue.h"
 #include "Db/Storage/Database.h"
 #include "Db/Schema/Description.h"
 #include "Db/Storage/TableTable.h"
@@ -164,7 +165,7 @@ void Table::setType(const Rc::Pointer<Type>& type)
     IndexRecord row{};
     row.id = noId;
     row.keyFieldId = noId;
-    row.keyTypeId = 3;
+    row.keyTypeId = BuiltinTypeId::Int32;
     row.tableId = m_record.id;
     row.blockSize = pageSize;
     row.recordSize = m_record.recordSize;

@@ -9,6 +9,8 @@
 // A table holds its database without a reference; the database forgets the
 // table in the table's final release (committing it first while the main
 // file is held), and a database that goes first detaches its tables.
+//
+// Threads: one thread at a time, with its database (Db/Storage/Database.h).
 
 #include "Bit/Buffer.h"
 #include "Db/Schema/Type.h"

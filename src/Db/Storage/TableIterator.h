@@ -10,6 +10,9 @@
 // (a caller that took it with operator*, a copy of the iterator) is never
 // overwritten: the traits make another. Each live iterator pins one page of
 // the record list and, when indirect, one leaf of the index.
+//
+// Threads: one thread at a time, with the table's database
+// (Db/Storage/Database.h).
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/RecordList.h"

@@ -3,6 +3,10 @@
 // __tblTypes: every type of the database, handed out through a cache so
 // that one id gives one object while anybody holds it. The cache holds no
 // reference: a type leaves it in its final release.
+//
+// Threads: the lock is held for one lookup of the cache; the table is used by
+// one thread at a time all the same, with its database
+// (Db/Storage/Database.h).
 
 #include "Db/Schema/Type.h"
 #include "Db/Storage/BasicSystemTable.h"

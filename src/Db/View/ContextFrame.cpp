@@ -6,6 +6,7 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
+#include "Db/Storage/Catalogue.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
@@ -20,7 +21,7 @@ namespace Db {
 
 namespace {
 
-constexpr std::int32_t voidTypeId = 33;
+constexpr std::int32_t voidTypeId = BuiltinTypeId::Void;
 
 std::string text(const NameText& name)
 {

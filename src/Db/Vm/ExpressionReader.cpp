@@ -14,6 +14,7 @@
 #include "Db/Vm/GetAttributeExpression.h"
 #include "Db/Vm/IfThenElseExpression.h"
 #include "Db/Vm/Literals.h"
+#include "Db/Vm/Opcode.h"
 #include "Db/Vm/OrLExpression.h"
 #include "Db/Vm/Scanner.h"
 #include "Db/Vm/SwitchExpression.h"
@@ -174,27 +175,27 @@ void ExpressionReader::unary()
     push(Rc::Heap<Node>::create(operand));
 }
 
-void ExpressionReader::onNegateExpression() { unary<UnaryExpression<2>>(); }
-void ExpressionReader::onComplementExpression() { unary<UnaryExpression<10>>(); }
-void ExpressionReader::onNotExpression() { unary<UnaryExpression<16>>(); }
+void ExpressionReader::onNegateExpression() { unary<UnaryExpression<code(Opcode::negate)>>(); }
+void ExpressionReader::onComplementExpression() { unary<UnaryExpression<code(Opcode::complement)>>(); }
+void ExpressionReader::onNotExpression() { unary<UnaryExpression<code(Opcode::logicalNot)>>(); }
 
-void ExpressionReader::onAddExpression() { binary<BinaryExpression<5>>(); }
-void ExpressionReader::onSubtractExpression() { binary<BinaryExpression<6>>(); }
-void ExpressionReader::onMultiplyExpression() { binary<BinaryExpression<7>>(); }
-void ExpressionReader::onDivideExpression() { binary<BinaryExpression<8>>(); }
-void ExpressionReader::onModuloExpression() { binary<BinaryExpression<9>>(); }
-void ExpressionReader::onShiftRightExpression() { binary<BinaryExpression<11>>(); }
-void ExpressionReader::onShiftLeftExpression() { binary<BinaryExpression<12>>(); }
-void ExpressionReader::onAndExpression() { binary<BinaryExpression<13>>(); }
-void ExpressionReader::onOrExpression() { binary<BinaryExpression<14>>(); }
-void ExpressionReader::onXorExpression() { binary<BinaryExpression<15>>(); }
+void ExpressionReader::onAddExpression() { binary<BinaryExpression<code(Opcode::add)>>(); }
+void ExpressionReader::onSubtractExpression() { binary<BinaryExpression<code(Opcode::subtract)>>(); }
+void ExpressionReader::onMultiplyExpression() { binary<BinaryExpression<code(Opcode::multiply)>>(); }
+void ExpressionReader::onDivideExpression() { binary<BinaryExpression<code(Opcode::divide)>>(); }
+void ExpressionReader::onModuloExpression() { binary<BinaryExpression<code(Opcode::remainder)>>(); }
+void ExpressionReader::onShiftRightExpression() { binary<BinaryExpression<code(Opcode::shiftRight)>>(); }
+void ExpressionReader::onShiftLeftExpression() { binary<BinaryExpression<code(Opcode::shiftLeft)>>(); }
+void ExpressionReader::onAndExpression() { binary<BinaryExpression<code(Opcode::bitAnd)>>(); }
+void ExpressionReader::onOrExpression() { binary<BinaryExpression<code(Opcode::bitOr)>>(); }
+void ExpressionReader::onXorExpression() { binary<BinaryExpression<code(Opcode::bitXor)>>(); }
 
-void ExpressionReader::onEqualExpression() { binary<BooleanExpression<17>>(); }
-void ExpressionReader::onLessExpression() { binary<BooleanExpression<18>>(); }
-void ExpressionReader::onGreaterExpression() { binary<BooleanExpression<19>>(); }
-void ExpressionReader::onNotEqualExpression() { binary<BooleanExpression<20>>(); }
-void ExpressionReader::onLessEqualExpression() { binary<BooleanExpression<21>>(); }
-void ExpressionReader::onGreaterEqualExpression() { binary<BooleanExpression<22>>(); }
+void ExpressionReader::onEqualExpression() { binary<BooleanExpression<code(Opcode::equal)>>(); }
+void ExpressionReader::onLessExpression() { binary<BooleanExpression<code(Opcode::less)>>(); }
+void ExpressionReader::onGreaterExpression() { binary<BooleanExpression<code(Opcode::greater)>>(); }
+void ExpressionReader::onNotEqualExpression() { binary<BooleanExpression<code(Opcode::notEqual)>>(); }
+void ExpressionReader::onLessEqualExpression() { binary<BooleanExpression<code(Opcode::lessEqual)>>(); }
+void ExpressionReader::onGreaterEqualExpression() { binary<BooleanExpression<code(Opcode::greaterEqual)>>(); }
 void ExpressionReader::onLogicalAndExpression() { binary<AndLExpression>(); }
 void ExpressionReader::onLogicalOrExpression() { binary<OrLExpression>(); }
 

@@ -40,6 +40,10 @@ enum class Opcode : std::uint8_t {
     mov = 31,          // pop into a register
 };
 
+// The opcode as byte 0 of a word holds it and as the expression templates
+// take it.
+constexpr std::uint8_t code(Opcode opcode) noexcept { return static_cast<std::uint8_t>(opcode); }
+
 // The printed name of an opcode ("-" for both 2 and 6); "invalid" for any
 // value outside 0 to 31.
 const char* opcodeName(std::int32_t opcode);

@@ -28,9 +28,6 @@ constexpr const char* stateFunction = "Diag::Db::Database::createStateGlobal";
 // The id class of the application range of a system table's counters.
 constexpr std::int32_t applicationIdClass = 2;
 
-// Every page of the file: record lists and B+trees alike.
-constexpr std::uint32_t pageSize = 4096;
-
 std::string textOf(const ::Db::NameText& name)
 {
     return std::string(name.data(), name.length());

@@ -23,7 +23,10 @@ namespace Diag::Db {
 
 class Database : public ::Db::Database {
 public:
-    // A closed database with pages of 4096 bytes, every table and the
+    // The bytes of every page of the file: record lists and B+trees alike.
+    static constexpr std::uint32_t pageSize = 4096;
+
+    // A closed database with pages of pageSize bytes, every table and the
     // global null. Made by Rc::Heap<Database>::create.
     Database();
 

@@ -14,6 +14,7 @@
 #include "Db/View/Frames.h"
 #include "Db/Vm/Code.h"
 #include "StoredDatabase.h"
+#include "Support/StoredIds.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using Testing::word;
 
 namespace {
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 constexpr std::int32_t ownerId = 2000001; // struct T
 constexpr std::int32_t frameId = 2000002; // struct Frame { frame; sub; }
 constexpr std::int32_t unionId = 2000003; // union U { u0; }

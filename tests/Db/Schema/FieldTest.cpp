@@ -6,6 +6,7 @@
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 #include "Db/Schema/Schema.h"
+#include "Support/StoredIds.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using Testing::nameOf;
 using Testing::Schema;
 namespace Builtin = Testing::Builtin;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 constexpr std::uint32_t noneUnsigned = 0x80000000u;
 constexpr std::int64_t offsetInBytes = 0x10000000;
 constexpr std::int64_t countSources = 0x78000;

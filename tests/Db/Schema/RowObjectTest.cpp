@@ -8,6 +8,7 @@
 #include "Db/Storage/Database.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
+#include "Support/StoredIds.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 template <class Text>
 bool allZero(const Text& text)

@@ -21,6 +21,7 @@
 #include "Db/Storage/DatabaseFixture.h"
 #include "StoredDatabase.h"
 #include "Support/ScratchDirectory.h"
+#include "Support/StoredIds.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 // The rows a table holds, in storage order.
 std::size_t rowCount(Db::Table& table)

@@ -4,6 +4,7 @@
 #include "Db/Schema/Type.h"
 #include "Rc/Heap.h"
 #include "Db/Schema/Schema.h"
+#include "Support/StoredIds.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 using Testing::Schema;
 namespace Builtin = Testing::Builtin;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 constexpr std::int64_t offsetInBytes = 0x10000000;
 
 // One member of a structure: built-in type, length (0: the type's), flags

@@ -6,6 +6,7 @@
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 #include "Db/Schema/Schema.h"
+#include "Support/StoredIds.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using Testing::nameOf;
 using Testing::Schema;
 namespace Builtin = Testing::Builtin;
 
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
+using Testing::none;
 
 TEST(Type, NewTypeDefaults)
 {

@@ -374,6 +374,26 @@ TEST_F(BPlusTreeTest, AProbeFindsThePlaceAndInsertAtCompletesIt)
     EXPECT_EQ(walk(*tree).size(), 4u);
 }
 
+#ifndef NDEBUG
+// A probe outdated by an insert or an erase may stand where its key no
+// longer belongs: a debug build stops before storing there.
+TEST_F(BPlusTreeTest, InsertAtStopsOnAProbeThatAChangeOutdated)
+{
+    const std::function<void(BPlusTree&)> changes[] = {
+        [this](BPlusTree& tree) { insert(tree, 22); },
+        [](BPlusTree& tree) { tree.erase(tree.lowerBound(makeRecord(small, 20, 0).data() + 12)); },
+    };
+    for (const auto& change : changes) {
+        const auto tree = newTree(small, false);
+        for (const std::uint32_t key : {10u, 20u, 30u})
+            insert(*tree, key);
+        const auto probe = insert(*tree, 25, true);
+        change(*tree);
+        EXPECT_DEATH(tree->insertAt(probe, makeRecord(small, 25, 99).data()), "m_startChanges == m_changes");
+    }
+}
+#endif
+
 TEST_F(BPlusTreeTest, IteratorsStopAtBothEnds)
 {
     auto tree = newTree(small, false);

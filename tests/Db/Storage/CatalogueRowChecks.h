@@ -9,6 +9,7 @@
 #include "Db/Storage/EnumValueRecord.h"
 #include "Db/Storage/FieldRecord.h"
 #include "Db/Storage/TypeRecord.h"
+#include "Support/StoredIds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@
 #include <string>
 
 namespace Testing {
-
-// The stored "no value" of an id or a count.
-constexpr std::int32_t none = static_cast<std::int32_t>(0x80000000u);
 
 template <class Text>
 std::string textOf(const Text& text)
