@@ -222,7 +222,8 @@ void ImportVelb::warnOfRecovery(const System::Path& outputFile)
     const Recovery recovery = m_pStagedOutput->recovery();
     if (recovery == Recovery::None)
         return;
-    const Lang::String output = "\"" + shownPath(outputFile) + "\"";
+    Lang::String output(1, '"');
+    output.append(shownPath(outputFile)).append(1, '"');
     App::MessagePublisher::instance().publish(
         App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::openStaged"),
         recovery == Recovery::Finished ? "An ended run's publish was completed" : "An ended run's publish was undone",
