@@ -22,6 +22,14 @@ void setStepHook(StepHook hook) noexcept
     stepHook.store(hook);
 }
 
+int syncOutputFolder(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& inside) noexcept
+{
+    const int error = folder.sync();
+    if (error != EACCES && error != EPERM)
+        return error;
+    return inside.syncFileSystem();
+}
+
 PairPublish::PairPublish(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& own,
                          const Platform::DirectoryHandle& staged, std::vector<RecordedFile> files)
     : m_folder(folder), m_own(own), m_staged(staged), m_files(std::move(files))
@@ -90,6 +98,8 @@ int PairPublish::keepOld() noexcept
         int error = m_own.makeDirectory(oldName, 0700);
         if (error != 0 && error != EEXIST)
             return error;
+        if ((error = m_own.sync()) != 0)
+            return error;
         if ((error = m_kept.openInside(m_own, oldName)) != 0)
             return error;
     }
@@ -137,11 +147,7 @@ int PairPublish::moveNew() const noexcept
 
 int PairPublish::syncFolder() const noexcept
 {
-    // The names moved in stay, and the files they name were synced before
-    // the move: a folder the host will not sync because it cannot be read
-    // gives no failure.
-    const int error = m_folder.sync();
-    if (error != 0 && error != EACCES && error != EPERM)
+    if (const int error = syncOutputFolder(m_folder, m_own))
         return error;
     reached(PublishStep::Synced);
     return 0;
@@ -196,7 +202,9 @@ int PairPublish::undo() noexcept
             if (const int error = m_kept.removeFile(file.name))
                 return error;
         }
-    if (const int error = m_folder.sync(); error != 0 && error != EACCES && error != EPERM)
+    if (const int error = syncOutputFolder(m_folder, m_own))
+        return error;
+    if (const int error = m_staged.sync())
         return error;
     if (m_kept.isOpen()) {
         m_kept.close();

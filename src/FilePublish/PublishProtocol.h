@@ -13,14 +13,16 @@
 //   Recorded   the record, naming both pairs' files by identity, written
 //              under publish.part, synced, renamed, the directory synced.
 //              The next run finishes the publish.
-//   OldKept    each old file has a second name in "old" (or, where the host
-//              refuses a second name, has moved there); "old" is synced.
+//   OldKept    "old" is made and the private directory synced; each old
+//              file has a second name in "old" (or, where the host refuses
+//              a second name, has moved there); "old" is synced.
 //              The next run finishes the publish.
 //   FirstMoved, AllMoved
 //              the new files are renamed into the output's folder, the
 //              companion first, the main file last; a name that had no file
 //              is taken only while still free.
-//   Synced     the output's folder is synced: the new pair is durable.
+//   Synced     the output's folder is synced (where it cannot be read, its
+//              file system): the new pair is durable.
 //              The next run finishes (what is left is removing the old).
 //   OldRemoved the second names in "old" and "old" itself are gone.
 //   Done       the record is gone; the staging directory is removed next.
@@ -44,6 +46,11 @@ enum class PublishStep { Recorded, OldKept, FirstMoved, AllMoved, Synced, OldRem
 // Called after each step of every publish; null (the default): nothing.
 using StepHook = void (*)(PublishStep);
 void setStepHook(StepHook hook) noexcept;
+
+// Syncs the output's folder; where the host cannot read it to sync it,
+// the whole file system through the directory inside it, which can be
+// read. 0 or the host error.
+int syncOutputFolder(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& inside) noexcept;
 
 // The moves of one publish over the descriptors of the output's folder,
 // the private directory and its "new". Every step returns 0 or the host

@@ -38,20 +38,38 @@ Platform::EntryStatus::Kind kindOf(const Platform::DirectoryHandle& directory, c
     return status.kind;
 }
 
-// Whether directory holds only regular files among the names allowed.
-bool holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std::string>& allowed) noexcept
+// The kind of name in directory; false, with the host error, when the host
+// cannot tell.
+bool kindIn(const Platform::DirectoryHandle& directory, const std::string& name, Platform::EntryStatus::Kind& kind,
+            int& error) noexcept
 {
+    Platform::EntryStatus status;
+    error = directory.status(name, status);
+    kind = status.kind;
+    return error == 0;
+}
+
+// Whether directory holds only regular files among the names allowed: 0 or
+// the host error of the look-up, with only set.
+int holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std::string>& allowed, bool& only) noexcept
+{
+    only = false;
     std::vector<std::string> names;
-    if (directory.names(names) != 0)
-        return false;
+    if (const int error = directory.names(names))
+        return error;
     for (const std::string& name : names) {
         bool known = false;
         for (const std::string& one : allowed)
             known = known || (!one.empty() && name == one);
-        if (!known || kindOf(directory, name) != Platform::EntryStatus::Regular)
-            return false;
+        Platform::EntryStatus::Kind kind{};
+        int error = 0;
+        if (known && !kindIn(directory, name, kind, error))
+            return error;
+        if (!known || kind != Platform::EntryStatus::Regular)
+            return 0;
     }
-    return true;
+    only = true;
+    return 0;
 }
 
 [[noreturn]] void failStep(int error)
@@ -62,6 +80,23 @@ bool holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std
 } // namespace
 
 StagedOutput::StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput)
+    : StagedOutput(output, companion, std::move(shownOutput), true)
+{
+}
+
+StagedOutput::Recovery StagedOutput::recoverEndedRun(const System::Path& output, const System::Path& companion,
+                                                     std::string shownOutput,
+                                                     const std::function<void(Recovery)>& told)
+{
+    const Platform::DeferredInterrupts deferred;
+    const StagedOutput recovering(output, companion, std::move(shownOutput), false);
+    if (recovering.m_recovery != Recovery::None && told)
+        told(recovering.m_recovery);
+    return recovering.m_recovery;
+}
+
+StagedOutput::StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput,
+                           bool stage)
     : m_output(output), m_shownOutput(std::move(shownOutput))
 {
     // Armed before anything exists that an interrupt should remove.
@@ -75,14 +110,22 @@ StagedOutput::StagedOutput(const System::Path& output, const System::Path& compa
     m_stagedFile = System::Path::join(System::Path::join(m_directory, Lang::String(newName)),
                                       output.getFileName().toString());
 
-    if (const int error = m_folder.openForNames(hostName(parent)))
+    if (const int error = m_folder.openForNames(hostName(parent))) {
+        if (!stage)
+            return; // nothing of a run can be there; the staging says why
         failToCreate(error);
+    }
+    if (!stage) {
+        const Platform::DeferredInterrupts deferred;
+        takeDirectory(false);
+        return;
+    }
     {
         // Whoever interrupts sees no directory or a whole one.
         const Platform::DeferredInterrupts deferred;
         bool taken = false;
         for (int attempt = 0; attempt < directoryAttempts && !taken; ++attempt)
-            taken = takeDirectory();
+            taken = takeDirectory(true);
         if (!taken)
             failToCreate(EEXIST);
         m_cleanup.arm({{&m_stagedFolder, m_companionName},
@@ -125,12 +168,12 @@ void StagedOutput::failToCreate(int error) const
                Lang::ErrnoException("Failed to create the output " + Lang::quote(m_shownOutput, '"'), error));
 }
 
-bool StagedOutput::takeDirectory()
+bool StagedOutput::takeDirectory(bool stage)
 {
     const std::string shownOutput = Lang::quote(m_shownOutput, '"');
     const std::string unknown = "The output " + shownOutput + " cannot be staged: " + quoted(m_directoryName) +
                                 " holds what this program did not make.";
-    int error = m_folder.makeDirectory(m_directoryName, 0700);
+    int error = stage ? m_folder.makeDirectory(m_directoryName, 0700) : EEXIST;
     if (error != 0 && error != EEXIST)
         failToCreate(error);
     const bool made = error == 0;
@@ -138,14 +181,15 @@ bool StagedOutput::takeDirectory()
     if ((error = m_folder.status(m_directoryName, entry)) != 0)
         failToCreate(error);
     if (entry.kind == Platform::EntryStatus::Missing)
-        return false; // another run removed it meanwhile
+        return !stage; // another run removed it meanwhile, or there was none
     // Another user's entry is never opened, never locked, never removed.
     if (!entry.ownedByProcess)
         refuse("The output " + shownOutput + " cannot be staged: " + quoted(m_directoryName) +
-               " belongs to the user of id " + std::to_string(entry.owner) + ", not to this run's user.");
+               " belongs to the user of id " + std::to_string(entry.owner) +
+               ", not to this run's user; only that user or root can remove it.");
     error = m_private.openInside(m_folder, m_directoryName);
     if (error == ENOENT)
-        return false;
+        return !stage;
     if (error == ELOOP || error == ENOTDIR)
         refuse(unknown);
     if (error != 0)
@@ -164,7 +208,7 @@ bool StagedOutput::takeDirectory()
     }
     if (m_private.isRemoved()) {
         m_private.close();
-        return false;
+        return !stage;
     }
     if (!made) {
         // What an ended run left, or a directory another run has just made
@@ -177,11 +221,16 @@ bool StagedOutput::takeDirectory()
             throw;
         }
         m_private.close();
-        return false;
+        return !stage;
     }
-    error = m_private.writeWholeFile(markName, markPartName, markOf(m_mainName));
+    // The directory's name is durable before anything in it counts.
+    error = syncOutputFolder(m_folder, m_private);
+    if (error == 0)
+        error = m_private.writeWholeFile(markName, markPartName, markOf(m_mainName));
     if (error == 0)
         error = m_private.makeDirectory(newName, 0700);
+    if (error == 0)
+        error = m_private.sync();
     if (error == 0)
         error = m_stagedFolder.openInside(m_private, newName);
     if (error != 0) {
@@ -200,11 +249,31 @@ void StagedOutput::recover()
         m_stagedFolder.close();
         refuse("The output " + shownOutput + " cannot be staged: " + where + " holds what this program did not make.");
     };
+    // A host error is no sign of a stranger's files: what the ended run
+    // left is still needed to finish or undo its publish.
     const auto failed = [&](int error) {
         m_stagedFolder.close();
-        LANG_THROW(constructorName, Lang::ErrnoException("The output " + shownOutput + " cannot be staged: " + where +
-                                                             ", which an ended run left, could not be cleared",
-                                                         error));
+        LANG_THROW(constructorName,
+                   Lang::ErrnoException("The output " + shownOutput + " cannot be staged: " + where +
+                                            ", which an ended run left, could not be read or cleared; keep it, "
+                                            "its files are needed to finish or undo that run's publish",
+                                        error));
+    };
+    // The kind of name in directory, or the run fails with the host error.
+    const auto kindAt = [&](const Platform::DirectoryHandle& directory, const std::string& name) {
+        Platform::EntryStatus::Kind kind{};
+        int error = 0;
+        if (directory.isOpen() && !kindIn(directory, name, kind, error))
+            failed(error);
+        return directory.isOpen() ? kind : Platform::EntryStatus::Missing;
+    };
+    const auto checkHoldsOnly = [&](const Platform::DirectoryHandle& directory,
+                                    const std::vector<std::string>& allowed) {
+        bool only = false;
+        if (const int error = holdsOnly(directory, allowed, only))
+            failed(error);
+        if (!only)
+            unknown();
     };
 
     std::vector<std::string> names;
@@ -212,7 +281,7 @@ void StagedOutput::recover()
         failed(error);
     bool staging = false; // anything beyond the mark
     for (const std::string& name : names) {
-        const Platform::EntryStatus::Kind kind = kindOf(m_private, name);
+        const Platform::EntryStatus::Kind kind = kindAt(m_private, name);
         const bool file = name == markName || name == markPartName || name == recordName || name == recordPartName;
         const bool folder = name == newName || name == oldName;
         if ((file && kind != Platform::EntryStatus::Regular) || (folder && kind != Platform::EntryStatus::Directory) ||
@@ -223,7 +292,7 @@ void StagedOutput::recover()
     // The mark is whole before anything else is made: a mark that is not
     // (cut short by a crash while it was written) stands alone.
     std::string text;
-    if (kindOf(m_private, markName) == Platform::EntryStatus::Regular) {
+    if (kindAt(m_private, markName) == Platform::EntryStatus::Regular) {
         if (const int error = m_private.readFile(markName, entryLimit, text); error != 0 && error != EFBIG)
             failed(error);
         const std::string whole = markOf(m_mainName);
@@ -234,25 +303,23 @@ void StagedOutput::recover()
     }
 
     const std::vector<std::string> pair{m_companionName, m_mainName};
-    if (kindOf(m_private, newName) == Platform::EntryStatus::Directory) {
+    if (kindAt(m_private, newName) == Platform::EntryStatus::Directory) {
         if (const int error = m_stagedFolder.openInside(m_private, newName))
             failed(error);
-        if (!holdsOnly(m_stagedFolder, pair))
-            unknown();
+        checkHoldsOnly(m_stagedFolder, pair);
     }
     Platform::DirectoryHandle kept;
-    if (kindOf(m_private, oldName) == Platform::EntryStatus::Directory) {
+    if (kindAt(m_private, oldName) == Platform::EntryStatus::Directory) {
         if (const int error = kept.openInside(m_private, oldName))
             failed(error);
-        if (!holdsOnly(kept, pair))
-            unknown();
+        checkHoldsOnly(kept, pair);
     }
-    if (kindOf(m_private, recordPartName) == Platform::EntryStatus::Regular)
+    if (kindAt(m_private, recordPartName) == Platform::EntryStatus::Regular)
         if (const int error = m_private.removeFile(recordPartName))
             failed(error);
 
     std::vector<RecordedFile> files;
-    bool recorded = kindOf(m_private, recordName) == Platform::EntryStatus::Regular;
+    bool recorded = kindAt(m_private, recordName) == Platform::EntryStatus::Regular;
     if (recorded) {
         if (const int error = m_private.readFile(recordName, entryLimit, text); error != 0 && error != EFBIG)
             failed(error);
@@ -309,7 +376,7 @@ void StagedOutput::recover()
         if (const int error = kept.names(left))
             failed(error);
         for (const std::string& name : left) {
-            const int error = kindOf(m_folder, name) == Platform::EntryStatus::Missing
+            const int error = kindAt(m_folder, name) == Platform::EntryStatus::Missing
                                   ? kept.renameToFree(name, m_folder, name)
                                   : kept.removeFile(name);
             if (error != 0)
@@ -322,7 +389,7 @@ void StagedOutput::recover()
 
     if (m_stagedFolder.isOpen()) {
         for (const std::string& file : pair)
-            if (!file.empty() && kindOf(m_stagedFolder, file) == Platform::EntryStatus::Regular)
+            if (!file.empty() && kindAt(m_stagedFolder, file) == Platform::EntryStatus::Regular)
                 if (const int error = m_stagedFolder.removeFile(file))
                     failed(error);
         m_stagedFolder.close();
@@ -330,7 +397,7 @@ void StagedOutput::recover()
             failed(error);
     }
     for (const std::string& file : {markName, markPartName})
-        if (kindOf(m_private, file) == Platform::EntryStatus::Regular)
+        if (kindAt(m_private, file) == Platform::EntryStatus::Regular)
             if (const int error = m_private.removeFile(file))
                 failed(error);
     if (const int error = m_folder.removeDirectory(m_directoryName))
@@ -342,11 +409,20 @@ void StagedOutput::lockOutput()
     Platform::OpenOptions options;
     options.read = true;
     options.exclusiveLock = true;
-    const auto hold = [&](const std::string& name, Platform::FileHandle& file) {
+    const auto hold = [&](const std::string& name, Platform::FileHandle& file, FileIdentity& held) {
         if (name.empty())
             return;
-        const int error = file.open(m_folder, name, options);
-        if (error == 0 || error == ENOENT)
+        int error = file.open(m_folder, name, options);
+        if (error == 0) {
+            // What the publish may replace: this file, as it is now.
+            Platform::EntryStatus status;
+            if ((error = Platform::descriptorStatus(file.descriptor(), status)) == 0) {
+                held = FileIdentity::of(status);
+                return;
+            }
+            file.close();
+        }
+        if (error == ENOENT)
             return;
         if (error == ELOOP || error == EINVAL)
             refuse("The output " + Lang::quote(m_shownOutput, '"') + " cannot be staged: " + quoted(name) +
@@ -356,8 +432,8 @@ void StagedOutput::lockOutput()
                    quoted(name) + ".");
         LANG_THROW(constructorName, Lang::ErrnoException("Failed to Open File " + quoted(name), error));
     };
-    hold(m_mainName, m_outputFile);
-    hold(m_companionName, m_companionFile);
+    hold(m_mainName, m_outputFile, m_heldOutput);
+    hold(m_companionName, m_companionFile, m_heldCompanion);
 }
 
 void StagedOutput::releaseLocks() noexcept
@@ -403,21 +479,27 @@ void StagedOutput::publish()
         failStep(ENOENT);
     files.push_back({m_mainName, {}, {}});
 
+    const std::string changed =
+        "The output " + Lang::quote(m_shownOutput, '"') + " was changed by another run or process while this run wrote it.";
     // Nothing changes before the new files are whole on the device and
-    // have the access the files they replace allow.
+    // have the access the files they replace allow, and only what stood at
+    // the names when the run began is replaced.
     for (RecordedFile& file : files) {
+        const FileIdentity& held = file.name == m_mainName ? m_heldOutput : m_heldCompanion;
         Platform::EntryStatus target;
         Platform::EntryStatus staged;
         if (const int error = m_folder.status(file.name, target))
             failStep(error);
-        if (target.kind == Platform::EntryStatus::Directory)
-            failStep(EISDIR);
+        if (!held.matches(target))
+            LANG_THROW(publishName, StagingRefused(changed));
         if (const int error = m_stagedFolder.status(file.name, staged))
             failStep(error);
         if (target.kind == Platform::EntryStatus::Regular) {
-            // Another user's file gives its group to no one and its bits
-            // only as far as the new file's own allow.
-            const int error = target.ownedByProcess
+            // Only a file of the user's own with no other name passes its
+            // mode and group on: a name of the user's may be a link someone
+            // made to any file of theirs. Any other gives its group to no
+            // one and its bits only as far as the new file's own allow.
+            const int error = target.ownedByProcess && target.links == 1
                                   ? m_stagedFolder.changeAccess(file.name, target.mode & 0777, target.group)
                                   : m_stagedFolder.changeAccess(file.name, staged.mode & target.mode & 0777,
                                                                 staged.group);
@@ -429,8 +511,11 @@ void StagedOutput::publish()
         if (const int error = m_stagedFolder.status(file.name, staged))
             failStep(error);
         file.newFile = FileIdentity::of(staged);
-        file.oldFile = FileIdentity::of(target);
+        file.oldFile = held;
     }
+    // The record names files in "new": their names are durable first.
+    if (const int error = m_stagedFolder.sync())
+        failStep(error);
 
     PairPublish moves(m_folder, m_private, m_stagedFolder, files);
     if (const int error = moves.record(m_mainName)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilePublish/StagingDirectory.h"
 #include "Lang/Exception.h"
 #include "Lang/TypeName.h"
 #include "Platform/DirectoryHandle.h"
@@ -7,6 +8,7 @@
 #include "Platform/InterruptCleanup.h"
 #include "System/Path.h"
 
+#include <functional>
 #include <string>
 
 namespace FilePublish {
@@ -64,6 +66,18 @@ public:
     // cannot be made (a missing folder, for instance); nothing is then left.
     StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput);
 
+    // Finishes, undoes or clears what an ended run of the running user left
+    // for output, as the staging would, and stages nothing: run before any
+    // check of the output's files, so that no check refuses the output for
+    // what such a run left. None when nothing was left, and when the output's
+    // folder cannot be opened (the staging says why). told, when given, hears
+    // of a recovery before an interrupt that came meanwhile can end the
+    // process, so that what it leaves on the console tells the output as it
+    // now is. Throws StagingRefused and Lang::ErrnoException as the
+    // constructor does for the private directory.
+    static Recovery recoverEndedRun(const System::Path& output, const System::Path& companion,
+                                    std::string shownOutput, const std::function<void(Recovery)>& told = {});
+
     // Discards what was not published; never throws.
     ~StagedOutput();
 
@@ -93,6 +107,11 @@ public:
     // be removed and why, in one line; empty when nothing was left.
     const std::string& leftover() const noexcept { return m_leftover; }
 
+    // Whether the output's main file, or its companion, stood at its name
+    // when the staging began; the staging holds what it found there.
+    bool holdsOutput() const noexcept { return m_outputFile.isOpen(); }
+    bool holdsCompanion() const noexcept { return m_companionFile.isOpen(); }
+
     // Copies the existing output, and its companion when there is one,
     // from the held files to where the database is to be made, so that a
     // run that adds to the output changes only the copy until publish.
@@ -103,18 +122,21 @@ public:
     void copyOutput();
 
     // Puts the staged companion file (when there is one) and the staged
-    // main file in place of the output's, both or neither. A replaced file
-    // of the running user's gives the new one its permission bits and,
-    // where the user may set it, its group; a replaced file of another
-    // user's only takes away from the new one's bits what it does not
-    // allow. Interrupts wait until it is done; once the output is replaced
+    // main file in place of the output's, both or neither, and only in place
+    // of what stood at their names when the staging began: the files it
+    // holds, or nothing. A replaced file that the running user owns and
+    // that has no other name gives the new one its permission bits and,
+    // where the user may set it, its group (where not, the group's bits are
+    // at most those the new file had); any other replaced file only takes
+    // away from the new one's bits what it does not allow. Interrupts wait until it is done; once the output is replaced
     // they no longer end the process (finishOnInterrupt). Then removes the
     // private directory and lets go of the locks. REQUIRES: whatever wrote
     // the files has closed them. Does nothing once published or discarded.
     // Throws Win32::Exception when a step fails, and StagingRefused when
     // another process changed an output name meanwhile; the output's
     // files are then as they were, and what is still staged is left to
-    // discard. When putting them back fails too, throws
+    // discard (also when a name no longer holds what the staging found
+    // there). When putting them back fails too, throws
     // Lang::ErrnoException naming where the old files are kept; they stay
     // there, and the next staging of the output finishes the publish.
     void publish();
@@ -125,9 +147,13 @@ public:
     void discard() noexcept;
 
 private:
+    StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput, bool stage);
+
     // Takes the private directory and its lock; false when the name must be
     // tried again (another run removed it, or an ended run's was cleared).
-    bool takeDirectory();
+    // Without stage, only clears what an ended run left, and is done (true)
+    // once nothing is at the name.
+    bool takeDirectory(bool stage);
     // Finishes, undoes or clears what an ended run left in the locked
     // private directory, and removes it.
     void recover();
@@ -153,6 +179,8 @@ private:
     Platform::DirectoryHandle m_stagedFolder;   // its "new"
     Platform::FileHandle m_outputFile;          // holds the existing output; closed when none
     Platform::FileHandle m_companionFile;       // holds its existing companion; closed when none
+    FileIdentity m_heldOutput;                  // what m_outputFile holds; no file when none
+    FileIdentity m_heldCompanion;               // what m_companionFile holds; no file when none
     Platform::InterruptCleanup m_cleanup;       // what an interrupt removes
     Recovery m_recovery = Recovery::None;       // what was done with an ended run's publish
     std::string m_leftover;                     // what a publish could not remove

@@ -8,7 +8,8 @@ namespace {
 // The host's longest file name, in bytes.
 constexpr std::size_t longestName = 255;
 
-const std::string recordHeader = "publish 2\n";
+const std::string recordHeader = "publish 3\n";
+const std::string untimedRecordHeader = "publish 2\n";
 const std::string companionRole = "companion";
 const std::string mainRole = "main";
 
@@ -24,12 +25,13 @@ std::string hexOf(std::uint64_t value)
 void writeIdentity(std::ostringstream& out, const FileIdentity& identity)
 {
     if (identity.present)
-        out << identity.device << ' ' << identity.inode << ' ' << identity.size;
+        out << identity.device << ' ' << identity.inode << ' ' << identity.size << ' ' << identity.modifiedSeconds
+            << ' ' << identity.modifiedNanoseconds;
     else
         out << "none";
 }
 
-bool readIdentity(std::istringstream& in, FileIdentity& identity)
+bool readIdentity(std::istringstream& in, bool timed, FileIdentity& identity)
 {
     std::string first;
     if (!(in >> first))
@@ -42,6 +44,11 @@ bool readIdentity(std::istringstream& in, FileIdentity& identity)
     std::istringstream number(first);
     identity.present = static_cast<bool>(number >> identity.device) && static_cast<bool>(in >> identity.inode) &&
                        static_cast<bool>(in >> identity.size);
+    if (identity.present && timed)
+        identity.present = static_cast<bool>(in >> identity.modifiedSeconds) &&
+                           static_cast<bool>(in >> identity.modifiedNanoseconds) &&
+                           identity.modifiedNanoseconds < 1000000000u;
+    identity.timed = timed;
     return identity.present;
 }
 
@@ -80,6 +87,9 @@ FileIdentity FileIdentity::of(const Platform::EntryStatus& status) noexcept
     identity.device = status.device;
     identity.inode = status.inode;
     identity.size = status.size;
+    identity.timed = true;
+    identity.modifiedSeconds = status.modifiedSeconds;
+    identity.modifiedNanoseconds = status.modifiedNanoseconds;
     return identity;
 }
 
@@ -88,7 +98,8 @@ bool FileIdentity::matches(const Platform::EntryStatus& status) const noexcept
     if (!present)
         return status.kind == Platform::EntryStatus::Missing;
     return status.kind == Platform::EntryStatus::Regular && status.device == device && status.inode == inode &&
-           status.size == size;
+           status.size == size &&
+           (!timed || (status.modifiedSeconds == modifiedSeconds && status.modifiedNanoseconds == modifiedNanoseconds));
 }
 
 std::string recordOf(const std::vector<RecordedFile>& files, const std::string& mainName)
@@ -109,7 +120,8 @@ bool readRecord(const std::string& text, const std::string& mainName, const std:
                 std::vector<RecordedFile>& files)
 {
     files.clear();
-    if (text.compare(0, recordHeader.size(), recordHeader) != 0)
+    const bool timed = text.compare(0, recordHeader.size(), recordHeader) == 0;
+    if (!timed && text.compare(0, untimedRecordHeader.size(), untimedRecordHeader) != 0)
         return false;
     std::istringstream lines(text.substr(recordHeader.size()));
     std::string line;
@@ -118,8 +130,8 @@ bool readRecord(const std::string& text, const std::string& mainName, const std:
         std::string role;
         std::string word;
         RecordedFile file;
-        if (!(in >> role) || !(in >> word) || word != "new" || !readIdentity(in, file.newFile) ||
-            !file.newFile.present || !(in >> word) || word != "old" || !readIdentity(in, file.oldFile) ||
+        if (!(in >> role) || !(in >> word) || word != "new" || !readIdentity(in, timed, file.newFile) ||
+            !file.newFile.present || !(in >> word) || word != "old" || !readIdentity(in, timed, file.oldFile) ||
             (in >> word))
             return false;
         file.name = role == mainRole ? mainName : role == companionRole ? companionName : std::string();

@@ -50,12 +50,16 @@ std::string directoryName(unsigned user, const std::string& outputFileName);
 std::string markOf(const std::string& outputFileName);
 
 // The identity of one file: device and inode tell it from every other
-// file, its length from a later version written in place.
+// file, its length and the time its bytes were last written from a later
+// version written in place (a restore of a backup of the same length).
 struct FileIdentity {
     bool present = false;    // false: no file (the name was free)
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
+    bool timed = false;      // false: a record of an earlier version, without the time
+    std::int64_t modifiedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0;
 
     static FileIdentity of(const Platform::EntryStatus& status) noexcept;
     // Whether status is this file (a regular file of this identity), or a
@@ -72,10 +76,14 @@ struct RecordedFile {
 };
 
 // The record of a publish of files, in the order they move:
-//   "publish 2\n", then one line per file:
-//   role ("companion" or "main"), " new ", device, " ", inode, " ", size,
-//   " old ", then device, " ", inode, " ", size or "none", "\n"
-// in decimal. Names come from the mark, so that no name needs quoting.
+//   "publish 3\n", then one line per file:
+//   role ("companion" or "main"), " new ", the identity, " old ", the
+//   identity or "none", "\n"
+// in decimal, an identity being device, " ", inode, " ", size, " ", and the
+// seconds and nanoseconds of its last write. Names come from the mark, so
+// that no name needs quoting. A record "publish 2", whose identities end
+// with the size, is read too: an ended run of an earlier version is
+// finished as it would have finished it.
 std::string recordOf(const std::vector<RecordedFile>& files, const std::string& mainName);
 
 // The files of a record for the pair mainName and companionName (empty:

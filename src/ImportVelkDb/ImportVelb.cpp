@@ -8,13 +8,13 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "ImportVelkDb/RecoveryWarning.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/ScopeGuard.h"
 #include "Lang/Throw.h"
 #include "Legacy/cDB2TraceLog.h"
 #include "Rc/Heap.h"
-#include "System/FileSystem.h"
 #include "Win32/Exception.h"
 
 #include <array>
@@ -167,10 +167,10 @@ void ImportVelb::openOutput(const System::Path& outputFile)
 void ImportVelb::checkCompanion(const System::Path& outputFile)
 {
     // Without its companion the main file's indexes are gone: the open
-    // would call the pair corrupt, which it is not.
+    // would call the pair corrupt, which it is not. Told from the files the
+    // staging holds, once what an ended run left is cleared.
     const System::Path companion = Db::Database::companionPath(outputFile);
-    const System::FileSystem& fileSystem = System::FileSystem::instance();
-    if (companion.str().empty() || !fileSystem.isFile(outputFile) || fileSystem.exists(companion))
+    if (companion.str().empty() || !m_pStagedOutput->holdsOutput() || m_pStagedOutput->holdsCompanion())
         return;
     LANG_THROW("ImportVelkDb::ImportVelb::openStaged",
                Lang::Exception("Failed to Open File: \"" + shownPath(outputFile) + "\": its companion file \"" +
@@ -179,8 +179,6 @@ void ImportVelb::checkCompanion(const System::Path& outputFile)
 
 void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
 {
-    if (keepOutput)
-        checkCompanion(outputFile);
     createDiagDatabase();
     m_messages.subscribe();
 
@@ -188,9 +186,11 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
     m_pStagedOutput.reset();
     m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(
         outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile));
-    warnOfRecovery(outputFile);
-    if (keepOutput)
+    warnOfRecovery(m_pStagedOutput->recovery(), shownPath(outputFile));
+    if (keepOutput) {
+        checkCompanion(outputFile);
         m_pStagedOutput->copyOutput();
+    }
     std::uint32_t mode = keepOutput ? openOrCreateMode : replaceMode;
     std::uint32_t access = readWriteAccess;
     std::uint32_t share = exclusiveShare;
@@ -212,25 +212,6 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
             message = namingOutput(message, shownPath(outputFile));
         throw Lang::Exception(message, e.location());
     }
-}
-
-void ImportVelb::warnOfRecovery(const System::Path& outputFile)
-{
-    // Said first, so that a run that fails afterwards cannot hide that the
-    // output changed.
-    using Recovery = FilePublish::StagedOutput::Recovery;
-    const Recovery recovery = m_pStagedOutput->recovery();
-    if (recovery == Recovery::None)
-        return;
-    Lang::String output(1, '"');
-    output.append(shownPath(outputFile)).append(1, '"');
-    App::MessagePublisher::instance().publish(
-        App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::openStaged"),
-        recovery == Recovery::Finished ? "An ended run's publish was completed" : "An ended run's publish was undone",
-        recovery == Recovery::Finished
-            ? "The output " + output + " now holds the pair that a run which ended while publishing it wrote"
-            : "The output " + output + " holds again the pair it held before a run which ended while publishing "
-                                       "began to replace it");
 }
 
 bool ImportVelb::finish(bool publish)

@@ -504,15 +504,13 @@ protected:
     // with keepOutput a copy of the existing output (a missing one: a new
     // file there). With keepOutput, an output whose companion is missing
     // throws Lang::Exception 'Failed to Open File: "<output>": its companion
-    // file "<companion>" is missing' first, with nothing made.
+    // file "<companion>" is missing' once the staging has cleared what an
+    // ended run left, with nothing copied. What the staging did with an
+    // ended run's publish is told first (warnOfRecovery).
     void openStaged(const System::Path& outputFile, bool keepOutput);
-    // When the staging finished or undid an ended run's publish, publishes
-    // the Warning "An ended run's publish was completed" or "... was
-    // undone", naming the output and the pair it now holds.
-    void warnOfRecovery(const System::Path& outputFile);
-    // Throws that exception when outputFile is a file whose companion is
-    // missing.
-    static void checkCompanion(const System::Path& outputFile);
+    // Throws that exception when the staging holds outputFile's main file
+    // but no companion for it.
+    void checkCompanion(const System::Path& outputFile);
 
     // Struct conversion (ImportVelbStructs.cpp).
     //

@@ -5,7 +5,7 @@
 #include "ImportVelkDb/RegularFileCheck.h"
 #include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/Platform/HostFileName.h"
-#include "Platform/FileStatus.h"
+#include "Platform/DirectoryHandle.h"
 #include "System/HostPath.h"
 
 namespace ImportVelkDb {
@@ -26,14 +26,22 @@ bool refuse(std::ostream& errors, const char* message, const std::string& shown)
 
 // The companion is replaced together with the output, so it must be the
 // output's own: no database of its own, and no file beside an output that
-// holds no database. shown and companionShown name the two files.
+// holds no database. shown and companionShown name the two files. Both are
+// probed inside their folder, opened with no link followed and never
+// waiting, so that a name swapped since the look-up cannot steer or stall
+// the probe.
 bool checkCompanion(const System::Path& output, const System::Path& companion, const std::string& shown,
                     const std::string& companionShown, std::ostream& errors)
 {
-    if (Platform::queryFileKind(System::hostFileName(companion), false) == Platform::FileKind::absent)
-        return true;
+    Platform::DirectoryHandle folder;
+    Platform::EntryStatus entry;
+    const System::Path parent = output.getParent();
+    if (folder.openForNames(parent.str().empty() ? std::string() : System::hostFileName(parent)) != 0 ||
+        folder.status(System::hostFileName(companion.getFileName()), entry) != 0 ||
+        entry.kind == Platform::EntryStatus::Missing)
+        return true; // the run's own opens say what is wrong
     const std::string refused = "Output database companion file ";
-    switch (Db::probeDatabaseFile(companion)) {
+    switch (Db::probeDatabaseFile(folder, companion)) {
     case Db::DatabaseFileKind::mainFile:
         errors << refused << "holds a database of its own: " << companionShown << " (the output " << shown
                << " would replace it)\n";
@@ -46,8 +54,9 @@ bool checkCompanion(const System::Path& output, const System::Path& companion, c
         break;
     }
     const char* outputState = " does not exist";
-    if (Platform::queryFileKind(System::hostFileName(output), false) != Platform::FileKind::absent) {
-        switch (Db::probeDatabaseFile(output)) {
+    if (folder.status(System::hostFileName(output.getFileName()), entry) != 0 ||
+        entry.kind != Platform::EntryStatus::Missing) {
+        switch (Db::probeDatabaseFile(folder, output)) {
         case Db::DatabaseFileKind::mainFile:
             return true;
         case Db::DatabaseFileKind::unreadable:
@@ -65,7 +74,7 @@ bool checkCompanion(const System::Path& output, const System::Path& companion, c
 
 } // namespace
 
-bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors)
+bool checkOutputName(const System::Path& output, const std::string& typed, std::ostream& errors)
 {
     if (!checkTypedText(output, typed, outputPathRole, errors))
         return false;
@@ -77,9 +86,11 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
     // otherwise name the file d/x.db.
     if (name.empty() || name == "." || name == ".." || output.getFileName().str().empty())
         return refuse(errors, "Output database file names a directory: ", typed);
-    if (!checkDotSegments(output, typed, outputPathRole, errors))
-        return false;
+    return checkDotSegments(output, typed, outputPathRole, errors);
+}
 
+bool checkOutputFiles(const System::Path& output, const std::string& typed, std::ostream& errors)
+{
     // Replacing a link would fork the database, and following it would let
     // whoever may plant one in a shared folder aim the run.
     if (!checkRegularFile(System::hostFileName(output), false, "Output database file", typed, errors))
@@ -93,6 +104,11 @@ bool checkOutputFile(const System::Path& output, const std::string& typed, std::
                           errors))
         return false;
     return checkCompanion(output, companion, typed, companionShown, errors);
+}
+
+bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors)
+{
+    return checkOutputName(output, typed, errors) && checkOutputFiles(output, typed, errors);
 }
 
 } // namespace ImportVelkDb

@@ -26,7 +26,15 @@ namespace ImportVelkDb {
 //   " (the output ", typed, " would replace it)"; or "is present without
 //   its database: ", the companion, " (the output ", typed, then " does not
 //   exist)", " cannot be read)" or " holds no database)".
-// Nothing is written. Returns true when none applies.
+// Nothing is written. Returns true when none applies. The output and its
+// companion are probed inside their folder, opened with no link followed
+// and never waiting on a pipe.
 bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors);
+
+// The two halves of checkOutputFile, for a run that clears what an ended
+// run left in between: what the name says (the refusals up to the dot
+// segments), and what the output's files are (the rest).
+bool checkOutputName(const System::Path& output, const std::string& typed, std::ostream& errors);
+bool checkOutputFiles(const System::Path& output, const std::string& typed, std::ostream& errors);
 
 } // namespace ImportVelkDb

@@ -40,11 +40,8 @@ std::string folderPart(const std::string& name)
 
 // Opened inside its folder with no link followed and no wait on a pipe, so
 // a name swapped since the output check cannot steer or stall the probe.
-bool isLockedByOther(const std::string& folderName, const std::string& hostName)
+bool isLockedByOther(const Platform::DirectoryHandle& folder, const std::string& hostName)
 {
-    Platform::DirectoryHandle folder;
-    if (folder.openForNames(folderName) != 0)
-        return false; // the run's own opens say what is wrong
     Platform::OpenOptions options;
     options.read = true;
     options.exclusiveLock = true;
@@ -52,6 +49,18 @@ bool isLockedByOther(const std::string& folderName, const std::string& hostName)
     const std::size_t slash = hostName.rfind('/');
     return file.open(folder, slash == std::string::npos ? hostName : hostName.substr(slash + 1), options) == EBUSY;
 }
+
+// Whether a run of this program holds the output: its private directory's
+// lock is taken before the output's files, and let go after them.
+bool isStagedByAnotherRun(const Platform::DirectoryHandle& folder, const std::string& stagingName)
+{
+    Platform::DirectoryHandle staging;
+    return staging.openInside(folder, stagingName) == 0 && staging.lock() == EWOULDBLOCK;
+}
+
+// Looks the locks up again as often, so that a run of this program that
+// took the output between two looks is still told as such.
+constexpr int lockLooks = 3;
 
 } // namespace
 
@@ -70,7 +79,8 @@ bool checkOutputPlace(const System::Path& output, std::ostream& errors)
     }
     const PlaceName folder{folderPart(main.host), folderPart(main.shown)};
     const bool present = Platform::queryFileKind(main.host, false) != Platform::FileKind::absent;
-    const std::string refused = "The output " + quoted(main.shown) + (present ? " cannot be replaced: " : " cannot be created: ");
+    const std::string refused =
+        "The output " + quoted(main.shown) + (present ? " cannot be replaced: " : " cannot be created: ");
 
     const int access = Platform::folderWriteAccess(folder.host);
     if (access == ENOENT || access == ENOTDIR)
@@ -81,12 +91,9 @@ bool checkOutputPlace(const System::Path& output, std::ostream& errors)
         return false;
     }
 
-    const std::string stagingName =
-        FilePublish::directoryName(Platform::effectiveUser(), main.host.substr(main.host.rfind('/') + 1));
-    const PlaceName staging{folder.host + "/" + stagingName, folder.shown + "/" + stagingName};
-    std::vector<PlaceName> kept = replaced;
-    kept.push_back(staging);
-    for (const PlaceName& name : kept) {
+    // Another user's entry at the staging directory's name is the staging's
+    // to refuse, naming its owner.
+    for (const PlaceName& name : replaced) {
         if (Platform::stickyFolderKeeps(folder.host, name.host)) {
             errors << refused << "its folder " << quoted(folder.shown) << " is sticky and " << quoted(name.shown)
                    << " belongs to another user\n";
@@ -94,8 +101,25 @@ bool checkOutputPlace(const System::Path& output, std::ostream& errors)
         }
     }
 
+    Platform::DirectoryHandle held;
+    if (held.openForNames(folder.host) != 0)
+        return true; // the run's own opens say what is wrong
+    const std::string stagingName =
+        FilePublish::directoryName(Platform::effectiveUser(), main.host.substr(main.host.rfind('/') + 1));
     for (std::size_t i = 0; i < replaced.size(); ++i) {
-        if (!isLockedByOther(folder.host, replaced[i].host))
+        bool locked = false;
+        for (int look = 0; look < lockLooks; ++look) {
+            if (!isLockedByOther(held, replaced[i].host)) {
+                locked = false;
+                break;
+            }
+            if (isStagedByAnotherRun(held, stagingName)) {
+                errors << "Another run is writing the output " << quoted(main.shown) << ".\n";
+                return false;
+            }
+            locked = true;
+        }
+        if (!locked)
             continue;
         errors << (i == 0 ? "The output " : "The output's companion ") << quoted(replaced[i].shown)
                << " is locked by another process\n";

@@ -13,10 +13,12 @@ namespace ImportVelkDb {
 //   replaced: its folder "<folder>" cannot be written: ' and the host's cause
 //   ("cannot be created" for an output that does not exist yet, here and
 //   below);
-//   the folder is sticky and the output, its companion or the staging
-//   directory's name is another user's: '... cannot be replaced: its folder
-//   "<folder>" is sticky and "<entry>" belongs to another user';
-//   another process holds the exclusive lock of the output or its
+//   the folder is sticky and the output or its companion is another
+//   user's: '... cannot be replaced: its folder "<folder>" is sticky and
+//   "<entry>" belongs to another user';
+//   another run of this program by the same user writes the output:
+//   'Another run is writing the output "<output>".';
+//   another process holds a lock (flock or record lock) of the output or its
 //   companion: 'The output "<output>" is locked by another process' or 'The
 //   output's companion "<companion>" is locked by another process'.
 // Paths are shown with "/" separators. A folder that does not exist passes:

@@ -1,12 +1,15 @@
 #include "ImportVelkDb/Run.h"
 
+#include "Db/Storage/Database.h"
 #include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleLineBuffer.h"
+#include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
 #include "ImportVelkDb/OutputPlaceCheck.h"
+#include "ImportVelkDb/RecoveryWarning.h"
 #include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
@@ -127,6 +130,18 @@ bool checkLegacyPath(const System::Path& directory, const std::string& typed, st
            checkDotSegments(directory, typed, legacyPathRole, errors);
 }
 
+// Finishes or undoes what an ended run of the user left for the output
+// before any check of its files, and tells it; true (a refusal throws).
+bool recoverEndedRun(const System::Path& outputFile)
+{
+    ConsoleMessages messages(std::cout);
+    messages.subscribe();
+    FilePublish::StagedOutput::recoverEndedRun(
+        outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile),
+        [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, shownPath(outputFile)); });
+    return true;
+}
+
 void reportException(const Lang::String& message, const Lang::String* location)
 {
     std::cerr << "Exception: " << consoleText(message) << "\n";
@@ -189,9 +204,9 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         shownOutput = shownPath(outputFile);
         setInterruptLine(shownOutput);
 
-        if (!legacyTaken ||
-            !checkOutputFile(outputFile, outputGiven ? options.outputText() : consoleText(shownPath(outputFile)),
-                             std::cerr) ||
+        const std::string typedOutput = outputGiven ? options.outputText() : consoleText(shownPath(outputFile));
+        if (!legacyTaken || !checkOutputName(outputFile, typedOutput, std::cerr) ||
+            !recoverEndedRun(outputFile) || !checkOutputFiles(outputFile, typedOutput, std::cerr) ||
             !checkOutputPlace(outputFile, std::cerr)) {
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {

@@ -32,7 +32,10 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // a symbolic link or a special file, as the output or its companion, a
 // companion that is not the output's own), and an output checkOutputPlace
 // finds cannot be replaced (its folder, a lock), fail the run before anything is
-// read or made. With any identifier given, the identifiers of "-log", "-event",
+// read or made. Between the checks of the output's name and of its files,
+// what an ended run of the user left for the output is finished or undone
+// (StagedOutput::recoverEndedRun) and told at once (warnOfRecovery), so
+// that no check refuses the output for what that run left. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order (a run in
 // which every identifier is invalid for its kind fails); otherwise
 // everything is converted. An importer holding a database is finished, and
@@ -45,7 +48,8 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // output "<output>": ' unless it names the output, quoted, already.
 // While the run works, an interrupt that ends it leaves the line
 // '\nInterrupted: the output "<output>" was left as it was.\n' (before the
-// output is known, without the quoted name; InterruptNotice, when installed).
+// output is known, without the quoted name; after a recovery, the pair the
+// output now holds instead; InterruptNotice, when installed).
 int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, const char* const* argv,
               const ImporterFactory& makeImporter);
 

@@ -6,12 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace Platform {
 namespace {
+
+std::atomic<ChangeHook> changeHook{nullptr};
+
+// Before each call that changes or syncs what the disk holds.
+void changing() noexcept
+{
+    if (const ChangeHook hook = changeHook.load())
+        hook();
+}
 
 int openRetrying(int directory, const char* name, int flags, mode_t mode = 0) noexcept
 {
@@ -40,6 +50,8 @@ void fill(const struct stat& info, EntryStatus& status) noexcept
     status.size = static_cast<std::uint64_t>(info.st_size);
     status.device = info.st_dev;
     status.inode = info.st_ino;
+    status.modifiedSeconds = info.st_mtim.tv_sec;
+    status.modifiedNanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
 }
 
 // The regular file name in directory, opened for reading without following
@@ -60,6 +72,21 @@ int openRegular(int directory, const std::string& name) noexcept
 }
 
 } // namespace
+
+void setChangeHook(ChangeHook hook) noexcept
+{
+    changeHook.store(hook);
+}
+
+int descriptorStatus(int fd, EntryStatus& status) noexcept
+{
+    status = EntryStatus{};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    fill(info, status);
+    return 0;
+}
 
 DirectoryHandle::~DirectoryHandle()
 {
@@ -106,11 +133,7 @@ bool DirectoryHandle::isRemoved() const noexcept
 
 int DirectoryHandle::status(EntryStatus& status) const noexcept
 {
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0)
-        return errno;
-    fill(info, status);
-    return 0;
+    return descriptorStatus(m_fd, status);
 }
 
 int DirectoryHandle::status(const std::string& name, EntryStatus& status) const noexcept
@@ -154,32 +177,47 @@ int DirectoryHandle::names(std::vector<std::string>& names) const noexcept
 
 int DirectoryHandle::makeDirectory(const std::string& name, unsigned mode) const noexcept
 {
+    changing();
     return ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
 int DirectoryHandle::removeFile(const std::string& name) const noexcept
 {
+    changing();
     return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int DirectoryHandle::removeDirectory(const std::string& name) const noexcept
 {
+    changing();
     return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int DirectoryHandle::rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
 {
+    changing();
     return ::renameat(m_fd, name.c_str(), to.m_fd, toName.c_str()) == 0 ? 0 : errno;
 }
 
 int DirectoryHandle::renameToFree(const std::string& name, const DirectoryHandle& to,
                                   const std::string& toName) const noexcept
 {
-    return ::renameat2(m_fd, name.c_str(), to.m_fd, toName.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    changing();
+    if (::renameat2(m_fd, name.c_str(), to.m_fd, toName.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A second name is never given to a taken name either.
+    changing();
+    if (::linkat(m_fd, name.c_str(), to.m_fd, toName.c_str(), 0) != 0)
+        return errno == EPERM || errno == EOPNOTSUPP ? EINVAL : errno;
+    changing();
+    return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int DirectoryHandle::link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
 {
+    changing();
     return ::linkat(m_fd, name.c_str(), to.m_fd, toName.c_str(), 0) == 0 ? 0 : errno;
 }
 
@@ -197,6 +235,7 @@ int fillAndClose(int fd, const std::string& bytes) noexcept
         else if (wrote < 0 && errno != EINTR)
             error = errno;
     }
+    changing();
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     ::close(fd);
@@ -207,6 +246,7 @@ int fillAndClose(int fd, const std::string& bytes) noexcept
 
 int DirectoryHandle::writeNewFile(const std::string& name, const std::string& bytes) const noexcept
 {
+    changing();
     const int fd = openRetrying(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return errno;
@@ -216,6 +256,7 @@ int DirectoryHandle::writeNewFile(const std::string& name, const std::string& by
 int DirectoryHandle::writeWholeFile(const std::string& name, const std::string& temporaryName,
                                     const std::string& bytes) const noexcept
 {
+    changing();
     const int fd = openRetrying(m_fd, temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
                                 S_IRUSR | S_IWUSR);
     if (fd < 0)
@@ -265,6 +306,7 @@ int DirectoryHandle::syncFile(const std::string& name) const noexcept
     const int fd = openRegular(m_fd, name);
     if (fd < 0)
         return errno;
+    changing();
     const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return error;
@@ -275,9 +317,18 @@ int DirectoryHandle::changeAccess(const std::string& name, unsigned mode, unsign
     const int fd = openRegular(m_fd, name);
     if (fd < 0)
         return errno;
-    // Who may not give the file that group keeps the group it has.
-    (void)!::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group));
-    const int error = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+    // Who may not give the file that group keeps the group it has, and
+    // gives that group no more than it had.
+    struct stat before {};
+    int error = ::fstat(fd, &before) == 0 ? 0 : errno;
+    mode_t bits = static_cast<mode_t>(mode);
+    changing();
+    if (error == 0 && before.st_gid != static_cast<gid_t>(group) &&
+        ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
+        bits = (bits & ~static_cast<mode_t>(S_IRWXG)) | (bits & before.st_mode & S_IRWXG);
+    changing();
+    if (error == 0 && ::fchmod(fd, bits) != 0)
+        error = errno;
     ::close(fd);
     return error;
 }
@@ -287,9 +338,16 @@ int DirectoryHandle::sync() const noexcept
     const int fd = openRetrying(m_fd, ".", O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return errno;
+    changing();
     const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return error;
+}
+
+int DirectoryHandle::syncFileSystem() const noexcept
+{
+    changing();
+    return ::syncfs(m_fd) == 0 ? 0 : errno;
 }
 
 } // namespace Platform

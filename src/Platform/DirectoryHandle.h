@@ -20,12 +20,23 @@ struct EntryStatus {
     std::uint64_t size = 0;      // its length in bytes
     std::uint64_t device = 0;    // with inode, tells the file from every other
     std::uint64_t inode = 0;
+    std::int64_t modifiedSeconds = 0;     // when its bytes were last written
+    std::uint32_t modifiedNanoseconds = 0;
 
     bool isSameFile(const EntryStatus& other) const noexcept
     {
         return kind != Missing && device == other.device && inode == other.inode;
     }
 };
+
+// Called before each call of a DirectoryHandle that changes or syncs what
+// the disk holds, for a test that stops a run at any of them; null (the
+// default): nothing.
+using ChangeHook = void (*)();
+void setChangeHook(ChangeHook hook) noexcept;
+
+// The status of the file open at the descriptor fd; 0 or the host error.
+int descriptorStatus(int fd, EntryStatus& status) noexcept;
 
 // An open descriptor of one host directory. Every call on a name works
 // relative to it and follows no symbolic link in the name, so that what
@@ -78,6 +89,9 @@ public:
     int rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
     // As rename, but only while toName in to is free (EEXIST otherwise).
+    // Where the file system has no such rename, the file gets its new name
+    // as a second name, which is never given to a taken name, and then
+    // loses the old one; where it has neither, EINVAL and nothing moved.
     int renameToFree(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
     // Gives the file name a second name toName in to, which must be free.
@@ -102,12 +116,18 @@ public:
     int syncFile(const std::string& name) const noexcept;
 
     // Gives the regular file name the permission bits mode and, where the
-    // process may, the group; a group the host refuses is left as it is.
+    // process may, the group; a group the host refuses is left as it is,
+    // and gets no permission bit of mode that it did not have.
     int changeAccess(const std::string& name, unsigned mode, unsigned group) const noexcept;
 
     // Pushes the directory's names to the device; EACCES when the directory
     // cannot be read.
     int sync() const noexcept;
+
+    // Pushes everything of the file system the directory lies on to the
+    // device: what a directory that cannot be read to sync it needs.
+    // REQUIRES: opened by openInside.
+    int syncFileSystem() const noexcept;
 
     // The directory's descriptor, -1 while closed, for host calls relative
     // to it; the handle keeps owning it.

@@ -63,6 +63,28 @@ bool hostOffset(std::uint64_t offset, std::size_t done, off_t& at)
     return true;
 }
 
+// A record lock over the whole file that another process holds counts as
+// its flock does: EBUSY. Otherwise the file is held with a lock of the kind
+// its access allows, which keeps record locks of others out.
+int holdRecordLock(int fd, bool writable)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+        return errno == EINVAL || errno == ENOLCK ? 0 : errno; // a host without such locks
+    if (probe.l_type != F_UNLCK)
+        return EBUSY;
+    struct flock hold {};
+    hold.l_type = writable ? F_WRLCK : F_RDLCK;
+    hold.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &hold) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES)
+        return EBUSY;
+    return errno == EINVAL || errno == ENOLCK ? 0 : errno;
+}
+
 } // namespace
 
 int hostSeekOrigin(SeekOrigin origin)
@@ -166,6 +188,10 @@ int FileHandle::openAt(int directory, const std::string& name, const OpenOptions
         } while (result != 0 && errno == EINTR);
         if (result != 0) {
             const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+            ::close(fd);
+            return error;
+        }
+        if (const int error = holdRecordLock(fd, options.write)) {
             ::close(fd);
             return error;
         }

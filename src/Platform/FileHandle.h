@@ -34,7 +34,9 @@ public:
     FileHandle& operator=(FileHandle&& other) noexcept;
 
     // Opens hostName (UTF-8). REQUIRES: not open (else EBUSY).
-    // An exclusive lock held elsewhere gives EBUSY. Metadata-only opens
+    // An exclusive lock held elsewhere gives EBUSY: an flock, or a record
+    // lock (fcntl) of another process on any part of the file; the handle
+    // then holds both kinds. Metadata-only opens
     // (neither read nor write) take no lock and create nothing: create,
     // truncate or append with them give EINVAL, as does truncate without
     // write. With exclusiveLock, an existing file is only truncated once the

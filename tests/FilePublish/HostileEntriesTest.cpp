@@ -213,7 +213,8 @@ TEST_F(HostileEntries, AnotherUsersDirectoryAtThePrivateNameIsNamedAsTheirs)
     const std::string name = privateName();
     const std::string refusal = "The output \"" + (m_shared / "out.bin").string() + "\" cannot be staged: \"" +
                                 (m_shared / name).string() + "\" belongs to the user of id " +
-                                std::to_string(Testing::unprivilegedUser) + ", not to this run's user.";
+                                std::to_string(Testing::unprivilegedUser) +
+                                ", not to this run's user; only that user or root can remove it.";
     for (const bool locked : {false, true}) {
         SCOPED_TRACE(locked);
         fs::remove_all(m_shared);

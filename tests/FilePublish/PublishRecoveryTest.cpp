@@ -19,11 +19,13 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,8 +74,13 @@ public:
         const fs::path at = m_scratch.path() / file;
         struct stat info {};
         EXPECT_EQ(::lstat(at.c_str(), &info), 0) << file;
-        return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                static_cast<std::uint64_t>(info.st_size)};
+        return {true,
+                static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uint64_t>(info.st_size),
+                true,
+                static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
     }
 
     // The record of a publish of out.bin's pair, as a run writes it.
@@ -264,13 +271,25 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
     ASSERT_EQ(child.signal, SIGKILL) << child.errors;
     ASSERT_EQ(m_scratch.read("out.db"), "new companion");
 
-    // The backup goes back as new files, the main file also in place.
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace);
+    // The backup written over the files the record names at the very sizes
+    // they had (pages make equal sizes common), then in place, then as new
+    // files.
+    enum Restore { InPlaceAtTheSameSize, InPlace, AsNewFiles };
+    for (const Restore restore : {InPlaceAtTheSameSize, InPlace, AsNewFiles}) {
+        SCOPED_TRACE(restore);
         for (const char* file : {"out.bin", "out.db"}) {
-            if (!inPlace)
+            if (restore == AsNewFiles)
                 fs::remove(m_scratch.path() / file);
-            m_scratch.write(file, std::string("restored ") + file);
+            std::string bytes = std::string("restored ") + file;
+            if (restore == InPlaceAtTheSameSize) {
+                bytes = m_scratch.read(file);
+                for (char& c : bytes)
+                    c = c == 'R' ? 'r' : 'R';
+                // Written in place, as cp writes over an existing file.
+                std::fstream(m_scratch.path() / file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+            } else {
+                m_scratch.write(file, bytes);
+            }
         }
         const auto before = entries(privateName());
         try {
@@ -283,11 +302,18 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
                           "changed, and that run's files are kept in \"" +
                           m_scratch.file(privateName()) + "\".");
         }
-        EXPECT_EQ(m_scratch.read("out.bin"), "restored out.bin");
-        EXPECT_EQ(m_scratch.read("out.db"), "restored out.db");
+        if (restore != InPlaceAtTheSameSize) {
+            EXPECT_EQ(m_scratch.read("out.bin"), "restored out.bin");
+            EXPECT_EQ(m_scratch.read("out.db"), "restored out.db");
+        } else {
+            EXPECT_EQ(m_scratch.read("out.bin"), std::string(8, 'R'));
+            EXPECT_EQ(m_scratch.read("out.db"), std::string(13, 'R'));
+        }
         EXPECT_EQ(entries(privateName()), before);
         EXPECT_EQ(m_scratch.read(privateName() + "/new/out.bin"), "new main");
-        EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"), "old main");
+        // The kept old file is a second name of the file written in place.
+        EXPECT_EQ(m_scratch.read(privateName() + "/old/out.bin"),
+                  restore == AsNewFiles ? std::string("restored out.bin") : m_scratch.read("out.bin"));
     }
 
     fs::remove_all(m_scratch.path() / privateName());
@@ -295,6 +321,77 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
         StagedPair next(output());
         EXPECT_EQ(next.recovery(), StagedOutput::Recovery::None);
     }
+    EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
+}
+
+// A host error while the next run reads what a killed publish left (here
+// too few descriptors, at every limit until the run has enough) is told as
+// that error, with the kept files needed: never as files this program did
+// not make, nor as a pair the user changed. Each failed try leaves what is
+// needed for the next, which finishes the publish.
+TEST_F(PublishRecovery, AHostErrorWhileRecoveringIsToldAsSuch)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime tests memory through a pipe of its own: out of
+    // descriptors, it reports every object as of no type.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+    m_scratch.write("out.bin", "old main");
+    m_scratch.write("out.db", "old companion");
+    killAt = Step::FirstMoved;
+    const Testing::ChildResult killed = Testing::runInChild(m_scratch.path(), [&] {
+        FilePublish::setStepHook(killAtStep);
+        StagedPair staged(output());
+        write(System::hostFileName(staged.path()), "new main");
+        write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
+        staged.publish();
+        return 0;
+    });
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.errors;
+    killAt = Step::Done;
+
+    const std::string needed = "The output \"" + m_scratch.file("out.bin") + "\" cannot be staged: \"" +
+                               m_scratch.file(privateName()) +
+                               "\", which an ended run left, could not be read or cleared; keep it, its files are "
+                               "needed to finish or undo that run's publish: ";
+    bool recovered = false;
+    int failures = 0;
+    int toldNeeded = 0; // failures of the recovery itself
+    for (rlim_t limit = 4; limit < 32 && !recovered; ++limit) {
+        SCOPED_TRACE(limit);
+        const Testing::ChildResult next = Testing::runInChild(m_scratch.path(), [&] {
+            const struct rlimit few {limit, limit};
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                return 9;
+            try {
+                StagedPair staging(output());
+                return staging.recovery() == StagedOutput::Recovery::Finished ? 0 : 8;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
+        });
+        recovered = next.status == 0 || next.status == 8; // 8: an earlier try finished it
+        if (recovered)
+            break;
+        ++failures;
+        // Staging anew after a finished recovery may run out too; the
+        // recovery itself never blames the files.
+        EXPECT_EQ(next.errors.find("did not make"), std::string::npos) << next.errors;
+        EXPECT_EQ(next.errors.find("did not leave there"), std::string::npos) << next.errors;
+        if (next.errors.find("cannot be staged") != std::string::npos) {
+            EXPECT_EQ(next.errors.rfind(needed, 0), 0u) << next.errors;
+            ++toldNeeded;
+        }
+    }
+    EXPECT_TRUE(recovered || m_scratch.read("out.bin") == "new main");
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(toldNeeded, 0);
+    if (!recovered) {
+        StagedPair last(output());
+    }
+    EXPECT_EQ(m_scratch.read("out.bin"), "new main");
+    EXPECT_EQ(m_scratch.read("out.db"), "new companion");
     EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
 }
 

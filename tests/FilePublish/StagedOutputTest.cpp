@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +105,70 @@ TEST_F(StagedOutputTest, PublishMovesTheCompanionAndTheMainFileOverTheOutput)
     staged.publish();
     EXPECT_EQ(m_scratch.read("out.bin"), "new main");
     EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+}
+
+// The publish replaces only what stood at the output's names when the
+// staging began: a pair moved in meanwhile (a restore, another tool, another
+// run's publish), a file made at a free name, or a file written in place at
+// its own size is refused in one line, and every file is kept.
+TEST_F(StagedOutputTest, PublishReplacesOnlyWhatStoodAtTheNamesWhenItBegan)
+{
+    enum Change { PairMovedIn, MadeAtAFreeName, WrittenInPlace };
+    const struct {
+        const char* name;
+        bool existed; // a pair stood at the names when the staging began
+        Change change;
+    } rows[] = {
+        {"a pair moved in", true, PairMovedIn},
+        {"a file made at a free name", false, MadeAtAFreeName},
+        {"the main file written in place at its size", true, WrittenInPlace},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : fs::directory_iterator(m_scratch.path()))
+            fs::remove_all(entry.path());
+        if (row.existed) {
+            m_scratch.write("out.bin", "old main");
+            m_scratch.write("out.db", "old companion");
+        }
+        StagedPair staged(path("out.bin"));
+        staged.copyOutput();
+        writeHost(staged.path(), "new main");
+        writeHost(staging(staged, "out.db"), "new companion");
+        std::string main = "moved-in main";
+        switch (row.change) {
+        case PairMovedIn:
+            m_scratch.write("moved.bin", main);
+            m_scratch.write("moved.db", "moved-in companion");
+            fs::rename(m_scratch.path() / "moved.db", m_scratch.path() / "out.db");
+            fs::rename(m_scratch.path() / "moved.bin", m_scratch.path() / "out.bin");
+            break;
+        case MadeAtAFreeName:
+            m_scratch.write("out.bin", main);
+            break;
+        case WrittenInPlace:
+            // File times tick coarsely on some hosts: the write comes a tick later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            main = "OLD MAIN";
+            std::fstream(m_scratch.file("out.bin"), std::ios::binary | std::ios::in | std::ios::out) << main;
+            break;
+        }
+        const std::string companion = m_scratch.read("out.db");
+        try {
+            staged.publish();
+            ADD_FAILURE() << "published";
+        } catch (const FilePublish::StagingRefused& e) {
+            EXPECT_EQ(std::string(e.what()), "The output \"" + m_scratch.file("out.bin") +
+                                                 "\" was changed by another run or process while this run wrote it.");
+        }
+        staged.discard();
+        EXPECT_EQ(m_scratch.read("out.bin"), main);
+        EXPECT_EQ(m_scratch.read("out.db"), companion);
+        std::set<std::string> left{"out.bin"};
+        if (row.change != MadeAtAFreeName)
+            left.insert("out.db");
+        EXPECT_EQ(entries(), left);
+    }
 }
 
 TEST_F(StagedOutputTest, PublishMakesOrReplacesAnOutputThatIsItsOwnCompanion)
@@ -351,6 +417,60 @@ TEST(StagedOutputAccess, PublishKeepsTheModesOfTheFilesItReplaces)
     EXPECT_EQ(scratch.read("out.bin"), "new main");
     EXPECT_EQ(fs::status(scratch.path() / "out.bin").permissions(), fs::perms(0600));
     EXPECT_EQ(fs::status(scratch.path() / "out.db").permissions(), fs::perms(0640));
+}
+
+// A name of the user's that is a second name of a file (one a neighbour
+// linked to any file of the user's) passes no mode on: the new file gets
+// no more than the file it replaces and the umask allow.
+TEST(StagedOutputAccess, ASecondNameOfAFilePassesNoModeOn)
+{
+    const Testing::ScratchDirectory scratch;
+    const ::mode_t umask = ::umask(0);
+    ::umask(umask);
+    scratch.write("mine", "the user's own file");
+    fs::permissions(scratch.path() / "mine", fs::perms(0666));
+    fs::create_hard_link(scratch.path() / "mine", scratch.path() / "out.db");
+    {
+        Testing::StagedPair staged(System::systemPath(scratch.file("out.db")));
+        std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
+        staged.publish();
+    }
+    EXPECT_EQ(scratch.read("out.db"), "new");
+    EXPECT_EQ(fs::status(scratch.path() / "out.db").permissions(), fs::perms(0666 & ~umask));
+    EXPECT_EQ(scratch.read("mine"), "the user's own file");
+    EXPECT_EQ(fs::status(scratch.path() / "mine").permissions(), fs::perms(0666));
+}
+
+// Where the user may not give the new file the replaced file's group, the
+// group the new file keeps gets no bit of the old mode it did not have.
+TEST(StagedOutputAccess, AGroupTheUserMayNotGiveGetsNoAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file of the second user's a group that user is not in";
+    const Testing::ScratchDirectory scratch;
+    fs::permissions(scratch.path(), fs::perms(0777));
+    scratch.write("out.db", "old");
+    ASSERT_EQ(::chown(scratch.file("out.db").c_str(), Testing::unprivilegedUser, 0), 0);
+    fs::permissions(scratch.path() / "out.db", fs::perms(0660));
+    const Testing::ChildResult child = Testing::runInChild(
+        scratch.path(),
+        [&] {
+            ::umask(022);
+            Testing::StagedPair staged(System::systemPath(scratch.file("out.db")));
+            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
+            staged.publish();
+            return 0;
+        },
+        true);
+    if (child.status == Testing::notDropped)
+        GTEST_SKIP() << "root cannot give up root here";
+    ASSERT_EQ(child.status, 0) << child.errors;
+    struct stat info {};
+    ASSERT_EQ(::stat(scratch.file("out.db").c_str(), &info), 0);
+    EXPECT_EQ(scratch.read("out.db"), "new");
+    EXPECT_EQ(info.st_uid, Testing::unprivilegedUser);
+    EXPECT_EQ(info.st_gid, Testing::unprivilegedGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "ImportVelkDb/ProgramFixture.h"
 #include "ImportVelkDb/Run.h"
 #include "ImportVelkDb/StoredOutput.h"
+#include "Platform/DirectoryHandle.h"
 #include "Platform/ErrorText.h"
+#include "Platform/InterruptNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -135,6 +138,196 @@ TEST(ProgramPublish, AKilledPublishLeavesAPairTheNextRunOpens)
             expectWholePairWithTheItem(output);
         }
     }
+}
+
+// The change of the disk (Platform::setChangeHook) at which the child
+// under test ends as SIGKILL ends it, counted from 1.
+int killAtChange = 0;
+int changesMade = 0;
+// What the child does there instead, when set.
+std::function<void()> atTheChange;
+
+void killAtTheChange()
+{
+    if (++changesMade != killAtChange)
+        return;
+    if (atTheChange)
+        atTheChange();
+    else
+        ::kill(::getpid(), SIGKILL);
+}
+
+// The program's run in a child of the test, killed at its change-th change
+// of the disk (SIGKILL when it got that far), or doing then what
+// atTheChange does.
+ChildResult runKilledAtChange(const fs::path& directory, const std::vector<std::string>& arguments, int change)
+{
+    return Testing::runInChild(directory, [&] {
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        changesMade = 0;
+        killAtChange = change;
+        Platform::setChangeHook(killAtTheChange);
+        const int result = ImportVelkDb::runProgram(
+            static_cast<int>(argv.size()), argv.data(),
+            [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); }, std::cout);
+        std::cout.flush();
+        return result;
+    });
+}
+
+// A run killed at each change it makes to the disk (every name made,
+// moved or removed, every sync and change of access, in its staging, its
+// publish and its recovery of what an earlier run left): the next run of
+// the user, full or single item, finishes or undoes what was left before
+// any check looks at the output, and ends "Done." with a whole pair and
+// nothing beside it.
+TEST(ProgramPublish, AKillAtAnyChangeLeavesNothingThatBlocksTheNextRun)
+{
+    const ScratchDirectory scratch;
+    enum Base { Absent, Pair, KilledBetweenTheMoves };
+    const struct {
+        const char* name;
+        Base base;
+        bool single; // the killed run adds an item; else a full run
+    } rows[] = {
+        {"a full run into an absent output", Absent, false},
+        {"a single item into an absent output", Absent, true},
+        {"a single item added to a pair", Pair, true},
+        {"a single item recovering a full run killed between its moves", KilledBetweenTheMoves, true},
+    };
+    int swept = 0;
+    for (const auto& row : rows) {
+        bool finished = false;
+        for (int change = 1; !finished; ++change) {
+            const std::string trace = std::string(row.name) + ", change " + std::to_string(change);
+            SCOPED_TRACE(trace);
+            const fs::path output = scratch.path() / std::to_string(++swept) / "out.bin";
+            fs::create_directories(output.parent_path());
+            if (row.base != Absent)
+                makeItemBase(output);
+            if (row.base == KilledBetweenTheMoves) {
+                stopAt = Step::FirstMoved;
+                stopSignal = SIGKILL;
+                ASSERT_EQ(runStopped(scratch.path(), fullRun(output)).signal, SIGKILL);
+                stopAt = Step::Done;
+            }
+            const ChildResult killed =
+                runKilledAtChange(scratch.path(), row.single ? itemRun(output) : fullRun(output), change);
+            finished = killed.signal == 0;
+            ASSERT_TRUE(finished || killed.signal == SIGKILL) << killed.out << killed.errors;
+            if (finished) {
+                EXPECT_TRUE(killed.status == 0 || killed.out.find("Item already present") != std::string::npos)
+                    << killed.out << killed.errors;
+            }
+            ASSERT_LT(change, 400) << "the run never ends";
+
+            // Full and single-item runs take turns at what was left.
+            const bool nextSingle = change % 2 == 1;
+            const ChildResult next = Testing::runProgram(nextSingle ? itemRun(output) : fullRun(output));
+            EXPECT_TRUE(next.status == 0 || next.out.find("Item already present") != std::string::npos)
+                << next.out << next.errors;
+            EXPECT_EQ(next.errors.find("Output database"), std::string::npos) << next.errors;
+            EXPECT_EQ(next.errors.find("Exception"), std::string::npos) << next.errors;
+            EXPECT_EQ(next.errors.find("cannot be staged"), std::string::npos) << next.errors;
+            EXPECT_EQ(Testing::namesIn(output.parent_path()), pair);
+            if (nextSingle) {
+                expectWholePairWithTheItem(output);
+            } else {
+                EXPECT_TRUE(Testing::Stored::openForReading(output)) << "the pair does not open";
+            }
+            fs::remove_all(output.parent_path());
+        }
+    }
+}
+
+// A neighbour who may rename in the folder swaps the companion after every
+// check has passed, just before the staging holds the output's files (the
+// run's first change): a named pipe or a link is refused as no regular
+// file without waiting or following it; a second name of another file is
+// read as the companion it is not, and the run fails, that file left as it
+// was.
+TEST(ProgramPublish, ACompanionSwappedAfterTheChecksIsNeitherFollowedNorWaitedOn)
+{
+    const ScratchDirectory scratch;
+    enum Swap { Pipe, Link, HardLink };
+    const struct {
+        const char* name;
+        Swap swap;
+    } rows[] = {{"a named pipe", Pipe}, {"a link", Link}, {"a second name of another file", HardLink}};
+    const ::mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = scratch.path() / row.name;
+        const fs::path output = folder / "out.bin";
+        makeItemBase(output);
+        const fs::path victim = scratch.path() / (std::string(row.name) + " victim");
+        Testing::writeBytes(victim, "the victim's own");
+        fs::permissions(victim, fs::perms(0666));
+        const fs::path companion = folder / "out.db";
+        atTheChange = [&] {
+            fs::remove(companion);
+            if (row.swap == Pipe)
+                ::mkfifo(companion.c_str(), 0666);
+            else if (row.swap == Link)
+                fs::create_symlink(victim, companion);
+            else
+                fs::create_hard_link(victim, companion);
+        };
+        const ChildResult run = runKilledAtChange(scratch.path(), itemRun(output), 1);
+        atTheChange = nullptr;
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(Testing::bytesOf(victim), "the victim's own");
+        EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0666));
+        EXPECT_EQ(run.status, 1) << run.out << run.errors;
+        if (row.swap == HardLink)
+            continue;
+        EXPECT_NE(run.errors.find("The output \"" + output.string() + "\" cannot be staged: \"" +
+                                  companion.string() + "\" is not a regular file."),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(Testing::namesIn(folder), pair);
+    }
+}
+
+// A signal that comes while the run finishes an ended run's publish waits
+// for it, and the last line then says what the output holds now, not that
+// it was left as it was.
+TEST(ProgramPublish, ASignalAfterARecoverySaysWhatTheOutputNowHolds)
+{
+    const ScratchDirectory scratch;
+    const fs::path output = scratch.path() / "out.bin";
+    makeItemBase(output);
+    stopAt = Step::FirstMoved;
+    stopSignal = SIGKILL;
+    ASSERT_EQ(runStopped(scratch.path(), fullRun(output)).signal, SIGKILL);
+    stopAt = Step::Done;
+
+    // The recovery's first change.
+    atTheChange = [] { ::kill(::getpid(), SIGTERM); };
+    const ChildResult run = Testing::runInChild(scratch.path(), [&] {
+        Platform::InterruptNotice::install();
+        const std::vector<std::string> arguments = itemRun(output);
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        changesMade = 0;
+        killAtChange = 1;
+        Platform::setChangeHook(killAtTheChange);
+        return ImportVelkDb::runProgram(static_cast<int>(argv.size()), argv.data(),
+                                        [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); },
+                                        std::cout);
+    });
+    atTheChange = nullptr;
+    EXPECT_EQ(run.signal, SIGTERM) << run.out << run.errors;
+    EXPECT_EQ(run.out.rfind("Warning: An ended run's publish was completed\n", 0), 0u) << run.out;
+    const std::string last = "\nInterrupted: the output \"" + output.string() +
+                             "\" now holds the pair that a run which ended while publishing it wrote.\n";
+    EXPECT_TRUE(run.out.size() > last.size() && run.out.compare(run.out.size() - last.size(), last.size(), last) == 0)
+        << run.out;
+    expectWholePairWithTheItem(output);
 }
 
 // An interrupt that arrives while the pair goes in place waits; the

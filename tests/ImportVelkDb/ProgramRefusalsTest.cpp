@@ -119,7 +119,18 @@ const std::vector<RefusalRow>& refusalRows()
              place.unprivileged = true;
          },
          "The output \"<out>\" cannot be staged: \"shared/" + FilePublish::directoryName(65534, "out.db") +
-             "\" belongs to the user of id 0, not to this run's user.\n"},
+             "\" belongs to the user of id 0, not to this run's user; only that user or root can remove it.\n"},
+        {"another user's staging in a sticky folder", true,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "shared", place);
+             const std::string staging = FilePublish::directoryName(65534, "out.db");
+             fs::create_directory(scratch / "shared" / staging);
+             fs::permissions(scratch / "shared" / staging, fs::perms::owner_all);
+             fs::permissions(scratch / "shared", fs::perms::all | fs::perms::sticky_bit);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be staged: \"shared/" + FilePublish::directoryName(65534, "out.db") +
+             "\" belongs to the user of id 0, not to this run's user; only that user or root can remove it.\n"},
         {"a file-size limit of 1 KiB", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "limit", place);

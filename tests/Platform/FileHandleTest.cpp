@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -193,6 +198,63 @@ TEST_F(FileHandleTest, ExclusiveLockRefusesASecondExclusiveOpenWithoutTruncating
     first.close();
     EXPECT_EQ(second.open(dir.file("f"), truncating), 0);
     EXPECT_EQ(dir.read("f"), "");
+}
+
+// A record lock (fcntl) of another process counts as its flock does, on
+// any part of the file, whether it reads or writes.
+TEST_F(FileHandleTest, ExclusiveLockHonoursRecordLocksOfOtherProcesses)
+{
+    dir.write("f", "keep this");
+    OpenOptions exclusive = options(true, false);
+    exclusive.exclusiveLock = true;
+    for (const short kind : {F_WRLCK, F_RDLCK}) {
+        SCOPED_TRACE(kind);
+        int ready[2];
+        int done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(dir.file("f").c_str(), kind == F_WRLCK ? O_RDWR : O_RDONLY);
+            struct flock lock {};
+            lock.l_type = kind;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 2;
+            lock.l_len = 3;
+            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            char end;
+            (void)!::read(done[0], &end, 1);
+            ::_exit(0);
+        }
+        char ok = 'n';
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        FileHandle file;
+        EXPECT_EQ(file.open(dir.file("f"), exclusive), EBUSY);
+        EXPECT_FALSE(file.isOpen());
+        ::close(done[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(file.open(dir.file("f"), exclusive), 0);
+        for (const int fd : {ready[0], ready[1], done[0]})
+            ::close(fd);
+
+        // Held, it keeps a record lock of another process out in turn.
+        const pid_t prober = ::fork();
+        ASSERT_GE(prober, 0);
+        if (prober == 0) {
+            const int fd = ::open(dir.file("f").c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES) ? 0 : 1);
+        }
+        ASSERT_EQ(::waitpid(prober, &status, 0), prober);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(dir.read("f"), "keep this");
 }
 
 TEST_F(FileHandleTest, OwnerOnlyCreatesWithMode0600)

@@ -18,11 +18,11 @@ constexpr int shareRead = 1;
 
 } // namespace
 
-DatabaseFileKind probeDatabaseFile(const System::Path& path)
+DatabaseFileKind probeDatabaseFile(const Platform::DirectoryHandle& folder, const System::Path& path)
 {
     Rc::Pointer<System::Io::BlockFile> file;
     try {
-        file = Rc::Heap<System::Io::BlockFile>::create(path, openExisting, readAccess, shareRead);
+        file = Rc::Heap<System::Io::BlockFile>::create(folder, path, openExisting, readAccess, shareRead);
     } catch (const std::exception&) {
         return DatabaseFileKind::unreadable;
     }

@@ -5,6 +5,10 @@
 
 #include "System/Path.h"
 
+namespace Platform {
+class DirectoryHandle;
+}
+
 namespace Db {
 
 enum class DatabaseFileKind {
@@ -14,8 +18,9 @@ enum class DatabaseFileKind {
     unreadable, // cannot be opened for reading
 };
 
-// The kind of the file at path, read without a lock and without writing.
-// REQUIRES: path names an existing regular file (opening a pipe would block).
-DatabaseFileKind probeDatabaseFile(const System::Path& path);
+// The kind of the file of path's file name in folder, read without a lock
+// and without writing, opened with no link followed and never waiting: what
+// is no regular file there (a link, a named pipe, nothing) is unreadable.
+DatabaseFileKind probeDatabaseFile(const Platform::DirectoryHandle& folder, const System::Path& path);
 
 } // namespace Db
