@@ -56,17 +56,21 @@ bool readIdentity(std::istringstream& in, bool timed, FileIdentity& identity)
 
 std::string directoryName(unsigned user, const std::string& outputFileName)
 {
-    const std::string start = stagingPrefix + std::to_string(user) + "-";
-    if (start.size() + outputFileName.size() <= longestName)
-        return start + outputFileName;
+    // Built by appending: g++ 12 at -O3 takes a chained operator+ here for
+    // an overlapping copy and stops the build.
+    std::string name(stagingPrefix);
+    name.append(std::to_string(user)).append("-");
+    if (name.size() + outputFileName.size() <= longestName)
+        return name.append(outputFileName);
     // FNV-1a: the same name gives the same directory in every run.
     std::uint64_t hash = 14695981039346656037u;
     for (const char c : outputFileName) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211u;
     }
-    const std::string end = "-" + hexOf(hash);
-    return start + outputFileName.substr(0, longestName - start.size() - end.size()) + end;
+    const std::string end = hexOf(hash);
+    const std::size_t kept = longestName - name.size() - 1 - end.size();
+    return name.append(outputFileName, 0, kept).append("-").append(end);
 }
 
 std::string markOf(const std::string& outputFileName)

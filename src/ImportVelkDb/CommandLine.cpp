@@ -182,6 +182,10 @@ System::Path CommandLine::readPath(std::int32_t index) const
         return System::Path();
     try {
         return System::systemPath(given.front());
+    } catch (const System::Path::Exception&) {
+        // A name the path rules cannot hold: the path check refuses the
+        // typed text, naming the character, before the path is used.
+        return System::Path();
     } catch (const Lang::Exception& e) {
         // The bytes cannot be shown: the option tells the user which one.
         LANG_THROW("ImportVelkDb::CommandLine::parse",

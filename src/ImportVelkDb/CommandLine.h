@@ -49,10 +49,12 @@ public:
     static void printOption(std::int32_t index, std::ostream& stream);
     static void printIdKind(std::int32_t index, std::ostream& stream);
 
-    // The legacy directory; empty when "-velb" gave none.
+    // The legacy directory; empty when "-velb" gave none or a name the path
+    // rules cannot hold (checkTypedText refuses its text).
     const System::Path& databasePath() const noexcept { return m_databasePath; }
     void setDatabasePath(const System::Path& path) { m_databasePath = path; }
-    // The output file; empty when "-diag" gave none.
+    // The output file; empty when "-diag" gave none or a name the path rules
+    // cannot hold.
     const System::Path& outputPath() const noexcept { return m_outputPath; }
     // The value of "-diag" as it was typed; empty when none was given.
     const std::string& outputText() const noexcept { return m_outputText; }

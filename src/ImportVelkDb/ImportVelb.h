@@ -178,7 +178,11 @@ public:
 
     // The payload struct of every entity of a converted kind, in table
     // order, after a trace line on standard output: a struct type of the id
-    // its record names, laid out and committed. REQUIRES: populateTables ran.
+    // its record names, laid out and committed. An entity whose record
+    // cannot be made (its kind's legacy file lacks its item) gets
+    // "<name> import failed." on standard error, and all of them one
+    // Warning "Entities not imported" that counts them and names the first
+    // three. REQUIRES: populateTables ran.
     void importEntities();
 
     // The print format and arguments of the row's format specifier, when the
@@ -214,7 +218,8 @@ public:
     // After a trace line on standard output: "Event" of the next user type
     // id (a length word, "EventRecord", and a length of ".length + 2"
     // bytes), named by tblLogs row 8187, which is written whole (a missing
-    // row: a failure line on standard error, and the rest goes on). The
+    // row: a failure line on standard error and the Warning "Record struct
+    // not linked" naming the log item, and the rest goes on). The
     // committed type; null, after a Warning, when its commit or that of
     // "EventRecord" fails.
     Rc::Pointer<::Db::Type> createEventStruct();
@@ -235,7 +240,7 @@ public:
     // After a trace line on standard output: the packet struct N,
     // "Diagnostic Response" for logId 8176, else "Diagnostic Request", of
     // the next user type id, named by tblLogs row logId, which is written
-    // whole. "cmd" (8 bits) chooses among the members of the union N
+    // whole (a missing row: the Warning "Record struct not linked"). "cmd" (8 bits) chooses among the members of the union N
     // (unionNamed): one per row of table in storage order whose type is
     // stored, and for row 75 the subsystem dispatch struct whatever the row
     // names. The committed struct; null, after a Warning, when it, its

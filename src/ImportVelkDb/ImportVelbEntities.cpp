@@ -9,10 +9,13 @@
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/StoredName.h"
+#include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
 #include <deque>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace ImportVelkDb {
 namespace {
@@ -25,11 +28,30 @@ bool isConvertedKind(std::int32_t kind)
     return (kind >= 0 && kind <= 7) || kind == 11;
 }
 
+// The entities whose record could not be made, counted in one Warning as
+// the load counts a file's dropped rows, the first few named.
+void warnOfUnlinkedEntities(const std::vector<Lang::String>& entities)
+{
+    if (entities.empty())
+        return;
+    constexpr std::size_t named = 3;
+    Lang::String detail = std::to_string(entities.size());
+    detail += entities.size() == 1 ? " entity of Diag.txt names an item that its kind's legacy file lacks: it has"
+                                   : " entities of Diag.txt name items that their kinds' legacy files lack: they have";
+    detail += " no record and no struct in the output";
+    for (std::size_t i = 0; i < entities.size() && i < named; ++i)
+        detail.append("\n   ").append(entities[i]);
+    App::MessagePublisher::instance().publish(App::Message::Warning,
+                                              LANG_HERE("ImportVelkDb::ImportVelb::importEntities"),
+                                              "Entities not imported", detail);
+}
+
 } // namespace
 
 void ImportVelb::importEntities()
 {
     std::cout << "ImportVelb(3072) : ImportVelkDb::ImportVelb::importEntities\n" << std::flush;
+    std::vector<Lang::String> unlinked;
     for (const auto& [key, row] : m_diagRows) {
         if (!isConvertedKind(row.type))
             continue;
@@ -39,6 +61,8 @@ void ImportVelb::importEntities()
             continue;
         if (typeId == noTypeId) {
             std::cerr << consoleText(name) << " import failed.\n";
+            const Lang::String described = describeEntity(row.name, row.keyIds, true);
+            unlinked.push_back(described.empty() ? name : described);
             continue;
         }
 
@@ -48,6 +72,7 @@ void ImportVelb::importEntities()
             App::MessagePublisher::instance().publish(App::Message::Warning, commitLocation,
                                                       "Diag Struct Import failed", "Could not import " + name);
     }
+    warnOfUnlinkedEntities(unlinked);
 }
 
 bool ImportVelb::convertEntity(const DiagRow& row, std::int32_t typeId, const Lang::String& name,

@@ -21,7 +21,9 @@
 #include "ImportVelkDb/StoredRows.h"
 #include "ImportVelkDb/SubsystemRecordId.h"
 #include "ImportVelkDb/SubsystemItemName.h"
+#include "Lang/Throw.h"
 #include "Rc/Heap.h"
+#include "Xtl/Format.h"
 
 #include <cstddef>
 #include <cstring>
@@ -84,6 +86,17 @@ bool writeLogRow(const Rc::Pointer<::Db::Table>& logs, std::int32_t logId, const
     record.flags = 0;
     record.descId = ::Db::noId;
     return logs && logs->updateRecord(&record, entityRecordBits);
+}
+
+// Tells that the log item which would name a record struct is missing, so
+// that the struct is built but no log item is of its type.
+void warnOfUnlinkedStruct(std::int32_t logId, const ::Db::NameText& name, const char* function)
+{
+    Lang::String detail = Xtl::format("Log item 0x%X (%d) is not among the legacy log items: no log item is of the type \"",
+                                      static_cast<std::uint32_t>(logId), logId);
+    detail.append(textOf(name)).append("\"");
+    App::MessagePublisher::instance().publish(App::Message::Warning, LANG_HERE(function), "Record struct not linked",
+                                              detail);
 }
 
 // A new type of database of that class, name and id.
@@ -170,11 +183,13 @@ Rc::Pointer<::Db::Type> ImportVelb::createEventStruct()
     const Rc::Pointer<::Db::Database> database(m_pDiagDb);
 
     const std::int32_t typeId = m_pDiagDb->getTypeTable()->nextId(userIdClass);
-    if (!writeLogRow(m_pDiagDb->getLogsTable(), eventLogId, eventName, typeId))
+    if (!writeLogRow(m_pDiagDb->getLogsTable(), eventLogId, eventName, typeId)) {
         std::cerr << "m_pDiagDb->getLogsTable()->updateRecord(&entity, "
                      "(Lang::BITS_PER_BYTE*(static_cast<Lang::Platform::Size>(sizeof(entity)))))"
                   << " failed.\n"
                   << "ImportVelb(1144) : ImportVelkDb::ImportVelb::createEventStruct\n";
+        warnOfUnlinkedStruct(eventLogId, eventName, "ImportVelkDb::ImportVelb::createEventStruct");
+    }
 
     const Rc::Pointer<::Db::Type> event = newType(database, ::Db::TYPE_CLASS_STRUCT, eventName, typeId);
     event->addField(::Db::Field::create(::Db::NameText("length"), uint16TypeId));
@@ -277,7 +292,8 @@ Rc::Pointer<::Db::Type> ImportVelb::createDiagReqRspStruct(const Rc::Pointer<::D
 
     const std::int32_t typeId = types->nextId(userIdClass);
     // A missing row leaves the struct unnamed by any log item, nothing more.
-    writeLogRow(m_pDiagDb->getLogsTable(), logId, name, typeId);
+    if (!writeLogRow(m_pDiagDb->getLogsTable(), logId, name, typeId))
+        warnOfUnlinkedStruct(logId, name, "ImportVelkDb::ImportVelb::createDiagReqRspStruct");
 
     const Rc::Pointer<::Db::Type> packet = newType(database, ::Db::TYPE_CLASS_STRUCT, name, typeId);
     const Rc::Pointer<::Db::Field> command = ::Db::Field::create(commandName, uint8TypeId);

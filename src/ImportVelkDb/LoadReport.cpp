@@ -33,13 +33,30 @@ void publishWarning(const Lang::String& location, const Lang::String& title, con
     App::MessagePublisher::instance().publish(App::Message::Warning, location, title, detail);
 }
 
+// The display name of the file that holds the rows a message is about. The
+// checks of a category tree report under its items' display name, but a
+// parent that is missing or closes a loop is a row of the category file.
+Lang::String rowFileOf(const Lang::String& name, const Lang::String& text)
+{
+    if (text.find("] Loop in category,") == Lang::String::npos &&
+        text.find("] Missing ID, parent ID ") == Lang::String::npos)
+        return name;
+    for (const ItemCategoryFiles& pair : itemCategoryFiles)
+        if (name == legacyDisplayNames[pair.items])
+            return legacyDisplayNames[pair.categories];
+    return name;
+}
+
 } // namespace
 
-void LoadReport::log(const Lang::String& text, std::int32_t /*level*/)
+void LoadReport::log(const Lang::String& message, std::int32_t /*level*/)
 {
-    if (text.empty())
+    if (message.empty())
         return;
-    const Lang::String name = displayNameOf(text);
+    const Lang::String said = displayNameOf(message);
+    const Lang::String name = rowFileOf(said, message);
+    // Quoted under the file it is told under.
+    const Lang::String text = name == said ? message : "DB [" + name + message.substr(4 + said.size());
     if (m_files.find(name) == m_files.end())
         m_order.push_back(name);
     FileProblems& problems = m_files[name];
@@ -59,6 +76,16 @@ void LoadReport::log(const char* text, std::int32_t level)
 {
     if (text != nullptr)
         log(Lang::String(text), level);
+}
+
+void LoadReport::fileRead(const char* displayName, std::uint32_t lines, std::uint32_t parsed)
+{
+    // Only a file the messages named is told.
+    const auto found = m_files.find(displayName != nullptr ? Lang::String(displayName) : Lang::String("?"));
+    if (found == m_files.end())
+        return;
+    found->second.lines = lines;
+    found->second.noneParsed = lines != 0 && parsed == 0;
 }
 
 void LoadReport::clear()
@@ -153,6 +180,13 @@ void LoadReport::publishProblems(const Lang::String& name, const FileProblems& p
         kinds += (kinds.empty() ? "" : ", ") + kind + " (" + std::to_string(count) + ")";
     }
     Lang::String detail;
+    if (problems.noneParsed) {
+        // Its lines are no rows: quoting them would show the user garbage.
+        publishWarning(location, "Legacy file \"" + name + "\" was not read whole",
+                       problems.lines == 1 ? Lang::String("its one line did not parse")
+                                           : "none of its " + std::to_string(problems.lines) + " lines parsed");
+        return;
+    }
     if (rows != 0)
         detail = std::to_string(rows) + (rows == 1 ? " row" : " rows") + " refused or skipped; ";
     detail += std::to_string(problems.total) + (problems.total == 1 ? " problem: " : " problems: ") + kinds;

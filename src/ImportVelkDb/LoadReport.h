@@ -27,9 +27,15 @@ public:
     LoadReport& operator=(const LoadReport&) = delete;
 
     // Keeps a message of the legacy database ("DB [<display name>] <kind>..."),
-    // whatever its level; an empty text is no message.
+    // whatever its level; an empty text is no message. A category's missing
+    // parent or loop, which the checks report under the items' display name,
+    // is kept (and quoted) under its category file's.
     void log(const Lang::String& text, std::int32_t level) override;
     void log(const char* text, std::int32_t level) override;
+
+    // Keeps how many lines of the file of that display name parsed, so that
+    // a file with nothing readable is told by its counts alone.
+    void fileRead(const char* displayName, std::uint32_t lines, std::uint32_t parsed) override;
 
     // Forgets every message.
     void clear();
@@ -44,7 +50,8 @@ public:
     // later key replaced; left out when none) "<n> problems: <kind> (<count>),
     // ..." (kinds in the order first met), followed by the first
     // quotedMessages messages, each on a line of its own, indented as the
-    // detail is.
+    // detail is; for a file of which no line parsed, "none of its <n> lines
+    // parsed" ("its one line did not parse") alone, its bytes unquoted.
     void publish(const System::Path& directory, const Lang::String& location) const;
 
     // The kind of a message: its text after "] " up to the first ",", " (",
@@ -62,6 +69,8 @@ private:
         std::vector<std::pair<Lang::String, std::uint32_t>> kinds; // kind and count, in the order first met
         std::vector<Lang::String> first;                           // the first quotedMessages messages
         std::uint32_t total = 0;                                   // every message
+        std::uint32_t lines = 0;                                   // non-empty lines of the file, when read
+        bool noneParsed = false;                                   // the file had lines and none of them parsed
     };
 
     void publishProblems(const Lang::String& name, const FileProblems& problems, const Lang::String& location) const;

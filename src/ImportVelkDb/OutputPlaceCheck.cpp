@@ -6,6 +6,7 @@
 #include "Platform/DirectoryHandle.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileHandle.h"
+#include "Platform/FileStatus.h"
 #include "Platform/FolderAccess.h"
 #include "System/HostPath.h"
 
@@ -77,7 +78,9 @@ bool checkOutputPlace(const System::Path& output, std::ostream& errors)
         return true; // names nothing on this host: the open says what is wrong
     }
     const PlaceName folder{folderPart(main.host), folderPart(main.shown)};
-    const std::string refused = "The output " + quoted(main.shown) + " cannot be replaced: ";
+    const bool present = Platform::queryFileKind(main.host, false) != Platform::FileKind::absent;
+    const std::string refused =
+        "The output " + quoted(main.shown) + (present ? " cannot be replaced: " : " cannot be created: ");
 
     const int access = Platform::folderWriteAccess(folder.host);
     if (access == ENOENT || access == ENOTDIR)

@@ -10,7 +10,9 @@ namespace ImportVelkDb {
 // converted, asked before anything is staged or converted. Refused, with
 // one line to errors, as UTF-8, when:
 //   the output's folder cannot be written: 'The output "<output>" cannot be
-//   replaced: its folder "<folder>" cannot be written: ' and the host's cause;
+//   replaced: its folder "<folder>" cannot be written: ' and the host's cause
+//   ("cannot be created" for an output that does not exist yet, here and
+//   below);
 //   the folder is sticky and the output or its companion is another
 //   user's: '... cannot be replaced: its folder "<folder>" is sticky and
 //   "<entry>" belongs to another user';

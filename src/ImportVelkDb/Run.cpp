@@ -73,6 +73,16 @@ bool isInvalid(std::uint32_t kind, std::uint32_t id)
     }
 }
 
+// What refused an identifier that isInvalid: the table that decides, not the
+// legacy folder, which may well hold the item.
+std::string whyInvalid(std::uint32_t kind, std::uint32_t id)
+{
+    if (kind == EventKind)
+        return "the built-in event table does not know event " + std::to_string(id & 0xFFFF);
+    return "its command code (the low byte, " + std::to_string(id & 0xFF) + ") is " +
+           std::to_string(commandCodeLimit) + " or more";
+}
+
 // The item as the run text names it: "LogId = 0x1098", "SubsysReqCmdId = 18/3".
 Lang::String itemText(std::int32_t optionIndex, std::uint32_t kind, std::uint32_t id)
 {
@@ -107,9 +117,10 @@ System::Path workingDirectory()
 // What an interrupt leaves on the console: the run stopped, the output as it was.
 void setInterruptLine(const Lang::String& shownOutput)
 {
-    Platform::InterruptNotice::set(
-        "\nInterrupted: the output " + (shownOutput.empty() ? "" : "\"" + consoleText(shownOutput) + "\" ") +
-        "was left as it was.\n");
+    Lang::String line = "\nInterrupted: the output ";
+    if (!shownOutput.empty())
+        line.append(1, '"').append(consoleText(shownOutput)).append("\" ");
+    Platform::InterruptNotice::set(line.append("was left as it was.\n"));
 }
 
 // The legacy directory is read where the host's path leads, or not at all.
@@ -147,7 +158,8 @@ int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::
     int result = 0;
     for (const std::uint32_t id : identifiers) {
         if (isInvalid(entityKind, id)) {
-            runText << CommandLine::idKindName(optionIndex) << " = " << id << " is invalid\n";
+            runText << CommandLine::idKindName(optionIndex) << " = " << id << " is invalid: " << whyInvalid(entityKind, id)
+                    << "\n";
             continue;
         }
         runText << "\nImporting " << itemText(optionIndex, entityKind, id) << "\n"

@@ -2,6 +2,7 @@
 
 #include "Lang/Platform/HostFileName.h"
 #include "Platform/TempDirectory.h"
+#include "System/HostPath.h"
 
 #include <vector>
 
@@ -68,10 +69,45 @@ std::string placeOf(const std::string& hostName, bool namesFolder)
     return hostName.empty() ? std::string(".") : hostName;
 }
 
+// A character as the refusal names it.
+std::string characterName(char c)
+{
+    switch (c) {
+    case '\r':
+        return "a carriage return";
+    case '\n':
+        return "a line feed";
+    case '\b':
+        return "a backspace";
+    default:
+        return std::string("\"") + c + "\"";
+    }
+}
+
+// Why the path rules cannot read typed at all (a character they refuse, a
+// letter and colon that start no drive root); empty when they can. Every
+// refused character is ASCII, so typed's UTF-8 bytes can be tested alone.
+std::string unheldOf(const std::string& typed)
+{
+    try {
+        (void)System::systemPath(typed);
+        return "";
+    } catch (const System::Path::Exception&) {
+    }
+    for (const char c : typed)
+        if (!System::Win32::PathTraits::isValidChar(static_cast<unsigned char>(c)))
+            return "the program cannot hold " + characterName(c) +
+                   " in a path, but this host would take it as part of a name";
+    return "the program cannot read it as a path";
+}
+
 // Why the host reads typed as another name than the path rules do; empty
 // when it does not.
 std::string rewriteOf(const System::Path& path, const std::string& typed, const std::string& tidied)
 {
+    const std::string unheld = unheldOf(typed);
+    if (!unheld.empty())
+        return unheld;
     const Lang::StringUtf16 text = Lang::Platform::hostNameText(typed);
     const std::string read = "the program would read \"" + (tidied.empty() ? std::string(".") : tidied) + "\", ";
     if (System::Path::unquoted(text) != text)

@@ -18,12 +18,14 @@ inline constexpr TypedPathRole outputPathRole{"Output database", "folder", false
 inline constexpr TypedPathRole legacyPathRole{"Legacy database", "directory", true};
 
 // Whether path, which the path rules read from typed (the option's value,
-// UTF-8), is the name the host reads in typed. Refused, with one line to
-// errors, when the rules read typed otherwise: blanks or quotes at either
-// end, a backslash, a drive or network root, or any other rewrite than the
-// "." and ".." that checkDotSegments judges: role.subject, " path \"",
-// typed, "\" is not taken as typed: " and what the program would read, and
-// why this host reads otherwise. Nothing is opened.
+// UTF-8; the empty path when they cannot read it), is the name the host
+// reads in typed. Refused, with one line to errors, when the rules cannot
+// read typed (a character they refuse, as ":" or "*", which the line names)
+// or read it otherwise: blanks or quotes at either end, a backslash, a drive
+// or network root, or any other rewrite than the "." and ".." that
+// checkDotSegments judges: role.subject, " path \"", typed, "\" is not
+// taken as typed: " and what the program would read, and why this host
+// reads otherwise. Nothing is opened.
 bool checkTypedText(const System::Path& path, const std::string& typed, const TypedPathRole& role,
                     std::ostream& errors);
 

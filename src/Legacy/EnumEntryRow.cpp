@@ -14,7 +14,7 @@ bool EnumEntryRow::parse(const Lang::String& line, LineNotes& notes)
     hexValue = valueText[0] == '0' && (valueText[1] == 'x' || valueText[1] == 'X');
     if (!parseInt32Auto(valueText, value)) {
         value = -1;
-        fields.noteInvalidNumber();
+        fields.noteInvalidNumber(valueText, "-1");
     }
     name = fields.readText(2);
     if (fields.count() > 3)

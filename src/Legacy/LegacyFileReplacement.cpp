@@ -50,7 +50,7 @@ LegacyFileReplacement::LegacyFileReplacement(const char* path)
     if (text.back() == '\\' || text.back() == '/')
         return; // a directory, not a file
     try {
-        m_target = System::hostFileName(System::Path(text));
+        m_target = System::hostFileNameOfText(text);
         if (m_target.empty() || m_target.back() == '/')
             return;
         for (int attempt = 0; attempt < maxAttempts; ++attempt) {

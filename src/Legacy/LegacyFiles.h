@@ -121,6 +121,26 @@ inline constexpr std::array<const char*, legacyFileCount> legacyFileNames =
 inline constexpr std::array<const char*, legacyFileCount> legacyDisplayNames =
     LegacyFilesDetail::column<&LegacyFile::displayName>();
 
+// An item file and the category file that holds the categories its rows
+// are listed in; the loaders check the two together.
+struct ItemCategoryFiles {
+    LegacyFileIndex items;      // the item rows
+    LegacyFileIndex categories; // their category tree
+};
+
+inline constexpr std::array<ItemCategoryFiles, 10> itemCategoryFiles = {{
+    {DiagRequestFile, DiagReqCategoryFile},
+    {DiagResponseFile, DiagRspCategoryFile},
+    {SubsysRequestFile, SubsysReqCategoryFile},
+    {SubsysResponseFile, SubsysRspCategoryFile},
+    {EventIdFile, EventCategoryFile},
+    {LogItemFile, LogCategoryFile},
+    {MessageLevelFile, MessageCategoryFile},
+    {OtaTypeFile, OtaCategoryFile},
+    {NvItemFile, NvCategoryFile},
+    {DisplayFile, DisplayCategoryFile},
+}};
+
 // The name that proprietary fields are given when they are stripped.
 inline constexpr const char* proprietaryName = "Brantic Proprietary";
 

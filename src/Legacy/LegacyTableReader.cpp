@@ -49,8 +49,14 @@ void reportNotes(cDB2StatusLog* sink, const char* displayName, std::uint32_t lin
         reportLegacy(sink,
                      Xtl::format("DB [%s] Carriage return inside line %u (%s)", displayName, line, text.c_str()),
                      LegacyLevel::warning);
-    if (notes.invalidNumber)
+    // What the row keeps comes before the line, so that a cut line leaves it.
+    if (notes.invalidNumber && notes.readAs.empty())
         reportLegacy(sink, Xtl::format("DB [%s] Invalid number, line %u (%s)", displayName, line, text.c_str()),
+                     LegacyLevel::warning);
+    else if (notes.invalidNumber)
+        reportLegacy(sink,
+                     Xtl::format("DB [%s] Invalid number, line %u, %s (%s)", displayName, line, notes.readAs.c_str(),
+                                 text.c_str()),
                      LegacyLevel::warning);
 }
 

@@ -44,7 +44,10 @@ const char* shownName(const char* displayName);
 // keepDuplicates only with a multimap). A line that reads with notes gets
 // their warnings (also "Carriage return inside line" for a line where a CR
 // runs into more text, as in a file whose lines end with CR alone); the row
-// stands as read.
+// stands as read, and its "Invalid number" warning says, where the reader
+// knows it, what the row kept: "DB [%s] Invalid number, line %u,
+// \"<column>\" read as <value> (%s)". A file that was read ends with the
+// sink's fileRead: its non-empty lines and how many of them parsed.
 template <class Row, class Table, class Parse>
 bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const char* displayName,
                      cDB2StatusLog* sink, Parse parse)
@@ -64,6 +67,7 @@ bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const 
 
     bool result = true;
     std::uint32_t number = 0;
+    std::uint32_t parsedLines = 0;
     Lang::String line;
     while (file.readLine(line)) {
         if (line.empty())
@@ -76,6 +80,7 @@ bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const 
             reportParsingError(sink, name, number, line);
             result = false;
         } else {
+            ++parsedLines;
             reportNotes(sink, name, number, line, notes);
             auto key = row.key();
             auto found = table.find(key);
@@ -88,5 +93,7 @@ bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const 
         }
         ++number;
     }
+    if (sink != nullptr)
+        sink->fileRead(name, number, parsedLines);
     return result;
 }

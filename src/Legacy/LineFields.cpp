@@ -45,7 +45,45 @@ bool isClean(const Lang::LimitedRead<T>& read, const char* text)
     return true;
 }
 
+// A value read in base 0 as the field wrote its base: "0x1" for "0x1G2B".
+Lang::String shownAnyBase(std::uint32_t value, const char* text)
+{
+    while (isSpace(*text))
+        ++text;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        static const char digits[] = "0123456789ABCDEF";
+        Lang::String hex;
+        do {
+            hex.insert(hex.begin(), digits[value & 0xF]);
+            value >>= 4;
+        } while (value != 0);
+        return "0x" + hex;
+    }
+    return std::to_string(value);
+}
+
+Lang::String shownIds(const IdSet& ids)
+{
+    Lang::String text;
+    joinIdSet(ids, ",", text);
+    return text.empty() ? Lang::String("no id") : text;
+}
+
+Lang::String shownIds(const IdList& ids)
+{
+    Lang::String text;
+    joinIdVector(ids, ",", text);
+    return text.empty() ? Lang::String("no id") : text;
+}
+
 } // namespace
+
+void LineFields::noteInvalidNumber(const Lang::String& written, const Lang::String& readAs)
+{
+    noteInvalidNumber();
+    if (m_notes.readAs.empty())
+        m_notes.readAs = "\"" + written + "\" read as " + readAs;
+}
 
 LineFields::LineFields(const Lang::String& line, std::size_t columns, LineNotes& notes)
     : m_copy(line), m_notes(notes)
@@ -59,7 +97,7 @@ std::uint32_t LineFields::readUnsigned(std::size_t column)
 {
     const auto read = Lang::readUnsigned32(m_fields[column], 10);
     if (!isClean(read, m_fields[column]))
-        noteInvalidNumber();
+        noteInvalidNumber(m_fields[column], std::to_string(read.value));
     return read.value;
 }
 
@@ -67,7 +105,7 @@ std::int32_t LineFields::readSigned(std::size_t column)
 {
     const auto read = Lang::readSigned32(m_fields[column], 10);
     if (!isClean(read, m_fields[column]))
-        noteInvalidNumber();
+        noteInvalidNumber(m_fields[column], std::to_string(read.value));
     return read.value;
 }
 
@@ -75,7 +113,7 @@ std::uint32_t LineFields::readUnsignedAnyBase(std::size_t column)
 {
     const auto read = Lang::readUnsigned32(m_fields[column], 0);
     if (!isClean(read, m_fields[column]))
-        noteInvalidNumber();
+        noteInvalidNumber(m_fields[column], shownAnyBase(read.value, m_fields[column]));
     return read.value;
 }
 
@@ -96,22 +134,26 @@ RowText LineFields::readText(std::size_t column)
     return unquoteText(m_fields[column]);
 }
 
+// The split cuts the field in place, so it is kept as written first.
 void LineFields::readIdSet(std::size_t column, IdSet& out)
 {
     out.clear();
+    const Lang::String written = m_fields[column];
     if (splitIdSet(listSeparator, m_fields[column], out, true) > 0)
-        noteInvalidNumber();
+        noteInvalidNumber(written, shownIds(out));
 }
 
 void LineFields::readIdList(std::size_t column, IdList& out)
 {
     out.clear();
+    const Lang::String written = m_fields[column];
     if (splitIdList(listSeparator, m_fields[column], out, true) > 0)
-        noteInvalidNumber();
+        noteInvalidNumber(written, shownIds(out));
 }
 
 void LineFields::appendIdList(std::size_t column, IdList& out)
 {
+    const Lang::String written = m_fields[column];
     if (splitIdList(listSeparator, m_fields[column], out, false) > 0)
-        noteInvalidNumber();
+        noteInvalidNumber(written, shownIds(out));
 }

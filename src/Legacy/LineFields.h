@@ -42,6 +42,10 @@ public:
 
     // Notes a value that the line did not plainly hold.
     void noteInvalidNumber() { m_notes.invalidNumber = true; }
+    // The same, with the column as written and the value the row keeps
+    // instead ("0x1", "-1", "2,3"); the first such column of the line is
+    // the one told.
+    void noteInvalidNumber(const Lang::String& written, const Lang::String& readAs);
 
 private:
     Lang::String m_copy;          // the line, cut into fields

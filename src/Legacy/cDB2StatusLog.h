@@ -15,6 +15,11 @@ public:
     // REQUIRES: nothing; a null text is allowed and may be ignored.
     virtual void log(const char* text, std::int32_t level) = 0;
 
+    // What a reader made of a file it read: how many lines the file held,
+    // the empty ones left out, and how many of them parsed. Told after the
+    // file's messages; a sink that counts nothing ignores it.
+    virtual void fileRead(const char* /*displayName*/, std::uint32_t /*lines*/, std::uint32_t /*parsed*/) {}
+
 protected:
     cDB2StatusLog() = default;
     cDB2StatusLog(const cDB2StatusLog&) = default;

@@ -32,7 +32,7 @@ std::uint32_t windowsError(int error)
 bool hostNameOf(const char* path, std::string& hostName)
 {
     try {
-        hostName = System::hostFileName(System::Path(Lang::String(path)));
+        hostName = System::hostFileNameOfText(Lang::String(path));
         return true;
     } catch (const std::exception&) {
         return false;

@@ -46,7 +46,7 @@ std::optional<Lang::String> cTempDB::resolveDirectory(const char* path)
         return Lang::String(".");
     std::string hostName;
     try {
-        hostName = System::hostFileName(System::Path(Lang::String(path)));
+        hostName = System::hostFileNameOfText(Lang::String(path));
     } catch (const std::exception&) {
         return std::nullopt; // names nothing on this host
     }

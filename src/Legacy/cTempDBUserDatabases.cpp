@@ -23,7 +23,7 @@ std::vector<Lang::String> userDatabaseNames(const Lang::String& folder)
 {
     std::string hostFolder;
     try {
-        hostFolder = System::hostFileName(System::Path(folder));
+        hostFolder = System::hostFileNameOfText(folder);
     } catch (const std::exception&) {
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "Lang/Throw.h"
 #include "Lang/Platform/HostFileName.h"
+#include "Lang/Platform/Utf16.h"
 
 namespace System {
 
@@ -13,9 +14,16 @@ std::string hostFileName(const Path& path)
     return Lang::Platform::hostFileName(path.str());
 }
 
+std::string hostFileNameOfText(const Lang::String& narrowText)
+{
+    Lang::StringUtf16 text;
+    Lang::Platform::Utf16::appendWindows1252(narrowText.data(), narrowText.data() + narrowText.size(), text);
+    return hostFileName(Path(text, Path::DotNames::Plain));
+}
+
 Path systemPath(const std::string& hostName)
 {
-    return Path(Lang::Platform::hostNameText(hostName));
+    return Path(Lang::Platform::hostNameText(hostName), Path::DotNames::Plain);
 }
 
 } // namespace System

@@ -68,6 +68,12 @@ BasicPath<Traits>::BasicPath(const Lang::StringUtf16& text)
 }
 
 template <class Traits>
+BasicPath<Traits>::BasicPath(const Lang::StringUtf16& text, DotNames dotNames) : m_dotNames(dotNames)
+{
+    assign(text);
+}
+
+template <class Traits>
 BasicPath<Traits>::BasicPath(const char16_t* text) : BasicPath(Lang::StringUtf16(text))
 {
 }
@@ -96,6 +102,7 @@ template <class Traits>
 void BasicPath<Traits>::assign(const Lang::StringUtf16& text)
 {
     BasicPath parsed;
+    parsed.m_dotNames = m_dotNames;
     parsed.m_text = unquoted(text);
     if (!parsed.m_text.empty())
         Private::PathStringParser<Traits>::processPathString(parsed);
@@ -115,8 +122,8 @@ BasicPath<Traits> BasicPath<Traits>::getParent() const
 {
     const std::size_t last = m_text.rfind(Traits::separator);
     if (last == none || last < m_rootLength)
-        return BasicPath(m_text.substr(0, m_rootLength));
-    return BasicPath(m_text.substr(0, last));
+        return BasicPath(m_text.substr(0, m_rootLength), m_dotNames);
+    return BasicPath(m_text.substr(0, last), m_dotNames);
 }
 
 template <class Traits>
@@ -124,10 +131,10 @@ BasicPath<Traits> BasicPath<Traits>::getFileName() const
 {
     const std::size_t last = m_text.rfind(Traits::separator);
     if (last == none)
-        return BasicPath(m_text);
+        return BasicPath(m_text, m_dotNames);
     if (last < m_rootLength)
-        return BasicPath(m_text.substr(m_rootLength));
-    return BasicPath(m_text.substr(last + 1));
+        return BasicPath(m_text.substr(m_rootLength), m_dotNames);
+    return BasicPath(m_text.substr(last + 1), m_dotNames);
 }
 
 template <class Traits>
@@ -137,9 +144,9 @@ BasicPath<Traits> BasicPath<Traits>::getStem() const
     const std::size_t start = last == none ? 0 : last + 1;
     const std::size_t dot = m_text.rfind(u'.');
     if (dot == none)
-        return BasicPath(m_text.substr(start));
+        return BasicPath(m_text.substr(start), m_dotNames);
     if (dot > start && dot >= m_rootLength)
-        return BasicPath(m_text.substr(start, dot - start));
+        return BasicPath(m_text.substr(start, dot - start), m_dotNames);
     return BasicPath();
 }
 
@@ -175,6 +182,8 @@ BasicPath<Traits> BasicPath<Traits>::join(const BasicPath& left, const BasicPath
     const bool leftEnds = left.m_text.back() == Traits::separator;
     const bool rightStarts = right.m_text.front() == Traits::separator;
     BasicPath joined;
+    // A side read as host names keeps its names in the joined text.
+    joined.m_dotNames = left.m_dotNames == DotNames::Plain ? DotNames::Plain : right.m_dotNames;
     joined.m_text = left.m_text;
     if (!leftEnds && !rightStarts)
         joined.m_text += Traits::separator;
@@ -188,13 +197,15 @@ BasicPath<Traits> BasicPath<Traits>::join(const BasicPath& left, const BasicPath
 template <class Traits>
 BasicPath<Traits> BasicPath<Traits>::join(const BasicPath& left, const Lang::String& right)
 {
-    return join(left, BasicPath(right));
+    Lang::StringUtf16 wide;
+    Utf16::appendWindows1252(right.data(), right.data() + right.size(), wide);
+    return join(left, BasicPath(wide, left.m_dotNames));
 }
 
 template <class Traits>
 BasicPath<Traits> BasicPath<Traits>::join(const BasicPath& left, const char16_t* right)
 {
-    return join(left, BasicPath(right));
+    return join(left, BasicPath(Lang::StringUtf16(right), left.m_dotNames));
 }
 
 template <class Traits>

@@ -39,6 +39,12 @@ public:
         Network = 3,      // two separators, server, separator, share, separator
     };
 
+    // How a segment that begins with dots and is neither "." nor ".." reads.
+    enum class DotNames : std::uint8_t {
+        Refused, // "..." and "..x" throw, as the system's own paths do
+        Plain,   // such a segment is a name, as a host file name holds it
+    };
+
     // The empty path: empty text, no root.
     BasicPath() = default;
 
@@ -48,6 +54,11 @@ public:
     BasicPath(const Lang::StringUtf16& text);
     BasicPath(const char16_t* text);
     BasicPath(const Lang::String& text);
+
+    // As the UTF-16 constructor, segments of dots and more read by dotNames.
+    // The paths made from this one (parent, file name, stem, joins with it
+    // on the left) read their segments as it does.
+    BasicPath(const Lang::StringUtf16& text, DotNames dotNames);
 
     BasicPath(const BasicPath&) = default;
     BasicPath& operator=(const BasicPath&) = default;
@@ -71,6 +82,7 @@ public:
     // Units of str() that form the root; 0 for a relative path.
     std::uint32_t rootLength() const noexcept { return m_rootLength; }
     RootKind rootKind() const noexcept { return static_cast<RootKind>(m_rootKind); }
+    DotNames dotNames() const noexcept { return m_dotNames; }
 
     // The path without its last segment; a root is its own parent, and a
     // single relative segment has the empty path as parent.
@@ -91,7 +103,9 @@ public:
     void setExtension(const BasicPath& extension);
 
     // left and right with one separator between them, normalised; the result
-    // keeps the root of left. An empty side gives the other one. A right side
+    // keeps the root of left, and reads segments as names where either side
+    // does (DotNames::Plain); a narrow or UTF-16 right side is read by
+    // left's rule. An empty side gives the other one. A right side
     // that has a drive root fails (its colon is no longer in a root). Throws
     // what assign throws.
     static BasicPath join(const BasicPath& left, const BasicPath& right);
@@ -113,6 +127,7 @@ private:
     Lang::StringUtf16 m_text;      // normalised text
     std::uint32_t m_rootLength = 0; // units of m_text that form the root
     std::int32_t m_rootKind = 0;    // a RootKind
+    DotNames m_dotNames = DotNames::Refused; // how its segments were read, and paths made from it read theirs
 };
 
 extern template class BasicPath<Win32::PathTraits>;

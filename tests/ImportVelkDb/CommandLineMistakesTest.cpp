@@ -87,13 +87,13 @@ TEST(CommandLineMistakes, ARunWhoseEveryIdentifierIsInvalidFailsAndWritesNothing
 
     const ChildResult over = Testing::runProgram({"-diag", keep.string(), "-req", "156"});
     EXPECT_EQ(over.status, 1);
-    EXPECT_EQ(over.out, "ReqCmdId = 156 is invalid\n\nFailed.\n");
+    EXPECT_EQ(over.out, "ReqCmdId = 156 is invalid: its command code (the low byte, 156) is 156 or more\n\nFailed.\n");
     EXPECT_EQ(over.errors, "");
     EXPECT_TRUE(Testing::bytesOf(keep) == Testing::goodSampleOutput()) << "the output changed";
 
     const ChildResult fresh = Testing::runProgram({"-diag", (scratch.path() / "new.db").string(), "-event", "1"});
     EXPECT_EQ(fresh.status, 1);
-    EXPECT_EQ(fresh.out, "EventId = 1 is invalid\n\nFailed.\n");
+    EXPECT_EQ(fresh.out, "EventId = 1 is invalid: the built-in event table does not know event 1\n\nFailed.\n");
     EXPECT_EQ(Testing::namesIn(scratch.path()), std::set<std::string>{"keep.db"});
 }
 

@@ -236,6 +236,10 @@ TEST(OutputPath, PathsAreTakenAsTypedOrRefused)
     const std::string backslash = "\", but this host reads a backslash as part of a name\n";
     const std::string root = "\" is not taken as typed: the program would read it as a drive or network path, "
                              "which this host does not have\n";
+    const auto unheld = [](const std::string& character) {
+        return "\" is not taken as typed: the program cannot hold " + character +
+               " in a path, but this host would take it as part of a name\n";
+    };
     const struct {
         bool legacy; // the text is "-velb"'s, else "-diag"'s
         std::string typed;
@@ -252,6 +256,16 @@ TEST(OutputPath, PathsAreTakenAsTypedOrRefused)
         {true, "'legacy'", "Legacy database path \"'legacy'\" is not taken as typed: the program would read \"legacy" + blanks},
         {true, "legacy\\", "Legacy database path \"legacy\\\" is not taken as typed: the program would read \"legacy" + backslash},
         {true, " ", "Legacy database path \" \" is not taken as typed: the program would read \"." + blanks},
+        // Names the path rules cannot hold, told by their first such character.
+        {false, "a:b.db", "Output database path \"a:b.db" + unheld("\":\"")},
+        {false, "sub/a:b.db", "Output database path \"sub/a:b.db" + unheld("\":\"")},
+        {false, "a*b?.db", "Output database path \"a*b?.db" + unheld("\"*\"")},
+        {false, "x<y>.db", "Output database path \"x<y>.db" + unheld("\"<\"")},
+        {false, "pipe|.db", "Output database path \"pipe|.db" + unheld("\"|\"")},
+        {false, "say \"hi\".db", "Output database path \"say \"hi\".db" + unheld("\"\"\"")},
+        {false, "line\nend.db", "Output database path \"line\nend.db" + unheld("a line feed")},
+        {true, "le:gacy", "Legacy database path \"le:gacy" + unheld("\":\"")},
+        {true, "sub/le*gacy", "Legacy database path \"sub/le*gacy" + unheld("\"*\"")},
     };
     for (const auto& c : cases) {
         for (const bool single : {false, true}) {
@@ -272,6 +286,43 @@ TEST(OutputPath, PathsAreTakenAsTypedOrRefused)
             EXPECT_EQ(snapshot(d), before);
         }
     }
+}
+
+// Segments that begin with dots and go on are names here, and are used as
+// typed: the output in both modes, the legacy directory too.
+TEST(OutputPath, NamesThatBeginWithDotsAreTakenAsTyped)
+{
+    const ScratchDirectory scratch;
+    const fs::path d = scratch.path();
+    fs::create_directories(d / "sub");
+    Testing::copySample(d / "..legacy");
+    // The database is named by its file's stem, which the header holds
+    // after its first twelve bytes.
+    const struct {
+        const char* output;
+        std::string stem;
+    } cases[] = {{"..x.db", "..x"}, {"sub/..x.db", "..x"}, {"...db", ".."}, {"..pair.bin", "..pair"}};
+    for (const auto& c : cases) {
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE(std::string(c.output) + (single ? " (one item)" : " (everything)"));
+            fs::remove(d / c.output);
+            fs::remove(d / "..pair.db");
+            const ChildResult run = runOn(scratch, c.output, single);
+            EXPECT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(run.errors, "");
+            EXPECT_NE(run.out.find(c.output), std::string::npos) << run.out;
+            EXPECT_EQ(Testing::bytesOf(d / c.output).substr(12, c.stem.size() + 1), c.stem + '\0');
+        }
+    }
+    // A pair's companion is named after it, as typed.
+    EXPECT_TRUE(fs::is_regular_file(d / "..pair.db"));
+
+    Testing::ChildOptions options;
+    options.workingDirectory = d;
+    const ChildResult run = Testing::runProgram({"-velb", "..legacy", "-diag", "out.db"}, options);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out, Testing::conversionConsole("..legacy", "out.db", "Done."));
+    EXPECT_EQ(Testing::withoutGuid(Testing::bytesOf(d / "out.db")), Testing::withoutGuid(Testing::goodSampleOutput()));
 }
 
 // The legacy directory is read where the host's path leads: a ".." after a

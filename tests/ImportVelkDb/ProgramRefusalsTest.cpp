@@ -90,6 +90,17 @@ const std::vector<RefusalRow>& refusalRows()
              place.unprivileged = true;
          },
          "The output \"<out>\" cannot be replaced: its folder \"ro\" cannot be written: Permission denied\n"},
+        {"a new output in a folder the run may not write", false,
+         [](const fs::path& scratch, Place& place) {
+             fs::create_directories(scratch / "ro");
+             place.typed = "ro/new.db";
+             Testing::giveToUnprivileged(scratch / "ro");
+             fs::permissions(scratch / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be created: its folder \"ro\" cannot be written: Permission denied\n"},
         {"a sticky folder and another user's output", true,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "sticky", place);

@@ -124,7 +124,9 @@ const RunCase runCases[] = {
     {"an invalid request before a response",
      {"-rsp", "5", "-req", "200"},
      {},
-     "ReqCmdId = 200 is invalid\n\nImporting RspCmdId = 5\nfrom VELB = <dir> to <out>\n" + wait + "\nDone.\n",
+     "ReqCmdId = 200 is invalid: its command code (the low byte, 200) is 156 or more\n"
+     "\nImporting RspCmdId = 5\nfrom VELB = <dir> to <out>\n" +
+         wait + "\nDone.\n",
      "",
      0,
      1,
@@ -140,7 +142,8 @@ const RunCase runCases[] = {
     {"every identifier invalid for its kind",
      {"-req", "156", "-rsp", "200"},
      {},
-     "ReqCmdId = 156 is invalid\nRspCmdId = 200 is invalid\n\nFailed.\n",
+     "ReqCmdId = 156 is invalid: its command code (the low byte, 156) is 156 or more\n"
+     "RspCmdId = 200 is invalid: its command code (the low byte, 200) is 156 or more\n\nFailed.\n",
      "",
      1,
      1,
@@ -169,7 +172,8 @@ const RunCase runCases[] = {
      {"-event", "65536", "1", "65537"},
      {},
      "\nImporting EventId = 65536\nfrom VELB = <dir> to <out>\n" + wait +
-         "EventId = 1 is invalid\nEventId = 65537 is invalid\n\nDone.\n",
+         "EventId = 1 is invalid: the built-in event table does not know event 1\n"
+         "EventId = 65537 is invalid: the built-in event table does not know event 1\n\nDone.\n",
      "",
      0,
      1,

@@ -83,7 +83,7 @@ TEST(LegacyTableReaderTest, WarnsOfValuesTheLineDidNotPlainlyHold)
 {
     struct Case {
         std::string line;
-        std::vector<std::string> warnings; // after "DB [Log Category] " and before ", line 0 (...)"
+        std::vector<std::string> warnings; // after "DB [Log Category] " and before " (<line>)"
         std::uint32_t id;
         std::int32_t descriptionId;
         std::int32_t parentId;
@@ -95,21 +95,23 @@ TEST(LegacyTableReaderTest, WarnsOfValuesTheLineDidNotPlainlyHold)
         {"1 ^\"a\"^ 4 ^-1 ", {}, 1, 4, -1},
         {"1^\"a\"^-1^-1^", {}, 1, -1, -1},                          // a separator at the end
         {"1^\"a\"^-1^-1^^x", {}, 1, -1, -1},                        // beyond the file's columns
-        {"x^\"a\"^-1^-1", {"Invalid number"}, 0, -1, -1},
-        {"4294967296^\"a\"^-1^-1", {"Invalid number"}, 4294967295u, -1, -1},
-        {"1^\"a\"^9999999999^-1", {"Invalid number"}, 1, 2147483647, -1},
-        {"1^\"a\"^5x^-1", {"Invalid number"}, 1, 5, -1},
-        {"1^\"a\"^5 x^-1", {"Invalid number"}, 1, 5, -1},
-        {"1^^\"a\"^-1^-1", {"Empty field"}, 1, -1, -1},
-        {"^1^\"a\"^-1^-1", {"Empty field"}, 1, -1, -1},
-        {"^^1^^\"a\"^x^-1", {"Empty field", "Invalid number"}, 1, 0, -1}, // each once
+        {"x^\"a\"^-1^-1", {"Invalid number, line 0, \"x\" read as 0"}, 0, -1, -1},
+        {"4294967296^\"a\"^-1^-1", {"Invalid number, line 0, \"4294967296\" read as 4294967295"}, 4294967295u, -1,
+         -1},
+        {"1^\"a\"^9999999999^-1", {"Invalid number, line 0, \"9999999999\" read as 2147483647"}, 1, 2147483647, -1},
+        {"1^\"a\"^5x^-1", {"Invalid number, line 0, \"5x\" read as 5"}, 1, 5, -1},
+        {"1^\"a\"^5 x^-1", {"Invalid number, line 0, \"5 x\" read as 5"}, 1, 5, -1},
+        {"1^^\"a\"^-1^-1", {"Empty field, line 0"}, 1, -1, -1},
+        {"^1^\"a\"^-1^-1", {"Empty field, line 0"}, 1, -1, -1},
+        {"^^1^^\"a\"^x^-1", {"Empty field, line 0", "Invalid number, line 0, \"x\" read as 0"}, 1, 0,
+         -1}, // each once
     };
     for (const Case& c : cases) {
         const CategoryReading read = readCategories({c.line});
         EXPECT_TRUE(read.result) << c.line;
         Messages expected;
         for (const std::string& warning : c.warnings)
-            expected.push_back({1, "DB [Log Category] " + warning + ", line 0 (" + c.line + ")"});
+            expected.push_back({1, "DB [Log Category] " + warning + " (" + c.line + ")"});
         EXPECT_EQ(read.messages, expected) << c.line;
         ASSERT_EQ(read.table.size(), 1u) << c.line;
         const CategoryRow& row = read.table.begin()->second;
@@ -148,7 +150,7 @@ TEST(LegacyTableReaderTest, EachSimpleReaderFillsItsTableWithItsParser)
     EXPECT_TRUE(readEnumEntryFile(dir.legacyFile("EnumEntry.txt").c_str(), entries, false, "Enum Entry", &log));
     EXPECT_EQ(log.messages(), (Messages{{2, "DB [Description] Parsing error, line 1 (2^x)"},
                                         {2, "DB [Format Specifier] Parsing error, line 0 (1^\"%d\"^x)"},
-                                        {1, "DB [Enum Entry] Invalid number, line 0 (3^abc^\"A\")"}}));
+                                        {1, "DB [Enum Entry] Invalid number, line 0, \"abc\" read as -1 (3^abc^\"A\")"}}));
     EXPECT_EQ(descriptions.size(), 1u);
     EXPECT_TRUE(formats.empty());
     EXPECT_EQ(extended.size(), 1u);

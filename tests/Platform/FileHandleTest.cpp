@@ -216,7 +216,8 @@ TEST_F(FileHandleTest, ExclusiveLockHonoursRecordLocksOfOtherProcesses)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The parent's closing of its end is the child's signal to end.
+            // Its copy of the write end would keep the read below from ever
+            // seeing the parent close its own.
             ::close(done[1]);
             const int fd = ::open(dir.file("f").c_str(), kind == F_WRLCK ? O_RDWR : O_RDONLY);
             struct flock lock {};

@@ -52,4 +52,46 @@ TEST(HostPath, SystemPathOfAHostName)
     }
 }
 
+// A host name's segments of dots and more are names; "." and ".." keep their
+// meaning, and every path made from such a path reads its segments alike.
+TEST(HostPath, SegmentsOfDotsAndMoreAreNames)
+{
+    struct Case {
+        const char* host;
+        Lang::StringUtf16 text;
+    };
+    const Case cases[] = {
+        {"..x.db", u"..x.db"},
+        {"sub/..x.db", u"sub\\..x.db"},
+        {"...db", u"...db"},
+        {"...", u"..."},
+        {"a/..../b", u"a\\....\\b"},
+        {"..legacy/./x/../y", u"..legacy\\y"},
+        {"a/..", u""},
+        {"../x", u"..\\x"},
+    };
+    for (const Case& c : cases) {
+        const System::Path path = System::systemPath(c.host);
+        EXPECT_EQ(path.str(), c.text) << c.host;
+        EXPECT_EQ(path.dotNames(), System::Path::DotNames::Plain) << c.host;
+    }
+
+    const System::Path legacy = System::systemPath("..legacy/..in");
+    EXPECT_EQ(legacy.getParent().str(), u"..legacy");
+    EXPECT_EQ(legacy.getFileName().str(), u"..in");
+    EXPECT_EQ(System::systemPath("...x.db").getStem().str(), u"...x");
+    EXPECT_EQ(System::Path::join(legacy, Lang::String("..LogItem.txt")).str(), u"..legacy\\..in\\..LogItem.txt");
+    EXPECT_EQ(System::Path::join(System::Path(u"dir"), System::systemPath("..x")).str(), u"dir\\..x");
+    System::Path output = System::systemPath("..x.bin");
+    output.setExtension(System::Path(u"db"));
+    EXPECT_EQ(System::hostFileName(output), "..x.db");
+
+    // What a path cannot hold stays refused.
+    for (const char* host : {"a:b.db", "sub/a*b?.db", "x<y>.db", "pipe|.db"})
+        EXPECT_THROW(System::systemPath(host), System::Path::Exception) << host;
+    // The system's own texts keep refusing such segments.
+    EXPECT_THROW(System::Path(u"..x.db"), System::Path::Exception);
+    EXPECT_THROW(System::Path::join(System::Path(u"dir"), Lang::String("..x")), System::Path::Exception);
+}
+
 } // namespace

@@ -100,6 +100,9 @@ void PathStringParser<Traits>::processPathString(Path& path)
     std::vector<std::size_t> separators; // where the ordinary separators were written
     std::size_t dots = 0;               // leading dots of the current segment
     std::size_t segmentLength = 0;      // code points of the current segment so far
+    // Plain: only a segment of one or two dots and nothing else is "." or
+    // "..", every other one a name; "..." counts three dots and is a name.
+    const bool refusesDotNames = path.m_dotNames == Path::DotNames::Refused;
     auto afterTop = [&] { return separators.empty() ? base : separators.back() + 1; };
 
     while (read < text.size()) {
@@ -124,10 +127,10 @@ void PathStringParser<Traits>::processPathString(Path& path)
             segmentLength = 0;
         } else {
             if (c == u'.' && dots == segmentLength) {
-                if (++dots == 3)
+                if (++dots == 3 && refusesDotNames)
                     fail("processPathString", "... is illegal", text, write, read);
             } else {
-                if (dots >= 2)
+                if (dots >= 2 && refusesDotNames)
                     fail("processPathString", "..<anything> is illegal", text, write, read);
                 dots = 0;
             }
