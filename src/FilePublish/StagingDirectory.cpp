@@ -58,7 +58,10 @@ std::string directoryName(unsigned user, const std::string& outputFileName)
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211u;
     }
-    const std::string end = "-" + hexOf(hash);
+    // Appended, not "-" + text: g++ 12 at -O3 warns of an overlap inside that
+    // operator's inlined copy.
+    std::string end(1, '-');
+    end += hexOf(hash);
     return start + outputFileName.substr(0, longestName - start.size() - end.size()) + end;
 }
 

@@ -222,7 +222,11 @@ void ImportVelb::warnOfRecovery(const System::Path& outputFile)
     const Recovery recovery = m_pStagedOutput->recovery();
     if (recovery == Recovery::None)
         return;
-    const Lang::String output = "\"" + shownPath(outputFile) + "\"";
+    // Appended, not "\"" + text: g++ 12 at -O3 warns of an overlap inside
+    // that operator's inlined copy.
+    Lang::String output(1, '"');
+    output += shownPath(outputFile);
+    output += '"';
     App::MessagePublisher::instance().publish(
         App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::openStaged"),
         recovery == Recovery::Finished ? "An ended run's publish was completed" : "An ended run's publish was undone",

@@ -104,9 +104,16 @@ System::Path workingDirectory()
 // What an interrupt leaves on the console: the run stopped, the output as it was.
 void setInterruptLine(const Lang::String& shownOutput)
 {
-    Platform::InterruptNotice::set(
-        "\nInterrupted: the output " + (shownOutput.empty() ? "" : "\"" + consoleText(shownOutput) + "\" ") +
-        "was left as it was.\n");
+    // Appended piece by piece: g++ 12 at -O3 warns of an overlap inside the
+    // inlined copy of "text" + string.
+    std::string line = "\nInterrupted: the output ";
+    if (!shownOutput.empty()) {
+        line += '"';
+        line += consoleText(shownOutput);
+        line += "\" ";
+    }
+    line += "was left as it was.\n";
+    Platform::InterruptNotice::set(line);
 }
 
 // The legacy directory is read where the host's path leads, or not at all.
