@@ -178,7 +178,8 @@ void Type::markPlacedMembers()
         return;
     const Mem::SharedPointer<FieldList> list = getFieldList();
     for (const Rc::Pointer<Field>& field : list->entries()) {
-        if (!field || field->isSynthetic() || field->isOffsetFixed() || field->isOffsetField() || field->isOffsetFormula())
+        if (!field || field->isSynthetic() || field->isOffsetFixed() || field->isOffsetField() ||
+            field->isOffsetFormula())
             continue;
         field->placeAt(field->getRecord().offset);
     }

@@ -54,6 +54,11 @@ void CacheBlock::allocate()
     m_pData.reset(bytes);
 }
 
+void CacheBlock::destroyOrphan() noexcept
+{
+    delete this;
+}
+
 void CacheBlock::zero() const noexcept
 {
     std::memset(m_pData.get(), 0, size());

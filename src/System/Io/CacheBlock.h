@@ -47,7 +47,7 @@ public:
     {
         const std::int64_t pins = m_pins.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (pins == orphanedMark)
-            delete this;
+            destroyOrphan();
         return countOf(pins);
     }
 
@@ -119,6 +119,9 @@ private:
     {
         return static_cast<std::int32_t>(isOrphanedWord(pins) ? pins - orphanedMark : pins);
     }
+
+    // delete this, out of line: only an orphan, made with new, gets here.
+    void destroyOrphan() noexcept;
 
     struct FreeBytes {
         void operator()(unsigned char* bytes) const noexcept { std::free(bytes); }
