@@ -37,7 +37,7 @@ bool Category::commit()
         m_description->commit();
         m_record.descId = m_description->getId();
     }
-    return table->storeRecord(m_record).second;
+    return table->storeRow(m_record);
 }
 
 } // namespace Db

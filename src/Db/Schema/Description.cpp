@@ -113,7 +113,7 @@ bool Description::commit()
         DescriptionRecord record{.blockId = table->nextId(3), .id = m_id, .text = {}};
         setPiece(record, *piece);
         m_records.emplace(record.blockId, record);
-        if (!table->insertRecord(record).second)
+        if (!table->insertRow(record))
             written = false;
     }
     return written;

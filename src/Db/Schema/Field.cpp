@@ -3,6 +3,7 @@
 #include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/FlagHalves.h"
 #include "Db/Schema/LayoutGeneration.h"
+#include "Db/Schema/ShapeGeneration.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
@@ -97,12 +98,38 @@ Rc::Pointer<Field> Field::create(const NameText& name, const Rc::Pointer<Type>& 
 FieldRecord& Field::editRecord() noexcept
 {
     m_modified = true;
+    // Whatever the caller writes may change a layout or a containment.
+    ShapeGeneration::advance();
     return m_record;
+}
+
+void Field::placeAt(std::int32_t offset) noexcept
+{
+    m_modified = true;
+    m_record.offset = offset;
+}
+
+void Field::setPosition(std::uint32_t position) noexcept
+{
+    m_modified = true;
+    m_record.position = position;
+}
+
+void Field::setDatabase(Database* database) noexcept
+{
+    if (m_database == database)
+        return;
+    m_database = database;
+    ShapeGeneration::advance();
 }
 
 void Field::setParentType(Type* type)
 {
-    markModified();
+    m_modified = true;
+    // No layout or containment asks a member for its owner (ShapeGeneration);
+    // an owner's commit binds every member again, and nothing moves then.
+    if (type != m_parentType || (type != nullptr && m_record.parentId != type->getId()))
+        LayoutGeneration::advance();
     m_parentType = type;
     if (type != nullptr)
         m_record.parentId = type->getId();
@@ -131,7 +158,7 @@ void Field::setTypeId(std::int32_t id)
 
 std::int32_t Field::getTypeKind() const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     return type ? type->getKind() : TYPE_CLASS_INT;
 }
 
@@ -145,25 +172,25 @@ std::int32_t Field::getTypeClass() const
 
 std::int32_t Field::getStorageType() const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     return type ? type->getStorageType() : 15;
 }
 
 bool Field::isSigned() const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     return type && type->isSigned();
 }
 
 Rc::Pointer<Field> Field::getSubField(std::int32_t id) const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     return type ? type->findFieldById(id) : nullptr;
 }
 
 Rc::Pointer<Field> Field::getSubFieldAt(std::size_t index) const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     return type ? type->getFieldAt(index) : nullptr;
 }
 
@@ -182,11 +209,13 @@ void Field::markModified() noexcept
 {
     m_modified = true;
     LayoutGeneration::advance();
+    ShapeGeneration::advance();
 }
 
 void Field::setFlagBits(std::int64_t clear, std::int64_t set) noexcept
 {
     LayoutGeneration::advance();
+    ShapeGeneration::advance();
     m_record.flags = (m_record.flags & ~clear) | set;
 }
 
@@ -244,7 +273,7 @@ bool Field::isPointer() const
 {
     if (m_record.ptr != 0)
         return true;
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     return type && type->getRecord().ptr != 0;
 }
 
@@ -433,7 +462,7 @@ void Field::invalidate()
         return;
     if (m_parentType != nullptr)
         m_parentType->invalidate();
-    if (const Rc::Pointer<Type> type = valueType())
+    if (const Rc::Pointer<Type>& type = valueType())
         type->invalidate();
 }
 

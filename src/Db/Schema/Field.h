@@ -52,13 +52,18 @@ public:
     static Rc::Pointer<Field> create(const NameText& name, const Rc::Pointer<Type>& type);
 
     // Binds the field to a database; no count is taken.
-    void setDatabase(Database* database) noexcept { m_database = database; }
+    void setDatabase(Database* database) noexcept;
     Database* getDatabase() const noexcept { return m_database; }
 
     // The stored row. editRecord is the way to write a member directly; it
     // marks the field modified.
     const FieldRecord& getRecord() const noexcept { return m_record; }
     FieldRecord& editRecord() noexcept;
+    // The writes of the owner's layout (offset) and commit (position): they
+    // mark the field modified as editRecord does, and are no edit of the
+    // schema's shape (ShapeGeneration), as the same schema gives them again.
+    void placeAt(std::int32_t offset) noexcept;
+    void setPosition(std::uint32_t position) noexcept;
 
     bool isModified() const noexcept { return m_modified; }
     std::int32_t getId() const noexcept { return m_record.id; }
@@ -69,7 +74,8 @@ public:
     // Every setter marks the field modified unless it says otherwise.
     //
     // Binds the field to its owner (null unbinds); a type's id becomes
-    // parentId. No count is taken.
+    // parentId. No count is taken. The owner is no part of a layout: binding
+    // it again to the owner it has, of the same id, only marks it modified.
     void setParentType(Type* type);
     // The bound owner, else the type of parentId from the type table (not
     // kept); null without either, without a database or its type table.
@@ -81,6 +87,9 @@ public:
     // The value type: the held one, else loaded (loadType) when typeId is
     // set.
     Rc::Pointer<Type> getType() const;
+    // The held value type, else null: nothing is loaded and no count is
+    // taken, for walks that ask it of every member of many types.
+    Type* heldType() const noexcept { return m_type.get(); }
     // Holds and gives the type of typeId from the database's type table;
     // null when it is not stored or the table is gone.
     // Lang::NullPointerException without a database.
@@ -349,8 +358,9 @@ private:
     std::int32_t getPointerWidth() const;
     bool isUnionTyped() const;
     // The value type for the layout questions: as getType, but a field
-    // without a database has none to load.
-    Rc::Pointer<Type> valueType() const;
+    // without a database has none to load. The held pointer itself: the
+    // layout asks it several times for every member it places.
+    const Rc::Pointer<Type>& valueType() const;
     // held, else when named the field of that id, then held: a member of
     // owner when given, else from the field table.
     Rc::Pointer<Field> fieldSource(Rc::Pointer<Field>& held, bool named, std::int32_t id, Type* owner) const;

@@ -49,7 +49,7 @@ std::int32_t Field::getLengthUnit() const
         return 8;
     if ((m_record.flags & FIELD_LENGTH_UNIT_CHARS) == 0)
         return 1;
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     switch (type ? type->getCharType() : -1) {
     case 9:
         return 8;
@@ -74,7 +74,7 @@ std::int32_t Field::getFixedLength(std::int32_t* elementCount) const
         n = 1;
     if (isSynthetic())
         return 0;
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     if (!type)
         return 0;
     const std::int32_t typeLength = type->getLengthInBits();
@@ -114,7 +114,7 @@ std::int32_t Field::getElementLength() const
     if (isPointer())
         return getPointerWidth();
     if (!hasFixedLength()) {
-        if (const Rc::Pointer<Type> type = valueType())
+        if (const Rc::Pointer<Type>& type = valueType())
             return isLengthFromType() ? type->getLengthInBits() : -1;
     }
     return narrow(std::int64_t{getLengthUnit()} * m_record.length);
@@ -122,7 +122,7 @@ std::int32_t Field::getElementLength() const
 
 std::uint16_t Field::getAlignment() const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     if (!type)
         return 1;
     if (m_record.ptr == 0)
@@ -141,12 +141,9 @@ bool Field::isBitField() const
     default:
         return false;
     }
-    const Rc::Pointer<Type> storage = getBuiltinType(getStorageType(), m_database);
-    if (!storage)
-        return false;
-    // Texts and blobs have no storage width (-1) that a length could fall
-    // short of.
-    const std::int32_t width = storage->getRecord().length;
+    // getStorageType gives 0 to 15, each a built-in type. Texts and blobs
+    // have no storage width (-1) that a length could fall short of.
+    const std::int32_t width = builtinRecordLength(getStorageType());
     if (width == -1)
         return false;
     return static_cast<std::uint32_t>(getFixedLength()) < static_cast<std::uint32_t>(width);
@@ -166,7 +163,7 @@ bool Field::isCountBoolean() const
 
 std::int32_t Field::getComparisonType() const
 {
-    const Rc::Pointer<Type> type = valueType();
+    const Rc::Pointer<Type>& type = valueType();
     switch (type->getStorageType()) {
     case 0:
     case 1:

@@ -42,10 +42,10 @@ Rc::Pointer<Type> Field::getType() const
     return m_type;
 }
 
-Rc::Pointer<Type> Field::valueType() const
+const Rc::Pointer<Type>& Field::valueType() const
 {
     if (!m_type && m_record.typeId != noId && m_database != nullptr)
-        return loadType();
+        loadType();
     return m_type;
 }
 

@@ -160,7 +160,7 @@ bool Formula::commit()
         record.nInstructions = static_cast<std::uint32_t>(used);
         for (std::size_t slot = 0; slot < FormulaRecord::capacity; ++slot)
             record.instructions[slot] = slot < used ? m_instructions[word + slot] : Vm::Word{};
-        if (!table->storeRecord(record).second)
+        if (!table->storeRow(record))
             return false;
         // The copy follows what is stored: a later erase passes these bytes.
         m_records.erase(record);

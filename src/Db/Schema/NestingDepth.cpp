@@ -12,13 +12,14 @@ NestingDepth::NestingDepth(const NameText& typeName, const char* function) : m_e
     if (s_threadLevels >= maxLevels)
         LANG_THROW(function, Lang::Exception("Type \"" + std::string(typeName.data(), typeName.length()) +
                                              "\" nests deeper than " + std::to_string(maxLevels) + " levels"));
-    ++s_threadLevels;
+    if (++s_threadLevels > s_threadDeepest)
+        s_threadDeepest = s_threadLevels;
 }
 
 NestingDepth::NestingDepth() noexcept : m_entered(s_threadLevels < maxLevels)
 {
-    if (m_entered)
-        ++s_threadLevels;
+    if (m_entered && ++s_threadLevels > s_threadDeepest)
+        s_threadDeepest = s_threadLevels;
 }
 
 NestingDepth::~NestingDepth()

@@ -11,7 +11,7 @@ namespace Db {
 template <class Table, class Row>
 bool writeRow(Table& table, const Row& row, bool isNew)
 {
-    return isNew ? table.insertRecord(row).second : table.storeRecord(row).second;
+    return isNew ? table.insertRow(row) : table.storeRow(row);
 }
 
 // writeRow after giving a new row its id: assignId() returns false when it

@@ -6,6 +6,7 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FlagHalves.h"
 #include "Db/Schema/LayoutGeneration.h"
+#include "Db/Schema/ShapeGeneration.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Storage/Ids.h"
@@ -245,6 +246,7 @@ void Type::markModified() noexcept
 {
     m_modified = true;
     LayoutGeneration::advance();
+    ShapeGeneration::advance();
 }
 
 bool Type::isAggregate() const noexcept
@@ -351,6 +353,7 @@ Rc::Pointer<Field> Type::getFieldAt(std::size_t index)
 void Type::clearFieldList()
 {
     LayoutGeneration::advance();
+    ShapeGeneration::advance();
     const auto guard = m_mutex.scopedLock();
     // Taken out first: a member's release may run code that asks this type.
     FieldList::Entries dropped;

@@ -21,6 +21,7 @@
 #include "Db/Schema/Description.h"
 #include "Db/Schema/EnumValueList.h"
 #include "Db/Schema/FieldList.h"
+#include "Db/Schema/ShapeGeneration.h"
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/TypeRecord.h"
 #include "Lang/TypeName.h"
@@ -33,7 +34,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Db {
@@ -132,8 +132,13 @@ public:
     // Lays out a structure or union: member offsets and, unless a length
     // source is set, length (marking modified when it changes). Nothing for
     // other classes. Throws Lang::NullPointerException at a gap in the list.
+    // A layout is worked out once per schema change (ShapeGeneration): asked
+    // again with none in between, the members it places are marked modified
+    // and keep their offsets, and the length stays.
     void calculateLength();
-    // The type contains itself other than through a pointer.
+    // The type contains itself other than through a pointer. Worked out once
+    // per schema change; a walk that found none answers for every type it
+    // walked.
     bool isRecursive();
 
     // Lazy loading (TypeLoading.cpp), under the type's mutex.
@@ -260,9 +265,16 @@ private:
     bool wouldContainItself(const Field& field);
 
     // Does the type enter a path of enclosing types, or is it on it?
-    // cleared holds the types walked before without meeting the path; they
-    // are not walked again, so a type shared by many members costs one walk.
-    bool isContainedIn(std::vector<const Type*>& path, std::unordered_set<const Type*>& cleared);
+    // cleared receives the types walked without meeting the path, each
+    // marked with walk (a number of this walk alone) and keeping the levels
+    // its walk entered; they are not walked again, so a type shared by many
+    // members costs one walk.
+    bool isContainedIn(std::vector<const Type*>& path, std::vector<Type*>& cleared, std::uint64_t walk);
+    // calculateLength's work: places the members and gives the length.
+    std::int32_t layOutMembers();
+    // A layout asked again with no change: the members it placed are marked
+    // modified, as placing them marks them.
+    void markPlacedMembers();
     // length := bits unless a length source is set; modified on a change.
     void setComputedLength(std::int32_t bits);
     // The pointer width of the database; Lang::NullPointerException without.
@@ -286,6 +298,15 @@ private:
     System::Mutex m_mutex;                         // held while a list is started or emptied
     bool m_aligning = false;                       // getAlignment is walking the members
     bool m_layoutPending = false;                  // members appended since the last layout
+    // The kept answers: each with the ShapeGeneration count it holds under
+    // and the nesting levels its walk entered.
+    std::uint64_t m_containmentAt = ShapeGeneration::never; // when isRecursive was worked out
+    std::uint32_t m_containmentLevels = 0;                   // levels its walk entered
+    bool m_recursive = false;                                // its answer
+    std::uint64_t m_laidOutAt = ShapeGeneration::never;     // when calculateLength last laid out
+    std::uint32_t m_layoutLevels = 0;                        // levels that layout entered
+    bool m_layoutPlaced = false;                             // that layout placed struct members
+    std::uint64_t m_clearedInWalk = 0;                       // the containment walk that last cleared it
 };
 
 LANG_TYPE_NAME(Type, "class Db::Type")

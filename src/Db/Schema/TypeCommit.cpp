@@ -5,6 +5,7 @@
 #include "Db/Schema/EnumValue.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
+#include "Db/Schema/ShapeGeneration.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
@@ -28,8 +29,11 @@ bool Type::commit()
     commitDescription(m_printArg, m_record.printArgId);
 
     const Rc::Pointer<TypeTable> types = m_database->getTypeTable();
-    if (m_record.id == noId)
+    if (m_record.id == noId) {
         m_record.id = types->nextId(m_record.categoryId);
+        // Containment compares ids.
+        ShapeGeneration::advance();
+    }
     // Before the members: a member that reaches this id through the table
     // finds this object, not a second one of the stored row.
     types->cacheType(Rc::Pointer<Type>(this));
@@ -45,7 +49,7 @@ bool Type::commit()
         for (const Rc::Pointer<Field>& field : members) {
             field->setDatabase(m_database);
             field->setParentType(this);
-            field->editRecord().position = position++;
+            field->setPosition(position++);
             if (!field->commit())
                 return false;
         }
@@ -77,7 +81,7 @@ bool Type::commit()
     }
 
     mark.keepCleared();
-    return types->storeRecord(m_record).second;
+    return types->storeRow(m_record);
 }
 
 } // namespace Db

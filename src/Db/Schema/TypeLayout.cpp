@@ -5,13 +5,14 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/NestingDepth.h"
+#include "Db/Schema/ShapeGeneration.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace Db {
@@ -40,8 +41,15 @@ std::uint32_t roundUp(std::uint32_t value, std::uint32_t alignment)
 // The whole length of built-in storage type id; 0 when there is none.
 std::int32_t storageLength(std::int32_t id, Database* database)
 {
-    const Rc::Pointer<Type> storage = getBuiltinType(id, database);
-    return storage ? storage->getLengthInBits() : 0;
+    return builtinLengthInBits(id, database);
+}
+
+// A number of its own for each containment walk, for the marks of the
+// types it cleared.
+std::uint64_t nextWalk() noexcept
+{
+    static std::atomic<std::uint64_t> walks{0};
+    return walks.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // A run of bit fields sharing storage units: the storage type that opened it
@@ -77,10 +85,8 @@ std::uint16_t Type::getAlignment()
         return getCharType() == 9 ? 8 : getCharType() == 10 ? 16 : 32;
     if (m_record.ptr != 0)
         return static_cast<std::uint16_t>(getPointerWidth());
-    if (isEnumeration()) {
-        const Rc::Pointer<Type> storage = getBuiltinType(getStorageType(), m_database);
-        return static_cast<std::uint16_t>(storage->getRecord().length);
-    }
+    if (isEnumeration())
+        return static_cast<std::uint16_t>(builtinRecordLength(getStorageType()));
     if (isAggregate()) {
         if (m_record.packing == 1)
             return 1;
@@ -140,20 +146,55 @@ void Type::calculateLength()
     if (!isAggregate())
         return;
     const NestingDepth level(m_record.name, "Db::Type::calculateLength");
+    if (!m_layoutPending && m_laidOutAt == ShapeGeneration::current() && NestingDepth::fits(m_layoutLevels)) {
+        NestingDepth::noteReach(m_layoutLevels);
+        markPlacedMembers();
+        return;
+    }
     m_layoutPending = false;
     // The members' offsets are written below through their records.
     LayoutGeneration::advance();
+    const std::uint64_t start = ShapeGeneration::current();
+    std::int32_t length;
+    std::uint32_t levels;
+    {
+        const NestingDepth::Reach reach;
+        length = layOutMembers();
+        levels = reach.levels();
+    }
+    // A layout that loaded a list or laid out a member type again on the
+    // way is done once more when next asked; its own length is no change.
+    const bool kept = ShapeGeneration::current() == start;
+    setComputedLength(length);
+    if (kept) {
+        m_laidOutAt = ShapeGeneration::current();
+        m_layoutLevels = levels;
+    }
+}
+
+void Type::markPlacedMembers()
+{
+    if (!m_layoutPlaced)
+        return;
+    const Mem::SharedPointer<FieldList> list = getFieldList();
+    for (const Rc::Pointer<Field>& field : list->entries()) {
+        if (!field || field->isSynthetic() || field->isOffsetFixed() || field->isOffsetField() ||
+            field->isOffsetFormula())
+            continue;
+        field->placeAt(field->getRecord().offset);
+    }
+}
+
+std::int32_t Type::layOutMembers()
+{
+    m_layoutPlaced = false;
     const Mem::SharedPointer<FieldList> list = getFieldList();
     // A copy: laying out a member may reach this type's list again.
     const FieldList::Entries members = list->entries();
-    if (members.empty()) {
-        setComputedLength(0);
-        return;
-    }
-    if (isRecursive()) {
-        setComputedLength(-1);
-        return;
-    }
+    if (members.empty())
+        return 0;
+    if (isRecursive())
+        return -1;
 
     if (m_record.typeClass == TYPE_CLASS_UNION) {
         std::uint32_t length = static_cast<std::uint32_t>(members.front()->getFixedLength());
@@ -164,9 +205,9 @@ void Type::calculateLength()
             else if (member != length)
                 length = unknown;
         }
-        setComputedLength(static_cast<std::int32_t>(length));
-        return;
+        return static_cast<std::int32_t>(length);
     }
+    m_layoutPlaced = true;
 
     const std::uint32_t packing = m_record.packing;
     std::uint32_t cursor = 0; // the bit after the members placed so far
@@ -189,7 +230,7 @@ void Type::calculateLength()
             continue;
         }
         if (cursor == unknown) {
-            field->editRecord().offset = -1;
+            field->placeAt(-1);
             continue;
         }
 
@@ -236,20 +277,46 @@ void Type::calculateLength()
                 runs.push_back({storageType, width - length});
             offset = roundUp(offset, std::min<std::uint32_t>(field->getAlignment(), packing));
         }
-        field->editRecord().offset = static_cast<std::int32_t>(offset);
+        field->placeAt(static_cast<std::int32_t>(offset));
         cursor = length == unknown ? unknown : offset + length;
     }
 
     if (cursor != unknown)
         cursor = roundUp(cursor, std::min<std::uint32_t>(getAlignment(), packing));
-    setComputedLength(static_cast<std::int32_t>(cursor));
+    return static_cast<std::int32_t>(cursor);
 }
 
 bool Type::isRecursive()
 {
+    if (m_containmentAt == ShapeGeneration::current() && NestingDepth::fits(m_containmentLevels)) {
+        NestingDepth::noteReach(m_containmentLevels);
+        return m_recursive;
+    }
+    const std::uint64_t start = ShapeGeneration::current();
     std::vector<const Type*> path;
-    std::unordered_set<const Type*> cleared;
-    return isContainedIn(path, cleared);
+    std::vector<Type*> cleared;
+    bool recursive;
+    std::uint32_t levels;
+    {
+        const NestingDepth::Reach reach;
+        recursive = isContainedIn(path, cleared, nextWalk());
+        levels = reach.levels();
+    }
+    // A walk that loaded a list on the way is done again when next asked.
+    if (ShapeGeneration::current() != start)
+        return recursive;
+    // No type walked reaches a type on a path through it, so none contains
+    // itself: each walked alone would answer the same.
+    if (!recursive) {
+        for (Type* walked : cleared) {
+            walked->m_containmentAt = start;
+            walked->m_recursive = false;
+        }
+    }
+    m_containmentAt = start;
+    m_recursive = recursive;
+    m_containmentLevels = levels;
+    return recursive;
 }
 
 bool Type::wouldContainItself(const Field& field)
@@ -260,11 +327,11 @@ bool Type::wouldContainItself(const Field& field)
     if (!type)
         return false;
     std::vector<const Type*> path{this};
-    std::unordered_set<const Type*> cleared;
-    return type->isContainedIn(path, cleared);
+    std::vector<Type*> cleared;
+    return type->isContainedIn(path, cleared, nextWalk());
 }
 
-bool Type::isContainedIn(std::vector<const Type*>& path, std::unordered_set<const Type*>& cleared)
+bool Type::isContainedIn(std::vector<const Type*>& path, std::vector<Type*>& cleared, std::uint64_t walk)
 {
     for (const Type* enclosing : path) {
         // New types have no id yet: they are the same only as objects.
@@ -275,22 +342,47 @@ bool Type::isContainedIn(std::vector<const Type*>& path, std::unordered_set<cons
     // now that it reaches would have been walked in it and met there. Without
     // this a struct nesting the next one twice, level after level, would be
     // walked once for every path through it.
-    if (!isAggregate() || cleared.count(this) != 0)
+    if (!isAggregate())
         return false;
+    if (m_clearedInWalk == walk) {
+        // Its walk stands for walking it here, levels and all.
+        NestingDepth::noteReach(m_containmentLevels);
+        return false;
+    }
+    const NestingDepth::Reach reach;
     const NestingDepth level(m_record.name, "Db::Type::isRecursive");
     path.push_back(this);
-    const FieldList::Entries members = getFieldList()->entries();
-    for (const Rc::Pointer<Field>& field : members) {
-        if (field->isPointer())
+    // The list and the member types as held, counted only where they are
+    // loaded here: a walk changes no list and drops no type, and each is
+    // held (by this type, by its member) while it is walked.
+    Mem::SharedPointer<FieldList> loadedList;
+    const FieldList* list = m_fieldList.get();
+    if (list == nullptr) {
+        loadedList = getFieldList();
+        list = loadedList.operator->();
+    }
+    for (std::size_t at = 0; at < list->entries().size(); ++at) {
+        // A gap throws as the member access of the list entry does.
+        const Field& field = *list->entries()[at].operator->();
+        Type* type = field.heldType();
+        Rc::Pointer<Type> loadedType;
+        if (type == nullptr) {
+            if (field.isPointer())
+                continue;
+            loadedType = field.getType();
+            type = loadedType.get();
+        } else if (field.isPointerField() || type->getRecord().ptr != 0) {
             continue;
-        const Rc::Pointer<Type> type = field->getType();
-        if (type && type->isContainedIn(path, cleared)) {
+        }
+        if (type != nullptr && type->isContainedIn(path, cleared, walk)) {
             path.pop_back();
             return true;
         }
     }
     path.pop_back();
-    cleared.insert(this);
+    m_clearedInWalk = walk;
+    cleared.push_back(this);
+    m_containmentLevels = reach.levels();
     return false;
 }
 

@@ -202,14 +202,25 @@ public:
     {
         if (!hasId(record))
             return StoreResult(end(primaryKey), false);
-        const Rc::Pointer<Index> primary = getIndex(primaryKey);
-        if (!primary)
-            return insertRecord(record);
-        const Index::Iterator found = primary->find(keyBytes(keyOf(record)).bytes);
-        if (found == primary->end())
+        Index::Iterator found;
+        if (!findStored(record, found))
             return insertRecord(record);
         const bool updated = updateRecordAt(found, &record, recordBits);
         return StoreResult(makeIterator(found), updated);
+    }
+
+    // insertRecord and storeRecord for a writer that needs only whether the
+    // table took the row (a schema object's commit): they write the same,
+    // and make no iterator, so a row written costs no row object.
+    bool insertRow(const Record& record) { return hasId(record) && writeRecord(&record, recordBits).second; }
+    bool storeRow(const Record& record)
+    {
+        if (!hasId(record))
+            return false;
+        Index::Iterator found;
+        if (!findStored(record, found))
+            return insertRow(record);
+        return updateRecordAt(found, &record, recordBits);
     }
 
     // The object of the row whose id is key; null when there is none.
@@ -264,6 +275,17 @@ protected:
         Key id;
         std::memcpy(&id, reinterpret_cast<const unsigned char*>(&record) + Derived::idWord * sizeof id, sizeof id);
         return id != noKey;
+    }
+
+    // Places found at the primary index's entry of record's id: false when
+    // the table has no primary index or no row of that id.
+    bool findStored(const Record& record, Index::Iterator& found)
+    {
+        const Rc::Pointer<Index> primary = getIndex(primaryKey);
+        if (!primary)
+            return false;
+        found = primary->find(keyBytes(keyOf(record)).bytes);
+        return !(found == primary->end());
     }
 
     // The key of the primary-index entry at position, as a signed id.

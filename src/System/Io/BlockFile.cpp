@@ -80,8 +80,8 @@ BlockFile::Run BlockFile::allocate(std::uint32_t count)
     if (std::uint64_t{m_nextBlockId} + count > maxBlockCount)
         return {noBlock, noBlock};
     const std::uint32_t first = m_nextBlockId;
-    m_nextBlockId += count;
-    return {first, m_nextBlockId};
+    m_nextBlockId.store(first + count, std::memory_order_release);
+    return {first, first + count};
 }
 
 void BlockFile::free(std::uint32_t firstId, std::uint32_t count)
@@ -120,7 +120,8 @@ bool BlockFile::writeBlock(CacheBlock& page)
     }
     page.write(m_pFile);
     const std::uint64_t end = std::uint64_t{static_cast<std::uint32_t>(page.getId())} + page.getBlocksPerPage();
-    m_fileBlockCount = static_cast<std::uint32_t>(std::max<std::uint64_t>(m_fileBlockCount, end));
+    m_fileBlockCount.store(static_cast<std::uint32_t>(std::max<std::uint64_t>(m_fileBlockCount.load(), end)),
+                           std::memory_order_release);
     return true;
 }
 
@@ -151,22 +152,10 @@ bool BlockFile::isOpen() const
     return m_pFile && m_pFile->isOpen();
 }
 
-std::uint32_t BlockFile::getFileBlockCount() const
-{
-    const auto guard = m_mutex.scopedLock();
-    return m_fileBlockCount;
-}
-
 std::uint64_t BlockFile::getFileSize() const
 {
     const auto guard = m_mutex.scopedLock();
     return m_pFile && m_pFile->isOpen() ? m_pFile->size() : 0;
-}
-
-std::uint32_t BlockFile::getNextBlockId() const
-{
-    const auto guard = m_mutex.scopedLock();
-    return m_nextBlockId;
 }
 
 } // namespace System::Io

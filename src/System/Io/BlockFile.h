@@ -14,6 +14,7 @@
 #include "System/Mutex.h"
 #include "System/Path.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -93,12 +94,14 @@ public:
 
     std::uint32_t getBlockSize() const noexcept { return m_blockSize; }
     // Blocks known to be in the file: pages at or past it are never read.
-    std::uint32_t getFileBlockCount() const;
+    // The two counters are read without the lock: a cache asks both at
+    // every page it hands out, and each changes only under the lock.
+    std::uint32_t getFileBlockCount() const noexcept { return m_fileBlockCount.load(std::memory_order_acquire); }
     // Bytes of the file on disk, partial last block included; data not yet
     // flushed is not counted. 0 while closed. Throws what File::size throws.
     std::uint64_t getFileSize() const;
     // The first id the next allocation hands out.
-    std::uint32_t getNextBlockId() const;
+    std::uint32_t getNextBlockId() const noexcept { return m_nextBlockId.load(std::memory_order_acquire); }
 
     // The leading blocks that the file's owner reads and writes itself (a
     // header): no page of a cache over the file may lie in them.
@@ -116,13 +119,13 @@ private:
     Path m_path;                         // as given; empty for a temporary file
     const Platform::DirectoryHandle* m_pFolder = nullptr; // where the file name is opened; null: by path
     std::uint32_t m_blockSize = 512;     // bytes per block
-    std::uint32_t m_nextBlockId = 0;     // first id the next allocation hands out
-    std::uint32_t m_fileBlockCount = 0;  // blocks present in the file
+    std::atomic<std::uint32_t> m_nextBlockId{0};    // first id the next allocation hands out
+    std::atomic<std::uint32_t> m_fileBlockCount{0}; // blocks present in the file
     std::uint32_t m_reservedBlocks = 0;  // leading blocks no cache page may cover
     std::int32_t m_disposition;          // passed to File::open
     std::int32_t m_access;               // passed to File::open; 1 is read-only
     std::int32_t m_share;                // passed to File::open
-    mutable System::Mutex m_mutex;       // guards the counters and the file object
+    mutable System::Mutex m_mutex;       // guards the changes of the counters and the file object
 };
 
 LANG_TYPE_NAME(BlockFile, "class System::Io::BlockFile")

@@ -28,26 +28,6 @@ CacheBlock::CacheBlock(std::uint32_t blockSize, std::uint32_t blocksPerPage)
 
 CacheBlock::~CacheBlock() = default;
 
-std::int32_t CacheBlock::lock()
-{
-    const auto guard = m_mutex.scopedLock();
-    return ++m_lockCount;
-}
-
-std::int32_t CacheBlock::unlock()
-{
-    std::int32_t count;
-    bool destroy;
-    {
-        const auto guard = m_mutex.scopedLock();
-        count = --m_lockCount;
-        destroy = count == 0 && m_orphaned;
-    }
-    if (destroy)
-        delete this;
-    return count;
-}
-
 void CacheBlock::setId(std::int32_t id)
 {
     if (id == m_id)
@@ -74,26 +54,15 @@ void CacheBlock::allocate()
     m_pData.reset(bytes);
 }
 
-unsigned char* CacheBlock::ptr() noexcept
+void CacheBlock::destroyOrphan() noexcept
 {
-    if (m_id == -1)
-        return nullptr;
-    m_dirty = true;
-    return bytes();
+    delete this;
 }
 
-const unsigned char* CacheBlock::constPtr() const noexcept
+void CacheBlock::zero() const noexcept
 {
-    return m_id == -1 ? nullptr : bytes();
-}
-
-unsigned char* CacheBlock::bytes() const noexcept
-{
-    if (m_zeroPending) {
-        std::memset(m_pData.get(), 0, size());
-        m_zeroPending = false;
-    }
-    return m_pData.get();
+    std::memset(m_pData.get(), 0, size());
+    m_zeroPending = false;
 }
 
 void CacheBlock::discard()
@@ -105,10 +74,14 @@ void CacheBlock::discard()
 
 bool CacheBlock::orphanIfLocked()
 {
-    const auto guard = m_mutex.scopedLock();
-    if (m_lockCount <= 0)
-        return false;
-    m_orphaned = true;
+    std::int64_t pins = m_pins.load(std::memory_order_acquire);
+    do {
+        if (countOf(pins) <= 0)
+            return false;
+        if (isOrphanedWord(pins))
+            return true;
+    } while (!m_pins.compare_exchange_weak(pins, pins + orphanedMark, std::memory_order_acq_rel,
+                                           std::memory_order_acquire));
     return true;
 }
 

@@ -166,6 +166,54 @@ TEST(TypeLayout, AStructSharedByManyMembersIsWalkedOnce)
         type->clearFieldList();
 }
 
+// A layout and a containment answer are kept until the schema changes: every
+// kind of edit below, made after both were worked out, shows at the next
+// question.
+TEST(TypeLayout, KeptAnswersFollowEveryEdit)
+{
+    const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
+    Schema schema(database.get());
+    const Rc::Pointer<Db::Type> inner = schema.type(Db::TYPE_CLASS_STRUCT, "Inner");
+    inner->addField(schema.field("a", Builtin::Uint8));
+    const Rc::Pointer<Db::Type> outer = schema.type(Db::TYPE_CLASS_STRUCT, "Outer");
+    const Rc::Pointer<Db::Field> first = schema.field("first", inner);
+    const Rc::Pointer<Db::Field> second = schema.field("second", Builtin::Uint16);
+    outer->addField(first);
+    outer->addField(second);
+    EXPECT_FALSE(outer->isRecursive());
+    EXPECT_EQ(outer->getRecord().length, 24);
+    EXPECT_EQ(second->getRecord().offset, 8);
+
+    // A place written through the record is laid out again.
+    second->editRecord().offset = 99;
+    outer->calculateLength();
+    EXPECT_EQ(second->getRecord().offset, 8);
+
+    // A member type that grows through its record moves what follows it.
+    inner->editRecord().length = 16;
+    inner->editRecord().flags |= Db::TYPE_LENGTH_FIXED;
+    outer->calculateLength();
+    EXPECT_EQ(second->getRecord().offset, 16);
+    EXPECT_EQ(outer->getRecord().length, 32);
+
+    // A member given another type.
+    first->setType(schema.builtin(Builtin::Uint32));
+    outer->calculateLength();
+    EXPECT_EQ(second->getRecord().offset, 32);
+
+    // Containment: a member that makes the type hold itself, then a pointer.
+    const Rc::Pointer<Db::Field> loop = schema.field("loop", outer);
+    inner->addField(loop);
+    first->setType(inner);
+    EXPECT_TRUE(outer->isRecursive());
+    EXPECT_TRUE(inner->isRecursive());
+    loop->editRecord().ptr = 1;
+    EXPECT_FALSE(outer->isRecursive());
+    EXPECT_FALSE(inner->isRecursive());
+    inner->clearFieldList();
+    outer->clearFieldList();
+}
+
 TEST(TypeLayout, UnionLengths)
 {
     struct Case {

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,69 @@ TEST(CacheBlock, DiscardUnbindsAPinnedPage)
     EXPECT_EQ(page.ptr(), nullptr);
     EXPECT_FALSE(page.isDirty());
     page.unlock();
+}
+
+// Pins and unpins from several threads at once lose no count.
+TEST(CacheBlock, PinsFromManyThreadsBalance)
+{
+    CacheBlock page(512, 1);
+    page.lock();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                page.lock();
+                page.unlock();
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(page.lockCount(), 1);
+    EXPECT_EQ(page.unlock(), 0);
+}
+
+// A page orphaned while other threads unpin it is destroyed exactly once, by
+// the last unpin, whichever side gets there first; an unpinned page refuses
+// to be orphaned and stays its owner's (the sanitizer build sees a page
+// leaked or freed twice).
+TEST(CacheBlock, OrphaningRacesTheLastUnpinSafely)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto* page = new CacheBlock(512, 1);
+        constexpr int holders = 3;
+        for (int h = 0; h < holders; ++h)
+            page->lock();
+        std::atomic<bool> go{false};
+        std::vector<std::thread> workers;
+        for (int h = 0; h < holders; ++h)
+            workers.emplace_back([&] {
+                while (!go.load())
+                    std::this_thread::yield();
+                page->unlock();
+            });
+        go = true;
+        const bool orphaned = page->orphanIfLocked();
+        for (std::thread& worker : workers)
+            worker.join();
+        if (!orphaned)
+            delete page; // every pin was gone first: the page stayed its owner's
+    }
+}
+
+TEST(CacheBlock, OrphanedPageKeepsItsCountAndGoesWithTheLastUnpin)
+{
+    auto* page = new CacheBlock(512, 1);
+    EXPECT_FALSE(page->orphanIfLocked());
+    EXPECT_FALSE(page->isOrphaned());
+    page->lock();
+    page->lock();
+    EXPECT_TRUE(page->orphanIfLocked());
+    EXPECT_TRUE(page->orphanIfLocked());
+    EXPECT_TRUE(page->isOrphaned());
+    EXPECT_EQ(page->lockCount(), 2);
+    EXPECT_TRUE(page->isLocked());
+    EXPECT_EQ(page->unlock(), 1);
+    EXPECT_EQ(page->unlock(), 0); // destroys the page
 }
 
 TEST(CacheBlock, TypeName)
