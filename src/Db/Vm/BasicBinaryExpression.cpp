@@ -7,6 +7,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 
 #include <bit>
 #include <ios>
@@ -155,28 +156,25 @@ void BasicBinaryExpression::collectDependencies(DependencyMap& parent)
     m_dependencies.mergeInto(parent);
 }
 
-ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer BasicBinaryExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     ExpressionPointer result = planMoves(registers);
+    const SharedReads::Scope scope(shared, m_dependencies);
     if (!isShortCircuit()) {
-        m_dependencies.exportShared(shared);
         m_left = m_left->rewrite(registers, shared);
         if (m_right)
-            m_right = m_right->rewrite(registers, std::move(shared));
+            m_right = m_right->rewrite(registers, shared);
         return result;
     }
-    DependencyMap enclosing = shared;
-    m_dependencies.exportShared(enclosing);
-    rewriteLeft(registers, enclosing);
+    rewriteLeft(registers, shared);
     if (m_right) {
-        m_dependencies.exportShared(shared);
-        m_right = m_right->rewrite(registers, std::move(shared));
+        m_right = m_right->rewrite(registers, shared);
         registers.activateAll();
     }
     return result;
 }
 
-void BasicBinaryExpression::rewriteLeft(RegisterMap& registers, const DependencyMap& enclosing)
+void BasicBinaryExpression::rewriteLeft(RegisterMap& registers, SharedReads& shared)
 {
     // A rewrite from every register unplanned gives the same tree and moves
     // each time it runs on what it gave, and one from flags that are all
@@ -193,12 +191,10 @@ void BasicBinaryExpression::rewriteLeft(RegisterMap& registers, const Dependency
     }
     // The second rewrite runs on what the first gave, with every register
     // planned so far taken as not yet filled.
-    RegisterMap copy = registers;
-    m_left = m_left->rewrite(copy, enclosing);
-    copy.deactivateAll();
-    registers = copy;
+    m_left = m_left->rewrite(registers, shared);
+    registers.deactivateAll();
     const std::size_t allocated = registers.size();
-    m_left = m_left->rewrite(registers, enclosing);
+    m_left = m_left->rewrite(registers, shared);
     m_leftSettled = registers.size() == allocated && registers.isUniform();
     m_leftEndsActive = registers.allActive();
 }

@@ -39,7 +39,7 @@ public:
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
-    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer rewrite(RegisterMap& registers, SharedReads& shared) override;
     ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const Word& word() const { return m_word; }
@@ -64,7 +64,7 @@ private:
 
     // A short-circuit's left operand, rewritten as a first rewrite and then
     // again from every register unplanned.
-    void rewriteLeft(RegisterMap& registers, const DependencyMap& enclosing);
+    void rewriteLeft(RegisterMap& registers, SharedReads& shared);
 
     // Sets the word of an immediate form.
     void setImmediate(std::uint8_t opcode, std::uint8_t control, std::uint32_t value32, std::uint64_t value64);

@@ -5,6 +5,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 
 #include <bit>
 #include <ostream>
@@ -89,12 +90,12 @@ void BasicUnaryExpression::collectDependencies(DependencyMap& parent)
     m_dependencies.mergeInto(parent);
 }
 
-ExpressionPointer BasicUnaryExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer BasicUnaryExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     ExpressionPointer result = planMoves(registers);
     if (m_operand) {
-        m_dependencies.exportShared(shared);
-        m_operand = m_operand->rewrite(registers, std::move(shared));
+        const SharedReads::Scope scope(shared, m_dependencies);
+        m_operand = m_operand->rewrite(registers, shared);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Mem/CheckedPointer.h"
@@ -69,13 +70,12 @@ void CallExpression::collectDependencies(DependencyMap& parent)
     m_dependencies.mergeInto(parent);
 }
 
-ExpressionPointer CallExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer CallExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     ExpressionPointer result = planMoves(registers);
-    for (ExpressionPointer& argument : m_arguments) {
-        m_dependencies.exportShared(shared);
+    const SharedReads::Scope scope(shared, m_dependencies);
+    for (ExpressionPointer& argument : m_arguments)
         argument = argument->rewrite(registers, shared);
-    }
     return result;
 }
 

@@ -38,7 +38,7 @@ public:
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
-    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer rewrite(RegisterMap& registers, SharedReads& shared) override;
     ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const Word& word() const { return m_word; }

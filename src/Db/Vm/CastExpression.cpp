@@ -6,6 +6,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/OperandTypeName.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Lang/Truncation.h"
@@ -115,7 +116,7 @@ std::ostream& CastExpression::print(std::ostream& stream) const
     return m_operand->print(stream);
 }
 
-ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const DependencyMap& shared,
+ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const SharedReads& shared,
                                                const ReadKey& read)
 {
     const std::int32_t reg = registers.allocate(read);
@@ -158,12 +159,12 @@ void CastExpression::collectDependencies(DependencyMap& parent)
     m_dependencies.mergeInto(parent);
 }
 
-ExpressionPointer CastExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer CastExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     ExpressionPointer result = planMoves(registers);
     if (isCast()) {
-        m_dependencies.exportShared(shared);
-        m_operand = m_operand->rewrite(registers, std::move(shared));
+        const SharedReads::Scope scope(shared, m_dependencies);
+        m_operand = m_operand->rewrite(registers, shared);
     }
     return result;
 }

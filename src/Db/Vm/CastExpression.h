@@ -57,12 +57,12 @@ public:
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
-    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer rewrite(RegisterMap& registers, SharedReads& shared) override;
     ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     // A load of the register that holds read, of the type of the node
     // shared holds for it; the register is allocated when new.
-    static ExpressionPointer registerLoad(RegisterMap& registers, const DependencyMap& shared, const ReadKey& read);
+    static ExpressionPointer registerLoad(RegisterMap& registers, const SharedReads& shared, const ReadKey& read);
 
     const Word& word() const { return m_word; }
     std::uint64_t immediate() const { return m_immediate; }

@@ -6,6 +6,7 @@
 #include "Db/Vm/GetFieldExpression.h"
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
+#include "Db/Vm/SharedReads.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
@@ -87,7 +88,8 @@ void Compiler::analyze(const ExpressionPointer& expression, DependencyMap& depen
 ExpressionPointer Compiler::rewrite(const ExpressionPointer& expression, RegisterMap& registers,
                                     const DependencyMap& dependencies) const
 {
-    return expression->rewrite(registers, dependencies);
+    SharedReads shared(dependencies);
+    return expression->rewrite(registers, shared);
 }
 
 Word Compiler::jumpWord(std::uint8_t control, std::size_t offset, std::uint8_t flags)

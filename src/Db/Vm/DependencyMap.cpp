@@ -8,11 +8,6 @@ namespace Db::Vm {
 
 namespace {
 
-bool shared(const DependencyInfo& info)
-{
-    return static_cast<std::uint32_t>(info.total) > 1 && info.unconditional != 0;
-}
-
 // Counts of formulas never come near the limits; they wrap rather than
 // overflow all the same.
 std::int32_t plus(std::int32_t a, std::int32_t b)
@@ -69,18 +64,15 @@ void DependencyMap::mergeBranch(const DependencyMap& branch, std::int32_t mode)
     }
 }
 
-void DependencyMap::exportShared(DependencyMap& target) const
+bool DependencyMap::isShared(const DependencyInfo& info)
 {
-    for (const auto& [text, info] : *this) {
-        if (shared(info))
-            target[text] = info;
-    }
+    return static_cast<std::uint32_t>(info.total) > 1 && info.unconditional != 0;
 }
 
 bool DependencyMap::isShared(const ReadKey& read) const
 {
     const auto at = find(read);
-    return at != end() && shared(at->second);
+    return at != end() && isShared(at->second);
 }
 
 Rc::Pointer<Expression> DependencyMap::heldExpression(const ReadKey& read) const

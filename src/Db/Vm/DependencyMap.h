@@ -39,10 +39,10 @@ public:
     // other mode it is unconditional in no branch before, so it becomes 0.
     void mergeBranch(const DependencyMap& branch, std::int32_t mode);
 
-    // Stores every shared entry into target, over an entry of the same read.
-    void exportShared(DependencyMap& target) const;
-
     bool isShared(const ReadKey& read) const;
+
+    // Whether a read so counted is shared.
+    static bool isShared(const DependencyInfo& info);
 
     // The node held for read, or null.
     Rc::Pointer<Expression> heldExpression(const ReadKey& read) const;

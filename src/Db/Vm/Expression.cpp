@@ -10,7 +10,7 @@
 
 namespace Db::Vm {
 
-bool Expression::exportDependencies(RegisterMap& registers, DependencyMap)
+bool Expression::exportDependencies(RegisterMap& registers)
 {
     bool added = false;
     for (const auto& [read, info] : m_dependencies) {
@@ -60,7 +60,7 @@ ExpressionPointer Expression::repairMoves(MoveRepair& repair)
 
 ExpressionPointer Expression::planMoves(RegisterMap& registers)
 {
-    if (exportDependencies(registers, m_dependencies))
+    if (exportDependencies(registers))
         return Rc::Heap<MoveExpression>::create(ExpressionPointer(this));
     return ExpressionPointer(this);
 }

@@ -18,6 +18,7 @@ namespace Db::Vm {
 
 class MoveRepair;
 class RegisterMap;
+class SharedReads;
 
 // A node of a formula expression tree. Nodes are counted objects made through
 // Rc::Heap<T>::create and held by Rc::Pointer; a node holds a reference on
@@ -79,13 +80,14 @@ public:
     virtual void collectDependencies(DependencyMap& parent) = 0;
 
     // Rewrites the subtree for the reads shared in the enclosing scopes
-    // (shared); returns the node that takes this node's place.
-    virtual Rc::Pointer<Expression> rewrite(RegisterMap& registers, DependencyMap shared) = 0;
+    // (shared, with this node's own reads over them for its operands);
+    // returns the node that takes this node's place.
+    virtual Rc::Pointer<Expression> rewrite(RegisterMap& registers, SharedReads& shared) = 0;
 
     // Plans a move for every read that is shared in this node's subtree and
     // not planned by an enclosing node: gives it a register and adds it to the
-    // node's moves. True when a move was added. The map is not used.
-    virtual bool exportDependencies(RegisterMap& registers, DependencyMap shared);
+    // node's moves. True when a move was added.
+    virtual bool exportDependencies(RegisterMap& registers);
 
     // Walks the rewritten subtree in the order its code runs and moves in
     // what it loads unfilled (MoveRepair); returns the node that takes this

@@ -6,6 +6,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 #include "Rc/Heap.h"
 
 #include <ostream>
@@ -49,7 +50,7 @@ std::ostream& GetAttributeExpression::print(std::ostream& stream) const
 
 void GetAttributeExpression::collectDependencies(DependencyMap& parent) { parent.countUse(readKey(), this); }
 
-ExpressionPointer GetAttributeExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer GetAttributeExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     const ReadKey key = readKey();
     if (shared.isShared(key))

@@ -8,6 +8,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 #include "Db/Vm/WordFlags.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
@@ -135,14 +136,14 @@ void GetFieldExpression::collectDependencies(DependencyMap& parent)
     parent.countUse(readKey(), this);
 }
 
-ExpressionPointer GetFieldExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer GetFieldExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     const ReadKey key = readKey();
     ExpressionPointer result = planMoves(registers);
-    if (m_index) {
-        m_dependencies.exportShared(shared);
+    // Without an index the read's own map is empty.
+    const SharedReads::Scope scope(shared, m_dependencies);
+    if (m_index)
         m_index = m_index->rewrite(registers, shared);
-    }
     if (shared.isShared(key))
         return CastExpression::registerLoad(registers, shared, key);
     return result;

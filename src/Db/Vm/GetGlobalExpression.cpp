@@ -34,7 +34,7 @@ std::ostream& GetGlobalExpression::print(std::ostream& stream) const
 
 void GetGlobalExpression::collectDependencies(DependencyMap&) {}
 
-ExpressionPointer GetGlobalExpression::rewrite(RegisterMap&, DependencyMap) { return ExpressionPointer(this); }
+ExpressionPointer GetGlobalExpression::rewrite(RegisterMap&, SharedReads&) { return ExpressionPointer(this); }
 
 void GetGlobalExpression::compile(std::vector<Word>& words, RegisterMap&) { words.push_back(m_word); }
 

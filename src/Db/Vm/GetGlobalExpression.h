@@ -30,7 +30,7 @@ public:
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
-    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer rewrite(RegisterMap& registers, SharedReads& shared) override;
 
     const Word& word() const { return m_word; }
     const Db::Database* database() const { return m_database; }

@@ -5,6 +5,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 
 #include "Db/Vm/Word.h"
 #include "Rc/Heap.h"
@@ -57,29 +58,26 @@ void IfThenElseExpression::collectDependencies(DependencyMap& parent)
     m_dependencies.mergeInto(parent);
 }
 
-ExpressionPointer IfThenElseExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer IfThenElseExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     ExpressionPointer result = planMoves(registers);
-    DependencyMap enclosing;
-    if (m_condition) {
-        enclosing = shared;
-        m_allDependencies.exportShared(enclosing);
+    // Without a condition the branches see no enclosing read.
+    SharedReads none;
+    SharedReads& enclosing = m_condition ? shared : none;
+    const DependencyMap noReads;
+    const SharedReads::Scope scope(enclosing, m_condition ? m_allDependencies : noReads);
+    if (m_condition)
         m_condition = m_condition->rewrite(registers, enclosing);
-    }
     // A branch may fill no register that the other branch or the code after
     // the choice relies on.
     if (m_else) {
-        DependencyMap branch = enclosing;
-        m_elseDependencies.exportShared(branch);
-        RegisterMap copy = registers;
-        m_else = m_else->rewrite(copy, std::move(branch));
-        copy.deactivateAll();
-        registers = copy;
+        const SharedReads::Scope branch(enclosing, m_elseDependencies);
+        m_else = m_else->rewrite(registers, enclosing);
+        registers.deactivateAll();
     }
     if (m_then) {
-        DependencyMap branch = enclosing;
-        m_thenDependencies.exportShared(branch);
-        m_then = m_then->rewrite(registers, std::move(branch));
+        const SharedReads::Scope branch(enclosing, m_thenDependencies);
+        m_then = m_then->rewrite(registers, enclosing);
         registers.activateAll();
     }
     return result;

@@ -4,6 +4,7 @@
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 #include "Rc/Heap.h"
 
 #include <algorithm>
@@ -23,9 +24,9 @@ bool MoveExpression::closesItsText() const { return m_body->closesItsText(); }
 
 void MoveExpression::collectDependencies(DependencyMap& parent) { m_body->collectDependencies(parent); }
 
-ExpressionPointer MoveExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer MoveExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
-    return m_body->rewrite(registers, std::move(shared));
+    return m_body->rewrite(registers, shared);
 }
 
 namespace {

@@ -26,7 +26,7 @@ public:
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
     // The body rewritten afresh; this node is dropped.
-    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer rewrite(RegisterMap& registers, SharedReads& shared) override;
     ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const ExpressionPointer& body() const { return m_body; }

@@ -5,6 +5,7 @@
 #include "Db/Vm/Opcode.h"
 #include "Db/Vm/Promotion.h"
 #include "Db/Vm/RegisterMap.h"
+#include "Db/Vm/SharedReads.h"
 #include "Db/Vm/Word.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
@@ -98,26 +99,24 @@ void SwitchExpression::collectDependencies(DependencyMap& parent)
     m_dependencies.mergeInto(parent);
 }
 
-ExpressionPointer SwitchExpression::rewrite(RegisterMap& registers, DependencyMap shared)
+ExpressionPointer SwitchExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
     ExpressionPointer result = planMoves(registers);
-    DependencyMap enclosing;
-    if (m_selector) {
-        enclosing = shared;
-        m_dependencies.exportShared(enclosing);
+    // Without a selector the cases see no enclosing read.
+    SharedReads none;
+    SharedReads& enclosing = m_selector ? shared : none;
+    const DependencyMap noReads;
+    const SharedReads::Scope scope(enclosing, m_selector ? m_dependencies : noReads);
+    if (m_selector)
         m_selector = m_selector->rewrite(registers, enclosing);
-    }
     // The default is compiled as it was built.
     // Read, not taken: a node reached from two places is rewritten at each.
     std::size_t next = 0;
     for (auto& entry : m_cases) {
-        DependencyMap branch = enclosing;
-        if (next < m_branchDependencies.size())
-            m_branchDependencies[next++].exportShared(branch);
-        RegisterMap copy = registers;
-        entry.second = entry.second->rewrite(copy, std::move(branch));
-        copy.deactivateAll();
-        registers = copy;
+        const SharedReads::Scope branch(enclosing,
+                                        next < m_branchDependencies.size() ? m_branchDependencies[next++] : noReads);
+        entry.second = entry.second->rewrite(registers, enclosing);
+        registers.deactivateAll();
     }
     registers.activateAll();
     return result;

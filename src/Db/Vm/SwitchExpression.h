@@ -48,7 +48,7 @@ public:
 
     void compile(std::vector<Word>& words, RegisterMap& registers) override;
     void collectDependencies(DependencyMap& parent) override;
-    ExpressionPointer rewrite(RegisterMap& registers, DependencyMap shared) override;
+    ExpressionPointer rewrite(RegisterMap& registers, SharedReads& shared) override;
     ExpressionPointer repairMoves(MoveRepair& repair) override;
 
     const ExpressionPointer& selector() const { return m_selector; }

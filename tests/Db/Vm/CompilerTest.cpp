@@ -449,10 +449,6 @@ TEST(DependencyMap, MergesCountsByTheirRules)
     map.mergeInto(target);
     EXPECT_EQ(target.at(key("a")).unconditional, 5);
     EXPECT_EQ(target.at(key("a")).total, 7);
-    DependencyMap exported;
-    negative.exportShared(exported);
-    map.exportShared(exported);
-    EXPECT_EQ(exported.size(), 2u); // "b" and "e"
 }
 
 TEST(RegisterMap, NumbersTextsInOrderOfFirstAllocation)
