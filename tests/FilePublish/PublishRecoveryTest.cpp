@@ -83,6 +83,26 @@ public:
                 static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
     }
 
+    // A run in a child that stages "new main" and "new companion" for out.bin
+    // (over a copy of the old pair where adding) and publishes them, killed
+    // at step, or before its publish where killBeforePublish.
+    Testing::ChildResult publishKilledAt(Step step, bool adding = false, bool killBeforePublish = false)
+    {
+        killAt = step;
+        return Testing::runInChild(m_scratch.path(), [&] {
+            FilePublish::setStepHook(killAtStep);
+            StagedPair staged(output());
+            if (adding)
+                staged.copyOutput();
+            write(System::hostFileName(staged.path()), "new main");
+            write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
+            if (killBeforePublish)
+                ::kill(::getpid(), SIGKILL);
+            staged.publish();
+            return 0;
+        });
+    }
+
     // The record of a publish of out.bin's pair, as a run writes it.
     void writeRecord(const std::vector<FilePublish::RecordedFile>& files) const
     {
@@ -134,19 +154,7 @@ TEST_F(PublishRecovery, TheNextRunFindsAWholePairAfterAKillAtAnyStep)
                 m_scratch.write("out.bin", "old main");
                 m_scratch.write("out.db", "old companion");
             }
-            killAt = row.step;
-            const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-                FilePublish::setStepHook(killAtStep);
-                StagedPair staged(output());
-                if (start == AddingToOldPair)
-                    staged.copyOutput();
-                write(System::hostFileName(staged.path()), "new main");
-                write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
-                if (!row.killed)
-                    ::kill(::getpid(), SIGKILL);
-                staged.publish();
-                return 0;
-            });
+            const Testing::ChildResult child = publishKilledAt(row.step, start == AddingToOldPair, !row.killed);
             ASSERT_EQ(child.signal, SIGKILL) << child.errors;
 
             { StagedPair next(output()); }
@@ -259,15 +267,7 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
 {
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
-    killAt = Step::FirstMoved;
-    const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-        FilePublish::setStepHook(killAtStep);
-        StagedPair staged(output());
-        write(System::hostFileName(staged.path()), "new main");
-        write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
-        staged.publish();
-        return 0;
-    });
+    const Testing::ChildResult child = publishKilledAt(Step::FirstMoved);
     ASSERT_EQ(child.signal, SIGKILL) << child.errors;
     ASSERT_EQ(m_scratch.read("out.db"), "new companion");
 
@@ -338,15 +338,7 @@ TEST_F(PublishRecovery, AHostErrorWhileRecoveringIsToldAsSuch)
 #endif
     m_scratch.write("out.bin", "old main");
     m_scratch.write("out.db", "old companion");
-    killAt = Step::FirstMoved;
-    const Testing::ChildResult killed = Testing::runInChild(m_scratch.path(), [&] {
-        FilePublish::setStepHook(killAtStep);
-        StagedPair staged(output());
-        write(System::hostFileName(staged.path()), "new main");
-        write(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", "new companion");
-        staged.publish();
-        return 0;
-    });
+    const Testing::ChildResult killed = publishKilledAt(Step::FirstMoved);
     ASSERT_EQ(killed.signal, SIGKILL) << killed.errors;
     killAt = Step::Done;
 

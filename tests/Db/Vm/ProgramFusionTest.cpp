@@ -8,6 +8,7 @@
 #include "Db/Vm/Code.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Program.h"
+#include "Db/Vm/RunOutcome.h"
 #include "Lang/Exception.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +27,10 @@ using Testing::word;
 
 namespace {
 
-// How a run over frame ended: the message, or the top index and bits.
+// How a run over frame ended (see Testing::runOutcome).
 std::string outcome(const Code& words, const Rc::Pointer<Db::ContextFrame>& frame, bool checkedOnce)
 {
-    Db::Vm::Evaluator evaluator(frame);
-    try {
-        if (checkedOnce)
-            evaluator.run(Db::Vm::Program(words));
-        else
-            evaluator.execute(words.data(), words.data() + words.size());
-    } catch (const Lang::Exception& e) {
-        return e.what();
-    }
-    if (evaluator.topIndex() < 0)
-        return "empty";
-    return std::to_string(evaluator.topIndex()) + ": " + std::to_string(evaluator.topSlot().asUint64());
+    return Testing::runOutcome(frame, words, checkedOnce);
 }
 
 constexpr std::int32_t float64 = 12;

@@ -6,6 +6,7 @@
 #include "Db/Vm/Code.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Program.h"
+#include "Db/Vm/RunOutcome.h"
 #include "Lang/Exception.h"
 #include "Support/Thrown.h"
 
@@ -39,34 +40,16 @@ Code repeated(const Code& code, int times)
     return result;
 }
 
-// How a run ended: the message and the function that threw it, or the top
-// index and the top value's bits.
-template <class Run>
-std::string outcomeOf(Run run)
-{
-    Db::Vm::Evaluator evaluator;
-    try {
-        run(evaluator);
-    } catch (const Lang::Exception& e) {
-        const std::string location = e.location();
-        return std::string(e.what()) + " @ " + location.substr(location.rfind(" : ") + 3);
-    }
-    if (evaluator.topIndex() < 0)
-        return "empty";
-    return std::to_string(evaluator.topIndex()) + ": " + std::to_string(evaluator.topSlot().asUint64());
-}
-
 // The words run checked once or word by word.
 std::string outcome(const Code& words, bool checkedOnce)
 {
-    if (checkedOnce)
-        return outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(Db::Vm::Program(words)); });
-    return outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.execute(words.data(), words.data() + words.size()); });
+    return Testing::runOutcome(Rc::Pointer<Db::ContextFrame>(), words, checkedOnce);
 }
 
 std::string outcome(const Db::Vm::Program& program)
 {
-    return outcomeOf([&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
+    return Testing::runOutcomeOf(Rc::Pointer<Db::ContextFrame>(),
+                                 [&](Db::Vm::Evaluator& evaluator) { evaluator.run(program); });
 }
 
 TEST(ProgramTest, RefusesWordsThatFailWhateverTheDataBeforeAnyWordRuns)

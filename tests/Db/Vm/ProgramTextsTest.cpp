@@ -8,6 +8,7 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/Program.h"
+#include "Db/Vm/RunOutcome.h"
 #include "Lang/Exception.h"
 
 #include <gtest/gtest.h>
@@ -79,24 +80,13 @@ protected:
     std::mt19937 random{90};
 };
 
-// The message and the function that threw it, or the top index and the top
-// value's bits.
+using Testing::runOutcome;
+
+// How a run over frame ended (see Testing::runOutcome).
 std::string outcome(const Rc::Pointer<Db::ContextFrame>& frame, const std::vector<Db::Vm::Word>& words,
                     bool checkedOnce)
 {
-    Db::Vm::Evaluator evaluator(frame);
-    try {
-        if (checkedOnce)
-            evaluator.run(Db::Vm::Program(words));
-        else
-            evaluator.execute(words.data(), words.data() + words.size());
-    } catch (const Lang::Exception& e) {
-        const std::string location = e.location();
-        return std::string(e.what()) + " @ " + location.substr(location.rfind(" : ") + 3);
-    }
-    if (evaluator.topIndex() < 0)
-        return "empty";
-    return std::to_string(evaluator.topIndex()) + ": " + std::to_string(evaluator.topSlot().asUint64());
+    return runOutcome(frame, words, checkedOnce);
 }
 
 // The bits of bytes from bit shift on: bit i of the result is bit i - shift.
