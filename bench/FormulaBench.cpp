@@ -23,7 +23,7 @@
 //        formula_bench --formulas
 
 #include "Db/Schema/BuiltinType.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"

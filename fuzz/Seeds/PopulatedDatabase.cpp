@@ -8,10 +8,10 @@
 #include "Db/Schema/BuiltinType.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/Table.h"
 #include "Rc/Heap.h"
 #include "System/Path.h"
 

@@ -4,7 +4,7 @@
 #include "Targets/SchemaObjects.h"
 #include "Targets/ScratchDirectory.h"
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 #include "System/Path.h"

@@ -3,13 +3,13 @@
 #include "Targets/FuzzInput.h"
 
 #include "Db/Storage/BPlusTree.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
-#include "Db/Storage/IndexTable.h"
-#include "Db/Storage/Table.h"
 #include "Db/Storage/TableRecord.h"
-#include "Db/Storage/TableTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/Index.h"
+#include "Db/Tables/IndexTable.h"
+#include "Db/Tables/Table.h"
+#include "Db/Tables/TableTable.h"
 #include "Lang/BufferCast.h"
 
 #include <cstdint>

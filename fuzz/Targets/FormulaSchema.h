@@ -8,7 +8,7 @@
 // and one record of Rec: a -3, b 5, f 0.5, i 1, arr {10, 20, 30}, s.x 7.
 
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/View/ContextFrame.h"
 #include "Rc/Pointer.h"
 

@@ -2,8 +2,8 @@
 
 #include "App/MessagePublisher.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/CategoryTable.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/CategoryTable.h"
+#include "Db/Tables/Table.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"

@@ -5,8 +5,8 @@
 
 #include "Db/Schema/Description.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/Table.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/Table.h"
+#include "Db/Tables/TypeTable.h"
 #include "Db/View/Record.h"
 #include "Diag/Db/Catalogue.h"
 #include "Diag/Db/CatalogueEnumerations.h"

@@ -5,7 +5,7 @@
 
 #include "App/MessagePublisher.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Table.h"
 #include "Diag/Db/Database.h"
 #include "ImportVelkDb/StoredName.h"
 #include "Lang/Throw.h"

@@ -1,7 +1,7 @@
 #include "ImportVelkDb/OutputFileCheck.h"
 
-#include "Db/Storage/Database.h"
 #include "Db/Storage/DatabaseFileProbe.h"
+#include "Db/Tables/Database.h"
 #include "ImportVelkDb/RegularFileCheck.h"
 #include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/Platform/HostFileName.h"

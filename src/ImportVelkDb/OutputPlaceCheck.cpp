@@ -1,6 +1,6 @@
 #include "ImportVelkDb/OutputPlaceCheck.h"
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "FilePublish/StagingDirectory.h"
 #include "Platform/DirectoryHandle.h"

@@ -1,6 +1,6 @@
 #include "ImportVelkDb/Run.h"
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleLineBuffer.h"

@@ -3,7 +3,7 @@
 // The stored records of a diagnostic table, read in storage order (the
 // table's direct walk, not key order).
 
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Table.h"
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Pointer.h"

@@ -6,9 +6,9 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/FieldTable.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/FieldTable.h"
+#include "Db/Tables/TypeTable.h"
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Word.h"
 #include "ImportVelkDb/StoredName.h"

@@ -2,10 +2,10 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/CategoryTable.h"
+#include "Db/Tables/CategoryTable.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/Table.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/Table.h"
+#include "Db/Tables/TypeTable.h"
 #include "Db/View/Record.h"
 #include "Diag/Db/EntityRecord.h"
 #include "Lang/BufferCast.h"

@@ -10,7 +10,7 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/TypeTable.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/View/Record.h"
 #include "Db/Vm/Decompiler.h"

@@ -6,7 +6,7 @@
 #include "StoredOutput.h"
 
 #include "Db/Storage/RecordList.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Table.h"
 
 #include "Platform/ErrorText.h"
 

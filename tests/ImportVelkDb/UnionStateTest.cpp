@@ -1,7 +1,7 @@
 #include "ImportVelkDb/UnionState.h"
 
 #include "Db/Schema/Field.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Rc/Heap.h"
 
 #include <array>

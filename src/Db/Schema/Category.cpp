@@ -1,9 +1,9 @@
 #include "Db/Schema/Category.h"
 
 #include "Db/Schema/Description.h"
-#include "Db/Storage/CategoryTable.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/CategoryTable.h"
+#include "Db/Tables/Database.h"
 
 namespace Db {
 

@@ -1,9 +1,9 @@
 #include "Db/Schema/Description.h"
 
 #include "Db/Schema/TextPieces.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/DescriptionTable.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/DescriptionTable.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/Platform/Utf8.h"
 #include "Lang/Throw.h"

@@ -1,8 +1,8 @@
 #include "Db/Schema/DescriptionReference.h"
 
-#include "Db/Storage/Database.h"
-#include "Db/Storage/DescriptionTable.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/DescriptionTable.h"
 
 namespace Db {
 

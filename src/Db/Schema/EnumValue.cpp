@@ -2,10 +2,10 @@
 #include "Db/Schema/RowCommit.h"
 
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/EnumValueTable.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/EnumValueTable.h"
+#include "Db/Tables/TypeTable.h"
 #include "Rc/Heap.h"
 
 namespace Db {

@@ -7,7 +7,7 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Mem/CheckedPointer.h"

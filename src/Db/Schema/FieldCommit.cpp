@@ -5,10 +5,10 @@
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/RowCommit.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FieldTable.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FieldTable.h"
 
 #include <cstdint>
 

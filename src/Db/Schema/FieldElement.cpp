@@ -3,9 +3,9 @@
 #include "Db/Schema/Field.h"
 
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
 #include "Rc/Heap.h"
 
 namespace Db {

@@ -1,10 +1,10 @@
 #include "Db/Schema/FieldPrinter.h"
 #include "Db/Schema/RowCommit.h"
 
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FieldPrinterTable.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/NextIds.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FieldPrinterTable.h"
 
 namespace Db {
 

@@ -1,10 +1,10 @@
 #include "Db/Schema/Field.h"
 
 #include "Db/Schema/DescriptionReference.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FormatTable.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/UnitTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FormatTable.h"
+#include "Db/Tables/UnitTable.h"
 
 namespace Db {
 

@@ -4,11 +4,11 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FieldTable.h"
-#include "Db/Storage/FormulaTable.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FieldTable.h"
+#include "Db/Tables/FormulaTable.h"
+#include "Db/Tables/TypeTable.h"
 #include "Mem/CheckedPointer.h"
 
 #include <cstdint>

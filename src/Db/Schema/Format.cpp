@@ -2,11 +2,11 @@
 
 #include "Db/Schema/FlagHalves.h"
 #include "Db/Schema/RowCommit.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FormatTable.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/NextIds.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FormatTable.h"
 #include "Rc/Heap.h"
 #include "Xtl/FormatFlags.h"
 #include "Xtl/FormatSpec.h"

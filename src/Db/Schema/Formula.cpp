@@ -1,9 +1,9 @@
 #include "Db/Schema/Formula.h"
 
 #include "Bit/Buffer.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FormulaTable.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FormulaTable.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
 #include "Db/Vm/Evaluator.h"

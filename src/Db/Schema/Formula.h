@@ -3,7 +3,7 @@
 // A formula in memory: its id, its byte code and copies of the records that
 // hold it in __tblFormulas.
 
-#include "Db/Storage/FormulaRecord.h"
+#include "Db/Tables/FormulaRecord.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/Program.h"

@@ -4,7 +4,7 @@
 
 #include "Db/Schema/Type.h"
 #include "Db/Schema/TypeCache.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Db/Vm/Location.h"
 #include "Db/Vm/Scanner.h"

@@ -1,7 +1,7 @@
 #include "Db/Schema/Type.h"
 
-#include "Db/Storage/Database.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/TypeTable.h"
 #include "Db/Schema/DeferredRelease.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FlagHalves.h"

@@ -7,10 +7,10 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/ShapeGeneration.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/TypeTable.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "Db/Schema/Unit.h"
 
 #include "Db/Schema/RowCommit.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/NextIds.h"
-#include "Db/Storage/UnitTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/UnitTable.h"
 
 namespace Db {
 

@@ -19,7 +19,8 @@
 // between its steps; records inserted meanwhile are met when they land
 // ahead of it. An iterator that outlives its tree is the empty position.
 //
-// Threads: one thread at a time, with its database (Db/Storage/Database.h);
+// Threads: one thread at a time, with the block file it pages in and the
+// database over both (Db/Tables/Database.h);
 // even two readers race, as every iterator enters the tree's list of live
 // iterators.
 

@@ -10,7 +10,8 @@
 // node gives a Lang::Exception ("Corrupt record list node <id>"), never a
 // read outside the node.
 //
-// Threads: one thread at a time, with its database (Db/Storage/Database.h).
+// Threads: one thread at a time, with the block file it pages in and the
+// database over both (Db/Tables/Database.h).
 
 #include "Db/Storage/BuiltinRecords.h"
 #include "Db/Storage/TableRecord.h"

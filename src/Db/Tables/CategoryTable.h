@@ -2,7 +2,7 @@
 
 // __tblCategories: the category tree that types and diagnostic records refer to.
 
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Db/Storage/CategoryRecord.h"
 #include "Db/Schema/Category.h"
 #include "Lang/TypeName.h"

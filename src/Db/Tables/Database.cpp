@@ -1,9 +1,9 @@
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
 #include "Db/Schema/Description.h"
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/SystemTables.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/SystemTables.h"
+#include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"

@@ -1,17 +1,17 @@
 // The database file: opening or creating it with its header page, flushing
 // and closing it, and making application tables in it.
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
 #include "Db/Schema/Description.h"
 #include "Db/Storage/DatabaseHeader.h"
 #include "Db/Storage/DatabaseName.h"
-#include "Db/Storage/DescriptionTable.h"
 #include "Db/Storage/HeaderPage.h"
 #include "Db/Storage/OpenRules.h"
-#include "Db/Storage/StoredRowCheck.h"
-#include "Db/Storage/SystemTables.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/DescriptionTable.h"
+#include "Db/Tables/StoredRowCheck.h"
+#include "Db/Tables/SystemTables.h"
+#include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"

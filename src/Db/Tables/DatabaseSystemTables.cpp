@@ -1,10 +1,10 @@
 // The database's system tables: making them, setting them up in a new
 // file, handing them out and letting them go.
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
 #include "Db/Storage/DatabaseHeader.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/SystemTables.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"

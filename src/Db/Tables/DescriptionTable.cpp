@@ -1,4 +1,4 @@
-#include "Db/Storage/DescriptionTable.h"
+#include "Db/Tables/DescriptionTable.h"
 
 #include "Rc/Heap.h"
 

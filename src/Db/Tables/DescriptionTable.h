@@ -7,8 +7,8 @@
 // counter. The two counters run apart.
 
 #include "Db/Schema/Description.h"
-#include "Db/Storage/BasicSystemTable.h"
 #include "Db/Storage/DescriptionRecord.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // found by id or, through the index on parentId, by their type.
 
 #include "Db/Schema/EnumValue.h"
-#include "Db/Storage/BasicSystemTable.h"
 #include "Db/Storage/EnumValueRecord.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

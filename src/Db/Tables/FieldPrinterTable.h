@@ -2,7 +2,7 @@
 
 // __tblFieldPrinters: the named printers of field values. Its ids are unsigned: 0xFFFFFFFF marks a row without id, 0x80000000 is an ordinary id.
 
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Db/Storage/FieldPrinterRecord.h"
 #include "Db/Schema/FieldPrinter.h"
 #include "Lang/TypeName.h"

@@ -1,6 +1,6 @@
-#include "Db/Storage/FieldTable.h"
+#include "Db/Tables/FieldTable.h"
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
 #include <cstddef>
 #include <cstring>

@@ -5,9 +5,9 @@
 // type they belong to.
 
 #include "Db/Schema/Field.h"
-#include "Db/Storage/BasicSystemTable.h"
 #include "Db/Storage/FieldRecord.h"
 #include "Db/Storage/RecordText.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

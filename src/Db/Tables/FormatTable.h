@@ -2,7 +2,7 @@
 
 // __tblFormats: the number formats fields print with, found by id.
 
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Db/Storage/FormatRecord.h"
 #include "Db/Schema/Format.h"
 #include "Lang/TypeName.h"

@@ -1,4 +1,4 @@
-#include "Db/Storage/FormulaTable.h"
+#include "Db/Tables/FormulaTable.h"
 
 #include "Rc/Heap.h"
 

@@ -5,8 +5,8 @@
 // is its formulaId, drawn from the formula-id counter.
 
 #include "Db/Schema/Formula.h"
-#include "Db/Storage/BasicSystemTable.h"
-#include "Db/Storage/FormulaRecord.h"
+#include "Db/Tables/BasicSystemTable.h"
+#include "Db/Tables/FormulaRecord.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

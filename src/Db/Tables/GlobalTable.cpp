@@ -1,4 +1,4 @@
-#include "Db/Storage/GlobalTable.h"
+#include "Db/Tables/GlobalTable.h"
 
 #include <cstring>
 

@@ -6,9 +6,9 @@
 //
 // Threads: the lock is held for one lookup of the cache; the table is used by
 // one thread at a time all the same, with its database
-// (Db/Storage/Database.h).
+// (Db/Tables/Database.h).
 
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Db/Storage/GlobalRecord.h"
 #include "Db/Schema/Global.h"
 #include "Db/Storage/RecordText.h"

@@ -1,7 +1,7 @@
-#include "Db/Storage/Index.h"
+#include "Db/Tables/Index.h"
 
-#include "Db/Storage/Database.h"
-#include "Db/Storage/IndexTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/IndexTable.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Lang/BufferCast.h"

@@ -15,7 +15,7 @@
 //
 // The tree's pages live in the database's companion block file.
 //
-// Threads: one thread at a time, with its database (Db/Storage/Database.h).
+// Threads: one thread at a time, with its database (Db/Tables/Database.h).
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/IndexRecord.h"

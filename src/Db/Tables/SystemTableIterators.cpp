@@ -1,8 +1,8 @@
 // The iterator instances of the system tables' row objects, made once here
 // so that every member of each compiles for its row type.
 
-#include "Db/Storage/SystemTables.h"
-#include "Db/Storage/TableIterator.h"
+#include "Db/Tables/SystemTables.h"
+#include "Db/Tables/TableIterator.h"
 
 namespace Db {
 

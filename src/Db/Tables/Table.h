@@ -10,17 +10,17 @@
 // table in the table's final release (committing it first while the main
 // file is held), and a database that goes first detaches its tables.
 //
-// Threads: one thread at a time, with its database (Db/Storage/Database.h).
+// Threads: one thread at a time, with its database (Db/Tables/Database.h).
 
 #include "Bit/Buffer.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/BPlusTree.h"
-#include "Db/Storage/Index.h"
 #include "Db/Storage/NextIds.h"
 #include "Db/Storage/RecordList.h"
 #include "Db/Storage/RecordText.h"
-#include "Db/Storage/TableIterator.h"
 #include "Db/Storage/TableRecord.h"
+#include "Db/Tables/Index.h"
+#include "Db/Tables/TableIterator.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCountEx.h"

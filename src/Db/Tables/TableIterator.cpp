@@ -1,11 +1,11 @@
-#include "Db/Storage/TableIterator.h"
+#include "Db/Tables/TableIterator.h"
 
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
-#include "Db/Storage/Table.h"
 #include "Db/Storage/TableRecord.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/Index.h"
+#include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

@@ -12,7 +12,7 @@
 // the record list and, when indirect, one leaf of the index.
 //
 // Threads: one thread at a time, with the table's database
-// (Db/Storage/Database.h).
+// (Db/Tables/Database.h).
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/RecordList.h"

@@ -1,9 +1,9 @@
 // The lookups of a table: walks in storage order and searches of its
 // indexes by key bytes or by a typed value.
 
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Table.h"
 
-#include "Db/Storage/Index.h"
+#include "Db/Tables/Index.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

@@ -2,18 +2,18 @@
 // in a new file, opened from its stored row and the rows of __tblIndices,
 // or made from its row of __tblTables.
 
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Table.h"
 
 #include "Db/Schema/BuiltinType.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
-#include "Db/Storage/IndexTable.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/Index.h"
+#include "Db/Tables/IndexTable.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"

@@ -4,9 +4,9 @@
 // tables' own rows included. Its rows load as the open table objects
 // themselves where the database has them open.
 
-#include "Db/Storage/BasicSystemTable.h"
-#include "Db/Storage/Table.h"
 #include "Db/Storage/TableRecord.h"
+#include "Db/Tables/BasicSystemTable.h"
+#include "Db/Tables/Table.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // __tblTypePrinters: the named printers of whole values of a type. Its ids are unsigned: 0xFFFFFFFF marks a row without id, 0x80000000 is an ordinary id.
 
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Db/Storage/TypePrinterRecord.h"
 #include "Db/Schema/TypePrinter.h"
 #include "Lang/TypeName.h"

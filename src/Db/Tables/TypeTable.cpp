@@ -1,7 +1,7 @@
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/TypeTable.h"
 
-#include "Db/Storage/Database.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
 #include "Lang/BufferCast.h"
 
 #include <cstddef>

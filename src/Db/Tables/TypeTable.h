@@ -6,12 +6,12 @@
 //
 // Threads: the lock is held for one lookup of the cache; the table is used by
 // one thread at a time all the same, with its database
-// (Db/Storage/Database.h).
+// (Db/Tables/Database.h).
 
 #include "Db/Schema/Type.h"
-#include "Db/Storage/BasicSystemTable.h"
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/TypeRecord.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Lang/TypeName.h"
 #include "System/Mutex.h"
 

@@ -2,7 +2,7 @@
 
 // __tblUnits: the units values are measured in, found by id.
 
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 #include "Db/Storage/UnitRecord.h"
 #include "Db/Schema/Unit.h"
 #include "Lang/TypeName.h"

@@ -10,7 +10,7 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Lang/Exception.h"
 #include "Lang/Trace.h"

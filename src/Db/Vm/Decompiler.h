@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/GetAttributeExpression.h"
 #include "Db/Vm/GetFieldExpression.h"

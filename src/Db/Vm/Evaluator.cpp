@@ -1,6 +1,6 @@
 #include "Db/Vm/Evaluator.h"
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Opcode.h"
 #include "Lang/Exception.h"

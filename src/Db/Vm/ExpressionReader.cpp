@@ -3,7 +3,7 @@
 #include "App/MessagePublisher.h"
 #include "Db/Schema/Type.h"
 #include "Db/Schema/TypeCache.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Vm/AndLExpression.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"

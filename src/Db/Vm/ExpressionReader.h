@@ -13,8 +13,8 @@
 
 #include "Db/Schema/Type.h"
 #include "Db/Schema/TypeCache.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/RecordText.h"
+#include "Db/Tables/Database.h"
 #include "Db/Vm/Expression.h"
 #include "Db/Vm/ExpressionInterface.h"
 #include "Lang/Strings.h"

@@ -2,8 +2,8 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FieldTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FieldTable.h"
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/MoveRepair.h"
 #include "Db/Vm/Opcode.h"

@@ -1,8 +1,8 @@
 #include "Db/Vm/GetGlobalExpression.h"
 
 #include "Db/Schema/Global.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/GlobalTable.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/GlobalTable.h"
 #include "Db/Vm/Opcode.h"
 #include "Rc/Heap.h"
 #include "Xtl/VarcharCast.h"

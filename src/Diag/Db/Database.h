@@ -6,7 +6,7 @@
 // system tables, then the tables (ids 1000001 to 1000012 in creation order)
 // and the global; an existing file has them found again by those ids.
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Lang/TypeName.h"
 #include "Rc/Pointer.h"
 #include "System/Path.h"

@@ -4,10 +4,10 @@
 // back from the file: closed and opened again on the same object, so that
 // objects made before the close still point at a live database.
 
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/Table.h"
 #include "Lang/BufferCast.h"
 #include "Rc/Heap.h"
 #include "System/Path.h"

@@ -1,14 +1,14 @@
 // Descriptions written to and read back from __tblDescriptions.
 
 #include "Db/Schema/Description.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/DescriptionTable.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/DescriptionTable.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 
-#include "Db/Storage/DatabaseFixture.h"
+#include "Db/Tables/DatabaseFixture.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 

@@ -1,6 +1,6 @@
 #include "Db/Schema/Description.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 

@@ -3,9 +3,9 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/FieldTable.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/FieldTable.h"
+#include "Db/Tables/TypeTable.h"
 
 #include "CommitFixture.h"
 

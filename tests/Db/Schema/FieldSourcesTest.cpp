@@ -5,9 +5,9 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 

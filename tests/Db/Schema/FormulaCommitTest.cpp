@@ -1,14 +1,14 @@
 // Formulas stored in the records of __tblFormulas.
 
 #include "Db/Schema/Formula.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FormulaTable.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FormulaTable.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 
-#include "Db/Storage/DatabaseFixture.h"
+#include "Db/Tables/DatabaseFixture.h"
 #include "StoredDatabase.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"

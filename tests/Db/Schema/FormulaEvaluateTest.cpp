@@ -2,7 +2,7 @@
 // is read.
 
 #include "Db/Schema/Formula.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Vm/Code.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"

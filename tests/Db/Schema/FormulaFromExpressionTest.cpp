@@ -2,8 +2,8 @@
 // formulas joined through their decoded trees.
 
 #include "Db/Schema/Formula.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
 #include "Db/Vm/AndLExpression.h"
 #include "Db/Vm/BinaryExpression.h"
 #include "Db/Vm/BooleanExpression.h"

@@ -1,13 +1,13 @@
 // Formulas read back from the records of __tblFormulas.
 
 #include "Db/Schema/Formula.h"
-#include "Db/Storage/Database.h"
-#include "Db/Storage/FormulaTable.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/FormulaTable.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 
-#include "Db/Storage/DatabaseFixture.h"
+#include "Db/Tables/DatabaseFixture.h"
 #include "Support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>

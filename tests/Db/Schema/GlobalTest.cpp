@@ -2,7 +2,7 @@
 // written back with its row.
 
 #include "Db/Schema/Global.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/View/Record.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"

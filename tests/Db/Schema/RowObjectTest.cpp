@@ -5,7 +5,7 @@
 #include "Db/Schema/Global.h"
 #include "Db/Schema/TypePrinter.h"
 #include "Db/Schema/Unit.h"
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 #include "Support/StoredIds.h"

@@ -7,9 +7,9 @@
 #include "Db/Schema/BuiltinType.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 

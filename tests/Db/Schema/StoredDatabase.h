@@ -9,9 +9,9 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/RecordText.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 

@@ -1,4 +1,4 @@
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Db/Schema/Field.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Schema/Type.h"

@@ -1,4 +1,4 @@
-#include "Db/Storage/BasicSystemTable.h"
+#include "Db/Tables/BasicSystemTable.h"
 
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/View/Record.h"

@@ -6,7 +6,6 @@
 #include "Db/Storage/FieldPrinterRecord.h"
 #include "Db/Storage/FieldRecord.h"
 #include "Db/Storage/FormatRecord.h"
-#include "Db/Storage/FormulaRecord.h"
 #include "Db/Storage/GlobalRecord.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/SystemEnumerations.h"
@@ -14,6 +13,7 @@
 #include "Db/Storage/TypePrinterRecord.h"
 #include "Db/Storage/TypeRecord.h"
 #include "Db/Storage/UnitRecord.h"
+#include "Db/Tables/FormulaRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and __tblIndices, and system tables opened again from their rows.
 
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 

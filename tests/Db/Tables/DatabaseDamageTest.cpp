@@ -5,15 +5,15 @@
 // Lang::Exception; each case says which, and with what text. Each runs in a
 // child bounded in time (and in memory outside the sanitizers).
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
-#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
-#include "Db/Storage/IndexTable.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Storage/SystemTables.h"
-#include "Db/Storage/Table.h"
-#include "Db/Storage/TableTable.h"
+#include "Db/Tables/Index.h"
+#include "Db/Tables/IndexTable.h"
+#include "Db/Tables/SystemTables.h"
+#include "Db/Tables/Table.h"
+#include "Db/Tables/TableTable.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 

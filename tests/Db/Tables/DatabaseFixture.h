@@ -2,7 +2,7 @@
 
 // A database whose block files a test opens and closes itself.
 
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 #include "Rc/Heap.h"
 
 #include <cstdint>

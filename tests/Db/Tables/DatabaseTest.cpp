@@ -1,9 +1,9 @@
-#include "Db/Storage/Database.h"
+#include "Db/Tables/Database.h"
 
 #include "Db/Storage/Catalogue.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/Index.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Index.h"
+#include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"

@@ -2,8 +2,8 @@
 // hands out.
 
 #include "Db/Schema/Global.h"
-#include "Db/Storage/GlobalTable.h"
 #include "Db/Storage/NextIds.h"
+#include "Db/Tables/GlobalTable.h"
 #include "Rc/Heap.h"
 
 #include "Db/Schema/GlobalFixture.h"

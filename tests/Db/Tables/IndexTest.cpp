@@ -1,4 +1,4 @@
-#include "Db/Storage/Index.h"
+#include "Db/Tables/Index.h"
 
 #include "Db/Storage/Ids.h"
 #include "Lang/Exception.h"

@@ -4,10 +4,10 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/Table.h"
 #include "Rc/Heap.h"
 #include "Variant/Atom.h"
 

@@ -1,10 +1,10 @@
 // The system tables of a new database: their rows, indexes and counters.
 
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"

@@ -1,10 +1,10 @@
 // The type table's cache: one object per id while anybody holds it.
 
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
 #include "Rc/Heap.h"
 
 #include "DatabaseFixture.h"

@@ -2,9 +2,9 @@
 // rows as objects.
 
 #include "Db/Storage/Catalogue.h"
-#include "Db/Storage/Database.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Storage/SystemTables.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
 #include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 

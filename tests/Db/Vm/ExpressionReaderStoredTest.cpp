@@ -8,7 +8,7 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Storage/TypeTable.h"
+#include "Db/Tables/TypeTable.h"
 #include "Db/Vm/ExpressionReader.h"
 #include "Lang/NullPointerException.h"
 #include "Support/PublishedMessages.h"

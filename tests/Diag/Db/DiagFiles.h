@@ -9,9 +9,9 @@
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 
-#include "Db/Storage/Database.h"
-#include "Db/Storage/SystemTables.h"
-#include "Db/Storage/Table.h"
+#include "Db/Tables/Database.h"
+#include "Db/Tables/SystemTables.h"
+#include "Db/Tables/Table.h"
 #include "Rc/Heap.h"
 #include "Rc/Pointer.h"
 #include "System/Path.h"
