@@ -8,8 +8,10 @@
 namespace ImportVelkDb {
 
 // The output database file of a run: the path the program writes, and the
-// text the user typed for it, by which every message names it, made with
-// that name (a "." or ".." the path's rules take away stays in it). An
+// text the user typed for it, by which the converter's and the staging's
+// messages name it when they are made (a "." or ".." the path's rules take
+// away stays in it). The database names the files it opens by their paths:
+// ImportVelb::openStaged tells its open's messages of this name instead. An
 // output the user did not type (the built-in default) is named as its path
 // is shown (shownPath).
 class OutputFile {
