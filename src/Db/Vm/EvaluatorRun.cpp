@@ -35,8 +35,8 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
 // some read has no whole-byte place (checked) and while every one has (placed).
 #define IVDB_STEPS(X)                                                                                          \
     X(end, end) X(generic, generic) X(nop, nop) X(push, push) X(loadRegister, loadRegister) X(mov, mov)        \
-    X(readDouble, readDoublePlaced) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)         \
-    X(branchTrue, branchTrue) X(branchFalse, branchFalse) X(keepTrue, keepTrue) X(keepFalse, keepFalse)       \
+    X(readDouble, readDoublePlaced) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)          \
+    X(branchTrue, branchTrue) X(branchFalse, branchFalse) X(keepTrue, keepTrue) X(keepFalse, keepFalse)        \
     X(iToF, iToF) X(uToF, uToF) X(fToI, fToI) X(iNeg, iNeg) X(fNeg, fNeg) X(notL, notL)                        \
     X(iAdd, iAdd) X(iSub, iSub) X(iMul, iMul) X(iAnd, iAnd) X(iOr, iOr) X(iXor, iXor)                          \
     X(iAddK, iAddK) X(iSubK, iSubK) X(iMulK, iMulK) X(iAndK, iAndK) X(iOrK, iOrK) X(iXorK, iXorK)              \
@@ -52,15 +52,18 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
     X(fAddR, fAddR) X(fSubR, fSubR) X(fMulR, fMulR) X(fDivR, fDivR) X(fEqR, fEqR) X(fNeR, fNeR)                \
     X(fLtR, fLtR) X(fGtR, fGtR) X(fLeR, fLeR) X(fGeR, fGeR) X(minR, minR) X(maxR, maxR)                        \
     X(fAddM, fAddMPlaced) X(fSubM, fSubMPlaced) X(fMulM, fMulMPlaced) X(fDivM, fDivMPlaced)                    \
-    X(fEqM, fEqMPlaced) X(fNeM, fNeMPlaced) X(fLtM, fLtMPlaced) X(fGtM, fGtMPlaced) X(fLeM, fLeMPlaced)       \
-    X(fGeM, fGeMPlaced) X(minM, minMPlaced) X(maxM, maxMPlaced) X(readMov, readMovPlaced)                     \
-    X(fAddMM, fAddMMPlaced) X(fSubMM, fSubMMPlaced) X(fMulMM, fMulMMPlaced) X(fDivMM, fDivMMPlaced)           \
-    X(fEqMM, fEqMMPlaced) X(fNeMM, fNeMMPlaced) X(fLtMM, fLtMMPlaced) X(fGtMM, fGtMMPlaced)                   \
-    X(fLeMM, fLeMMPlaced) X(fGeMM, fGeMMPlaced) X(minMM, minMMPlaced) X(maxMM, maxMMPlaced)                   \
-    X(fEqMMT, fEqMMTPlaced) X(fNeMMT, fNeMMTPlaced) X(fLtMMT, fLtMMTPlaced) X(fGtMMT, fGtMMTPlaced)           \
+    X(fEqM, fEqMPlaced) X(fNeM, fNeMPlaced) X(fLtM, fLtMPlaced) X(fGtM, fGtMPlaced) X(fLeM, fLeMPlaced)        \
+    X(fGeM, fGeMPlaced) X(minM, minMPlaced) X(maxM, maxMPlaced) X(readMov, readMovPlaced)                      \
+    X(fAddMM, fAddMMPlaced) X(fSubMM, fSubMMPlaced) X(fMulMM, fMulMMPlaced) X(fDivMM, fDivMMPlaced)            \
+    X(fEqMM, fEqMMPlaced) X(fNeMM, fNeMMPlaced) X(fLtMM, fLtMMPlaced) X(fGtMM, fGtMMPlaced)                    \
+    X(fLeMM, fLeMMPlaced) X(fGeMM, fGeMMPlaced) X(minMM, minMMPlaced) X(maxMM, maxMMPlaced)                    \
+    X(fEqMMT, fEqMMTPlaced) X(fNeMMT, fNeMMTPlaced) X(fLtMMT, fLtMMTPlaced) X(fGtMMT, fGtMMTPlaced)            \
     X(fLeMMT, fLeMMTPlaced) X(fGeMMT, fGeMMTPlaced)                                                            \
-    X(fEqMMF, fEqMMFPlaced) X(fNeMMF, fNeMMFPlaced) X(fLtMMF, fLtMMFPlaced) X(fGtMMF, fGtMMFPlaced)           \
-    X(fLeMMF, fLeMMFPlaced) X(fGeMMF, fGeMMFPlaced)
+    X(fEqMMF, fEqMMFPlaced) X(fNeMMF, fNeMMFPlaced) X(fLtMMF, fLtMMFPlaced) X(fGtMMF, fGtMMFPlaced)            \
+    X(fLeMMF, fLeMMFPlaced) X(fGeMMF, fGeMMFPlaced)                                                            \
+    X(fAddMK, fAddMKPlaced) X(fSubMK, fSubMKPlaced) X(fMulMK, fMulMKPlaced) X(fDivMK, fDivMKPlaced)           \
+    X(fEqMK, fEqMKPlaced) X(fNeMK, fNeMKPlaced) X(fLtMK, fLtMKPlaced) X(fGtMK, fGtMKPlaced)                   \
+    X(fLeMK, fLeMKPlaced) X(fGeMK, fGeMKPlaced)
 
 namespace {
 
@@ -73,7 +76,7 @@ constexpr bool inOpOrder()
     for (std::size_t k = 0; k < std::size(stepOrder); ++k)
         if (static_cast<std::size_t>(stepOrder[k]) != k)
             return false;
-    return static_cast<std::size_t>(Program::Op::fGeMMF) + 1 == std::size(stepOrder);
+    return static_cast<std::size_t>(Program::Op::fGeMK) + 1 == std::size(stepOrder);
 }
 static_assert(inOpOrder(), "IVDB_STEPS lists every step in the order of Program::Op");
 
@@ -96,7 +99,7 @@ void Evaluator::run(const Program& program)
     const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
     const std::vector<std::int32_t>& reads = program.plainReads();
 #define IVDB_PLACES()                                                                                          \
-    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, reads.data(), reads.size())                      \
+    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, reads.data(), reads.size())                        \
                    : ContextFrame::RawDoublePlaces{nullptr, noPlaces, false})
     ContextFrame::RawDoublePlaces placed = IVDB_PLACES();
 
@@ -124,7 +127,7 @@ void Evaluator::run(const Program& program)
     do {                                                                                                       \
         sp = stackEnd();                                                                                       \
         placed = IVDB_PLACES();                                                                                \
-        table = !placedApart && placed.bytewise && m_topFrame == m_baseFrame ? placedTable : checkedTable;   \
+        table = !placedApart && placed.bytewise && m_topFrame == m_baseFrame ? placedTable : checkedTable;     \
         IVDB_NEXT();                                                                                           \
     } while (false)
 // Replaces the top two values l and r by expression, or the top value l by
@@ -167,7 +170,7 @@ void Evaluator::run(const Program& program)
         const std::uint64_t r = m_registers[pc->number];                                                       \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
+        pc += Program::pairLength;                                                                             \
         IVDB_NEXT();                                                                                           \
     }
 // The right operand from plain read number; without its place the read
@@ -180,7 +183,7 @@ void Evaluator::run(const Program& program)
         const std::uint64_t r = bitsOf(place.read(placed.first));                                              \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
+        pc += Program::pairLength;                                                                             \
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_WITH_PLACED_READ(name, expression)                                                                \
@@ -188,7 +191,7 @@ void Evaluator::run(const Program& program)
         const std::uint64_t r = placed.bits(pc->number);                                                       \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
+        pc += Program::pairLength;                                                                             \
         IVDB_NEXT();                                                                                           \
     }
 // Both operands from plain reads: number, then value.
@@ -201,7 +204,7 @@ void Evaluator::run(const Program& program)
         const std::uint64_t l = bitsOf(left.read(placed.first));                                               \
         const std::uint64_t r = bitsOf(right.read(placed.first));                                              \
         *sp++ = (expression);                                                                                  \
-        pc += pc->length;                                                                                      \
+        pc += Program::readPairLength;                                                                         \
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_WITH_PLACED_READS(name, expression)                                                               \
@@ -209,9 +212,40 @@ void Evaluator::run(const Program& program)
         const std::uint64_t l = placed.bits(pc->number);                                                       \
         const std::uint64_t r = placed.bits(pc->value);                                                        \
         *sp++ = (expression);                                                                                  \
+        pc += Program::readPairLength;                                                                         \
+        IVDB_NEXT();                                                                                           \
+    }
+// The left operand from plain read number, the right one the step's value.
+#define IVDB_READ_CONSTANT(name, expression)                                                                   \
+    checked_##name##MK : {                                                                                     \
+        const ContextFrame::RawDoublePlace& place = placed.places[pc->number];                                 \
+        if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                         \
+            goto readThroughHandler;                                                                           \
+        const std::uint64_t l = bitsOf(place.read(placed.first));                                              \
+        const std::uint64_t r = pc->value;                                                                     \
+        *sp++ = (expression);                                                                                  \
+        pc += pc->length;                                                                                      \
+        IVDB_NEXT();                                                                                           \
+    }                                                                                                          \
+    checked_##name##MKPlaced : {                                                                               \
+        const std::uint64_t l = placed.bits(pc->number);                                                       \
+        const std::uint64_t r = pc->value;                                                                     \
+        *sp++ = (expression);                                                                                  \
         pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
+// The double operations that have K forms.
+#define IVDB_REAL_CONSTANT(X)                                                                                  \
+    X(fAdd, bitsOf(realOf(l) + realOf(r)))                                                                     \
+    X(fSub, bitsOf(realOf(l) - realOf(r)))                                                                     \
+    X(fMul, bitsOf(realOf(l) * realOf(r)))                                                                     \
+    X(fDiv, bitsOf(realOf(l) / realOf(r)))                                                                     \
+    X(fEq, truth(realOf(l) == realOf(r)))                                                                      \
+    X(fNe, truth(realOf(l) != realOf(r)))                                                                      \
+    X(fLt, truth(realOf(l) < realOf(r)))                                                                       \
+    X(fGt, truth(realOf(l) > realOf(r)))                                                                       \
+    X(fLe, truth(realOf(l) <= realOf(r)))                                                                      \
+    X(fGe, truth(realOf(l) >= realOf(r)))
 // The comparisons of two plain reads, and the branch after them when it
 // goes to target on holds.
 #define IVDB_COMPARISON(X)                                                                                     \
@@ -229,13 +263,13 @@ void Evaluator::run(const Program& program)
             goto readThroughHandler;                                                                           \
         const std::uint64_t l = bitsOf(left.read(placed.first));                                               \
         const std::uint64_t r = bitsOf(right.read(placed.first));                                              \
-        pc = (condition) == holds ? steps + pc->target : pc + pc->length;                                      \
+        pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
         IVDB_NEXT();                                                                                           \
     }                                                                                                          \
     checked_##name##MM##suffix##Placed : {                                                                     \
         const std::uint64_t l = placed.bits(pc->number);                                                       \
         const std::uint64_t r = placed.bits(pc->value);                                                        \
-        pc = (condition) == holds ? steps + pc->target : pc + pc->length;                                      \
+        pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_BRANCH_TRUE(name, condition) IVDB_BRANCH_ON_READS(name, condition, true, T)
@@ -292,12 +326,12 @@ checked_readMov: {
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
         goto readThroughHandler;
     m_registers[pc->value] = bitsOf(place.read(placed.first));
-    pc += pc->length;
+    pc += Program::pairLength;
     IVDB_NEXT();
 }
 checked_readMovPlaced:
     m_registers[pc->value] = placed.bits(pc->number);
-    pc += pc->length;
+    pc += Program::pairLength;
     IVDB_NEXT();
 readThroughHandler:
     pc = runHandler(program, pc, sp);
@@ -309,6 +343,7 @@ readThroughHandler:
     IVDB_REAL_BINARY(IVDB_WITH_PLACED_READS)
     IVDB_COMPARISON(IVDB_BRANCH_TRUE)
     IVDB_COMPARISON(IVDB_BRANCH_FALSE)
+    IVDB_REAL_CONSTANT(IVDB_READ_CONSTANT)
 checked_call: {
     double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};
     std::uint64_t* const first = sp - pc->number;
@@ -404,6 +439,8 @@ checked_keepFalse:
 #undef IVDB_WITH_READS
 #undef IVDB_WITH_PLACED_READS
 #undef IVDB_COMPARISON
+#undef IVDB_READ_CONSTANT
+#undef IVDB_REAL_CONSTANT
 #undef IVDB_BRANCH_ON_READS
 #undef IVDB_BRANCH_TRUE
 #undef IVDB_BRANCH_FALSE

@@ -76,7 +76,18 @@ public:
         // target when the comparison holds (T) or fails (F).
         fEqMMT, fNeMMT, fLtMMT, fGtMMT, fLeMMT, fGeMMT,
         fEqMMF, fNeMMF, fLtMMF, fGtMMF, fLeMMF, fGeMMF,
+        // A plain read and the K form after it: the left operand from plain
+        // read number, the right one the step's value (MK: else the read's
+        // word as generic, then the K form's own step).
+        fAddMK, fSubMK, fMulMK, fDivMK, fEqMK, fNeMK, fLtMK, fGtMK, fLeMK, fGeMK,
     };
+
+    // The words the fused steps take, whatever they were fused from: the
+    // R and M forms and readMov two, the MM forms three, and the MM forms
+    // with their branch (T, F) four.
+    static constexpr std::uint8_t pairLength = 2;
+    static constexpr std::uint8_t readPairLength = 3;
+    static constexpr std::uint8_t branchingLength = 4;
 
     // One decoded instruction, at the index of its word.
     struct Step {
@@ -159,8 +170,9 @@ private:
     // step does both: a constant and the operation that takes it (a K form),
     // a register or a plain double read and the double operation, min or
     // max that takes it, a plain double read and the mov that stores it,
-    // then a plain read and such a read form after it, and such a
-    // comparison and the branch after it. The second step
+    // then a plain read and such a read form or a double operation's K form
+    // after it, and a comparison of two reads and the branch after it. The
+    // second step
     // stays as it was, for the paths that jump onto it and for a read that
     // goes through its handler.
     void fuse();

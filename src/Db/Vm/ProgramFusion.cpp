@@ -73,13 +73,34 @@ Op readForm(Op op)
                            static_cast<std::size_t>(Op::fAddM));
 }
 
-// A plain read and the read form after it as one step.
+// The form of a double operation's K form whose left operand is a plain
+// read (MK); end for another step.
+Op readConstantForm(Op op)
+{
+    if (op >= Op::fAddK && op <= Op::fDivK)
+        return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(Op::fAddK) +
+                               static_cast<std::size_t>(Op::fAddMK));
+    if (op >= Op::fEqK && op <= Op::fGeK)
+        return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(Op::fEqK) +
+                               static_cast<std::size_t>(Op::fEqMK));
+    return Op::end;
+}
+
+// A plain read and the read form or double K form after it as one step.
 void fuseReadPairs(std::vector<Program::Step>& steps, std::size_t size)
 {
     for (std::size_t at = 0; at + 1 < size; ++at) {
         Program::Step& step = steps[at];
         const Program::Step& then = steps[at + 1];
-        if (step.op != Op::readDouble || then.op < Op::fAddM || then.op > Op::maxM)
+        if (step.op != Op::readDouble)
+            continue;
+        if (const Op constant = readConstantForm(then.op); constant != Op::end) {
+            step.op = constant;
+            step.value = then.value;
+            step.length = static_cast<std::uint8_t>(step.length + then.length);
+            continue;
+        }
+        if (then.op < Op::fAddM || then.op > Op::maxM)
             continue;
         step.op = static_cast<Op>(static_cast<std::size_t>(then.op) - static_cast<std::size_t>(Op::fAddM) +
                                   static_cast<std::size_t>(Op::fAddMM));

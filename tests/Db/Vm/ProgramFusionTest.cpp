@@ -77,10 +77,16 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
             const Code left = type == 0 ? pushI(7) : type == 1 ? pushU(0xFFFFFFFFFFFFFFF0) : pushF(0.75);
             pairs.push_back({"constant, opcode " + std::to_string(opcode) + " type " + std::to_string(type), constant,
                              word(opcode, type), left});
-            // The constant that is an integer cast to double, as compiled.
-            if (type == 2)
-                pairs.push_back({"cast constant, opcode " + std::to_string(opcode),
-                                 word(1, 0x10, 0, 3) + word(1, 0x00, 2), word(opcode, type), left});
+            // The constant that is an integer cast to double, as compiled,
+            // and both over a read, which runs with them as one step.
+            if (type == 2) {
+                const Code cast = word(1, 0x10, 0, 3) + word(1, 0x00, 2);
+                pairs.push_back({"cast constant, opcode " + std::to_string(opcode), cast, word(opcode, type), left});
+                pairs.push_back({"constant over a read, opcode " + std::to_string(opcode), constant, word(opcode, type),
+                                 readX()});
+                pairs.push_back({"cast constant over a read, opcode " + std::to_string(opcode), cast,
+                                 word(opcode, type), readX()});
+            }
         }
     // Registers and reads with each double operation, min and max.
     std::vector<Code> reals;
