@@ -364,7 +364,7 @@ TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluatio
              r.top->setBuffer(Testing::bytesBuffer(std::vector<std::uint8_t>(other.begin(), other.begin() + 12)));
          }},
         {"the view moved into a byte",
-         [&](Record& r) { r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 140, 5)); }},
+         [&](Record& r) { r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 136, 5)); }},
         {"the view moved, then the lead retyped",
          [&](Record& r) {
              r.top->setBuffer(Testing::bytesBuffer(other));
