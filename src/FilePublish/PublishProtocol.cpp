@@ -1,6 +1,8 @@
 #include "FilePublish/PublishProtocol.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <utility>
 
@@ -8,12 +10,6 @@ namespace FilePublish {
 namespace {
 
 std::atomic<StepHook> stepHook{nullptr};
-
-void reached(PublishStep step) noexcept
-{
-    if (const StepHook hook = stepHook.load())
-        hook(step);
-}
 
 } // namespace
 
@@ -36,6 +32,15 @@ PairPublish::PairPublish(const Platform::DirectoryHandle& folder, const Platform
 {
 }
 
+void PairPublish::reached(PublishStep step) const noexcept
+{
+#ifndef NDEBUG
+    m_done = step;
+#endif
+    if (const StepHook hook = stepHook.load())
+        hook(step);
+}
+
 Platform::EntryStatus PairPublish::at(const Platform::DirectoryHandle& directory, const std::string& name) const noexcept
 {
     // A directory that is not there holds nothing; a name that cannot be
@@ -48,6 +53,12 @@ Platform::EntryStatus PairPublish::at(const Platform::DirectoryHandle& directory
 
 int PairPublish::record(const std::string& mainName) const noexcept
 {
+    // A record that misnames the main file, or names a new file by an
+    // identity it does not have, lets the next run undo a whole publish.
+    assert(!m_done);
+    assert(!m_files.empty() && m_files.back().name == mainName);
+    assert(std::all_of(m_files.begin(), m_files.end(),
+                       [](const RecordedFile& file) { return file.newFile.present; }));
     int error = 0;
     try {
         error = m_own.writeWholeFile(recordName, recordPartName, recordOf(m_files, mainName));
@@ -86,11 +97,16 @@ PairPublish::Standing PairPublish::standing() const noexcept
             return Standing::Foreign;
         whole = whole && (placed || isStaged);
     }
+#ifndef NDEBUG
+    // The record allows the moves of a whole pair, or else the undo.
+    m_done = whole ? PublishStep::OldKept : PublishStep::Recorded;
+#endif
     return whole ? Standing::Finishable : Standing::Undoable;
 }
 
 int PairPublish::keepOld() noexcept
 {
+    assert(done(PublishStep::Recorded));
     bool anyOld = false;
     for (const RecordedFile& file : m_files)
         anyOld = anyOld || file.oldFile.present;
@@ -123,6 +139,8 @@ int PairPublish::keepOld() noexcept
 
 int PairPublish::moveNew() const noexcept
 {
+    // An old file moved over before it has a second name would be lost.
+    assert(done(PublishStep::OldKept));
     bool first = true;
     for (const RecordedFile& file : m_files) {
         const Platform::EntryStatus inFolder = at(m_folder, file.name);
@@ -147,6 +165,7 @@ int PairPublish::moveNew() const noexcept
 
 int PairPublish::syncFolder() const noexcept
 {
+    assert(done(PublishStep::AllMoved));
     if (const int error = syncOutputFolder(m_folder, m_own))
         return error;
     reached(PublishStep::Synced);
@@ -155,6 +174,8 @@ int PairPublish::syncFolder() const noexcept
 
 int PairPublish::removeOld() noexcept
 {
+    // Until the new pair is durable in place, a crash needs the old one.
+    assert(done(PublishStep::Synced));
     if (m_kept.isOpen()) {
         for (const RecordedFile& file : m_files)
             if (at(m_kept, file.name).kind != Platform::EntryStatus::Missing)
@@ -170,6 +191,7 @@ int PairPublish::removeOld() noexcept
 
 int PairPublish::removeRecord() const noexcept
 {
+    assert(done(PublishStep::OldRemoved));
     const int error = m_own.removeFile(recordName);
     if (error != 0 && error != ENOENT)
         return error;
@@ -179,6 +201,8 @@ int PairPublish::removeRecord() const noexcept
 
 int PairPublish::undo() noexcept
 {
+    // Once the new pair is durable the publish only goes forward.
+    assert(m_done && !done(PublishStep::Synced));
     // Second names go only once every file is back, so that a failed undo
     // leaves the old pair whole in "old".
     int failed = 0;

@@ -35,6 +35,7 @@
 #include "FilePublish/StagingDirectory.h"
 #include "Platform/DirectoryHandle.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ public:
         Foreign,    // some name holds a file the record does not name there
     };
 
+    // The steps run in the order above, each after the one before it has
+    // succeeded on this object (a run may repeat the step that failed);
+    // a recovery's moves and undo follow a standing that allows them.
+    // Debug builds stop on a step out of order: the old files must not go
+    // before the new ones are durable in place, nor a file move before
+    // the record names it.
+
     // REQUIRES: the handles stay open while this lives; files in the order
     // they move (the companion first).
     PairPublish(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& own,
@@ -75,32 +83,45 @@ public:
 
     const std::vector<RecordedFile>& files() const noexcept { return m_files; }
 
-    // The step Recorded.
+    // The step Recorded, the first of a publish. REQUIRES: the new files
+    // are whole and synced in "new", with their identities in files();
+    // mainName is the last file's name.
     int record(const std::string& mainName) const noexcept;
     // Opens "old" when an ended run made it; 0 when there is none.
     int openKept() noexcept;
-    // What the names hold. REQUIRES: openKept ran.
+    // What the names of the publish recorded by an ended run hold; Finishable
+    // allows its moves, Undoable its undo. REQUIRES: openKept ran.
     Standing standing() const noexcept;
 
-    int keepOld() noexcept;        // OldKept
-    int moveNew() const noexcept;  // FirstMoved, AllMoved
-    int syncFolder() const noexcept; // Synced
-    int removeOld() noexcept;      // OldRemoved
-    int removeRecord() const noexcept; // Done
+    int keepOld() noexcept;        // OldKept; REQUIRES: Recorded
+    int moveNew() const noexcept;  // FirstMoved, AllMoved; REQUIRES: OldKept, or Finishable
+    int syncFolder() const noexcept; // Synced; REQUIRES: AllMoved
+    int removeOld() noexcept;      // OldRemoved; REQUIRES: Synced
+    int removeRecord() const noexcept; // Done; REQUIRES: OldRemoved
 
     // Puts every new file back into "new" and every old file back at its
     // name, syncs the folder and removes "old" and the record. On failure
     // what could not go back stays where it is, with the record.
+    // REQUIRES: Recorded and not yet Synced, or Undoable.
     int undo() noexcept;
 
 private:
     Platform::EntryStatus at(const Platform::DirectoryHandle& directory, const std::string& name) const noexcept;
+    // Tells the step hook, and in debug builds keeps the step as done.
+    void reached(PublishStep step) const noexcept;
+#ifndef NDEBUG
+    // Whether step, or a later one, is done on this object.
+    bool done(PublishStep step) const noexcept { return m_done && *m_done >= step; }
+#endif
 
     const Platform::DirectoryHandle& m_folder; // the output's folder
     const Platform::DirectoryHandle& m_own;    // the private directory
     const Platform::DirectoryHandle& m_staged; // its "new"
     Platform::DirectoryHandle m_kept;          // its "old"; closed while there is none
     std::vector<RecordedFile> m_files;         // in the order they move
+#ifndef NDEBUG
+    mutable std::optional<PublishStep> m_done; // the last step done, or allowed by standing; none before the record
+#endif
 };
 
 } // namespace FilePublish

@@ -105,7 +105,7 @@ bool ImportVelb::getsRecordStructs(const System::Path& legacyDirectory)
     return legacyDirectoryText(legacyDirectory).compare(0, 6, "Vendor") == 0;
 }
 
-int ImportVelb::importAll(const System::Path& legacyDirectory, const System::Path& outputFile)
+int ImportVelb::importAll(const System::Path& legacyDirectory, const OutputFile& outputFile)
 {
     if (!loadLegacyDirectory(legacyDirectory))
         return 1;
@@ -153,35 +153,34 @@ void ImportVelb::warnOfLoadProblems(const System::Path& legacyDirectory)
     m_loadReport.publish(legacyDirectory, LANG_HERE("ImportVelkDb::ImportVelb::loadLegacyDirectory"));
 }
 
-void ImportVelb::openOutput(const System::Path& outputFile)
+void ImportVelb::openOutput(const OutputFile& outputFile)
 {
     openStaged(outputFile, false);
     m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
 }
 
-void ImportVelb::checkCompanion(const System::Path& outputFile)
+void ImportVelb::checkCompanion(const OutputFile& outputFile)
 {
     // Without its companion the main file's indexes are gone: the open
     // would call the pair corrupt, which it is not. Told from the files the
     // staging holds, once what an ended run left is cleared.
-    const System::Path companion = Db::Database::companionPath(outputFile);
-    if (companion.str().empty() || !m_pStagedOutput->holdsOutput() || m_pStagedOutput->holdsCompanion())
+    if (outputFile.companion().str().empty() || !m_pStagedOutput->holdsOutput() || m_pStagedOutput->holdsCompanion())
         return;
     LANG_THROW("ImportVelkDb::ImportVelb::openStaged",
-               Lang::Exception("Failed to Open File: \"" + shownPath(outputFile) + "\": its companion file \"" +
-                               shownPath(companion) + "\" is missing"));
+               Lang::Exception("Failed to Open File: \"" + outputFile.shown() + "\": its companion file \"" +
+                               outputFile.shownCompanion() + "\" is missing"));
 }
 
-void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
+void ImportVelb::openStaged(const OutputFile& outputFile, bool keepOutput)
 {
     createDiagDatabase();
     m_messages.subscribe();
 
     // An earlier staged file lets go of its lock before the next one takes it.
     m_pStagedOutput.reset();
-    m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(
-        outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile));
-    warnOfRecovery(m_pStagedOutput->recovery(), shownPath(outputFile));
+    m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(outputFile.path(), outputFile.companion(),
+                                                                  outputFile.shown());
+    warnOfRecovery(m_pStagedOutput->recovery(), outputFile.shown());
     if (keepOutput) {
         checkCompanion(outputFile);
         m_pStagedOutput->copyOutput();
@@ -199,14 +198,14 @@ void ImportVelb::openStaged(const System::Path& outputFile, bool keepOutput)
     } catch (const Lang::Exception& e) {
         // The staged copy is the run's own: the user is told of the output.
         Lang::String message = e.what();
-        replaceAll(message, m_pStagedOutput->path().toString(), shownPath(outputFile));
+        replaceAll(message, m_pStagedOutput->path().toString(), outputFile.shown());
         const System::Path stagedCompanion = Db::Database::companionPath(m_pStagedOutput->path());
         if (!stagedCompanion.str().empty())
-            replaceAll(message, stagedCompanion.toString(), shownPath(Db::Database::companionPath(outputFile)));
+            replaceAll(message, stagedCompanion.toString(), outputFile.shownCompanion());
         // A host failure names the file it failed on, also at the first write.
         if (dynamic_cast<const Lang::ErrnoException*>(&e) != nullptr ||
             dynamic_cast<const Win32::Exception*>(&e) != nullptr)
-            message = namingOutput(message, shownPath(outputFile));
+            message = namingOutput(message, outputFile.shown());
         throw Lang::Exception(message, e.location());
     }
 }

@@ -13,6 +13,7 @@
 #include "ImportVelkDb/IImporter.h"
 #include "ImportVelkDb/LoadReport.h"
 #include "ImportVelkDb/LogItemTable.h"
+#include "ImportVelkDb/OutputFile.h"
 #include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StoredName.h"
 #include "ImportVelkDb/UnionState.h"
@@ -69,7 +70,7 @@ public:
     // true, else 1.
     // Exceptions of the database and file layers pass through; the output
     // then keeps what it held.
-    int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override;
+    int importAll(const System::Path& legacyDirectory, const OutputFile& outputFile) override;
 
     // The directory text the legacy database is loaded from: the path's
     // text and "\\".
@@ -97,7 +98,7 @@ public:
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile and
     // starts the imported categories after the catalogue's.
-    void openOutput(const System::Path& outputFile);
+    void openOutput(const OutputFile& outputFile);
 
     // One item of the run's selected items (ImportVelbSingle.cpp). The first
     // call checks legacyDirectory (checkLegacyFiles) and loads it, and makes
@@ -108,7 +109,7 @@ public:
     // 0x<identifier, eight digits> failed." is published as a warning and
     // written to standard output, and 1. Exceptions of the database and
     // file layers pass through.
-    int importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
+    int importVelbSingleEntity(const OutputFile& outputFile, const System::Path& legacyDirectory,
                                std::uint32_t kind, std::uint32_t identifier) override;
 
     // The item of kind with that record id: its record inserted (with its
@@ -507,11 +508,13 @@ protected:
     // throws Lang::Exception 'Failed to Open File: "<output>": its companion
     // file "<companion>" is missing' once the staging has cleared what an
     // ended run left, with nothing copied. What the staging did with an
-    // ended run's publish is told first (warnOfRecovery).
-    void openStaged(const System::Path& outputFile, bool keepOutput);
+    // ended run's publish is told first (warnOfRecovery). Messages name the
+    // output and its companion as outputFile does, those of the database's
+    // open too.
+    void openStaged(const OutputFile& outputFile, bool keepOutput);
     // Throws that exception when the staging holds outputFile's main file
     // but no companion for it.
-    void checkCompanion(const System::Path& outputFile);
+    void checkCompanion(const OutputFile& outputFile);
 
     // Struct conversion (ImportVelbStructs.cpp).
     //

@@ -60,7 +60,7 @@ std::string failedItemText(std::uint32_t identifier)
 
 } // namespace
 
-int ImportVelb::importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
+int ImportVelb::importVelbSingleEntity(const OutputFile& outputFile, const System::Path& legacyDirectory,
                                        std::uint32_t kind, std::uint32_t identifier)
 {
     if (m_legacyRefused)

@@ -4,19 +4,11 @@
 #include "Db/Tables/Database.h"
 #include "ImportVelkDb/RegularFileCheck.h"
 #include "ImportVelkDb/TypedPathCheck.h"
-#include "Lang/Platform/HostFileName.h"
 #include "Platform/DirectoryHandle.h"
 #include "System/HostPath.h"
 
 namespace ImportVelkDb {
 namespace {
-
-// The folder part of a host name, "/" included; empty when it has none.
-std::string folderPartOf(const std::string& hostName)
-{
-    const std::size_t slash = hostName.rfind('/');
-    return slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1);
-}
 
 bool refuse(std::ostream& errors, const char* message, const std::string& shown)
 {
@@ -74,9 +66,10 @@ bool checkCompanion(const System::Path& output, const System::Path& companion, c
 
 } // namespace
 
-bool checkOutputName(const System::Path& output, const std::string& typed, std::ostream& errors)
+bool checkOutputName(const OutputFile& output, std::ostream& errors)
 {
-    if (!checkTypedText(output, typed, outputPathRole, errors))
+    const std::string& typed = output.typed();
+    if (!checkTypedText(output.path(), typed, outputPathRole, errors))
         return false;
     if (typed.empty())
         return refuse(errors, "No output database file name was given", "");
@@ -84,31 +77,28 @@ bool checkOutputName(const System::Path& output, const std::string& typed, std::
     const std::string name = slash == std::string::npos ? typed : typed.substr(slash + 1);
     // The path's rules take "." and ".." away, so that "d/x.db/." would
     // otherwise name the file d/x.db.
-    if (name.empty() || name == "." || name == ".." || output.getFileName().str().empty())
+    if (name.empty() || name == "." || name == ".." || output.path().getFileName().str().empty())
         return refuse(errors, "Output database file names a directory: ", typed);
-    return checkDotSegments(output, typed, outputPathRole, errors);
+    return checkDotSegments(output.path(), typed, outputPathRole, errors);
 }
 
-bool checkOutputFiles(const System::Path& output, const std::string& typed, std::ostream& errors)
+bool checkOutputFiles(const OutputFile& output, std::ostream& errors)
 {
     // Replacing a link would fork the database, and following it would let
     // whoever may plant one in a shared folder aim the run.
-    if (!checkRegularFile(System::hostFileName(output), false, "Output database file", typed, errors))
+    if (!checkRegularFile(System::hostFileName(output.path()), false, "Output database file", output.typed(), errors))
         return false;
-    const System::Path companion = Db::Database::companionPath(output);
-    if (companion.str().empty())
+    if (output.companion().str().empty())
         return true;
-    const std::string companionShown =
-        folderPartOf(typed) + Lang::Platform::hostFileName(companion.getFileName().str());
-    if (!checkRegularFile(System::hostFileName(companion), false, "Output database companion file", companionShown,
-                          errors))
+    if (!checkRegularFile(System::hostFileName(output.companion()), false, "Output database companion file",
+                          output.typedCompanion(), errors))
         return false;
-    return checkCompanion(output, companion, typed, companionShown, errors);
+    return checkCompanion(output.path(), output.companion(), output.typed(), output.typedCompanion(), errors);
 }
 
-bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors)
+bool checkOutputFile(const OutputFile& output, std::ostream& errors)
 {
-    return checkOutputName(output, typed, errors) && checkOutputFiles(output, typed, errors);
+    return checkOutputName(output, errors) && checkOutputFiles(output, errors);
 }
 
 } // namespace ImportVelkDb

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "System/Path.h"
+#include "ImportVelkDb/OutputFile.h"
 
 #include <ostream>
 #include <string>
@@ -8,8 +8,9 @@
 namespace ImportVelkDb {
 
 // Whether output can be the output database file before anything is staged
-// or converted, output being typed (the output as the user gave it) read as
-// a path. Refused, with one line to errors, when:
+// or converted; typed is output.typed(), the output as the user gave it,
+// and its path the path it is read as. Refused, with one line to errors,
+// when:
 //   the path rules read typed as another name: checkTypedText's line;
 //   typed is empty: "No output database file name was given";
 //   typed ends in a separator, in "." or "..", or the path has no file name:
@@ -19,7 +20,7 @@ namespace ImportVelkDb {
 //   output, or its companion (Db::Database::companionPath), exists and is
 //   no regular file, a symbolic link included: checkRegularFile's line, for
 //   "Output database file" with typed, or "Output database companion file"
-//   with typed's folder part and the companion's file name;
+//   with output.typedCompanion();
 //   the companion exists but is not output's own: "Output database
 //   companion file ", then "holds a database of its own: " (its first page
 //   is a database's header) or "cannot be read: ", the companion and
@@ -29,12 +30,12 @@ namespace ImportVelkDb {
 // Nothing is written. Returns true when none applies. The output and its
 // companion are probed inside their folder, opened with no link followed
 // and never waiting on a pipe.
-bool checkOutputFile(const System::Path& output, const std::string& typed, std::ostream& errors);
+bool checkOutputFile(const OutputFile& output, std::ostream& errors);
 
 // The two halves of checkOutputFile, for a run that clears what an ended
 // run left in between: what the name says (the refusals up to the dot
 // segments), and what the output's files are (the rest).
-bool checkOutputName(const System::Path& output, const std::string& typed, std::ostream& errors);
-bool checkOutputFiles(const System::Path& output, const std::string& typed, std::ostream& errors);
+bool checkOutputName(const OutputFile& output, std::ostream& errors);
+bool checkOutputFiles(const OutputFile& output, std::ostream& errors);
 
 } // namespace ImportVelkDb

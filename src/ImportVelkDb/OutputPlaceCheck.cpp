@@ -1,7 +1,5 @@
 #include "ImportVelkDb/OutputPlaceCheck.h"
 
-#include "Db/Tables/Database.h"
-#include "ImportVelkDb/ConsoleText.h"
 #include "FilePublish/StagingDirectory.h"
 #include "Platform/DirectoryHandle.h"
 #include "Platform/ErrorText.h"
@@ -18,10 +16,10 @@
 namespace ImportVelkDb {
 namespace {
 
-// A name of the output's place: its host name and its text as shown.
+// A name of the output's place: its host name and its text as typed.
 struct PlaceName {
     std::string host;  // UTF-8, "/" separators
-    std::string shown; // as the console shows it
+    std::string shown; // as typed, UTF-8
 };
 
 std::string quoted(const std::string& text)
@@ -64,16 +62,15 @@ constexpr int lockLooks = 3;
 
 } // namespace
 
-bool checkOutputPlace(const System::Path& output, std::ostream& errors)
+bool checkOutputPlace(const OutputFile& output, std::ostream& errors)
 {
     PlaceName main;
     std::vector<PlaceName> replaced; // what the publish puts new files in place of
     try {
-        main = {System::hostFileName(output), consoleText(shownPath(output))};
+        main = {System::hostFileName(output.path()), output.typed()};
         replaced.push_back(main);
-        const System::Path companion = Db::Database::companionPath(output);
-        if (!companion.str().empty())
-            replaced.push_back({System::hostFileName(companion), consoleText(shownPath(companion))});
+        if (!output.companion().str().empty())
+            replaced.push_back({System::hostFileName(output.companion()), output.typedCompanion()});
     } catch (const std::exception&) {
         return true; // names nothing on this host: the open says what is wrong
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "System/Path.h"
+#include "ImportVelkDb/OutputFile.h"
 
 #include <ostream>
 
@@ -21,11 +21,11 @@ namespace ImportVelkDb {
 //   another process holds a lock (flock or record lock) of the output or its
 //   companion: 'The output "<output>" is locked by another process' or 'The
 //   output's companion "<companion>" is locked by another process'.
-// Paths are shown with "/" separators. A folder that does not exist passes:
-// making the output says so; another user's entry at the staging
-// directory's name is refused by the staging, which names its owner. Locks
-// are probed inside the folder, following no link and never waiting, and
-// let go at once.
-bool checkOutputPlace(const System::Path& output, std::ostream& errors);
+// The output, its companion and its folder are named as typed
+// (OutputFile). A folder that does not exist passes: making the output says
+// so; another user's entry at the staging directory's name is refused by
+// the staging, which names its owner. Locks are probed inside the folder,
+// following no link and never waiting, and let go at once.
+bool checkOutputPlace(const OutputFile& output, std::ostream& errors);
 
 } // namespace ImportVelkDb

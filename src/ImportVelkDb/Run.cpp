@@ -1,6 +1,5 @@
 #include "ImportVelkDb/Run.h"
 
-#include "Db/Tables/Database.h"
 #include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleLineBuffer.h"
@@ -132,13 +131,13 @@ bool checkLegacyPath(const System::Path& directory, const std::string& typed, st
 
 // Finishes or undoes what an ended run of the user left for the output
 // before any check of its files, and tells it; true (a refusal throws).
-bool recoverEndedRun(const System::Path& outputFile)
+bool recoverEndedRun(const OutputFile& outputFile)
 {
     ConsoleMessages messages(std::cout);
     messages.subscribe();
     FilePublish::StagedOutput::recoverEndedRun(
-        outputFile, Db::Database::companionPath(outputFile), shownPath(outputFile),
-        [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, shownPath(outputFile)); });
+        outputFile.path(), outputFile.companion(), outputFile.shown(),
+        [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, outputFile.shown()); });
     return true;
 }
 
@@ -152,7 +151,7 @@ void reportException(const Lang::String& message, const Lang::String* location)
 } // namespace
 
 int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::vector<std::uint32_t>& identifiers,
-                      std::uint32_t entityKind, const System::Path& legacyDirectory, const System::Path& outputFile,
+                      std::uint32_t entityKind, const System::Path& legacyDirectory, const OutputFile& outputFile,
                       Xtl::BasicOstream<char>& runText)
 {
     int result = 0;
@@ -163,7 +162,7 @@ int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::
             continue;
         }
         runText << "\nImporting " << itemText(optionIndex, entityKind, id) << "\n"
-                << "from VELB = " << shownPath(legacyDirectory) << " to " << shownPath(outputFile) << "\n"
+                << "from VELB = " << shownPath(legacyDirectory) << " to " << outputFile.shown() << "\n"
                 << waitLine << "\n";
         if (importer.importVelbSingleEntity(outputFile, legacyDirectory, entityKind, id) != 0)
             result = 1;
@@ -199,15 +198,14 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         else if (options.databasePath().str().empty())
             options.setDatabasePath(workingDirectory());
         const System::Path& legacyDirectory = options.databasePath();
-        const bool outputGiven = options.isPathGiven(CommandLine::DiagOption);
-        const System::Path outputFile = outputGiven ? options.outputPath() : defaultOutputFile();
-        shownOutput = shownPath(outputFile);
+        const OutputFile outputFile = options.isPathGiven(CommandLine::DiagOption)
+                                          ? OutputFile(options.outputPath(), options.outputText())
+                                          : OutputFile(defaultOutputFile());
+        shownOutput = outputFile.shown();
         setInterruptLine(shownOutput);
 
-        const std::string typedOutput = outputGiven ? options.outputText() : consoleText(shownPath(outputFile));
-        if (!legacyTaken || !checkOutputName(outputFile, typedOutput, std::cerr) ||
-            !recoverEndedRun(outputFile) || !checkOutputFiles(outputFile, typedOutput, std::cerr) ||
-            !checkOutputPlace(outputFile, std::cerr)) {
+        if (!legacyTaken || !checkOutputName(outputFile, std::cerr) || !recoverEndedRun(outputFile) ||
+            !checkOutputFiles(outputFile, std::cerr) || !checkOutputPlace(outputFile, std::cerr)) {
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {
             bool anyValid = false;
@@ -223,7 +221,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
             if (!anyValid)
                 result = 1;
         } else {
-            runText << "\nImporting VELB at " << shownPath(legacyDirectory) << " => " << shownPath(outputFile) << "\n"
+            runText << "\nImporting VELB at " << shownPath(legacyDirectory) << " => " << outputFile.shown() << "\n"
                     << waitLine << "\n";
             result = importer->importAll(legacyDirectory, outputFile) != 0 ? 1 : 0;
         }

@@ -7,6 +7,7 @@
 
 #include "ImportVelkDb/CommandLine.h"
 #include "ImportVelkDb/IImporter.h"
+#include "ImportVelkDb/OutputFile.h"
 #include "System/Path.h"
 #include "Xtl/BasicOstream.h"
 
@@ -58,7 +59,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
 // are 156 or more, and events whose low 16 bits are no known event, are
 // told as invalid and skipped. Gives 1 when any import failed, else 0.
 int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::vector<std::uint32_t>& identifiers,
-                      std::uint32_t entityKind, const System::Path& legacyDirectory, const System::Path& outputFile,
+                      std::uint32_t entityKind, const System::Path& legacyDirectory, const OutputFile& outputFile,
                       Xtl::BasicOstream<char>& runText);
 
 // The program: runImport into a run text whose every line goes to console

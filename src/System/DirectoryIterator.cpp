@@ -6,8 +6,8 @@
 #include "Rc/Local.h"
 #include "System/FileSystem.h"
 #include "System/HostPath.h"
+#include "System/Io/IoHandle.h"
 #include "Win32/Exception.h"
-#include "Win32/IoHandle.h"
 
 namespace System {
 

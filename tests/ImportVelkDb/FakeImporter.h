@@ -42,20 +42,20 @@ public:
     FakeImporter(const FakeScript& script, FakeLog& log) : m_script(script), m_log(log) { ++m_log.made; }
     ~FakeImporter() override { ++m_log.destroyed; }
 
-    int importAll(const System::Path& legacyDirectory, const System::Path& outputFile) override
+    int importAll(const System::Path& legacyDirectory, const ImportVelkDb::OutputFile& outputFile) override
     {
-        record("importAll(" + legacyDirectory.toString() + ", " + outputFile.toString() + ")",
-               {legacyDirectory, outputFile});
+        record("importAll(" + legacyDirectory.toString() + ", " + outputFile.path().toString() + ")",
+               {legacyDirectory, outputFile.path()});
         throwIf("importAll");
         return m_script.importAllResult;
     }
 
-    int importVelbSingleEntity(const System::Path& outputFile, const System::Path& legacyDirectory,
+    int importVelbSingleEntity(const ImportVelkDb::OutputFile& outputFile, const System::Path& legacyDirectory,
                                std::uint32_t kind, std::uint32_t identifier) override
     {
-        record("single(" + outputFile.toString() + ", " + legacyDirectory.toString() + ", " + std::to_string(kind) +
-                   ", " + std::to_string(identifier) + ")",
-               {outputFile, legacyDirectory});
+        record("single(" + outputFile.path().toString() + ", " + legacyDirectory.toString() + ", " +
+                   std::to_string(kind) + ", " + std::to_string(identifier) + ")",
+               {outputFile.path(), legacyDirectory});
         throwIf("single");
         const std::size_t call = m_singleCalls++;
         return call < m_script.singleResults.size() ? m_script.singleResults[call] : 0;

@@ -79,6 +79,9 @@ TEST(ProgramPaths, FailuresNameTheOutputAsGiven)
          "Exception: Failed to create the output \"none/x.db\": "},
         {"an earlier output that is no database", {"-log", "0x1A2B", "-diag", "out/garbage.db"},
          "Exception: Failed to Open File: \"out/garbage.db\" is too short for a database\n"},
+        // A "." or ".." that the path's rules take away stays in the name.
+        {"an earlier output that is no database, typed with a dot", {"-log", "0x1A2B", "-diag", "./out/garbage.db"},
+         "Exception: Failed to Open File: \"./out/garbage.db\" is too short for a database\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,6 +92,32 @@ TEST(ProgramPaths, FailuresNameTheOutputAsGiven)
         EXPECT_EQ(run.errors.rfind(c.errors, 0), 0u) << run.errors;
         EXPECT_EQ(run.errors.find(".ivdb-"), std::string::npos) << run.errors;
         EXPECT_EQ(Testing::namesIn(scratch.path() / "out"), std::set<std::string>{"garbage.db"});
+    }
+}
+
+// The run text names the output as typed, "." and ".." included, in both
+// modes.
+TEST(ProgramPaths, TheRunTextNamesTheOutputAsTyped)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string line; // the line of the run text that names the output ends with this
+    } cases[] = {
+        {"the whole folder", {"-velb", Testing::sampleDirectory().string(), "-diag", "./out/../out.db"},
+         " => ./out/../out.db\n"},
+        {"one item", {"-log", "0x1A2B", "-diag", "./out/../out.db"}, " to ./out/../out.db\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDirectory scratch;
+        fs::create_directories(scratch.path() / "out");
+        Testing::ChildOptions options;
+        options.workingDirectory = scratch.path();
+        const ChildResult run = Testing::runProgram(c.arguments, options);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::is_regular_file(scratch.path() / "out.db"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "System/FileSystem.h"
 
 #include "Rc/Local.h"
-#include "Win32/IoHandle.h"
+#include "System/Io/IoHandle.h"
 
 #include "Support/ScratchDirectory.h"
 

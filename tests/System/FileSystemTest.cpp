@@ -4,8 +4,8 @@
 
 #include "Rc/Local.h"
 #include "System/HostPath.h"
+#include "System/Io/IoHandle.h"
 #include "Win32/Exception.h"
-#include "Win32/IoHandle.h"
 
 #include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"

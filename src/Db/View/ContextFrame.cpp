@@ -60,6 +60,10 @@ void ContextFrame::setBuffer(const Bit::Buffer& buffer)
 {
     m_buffer = buffer;
     clearMemos();
+    // A reader of records moves the view for every record: the places kept
+    // move with it here, so that the next evaluation finds them as they are.
+    if (m_kept.key != 0)
+        followWindow();
 }
 
 Database* ContextFrame::getDatabase() const noexcept

@@ -181,6 +181,15 @@ public:
     struct RawDoublePlaces {
         const std::uint8_t* first;    // the window's first byte
         const RawDoublePlace* places; // by member
+        bool bytewise;                // every member is placed, on a byte boundary
+
+        // Member k's bits. REQUIRES: bytewise, and the window is as it was.
+        std::uint64_t bits(std::size_t k) const
+        {
+            std::uint64_t value = 0;
+            std::memcpy(&value, first + places[k].byte, sizeof value);
+            return value;
+        }
     };
     // The most members keptRawDoublePlaces places at once.
     static constexpr std::size_t maxKeptPlaces = 8;
@@ -201,7 +210,7 @@ public:
     {
         if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() &&
             m_buffer.window() == m_kept.window && mayLayOutPlainMember()) [[likely]]
-            return {m_kept.first, m_kept.places};
+            return {m_kept.first, m_kept.places, m_kept.bytewise};
         return keepRawDoublePlaces(key, ids, count);
     }
 
@@ -328,6 +337,20 @@ private:
     // Forgets every place kept.
     void forgetPlainMembers() noexcept;
 
+    // The kept places in the buffer's window when it is another window of a
+    // first bit and a length they hold in, as a reader of records moves its
+    // view: only the first byte changes. False, changing nothing, for any
+    // other window.
+    bool followWindow()
+    {
+        const std::uint32_t available = m_buffer.length();
+        if (m_buffer.dataBit() != m_kept.firstBit || available < m_kept.shortest || available > m_kept.longest)
+            return false;
+        m_kept.first = m_buffer.data();
+        m_kept.window = m_buffer.window();
+        return true;
+    }
+
     // A plain member's place follows from the schema alone, so the places
     // survive setBuffer, as a reader of records moves the view for every
     // record; they are dropped when the frame's field changes or a schema
@@ -344,6 +367,7 @@ private:
         std::uint32_t firstBit = 0;             // the bit of it the window starts at
         std::uint32_t shortest = 0;             // the places hold in windows from this length
         std::uint32_t longest = 0;              // up to this one
+        bool bytewise = false;                  // every member placed, on a byte boundary
         std::uint32_t offsets[maxKeptPlaces];   // each member's offset as a raw double, else unknown
         RawDoublePlace places[maxKeptPlaces];   // and its place in the window
     };

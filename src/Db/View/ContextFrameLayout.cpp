@@ -274,16 +274,9 @@ bool ContextFrame::readPlainValueAsDouble(std::int32_t id, double& value)
 ContextFrame::RawDoublePlaces ContextFrame::keepRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
                                                                 std::size_t count)
 {
-    // Another window of a length and first bit the places hold in, as a
-    // reader of records moves its view: only the first byte changes.
-    if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() && mayLayOutPlainMember()) {
-        const std::uint32_t available = m_buffer.length();
-        if (m_buffer.dataBit() == m_kept.firstBit && available >= m_kept.shortest && available <= m_kept.longest) {
-            m_kept.first = m_buffer.data();
-            m_kept.window = m_buffer.window();
-            return {m_kept.first, m_kept.places};
-        }
-    }
+    if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() && mayLayOutPlainMember() &&
+        followWindow())
+        return {m_kept.first, m_kept.places, m_kept.bytewise};
     return placeRawDoubles(key, ids, count);
 }
 
@@ -292,7 +285,7 @@ ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, c
 {
     static constexpr RawDoublePlace none[maxKeptPlaces] = {};
     if (!mayLayOutPlainMember())
-        return {nullptr, none};
+        return {nullptr, none, false};
     const std::uint64_t generation = LayoutGeneration::current();
     if (generation != m_plainGeneration) [[unlikely]] {
         forgetPlainMembers();
@@ -317,6 +310,7 @@ ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, c
     const std::uint32_t firstBit = m_buffer.dataBit();
     std::uint32_t shortest = 0;
     std::uint32_t longest = unknown;
+    bool bytewise = true;
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t offset = m_kept.offsets[k];
         const std::uint32_t end = offset <= unknown - 64 ? offset + 64 : unknown;
@@ -324,18 +318,21 @@ ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, c
             const std::uint32_t bit = firstBit + offset;
             m_kept.places[k] = {bit / 8, bit % 8};
             shortest = std::max(shortest, end);
+            bytewise = bytewise && bit % 8 == 0;
         } else {
             m_kept.places[k] = {};
+            bytewise = false;
             if (offset != unknown)
                 longest = std::min(longest, end - 1);
         }
     }
+    m_kept.bytewise = bytewise;
     m_kept.first = m_buffer.data();
     m_kept.firstBit = firstBit;
     m_kept.shortest = shortest;
     m_kept.longest = longest;
     m_kept.window = m_buffer.window();
-    return {m_kept.first, m_kept.places};
+    return {m_kept.first, m_kept.places, m_kept.bytewise};
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <vector>
 
 namespace Db::Vm {
 
@@ -28,9 +31,59 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
     return steps + (m_position - words);
 }
 
+// Every step, in the order of Program::Op, with the label it runs at while
+// some read has no whole-byte place (checked) and while every one has (placed).
+#define IVDB_STEPS(X)                                                                                          \
+    X(end, end) X(generic, generic) X(nop, nop) X(push, push) X(loadRegister, loadRegister) X(mov, mov)        \
+    X(readDouble, readDoublePlaced) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)          \
+    X(branchTrue, branchTrue) X(branchFalse, branchFalse) X(keepTrue, keepTrue) X(keepFalse, keepFalse)        \
+    X(iToF, iToF) X(uToF, uToF) X(fToI, fToI) X(iNeg, iNeg) X(fNeg, fNeg) X(notL, notL)                        \
+    X(iAdd, iAdd) X(iSub, iSub) X(iMul, iMul) X(iAnd, iAnd) X(iOr, iOr) X(iXor, iXor)                          \
+    X(iAddK, iAddK) X(iSubK, iSubK) X(iMulK, iMulK) X(iAndK, iAndK) X(iOrK, iOrK) X(iXorK, iXorK)              \
+    X(fAdd, fAdd) X(fSub, fSub) X(fMul, fMul) X(fDiv, fDiv)                                                    \
+    X(fAddK, fAddK) X(fSubK, fSubK) X(fMulK, fMulK) X(fDivK, fDivK)                                            \
+    X(iEq, iEq) X(iNe, iNe) X(iLt, iLt) X(iGt, iGt) X(iLe, iLe) X(iGe, iGe)                                    \
+    X(uLt, uLt) X(uGt, uGt) X(uLe, uLe) X(uGe, uGe)                                                            \
+    X(iEqK, iEqK) X(iNeK, iNeK) X(iLtK, iLtK) X(iGtK, iGtK) X(iLeK, iLeK) X(iGeK, iGeK)                        \
+    X(uLtK, uLtK) X(uGtK, uGtK) X(uLeK, uLeK) X(uGeK, uGeK)                                                    \
+    X(fEq, fEq) X(fNe, fNe) X(fLt, fLt) X(fGt, fGt) X(fLe, fLe) X(fGe, fGe)                                    \
+    X(fEqK, fEqK) X(fNeK, fNeK) X(fLtK, fLtK) X(fGtK, fGtK) X(fLeK, fLeK) X(fGeK, fGeK)                        \
+    X(iAndL, iAndL) X(iOrL, iOrL) X(iAndLK, iAndLK) X(iOrLK, iOrLK)                                            \
+    X(fAddR, fAddR) X(fSubR, fSubR) X(fMulR, fMulR) X(fDivR, fDivR) X(fEqR, fEqR) X(fNeR, fNeR)                \
+    X(fLtR, fLtR) X(fGtR, fGtR) X(fLeR, fLeR) X(fGeR, fGeR) X(minR, minR) X(maxR, maxR)                        \
+    X(fAddM, fAddMPlaced) X(fSubM, fSubMPlaced) X(fMulM, fMulMPlaced) X(fDivM, fDivMPlaced)                    \
+    X(fEqM, fEqMPlaced) X(fNeM, fNeMPlaced) X(fLtM, fLtMPlaced) X(fGtM, fGtMPlaced) X(fLeM, fLeMPlaced)        \
+    X(fGeM, fGeMPlaced) X(minM, minMPlaced) X(maxM, maxMPlaced) X(readMov, readMovPlaced)                      \
+    X(fAddMM, fAddMMPlaced) X(fSubMM, fSubMMPlaced) X(fMulMM, fMulMMPlaced) X(fDivMM, fDivMMPlaced)            \
+    X(fEqMM, fEqMMPlaced) X(fNeMM, fNeMMPlaced) X(fLtMM, fLtMMPlaced) X(fGtMM, fGtMMPlaced)                    \
+    X(fLeMM, fLeMMPlaced) X(fGeMM, fGeMMPlaced) X(minMM, minMMPlaced) X(maxMM, maxMMPlaced)                    \
+    X(fEqMMT, fEqMMTPlaced) X(fNeMMT, fNeMMTPlaced) X(fLtMMT, fLtMMTPlaced) X(fGtMMT, fGtMMTPlaced)            \
+    X(fLeMMT, fLeMMTPlaced) X(fGeMMT, fGeMMTPlaced)                                                            \
+    X(fEqMMF, fEqMMFPlaced) X(fNeMMF, fNeMMFPlaced) X(fLtMMF, fLtMMFPlaced) X(fGtMMF, fGtMMFPlaced)            \
+    X(fLeMMF, fLeMMFPlaced) X(fGeMMF, fGeMMFPlaced)                                                            \
+    X(fAddMK, fAddMKPlaced) X(fSubMK, fSubMKPlaced) X(fMulMK, fMulMKPlaced) X(fDivMK, fDivMKPlaced)           \
+    X(fEqMK, fEqMKPlaced) X(fNeMK, fNeMKPlaced) X(fLtMK, fLtMKPlaced) X(fGtMK, fGtMKPlaced)                   \
+    X(fLeMK, fLeMKPlaced) X(fGeMK, fGeMKPlaced)
+
+namespace {
+
+#define IVDB_OP(name, placed) Program::Op::name,
+constexpr Program::Op stepOrder[] = {IVDB_STEPS(IVDB_OP)};
+#undef IVDB_OP
+
+constexpr bool inOpOrder()
+{
+    for (std::size_t k = 0; k < std::size(stepOrder); ++k)
+        if (static_cast<std::size_t>(stepOrder[k]) != k)
+            return false;
+    return static_cast<std::size_t>(Program::Op::fGeMK) + 1 == std::size(stepOrder);
+}
+static_assert(inOpOrder(), "IVDB_STEPS lists every step in the order of Program::Op");
+
+} // namespace
+
 void Evaluator::run(const Program& program)
 {
-    using Op = Program::Op;
     program.refuse();
     m_baseFrame = m_topFrame; // a fresh evaluator holds no frame
     // A register never stored reads 0.
@@ -39,38 +92,61 @@ void Evaluator::run(const Program& program)
     // The places of the plain doubles the words read, kept by the frame
     // while its buffer and layout stay: a read of one is a load while the
     // run stays at the frame it started from. A handler may evaluate
-    // another formula over the same frame, so they are asked for again
-    // after every handler.
+    // another formula over the same frame or move the top frame, so they
+    // are asked for again after every handler.
     static constexpr ContextFrame::RawDoublePlace noPlaces[Program::maxPlainReads] = {};
     static_assert(Program::maxPlainReads <= ContextFrame::maxKeptPlaces);
-    const std::vector<std::int32_t>& reads = program.plainReads();
     const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
-#define IVDB_PLACED()                                                                                          \
-    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, reads.data(), reads.size())                      \
-                   : ContextFrame::RawDoublePlaces{nullptr, noPlaces})
-    ContextFrame::RawDoublePlaces placed = IVDB_PLACED();
+    const std::vector<std::int32_t>& reads = program.plainReads();
+#define IVDB_PLACES()                                                                                          \
+    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, reads.data(), reads.size())                        \
+                   : ContextFrame::RawDoublePlaces{nullptr, noPlaces, false})
+    ContextFrame::RawDoublePlaces placed = IVDB_PLACES();
 
-    const Program::Step* const steps = program.steps().data();
-    const Program::Step* pc = program.entry();
+    // Each step goes to its label through the table of the way the reads
+    // go: the checked labels test each place and the top frame, the placed
+    // ones read.
+#define IVDB_CHECKED_LABEL(name, placed) &&checked_##name,
+#define IVDB_PLACED_LABEL(name, placed) &&checked_##placed,
+    static void* const checkedTable[] = {IVDB_STEPS(IVDB_CHECKED_LABEL)};
+    static void* const placedTable[] = {IVDB_STEPS(IVDB_PLACED_LABEL)};
+#undef IVDB_CHECKED_LABEL
+#undef IVDB_PLACED_LABEL
+    const bool placedApart = program.placedStepsApart();
+    // The run starts at the base frame.
+    const bool placedNow = placed.bytewise;
+    void* const* table = placedNow ? placedTable : checkedTable;
+    const Program::Step* const steps = placedNow ? program.placedSteps() : program.steps().data();
+    const Program::Step* pc = placedNow ? program.placedEntry() : program.entry();
     std::uint64_t* sp = m_stack; // one past the top value
 
+#define IVDB_NEXT() goto* table[static_cast<std::uint8_t>(pc->op)]
+// After a step through a handler: the places again, and the table they
+// take. Steps of their own are taken from the start or not at all.
+#define IVDB_AFTER_HANDLER()                                                                                   \
+    do {                                                                                                       \
+        sp = stackEnd();                                                                                       \
+        placed = IVDB_PLACES();                                                                                \
+        table = !placedApart && placed.bytewise && m_topFrame == m_baseFrame ? placedTable : checkedTable;     \
+        IVDB_NEXT();                                                                                           \
+    } while (false)
 // Replaces the top two values l and r by expression, or the top value l by
 // expression over the step's operand r.
 #define IVDB_BINARY(name, expression)                                                                          \
-    case Op::name: {                                                                                           \
+    checked_##name : {                                                                                         \
         const std::uint64_t r = *--sp;                                                                         \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
         ++pc;                                                                                                  \
-        break;                                                                                                 \
+        IVDB_NEXT();                                                                                           \
     }
 #define IVDB_BINARY_K(name, expression)                                                                        \
-    case Op::name: {                                                                                           \
+    checked_##name : {                                                                                         \
         const std::uint64_t r = pc->value;                                                                     \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
         pc += pc->length;                                                                                      \
-        break;                                                                                                 \
+        IVDB_NEXT();                                                                                           \
     }
 #define IVDB_BOTH(name, expression) IVDB_BINARY(name, expression) IVDB_BINARY_K(name##K, expression)
 // The double operations and min and max, with their right operand r from
@@ -90,179 +166,286 @@ void Evaluator::run(const Program& program)
     X(max, bitsOf(FunctionIdEnumerationTraits::maximum(realOf(l), realOf(r))))
 // The right operand from register number.
 #define IVDB_WITH_REGISTER(name, expression)                                                                   \
-    case Op::name##R: {                                                                                        \
+    checked_##name##R : {                                                                                      \
         const std::uint64_t r = m_registers[pc->number];                                                       \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
-        break;                                                                                                 \
+        pc += Program::pairLength;                                                                             \
+        IVDB_NEXT();                                                                                           \
     }
 // The right operand from plain read number; without its place the read
 // goes through its handler, and the operation's own step follows.
 #define IVDB_WITH_READ(name, expression)                                                                       \
-    case Op::name##M: {                                                                                        \
+    checked_##name##M : {                                                                                      \
         const ContextFrame::RawDoublePlace& place = placed.places[pc->number];                                 \
         if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                         \
             goto readThroughHandler;                                                                           \
         const std::uint64_t r = bitsOf(place.read(placed.first));                                              \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
-        break;                                                                                                 \
+        pc += Program::pairLength;                                                                             \
+        IVDB_NEXT();                                                                                           \
     }
+#define IVDB_WITH_PLACED_READ(name, expression)                                                                \
+    checked_##name##MPlaced : {                                                                                \
+        const std::uint64_t r = placed.bits(pc->number);                                                       \
+        const std::uint64_t l = sp[-1];                                                                        \
+        sp[-1] = (expression);                                                                                 \
+        pc += Program::pairLength;                                                                             \
+        IVDB_NEXT();                                                                                           \
+    }
+// Both operands from plain reads: number, then value.
+#define IVDB_WITH_READS(name, expression)                                                                      \
+    checked_##name##MM : {                                                                                     \
+        const ContextFrame::RawDoublePlace& left = placed.places[pc->number];                                  \
+        const ContextFrame::RawDoublePlace& right = placed.places[pc->value];                                  \
+        if (!left.placed() || !right.placed() || m_topFrame != m_baseFrame) [[unlikely]]                       \
+            goto readThroughHandler;                                                                           \
+        const std::uint64_t l = bitsOf(left.read(placed.first));                                               \
+        const std::uint64_t r = bitsOf(right.read(placed.first));                                              \
+        *sp++ = (expression);                                                                                  \
+        pc += Program::readPairLength;                                                                         \
+        IVDB_NEXT();                                                                                           \
+    }
+#define IVDB_WITH_PLACED_READS(name, expression)                                                               \
+    checked_##name##MMPlaced : {                                                                               \
+        const std::uint64_t l = placed.bits(pc->number);                                                       \
+        const std::uint64_t r = placed.bits(pc->value);                                                        \
+        *sp++ = (expression);                                                                                  \
+        pc += Program::readPairLength;                                                                         \
+        IVDB_NEXT();                                                                                           \
+    }
+// The left operand from plain read number, the right one the step's value.
+#define IVDB_READ_CONSTANT(name, expression)                                                                   \
+    checked_##name##MK : {                                                                                     \
+        const ContextFrame::RawDoublePlace& place = placed.places[pc->number];                                 \
+        if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                         \
+            goto readThroughHandler;                                                                           \
+        const std::uint64_t l = bitsOf(place.read(placed.first));                                              \
+        const std::uint64_t r = pc->value;                                                                     \
+        *sp++ = (expression);                                                                                  \
+        pc += pc->length;                                                                                      \
+        IVDB_NEXT();                                                                                           \
+    }                                                                                                          \
+    checked_##name##MKPlaced : {                                                                               \
+        const std::uint64_t l = placed.bits(pc->number);                                                       \
+        const std::uint64_t r = pc->value;                                                                     \
+        *sp++ = (expression);                                                                                  \
+        pc += pc->length;                                                                                      \
+        IVDB_NEXT();                                                                                           \
+    }
+// The double operations that have K forms.
+#define IVDB_REAL_CONSTANT(X)                                                                                  \
+    X(fAdd, bitsOf(realOf(l) + realOf(r)))                                                                     \
+    X(fSub, bitsOf(realOf(l) - realOf(r)))                                                                     \
+    X(fMul, bitsOf(realOf(l) * realOf(r)))                                                                     \
+    X(fDiv, bitsOf(realOf(l) / realOf(r)))                                                                     \
+    X(fEq, truth(realOf(l) == realOf(r)))                                                                      \
+    X(fNe, truth(realOf(l) != realOf(r)))                                                                      \
+    X(fLt, truth(realOf(l) < realOf(r)))                                                                       \
+    X(fGt, truth(realOf(l) > realOf(r)))                                                                       \
+    X(fLe, truth(realOf(l) <= realOf(r)))                                                                      \
+    X(fGe, truth(realOf(l) >= realOf(r)))
+// The comparisons of two plain reads, and the branch after them when it
+// goes to target on holds.
+#define IVDB_COMPARISON(X)                                                                                     \
+    X(fEq, realOf(l) == realOf(r))                                                                             \
+    X(fNe, realOf(l) != realOf(r))                                                                             \
+    X(fLt, realOf(l) < realOf(r))                                                                              \
+    X(fGt, realOf(l) > realOf(r))                                                                              \
+    X(fLe, realOf(l) <= realOf(r))                                                                             \
+    X(fGe, realOf(l) >= realOf(r))
+#define IVDB_BRANCH_ON_READS(name, condition, holds, suffix)                                                   \
+    checked_##name##MM##suffix : {                                                                             \
+        const ContextFrame::RawDoublePlace& left = placed.places[pc->number];                                  \
+        const ContextFrame::RawDoublePlace& right = placed.places[pc->value];                                  \
+        if (!left.placed() || !right.placed() || m_topFrame != m_baseFrame) [[unlikely]]                       \
+            goto readThroughHandler;                                                                           \
+        const std::uint64_t l = bitsOf(left.read(placed.first));                                               \
+        const std::uint64_t r = bitsOf(right.read(placed.first));                                              \
+        pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
+        IVDB_NEXT();                                                                                           \
+    }                                                                                                          \
+    checked_##name##MM##suffix##Placed : {                                                                     \
+        const std::uint64_t l = placed.bits(pc->number);                                                       \
+        const std::uint64_t r = placed.bits(pc->value);                                                        \
+        pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
+        IVDB_NEXT();                                                                                           \
+    }
+#define IVDB_BRANCH_TRUE(name, condition) IVDB_BRANCH_ON_READS(name, condition, true, T)
+#define IVDB_BRANCH_FALSE(name, condition) IVDB_BRANCH_ON_READS(name, condition, false, F)
 #define IVDB_UNARY(name, expression)                                                                           \
-    case Op::name: {                                                                                           \
+    checked_##name : {                                                                                         \
         const std::uint64_t x = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
         ++pc;                                                                                                  \
-        break;                                                                                                 \
+        IVDB_NEXT();                                                                                           \
     }
 
-    for (;;) {
-        switch (pc->op) {
-        case Op::end:
-            m_top = static_cast<std::int32_t>(sp - m_stack) - 1;
-            // The top frame back at the base frame, as resetTopFrame does.
-            m_topFrame = m_baseFrame;
-            if (m_topHeld.get() != nullptr)
-                m_topHeld = m_baseHeld;
-            return;
-        case Op::generic:
-            pc = runHandler(program, pc, sp);
-            sp = stackEnd();
-            placed = IVDB_PLACED();
-            break;
-        case Op::nop:
-            ++pc;
-            break;
-        case Op::push:
-            *sp++ = pc->value;
-            pc += pc->length;
-            break;
-        case Op::loadRegister:
-            *sp++ = m_registers[pc->number];
-            ++pc;
-            break;
-        case Op::mov:
-            m_registers[pc->number] = *--sp;
-            ++pc;
-            break;
-        case Op::readDouble: {
-            const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
-            if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
-                goto readThroughHandler;
-            *sp++ = bitsOf(place.read(placed.first));
-            ++pc;
-            break;
-        }
-        case Op::readMov: {
-            const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
-            if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
-                goto readThroughHandler;
-            m_registers[pc->value] = bitsOf(place.read(placed.first));
-            pc += pc->length;
-            break;
-        }
-        readThroughHandler:
-            pc = runHandler(program, pc, sp);
-            sp = stackEnd();
-            placed = IVDB_PLACED();
-            break;
-            IVDB_REAL_BINARY(IVDB_WITH_REGISTER)
-            IVDB_REAL_BINARY(IVDB_WITH_READ)
-        case Op::call: {
-            double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};
-            std::uint64_t* const first = sp - pc->number;
-            for (std::uint32_t i = 0; i < pc->number; ++i)
-                arguments[i] = realOf(first[i]);
-            FunctionIdEnumerationTraits::call(FunctionId(static_cast<std::int32_t>(pc->value)), arguments);
-            *first = bitsOf(arguments[0]);
-            sp = first + 1;
-            ++pc;
-            break;
-        }
-        case Op::sqrt:
-            sp[-1] = bitsOf(std::sqrt(realOf(sp[-1])));
-            ++pc;
-            break;
-        case Op::min:
-            --sp;
-            sp[-1] = bitsOf(FunctionIdEnumerationTraits::minimum(realOf(sp[-1]), realOf(sp[0])));
-            ++pc;
-            break;
-        case Op::max:
-            --sp;
-            sp[-1] = bitsOf(FunctionIdEnumerationTraits::maximum(realOf(sp[-1]), realOf(sp[0])));
-            ++pc;
-            break;
-        case Op::jump:
-            pc = steps + pc->target;
-            break;
-        case Op::branchTrue:
-            pc = *--sp != 0 ? steps + pc->target : pc + 1;
-            break;
-        case Op::branchFalse:
-            pc = *--sp == 0 ? steps + pc->target : pc + 1;
-            break;
-        case Op::keepTrue:
-            sp[-1] = truth(sp[-1] != 0);
-            pc = sp[-1] != 0 ? steps + pc->target : pc + 1;
-            break;
-        case Op::keepFalse:
-            sp[-1] = truth(sp[-1] != 0);
-            pc = sp[-1] == 0 ? steps + pc->target : pc + 1;
-            break;
+    IVDB_NEXT();
 
-            IVDB_UNARY(iToF, bitsOf(static_cast<double>(signedOf(x))))
-            IVDB_UNARY(uToF, bitsOf(static_cast<double>(x)))
-            IVDB_UNARY(fToI, static_cast<std::uint64_t>(Lang::truncateToInt64(realOf(x))))
-            IVDB_UNARY(iNeg, 0 - x)
-            IVDB_UNARY(fNeg, bitsOf(-realOf(x)))
-            IVDB_UNARY(notL, truth(x == 0))
+checked_end:
+    m_top = static_cast<std::int32_t>(sp - m_stack) - 1;
+    // The top frame back at the base frame, as resetTopFrame does.
+    m_topFrame = m_baseFrame;
+    if (m_topHeld.get() != nullptr)
+        m_topHeld = m_baseHeld;
+    return;
+checked_generic:
+    pc = runHandler(program, pc, sp);
+    IVDB_AFTER_HANDLER();
+checked_nop:
+    ++pc;
+    IVDB_NEXT();
+checked_push:
+    *sp++ = pc->value;
+    pc += pc->length;
+    IVDB_NEXT();
+checked_loadRegister:
+    *sp++ = m_registers[pc->number];
+    ++pc;
+    IVDB_NEXT();
+checked_mov:
+    m_registers[pc->number] = *--sp;
+    ++pc;
+    IVDB_NEXT();
+checked_readDouble: {
+    const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
+    if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+        goto readThroughHandler;
+    *sp++ = bitsOf(place.read(placed.first));
+    ++pc;
+    IVDB_NEXT();
+}
+checked_readDoublePlaced:
+    *sp++ = placed.bits(pc->number);
+    ++pc;
+    IVDB_NEXT();
+checked_readMov: {
+    const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
+    if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+        goto readThroughHandler;
+    m_registers[pc->value] = bitsOf(place.read(placed.first));
+    pc += Program::pairLength;
+    IVDB_NEXT();
+}
+checked_readMovPlaced:
+    m_registers[pc->value] = placed.bits(pc->number);
+    pc += Program::pairLength;
+    IVDB_NEXT();
+readThroughHandler:
+    pc = runHandler(program, pc, sp);
+    IVDB_AFTER_HANDLER();
+    IVDB_REAL_BINARY(IVDB_WITH_REGISTER)
+    IVDB_REAL_BINARY(IVDB_WITH_READ)
+    IVDB_REAL_BINARY(IVDB_WITH_PLACED_READ)
+    IVDB_REAL_BINARY(IVDB_WITH_READS)
+    IVDB_REAL_BINARY(IVDB_WITH_PLACED_READS)
+    IVDB_COMPARISON(IVDB_BRANCH_TRUE)
+    IVDB_COMPARISON(IVDB_BRANCH_FALSE)
+    IVDB_REAL_CONSTANT(IVDB_READ_CONSTANT)
+checked_call: {
+    double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};
+    std::uint64_t* const first = sp - pc->number;
+    for (std::uint32_t i = 0; i < pc->number; ++i)
+        arguments[i] = realOf(first[i]);
+    FunctionIdEnumerationTraits::call(FunctionId(static_cast<std::int32_t>(pc->value)), arguments);
+    *first = bitsOf(arguments[0]);
+    sp = first + 1;
+    ++pc;
+    IVDB_NEXT();
+}
+checked_sqrt:
+    sp[-1] = bitsOf(std::sqrt(realOf(sp[-1])));
+    ++pc;
+    IVDB_NEXT();
+checked_min:
+    --sp;
+    sp[-1] = bitsOf(FunctionIdEnumerationTraits::minimum(realOf(sp[-1]), realOf(sp[0])));
+    ++pc;
+    IVDB_NEXT();
+checked_max:
+    --sp;
+    sp[-1] = bitsOf(FunctionIdEnumerationTraits::maximum(realOf(sp[-1]), realOf(sp[0])));
+    ++pc;
+    IVDB_NEXT();
+checked_jump:
+    pc = steps + pc->target;
+    IVDB_NEXT();
+checked_branchTrue:
+    pc = *--sp != 0 ? steps + pc->target : pc + 1;
+    IVDB_NEXT();
+checked_branchFalse:
+    pc = *--sp == 0 ? steps + pc->target : pc + 1;
+    IVDB_NEXT();
+checked_keepTrue:
+    sp[-1] = truth(sp[-1] != 0);
+    pc = sp[-1] != 0 ? steps + pc->target : pc + 1;
+    IVDB_NEXT();
+checked_keepFalse:
+    sp[-1] = truth(sp[-1] != 0);
+    pc = sp[-1] == 0 ? steps + pc->target : pc + 1;
+    IVDB_NEXT();
 
-            // Integer arithmetic wraps: it is done on the unsigned bits.
-            IVDB_BOTH(iAdd, l + r)
-            IVDB_BOTH(iSub, l - r)
-            IVDB_BOTH(iMul, l * r)
-            IVDB_BOTH(iAnd, l & r)
-            IVDB_BOTH(iOr, l | r)
-            IVDB_BOTH(iXor, l ^ r)
-            IVDB_BOTH(fAdd, bitsOf(realOf(l) + realOf(r)))
-            IVDB_BOTH(fSub, bitsOf(realOf(l) - realOf(r)))
-            IVDB_BOTH(fMul, bitsOf(realOf(l) * realOf(r)))
-            IVDB_BOTH(fDiv, bitsOf(realOf(l) / realOf(r)))
+    IVDB_UNARY(iToF, bitsOf(static_cast<double>(signedOf(x))))
+    IVDB_UNARY(uToF, bitsOf(static_cast<double>(x)))
+    IVDB_UNARY(fToI, static_cast<std::uint64_t>(Lang::truncateToInt64(realOf(x))))
+    IVDB_UNARY(iNeg, 0 - x)
+    IVDB_UNARY(fNeg, bitsOf(-realOf(x)))
+    IVDB_UNARY(notL, truth(x == 0))
 
-            IVDB_BOTH(iEq, truth(l == r))
-            IVDB_BOTH(iNe, truth(l != r))
-            IVDB_BOTH(iLt, truth(signedOf(l) < signedOf(r)))
-            IVDB_BOTH(iGt, truth(signedOf(l) > signedOf(r)))
-            IVDB_BOTH(iLe, truth(signedOf(l) <= signedOf(r)))
-            IVDB_BOTH(iGe, truth(signedOf(l) >= signedOf(r)))
-            IVDB_BOTH(uLt, truth(l < r))
-            IVDB_BOTH(uGt, truth(l > r))
-            IVDB_BOTH(uLe, truth(l <= r))
-            IVDB_BOTH(uGe, truth(l >= r))
-            IVDB_BOTH(fEq, truth(realOf(l) == realOf(r)))
-            IVDB_BOTH(fNe, truth(realOf(l) != realOf(r)))
-            IVDB_BOTH(fLt, truth(realOf(l) < realOf(r)))
-            IVDB_BOTH(fGt, truth(realOf(l) > realOf(r)))
-            IVDB_BOTH(fLe, truth(realOf(l) <= realOf(r)))
-            IVDB_BOTH(fGe, truth(realOf(l) >= realOf(r)))
-            IVDB_BOTH(iAndL, truth(l != 0 && r != 0))
-            IVDB_BOTH(iOrL, truth(l != 0 || r != 0))
-        default:
-            __builtin_unreachable();
-        }
-    }
+    // Integer arithmetic wraps: it is done on the unsigned bits.
+    IVDB_BOTH(iAdd, l + r)
+    IVDB_BOTH(iSub, l - r)
+    IVDB_BOTH(iMul, l * r)
+    IVDB_BOTH(iAnd, l & r)
+    IVDB_BOTH(iOr, l | r)
+    IVDB_BOTH(iXor, l ^ r)
+    IVDB_BOTH(fAdd, bitsOf(realOf(l) + realOf(r)))
+    IVDB_BOTH(fSub, bitsOf(realOf(l) - realOf(r)))
+    IVDB_BOTH(fMul, bitsOf(realOf(l) * realOf(r)))
+    IVDB_BOTH(fDiv, bitsOf(realOf(l) / realOf(r)))
 
+    IVDB_BOTH(iEq, truth(l == r))
+    IVDB_BOTH(iNe, truth(l != r))
+    IVDB_BOTH(iLt, truth(signedOf(l) < signedOf(r)))
+    IVDB_BOTH(iGt, truth(signedOf(l) > signedOf(r)))
+    IVDB_BOTH(iLe, truth(signedOf(l) <= signedOf(r)))
+    IVDB_BOTH(iGe, truth(signedOf(l) >= signedOf(r)))
+    IVDB_BOTH(uLt, truth(l < r))
+    IVDB_BOTH(uGt, truth(l > r))
+    IVDB_BOTH(uLe, truth(l <= r))
+    IVDB_BOTH(uGe, truth(l >= r))
+    IVDB_BOTH(fEq, truth(realOf(l) == realOf(r)))
+    IVDB_BOTH(fNe, truth(realOf(l) != realOf(r)))
+    IVDB_BOTH(fLt, truth(realOf(l) < realOf(r)))
+    IVDB_BOTH(fGt, truth(realOf(l) > realOf(r)))
+    IVDB_BOTH(fLe, truth(realOf(l) <= realOf(r)))
+    IVDB_BOTH(fGe, truth(realOf(l) >= realOf(r)))
+    IVDB_BOTH(iAndL, truth(l != 0 && r != 0))
+    IVDB_BOTH(iOrL, truth(l != 0 || r != 0))
+
+#undef IVDB_NEXT
+#undef IVDB_PLACES
+#undef IVDB_AFTER_HANDLER
 #undef IVDB_BINARY
 #undef IVDB_BINARY_K
 #undef IVDB_BOTH
 #undef IVDB_UNARY
-#undef IVDB_PLACED
 #undef IVDB_REAL_BINARY
 #undef IVDB_WITH_REGISTER
 #undef IVDB_WITH_READ
+#undef IVDB_WITH_PLACED_READ
+#undef IVDB_WITH_READS
+#undef IVDB_WITH_PLACED_READS
+#undef IVDB_COMPARISON
+#undef IVDB_READ_CONSTANT
+#undef IVDB_REAL_CONSTANT
+#undef IVDB_BRANCH_ON_READS
+#undef IVDB_BRANCH_TRUE
+#undef IVDB_BRANCH_FALSE
 }
+
+#undef IVDB_STEPS
 
 } // namespace Db::Vm

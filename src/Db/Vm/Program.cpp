@@ -470,6 +470,8 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
     if (!m_words.empty() && m_steps.front().op == Op::nop)
         m_entry = 1;
     fuse();
+    m_placedEntry = m_entry;
+    decodePlaced();
     if (!m_plainReads.empty()) {
         static std::atomic<std::uint64_t> keys{0};
         m_readsKey = keys.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -479,7 +481,8 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
 Program::Program(Program&& other) noexcept
     : m_words(std::move(other.m_words)), m_steps(std::move(other.m_steps)),
       m_plainReads(std::move(other.m_plainReads)), m_readsKey(other.m_readsKey), m_unsetRegisters(other.m_unsetRegisters),
-      m_entry(other.m_entry), m_accepted(other.m_accepted), m_refusal(std::move(other.m_refusal))
+      m_entry(other.m_entry), m_placedSteps(std::move(other.m_placedSteps)), m_placedEntry(other.m_placedEntry),
+      m_accepted(other.m_accepted), m_refusal(std::move(other.m_refusal))
 {
     other.becomeMovedFrom();
 }
@@ -493,6 +496,8 @@ Program& Program::operator=(Program&& other) noexcept
         m_readsKey = other.m_readsKey;
         m_unsetRegisters = other.m_unsetRegisters;
         m_entry = other.m_entry;
+        m_placedSteps = std::move(other.m_placedSteps);
+        m_placedEntry = other.m_placedEntry;
         m_accepted = other.m_accepted;
         m_refusal = std::move(other.m_refusal);
         other.becomeMovedFrom();
@@ -508,6 +513,8 @@ void Program::becomeMovedFrom() noexcept
     m_readsKey = 0;
     m_unsetRegisters = 0;
     m_entry = 0;
+    m_placedSteps.clear();
+    m_placedEntry = 0;
     m_accepted = false;
     m_refusal = nullptr;
 }

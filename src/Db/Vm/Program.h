@@ -68,7 +68,26 @@ public:
         fAddR, fSubR, fMulR, fDivR, fEqR, fNeR, fLtR, fGtR, fLeR, fGeR, minR, maxR,
         fAddM, fSubM, fMulM, fDivM, fEqM, fNeM, fLtM, fGtM, fLeM, fGeM, minM, maxM,
         readMov,
+        // A plain read and the read form after it: the left operand from
+        // plain read number, the right one from plain read value (MM: else
+        // the first read's word as generic, then the read form's own step).
+        fAddMM, fSubMM, fMulMM, fDivMM, fEqMM, fNeMM, fLtMM, fGtMM, fLeMM, fGeMM, minMM, maxMM,
+        // A comparison of two plain reads (MM) and the branch after it, to
+        // target when the comparison holds (T) or fails (F).
+        fEqMMT, fNeMMT, fLtMMT, fGtMMT, fLeMMT, fGeMMT,
+        fEqMMF, fNeMMF, fLtMMF, fGtMMF, fLeMMF, fGeMMF,
+        // A plain read and the K form after it: the left operand from plain
+        // read number, the right one the step's value (MK: else the read's
+        // word as generic, then the K form's own step).
+        fAddMK, fSubMK, fMulMK, fDivMK, fEqMK, fNeMK, fLtMK, fGtMK, fLeMK, fGeMK,
     };
+
+    // The words the fused steps take, whatever they were fused from: the
+    // R and M forms and readMov two, the MM forms three, and the MM forms
+    // with their branch (T, F) four.
+    static constexpr std::uint8_t pairLength = 2;
+    static constexpr std::uint8_t readPairLength = 3;
+    static constexpr std::uint8_t branchingLength = 4;
 
     // One decoded instruction, at the index of its word.
     struct Step {
@@ -110,6 +129,24 @@ public:
     // no-op; steps().back() is the end.
     const Step* entry() const noexcept { return m_steps.data() + m_entry; }
     const std::vector<Step>& steps() const noexcept { return m_steps; }
+    // The steps a run takes while every plain read has a whole-byte place
+    // in the record view and the view is the top frame
+    // (ContextFrame::RawDoublePlaces::bytewise), and the one it starts at:
+    // steps() and entry() unless placedStepsApart(). There a register
+    // that only ever holds one member's read, stored on every path before it
+    // is loaded, is read from the member where it is loaded, and a run or
+    // jump that reaches the read and store goes past them. The indexes are
+    // steps()'s.
+    const Step* placedEntry() const noexcept { return placedSteps() + m_placedEntry; }
+    const Step* placedSteps() const noexcept
+    {
+        return m_placedSteps.empty() ? m_steps.data() : m_placedSteps.data();
+    }
+    // Whether placedSteps() are steps of their own. Only words without any
+    // step through a handler have them, and a run takes them from its start
+    // or not at all: a register read anew from the member holds what the
+    // stored one held only while no handler ran.
+    bool placedStepsApart() const noexcept { return !m_placedSteps.empty(); }
     // The checked words; a step's index is its word's.
     const std::vector<Word>& words() const noexcept { return m_words; }
     // The member ids of the plain double reads, by read number.
@@ -132,10 +169,15 @@ private:
     // Runs each accepted step together with the step after it where one
     // step does both: a constant and the operation that takes it (a K form),
     // a register or a plain double read and the double operation, min or
-    // max that takes it, a plain double read and the mov that stores it. The
-    // second step stays as it was, for the paths that jump onto it and for a
-    // read that goes through its handler.
+    // max that takes it, a plain double read and the mov that stores it,
+    // then a plain read and such a read form or a double operation's K form
+    // after it, and a comparison of two reads and the branch after it. The
+    // second step
+    // stays as it was, for the paths that jump onto it and for a read that
+    // goes through its handler.
     void fuse();
+    // Makes the placed steps (placedSteps()) after fuse.
+    void decodePlaced();
 
     std::vector<Word> m_words;             // the words as given
     std::vector<Step> m_steps;             // one per word and one for the end; unreached words stay end
@@ -143,6 +185,8 @@ private:
     std::uint64_t m_readsKey = 0;          // names m_plainReads; 0 without reads
     std::uint32_t m_unsetRegisters = 0;    // registers some path loads unstored
     std::uint32_t m_entry = 0;             // the first step run
+    std::vector<Step> m_placedSteps;       // placedSteps() when apart, else empty
+    std::uint32_t m_placedEntry = 0;       // the first of placedSteps() run
     bool m_accepted = true;                // the words passed the check
     std::exception_ptr m_refusal;          // what the refused words throw; null when moved from
 };

@@ -352,8 +352,28 @@ TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluatio
              r.lead->setType(schema.builtin(Testing::Builtin::Uint16));
              r.type->calculateLength();
          }},
+        // The places kept move with the view where they hold in its window.
+        {"the view moved and back",
+         [&](Record& r) {
+             const Bit::Buffer before = r.top->getBuffer();
+             r.top->setBuffer(Testing::bytesBuffer(other));
+             r.top->setBuffer(before);
+         }},
+        {"the view moved to a shorter buffer",
+         [&](Record& r) {
+             r.top->setBuffer(Testing::bytesBuffer(std::vector<std::uint8_t>(other.begin(), other.begin() + 12)));
+         }},
+        {"the view moved into a byte",
+         [&](Record& r) { r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 136, 5)); }},
+        {"the view moved, then the lead retyped",
+         [&](Record& r) {
+             r.top->setBuffer(Testing::bytesBuffer(other));
+             r.lead->setType(schema.builtin(Testing::Builtin::Uint16));
+             r.type->calculateLength();
+         }},
     };
-    for (const char* text : {".x * 2 + .y", ".y - .x", ".x < .y ? .y : .x", "min(.x, .y) / .x"}) {
+    for (const char* text : {".x * 2 + .y", ".y - .x", ".x < .y ? .y : .x", "min(.x, .y) / .x",
+                             "sqrt(.x * .x + .y * .y)", "(.x > 0 && .y > 0 || .x < .y) ? .x : .y"}) {
         for (const Change& change : changes) {
             Record r = make();
             const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(text, r.type, nullptr);

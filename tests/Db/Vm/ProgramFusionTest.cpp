@@ -1,7 +1,9 @@
 // Steps run two words at a time give what the two words give run word by
 // word: every pair that runs as one step, at the start, after a step run
 // through its handler, reached from another path (where it runs apart), over
-// no record view and over views whose reads take each way.
+// no record view and over views whose reads take each way. So do the steps
+// taken while every read has its place, where a register that only holds a
+// read is read from the member.
 
 #include "Db/Schema/Schema.h"
 #include "Db/View/Frames.h"
@@ -15,6 +17,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,10 +77,16 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
             const Code left = type == 0 ? pushI(7) : type == 1 ? pushU(0xFFFFFFFFFFFFFFF0) : pushF(0.75);
             pairs.push_back({"constant, opcode " + std::to_string(opcode) + " type " + std::to_string(type), constant,
                              word(opcode, type), left});
-            // The constant that is an integer cast to double, as compiled.
-            if (type == 2)
-                pairs.push_back({"cast constant, opcode " + std::to_string(opcode),
-                                 word(1, 0x10, 0, 3) + word(1, 0x00, 2), word(opcode, type), left});
+            // The constant that is an integer cast to double, as compiled,
+            // and both over a read, which runs with them as one step.
+            if (type == 2) {
+                const Code cast = word(1, 0x10, 0, 3) + word(1, 0x00, 2);
+                pairs.push_back({"cast constant, opcode " + std::to_string(opcode), cast, word(opcode, type), left});
+                pairs.push_back({"constant over a read, opcode " + std::to_string(opcode), constant, word(opcode, type),
+                                 readX()});
+                pairs.push_back({"cast constant over a read, opcode " + std::to_string(opcode), cast,
+                                 word(opcode, type), readX()});
+            }
         }
     // Registers and reads with each double operation, min and max.
     std::vector<Code> reals;
@@ -101,9 +110,9 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
     };
     const Position positions[] = {
         {"first", [](const Pair& p) { return p.left + p.first + p.second; }},
-        // A division by zero runs through its handler just before.
+        // An integer division runs through its handler just before.
         {"after a handler", [](const Pair& p) {
-             return p.left + pushI(1) + pushI(0) + word(8, 0x00) + mov(7) + p.first + p.second;
+             return p.left + pushI(0) + pushI(1) + word(8, 0x00) + mov(7) + p.first + p.second;
          }},
         // The operation is reached from a jump too: both paths, by the selector.
         {"reached from a jump, taken", [](const Pair& p) {
@@ -157,6 +166,104 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
                 }
             }
         }
+}
+
+// Registers that hold a member's read, and registers that hold more: the
+// steps taken while every read has its place are steps of their own only
+// where some register only ever holds one read, stored on every path before
+// it is loaded, and no step goes through a handler; either way every view
+// gives what the words give word by word.
+TEST_F(ProgramFusionTest, RegistersHoldingReadsRunAsWordByWord)
+{
+    const Code fAdd = word(5, 0x02);
+    const Code fMul = word(7, 0x02);
+    // A conditional jump over offset words when the selector pushed before
+    // it is not zero.
+    const auto jumpWhenSet = [](std::size_t offset) { return word(25, 0x00, static_cast<std::uint16_t>(offset), 0); };
+    struct Case {
+        const char* name;
+        Code body;  // after the output type tag; some take a selector first
+        bool apart; // whether the placed steps are steps of their own
+    };
+    std::vector<Case> cases = {
+        {"one register loaded twice", readX() + mov(4) + load(4) + load(4) + fMul, true},
+        {"two registers, each loaded twice",
+         readX() + mov(4) + readY() + mov(5) + load(4) + load(4) + fMul + load(5) + load(5) + fMul + fAdd, true},
+        {"a register and a constant in another", readX() + mov(4) + pushF(1.5) + mov(5) + load(4) + load(5) + fAdd,
+         true},
+        {"one register stored from two reads", readX() + mov(4) + load(4) + readY() + mov(4) + load(4) + fAdd, false},
+        {"a step through a handler between",
+         readX() + mov(4) + pushI(0) + pushI(1) + word(8, 0x00) + mov(7) + load(4) + load(4) + fMul, false},
+    };
+    // Register forms of each double operation, min and max.
+    std::vector<Code> reals;
+    for (const std::uint8_t opcode : {5, 6, 7, 8, 17, 18, 19, 20, 21, 22})
+        reals.push_back(word(opcode, 0x02));
+    reals.push_back(word(30, 0x12, 0, 3));
+    reals.push_back(word(30, 0x12, 0, 4));
+    for (std::size_t k = 0; k < reals.size(); ++k)
+        cases.push_back({"register form of double operation", readY() + mov(5) + readX() + load(5) + reals[k], true});
+    // Paths by the selector: a jump over the read and store, onto the store
+    // alone, and over one of two stores of the same read.
+    for (const std::int64_t selector : {0, 1}) {
+        const Code store = readX() + mov(4);
+        cases.push_back({"a jump onto the read and store",
+                         pushI(selector) + jumpWhenSet(3) + pushF(7.0) + mov(5) + store + load(4) + load(4) + fAdd,
+                         true});
+        cases.push_back({"a path that skips the store",
+                         pushI(selector) + jumpWhenSet(store.size()) + store + load(4), false});
+        cases.push_back({"a jump onto the store alone",
+                         pushF(2.5) + pushI(selector) + jumpWhenSet(1) + store + load(4) + load(4) + fMul, false});
+        cases.push_back({"the same read stored on both paths",
+                         store + pushI(selector) + jumpWhenSet(store.size()) + store + load(4) + load(4) + fMul, true});
+    }
+
+    // A comparison of two reads and the branch that takes it, either way,
+    // reached from the start and, after a handler, from a jump onto the
+    // comparison's read form.
+    for (const std::uint8_t opcode : {17, 18, 19, 20, 21, 22})
+        for (const std::uint32_t whenZero : {0u, 1u}) {
+            const Code otherwise = pushF(1.0) + word(25, 0x10, 2);
+            const Code branch = word(opcode, 0x02) + word(25, 0x00, static_cast<std::uint16_t>(otherwise.size()), whenZero) +
+                                otherwise + pushF(2.0);
+            cases.push_back({"a comparison of two reads and its branch", readX() + readY() + branch, false});
+            cases.push_back({"a comparison of a read and a register and its branch",
+                             readY() + mov(5) + readX() + load(5) + branch, true});
+            cases.push_back({"a branch reached onto the comparison's read form",
+                             readX() + pushI(0) + pushI(1) + word(8, 0x00) + mov(7) + pushI(0) + word(25, 0x00, 1, 1) +
+                                 readX() + readY() + branch,
+                             false});
+        }
+
+    std::vector<std::uint8_t> content(20);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(0x37 + 11 * i);
+    const std::vector<std::uint8_t> other(content.rbegin(), content.rend());
+    const Rc::Pointer<Db::ContextFrame> moved = view(content);
+    const Rc::Pointer<Db::ContextFrame> cut = view(content);
+    cut->setBuffer(cut->getBuffer().slice(0, 100, true));
+    const Rc::Pointer<Db::ContextFrame> inside = view(content);
+    inside->setBuffer(Bit::Buffer::fromBits(content.data(), 157, 3));
+    const Rc::Pointer<Db::ContextFrame> views[] = {nullptr, view(content), moved, cut, inside};
+    const char* const viewNames[] = {"no view", "whole", "moved", "cut", "inside a byte"};
+
+    for (const Case& c : cases) {
+        const Code words = word(0, 0x02) + c.body;
+        const Db::Vm::Program program(words);
+        ASSERT_TRUE(program.accepted()) << c.name;
+        EXPECT_EQ(program.placedStepsApart(), c.apart) << c.name;
+        for (std::size_t v = 0; v < std::size(views); ++v) {
+            const std::string name = std::string(c.name) + ", " + viewNames[v];
+            EXPECT_EQ(outcome(words, views[v], true), outcome(words, views[v], false)) << name;
+            if (views[v] == moved) {
+                // Moved to other bytes of the same length, then back.
+                moved->setBuffer(Testing::bytesBuffer(other));
+                EXPECT_EQ(outcome(words, moved, true), outcome(words, moved, false)) << name << " moved";
+                moved->setBuffer(Testing::bytesBuffer(content));
+                EXPECT_EQ(outcome(words, moved, true), outcome(words, moved, false)) << name << " back";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ protected:
             "4294967296i64",    ".a",      ".b",        ".f",       ".i",         ".d",      ".length",
             ".s.x",   ".arr[0]", ".arr[.i]", ".@index", ".arr.@index", ".arr.@count", ".s.@count", ".^.p",
             "G.f",    "G.n",    "E.V",     "sizeof .a", "sizeof .s", "sizeof .arr",
+            // A double read more than once, kept in a register.
+            "(.d * .d)", "(.d < 0 ? -.d : .d)",
         };
         static const char* const binaries[] = {"+",  "-",  "*",  "/",  "%",  "<<", ">>", "&",  "|",  "^",
                                                "&&", "||", "==", "!=", "<",  ">",  "<=", ">="};

@@ -2,7 +2,7 @@
 
 #include "Rc/Heap.h"
 #include "System/Io/File.h"
-#include "Win32/IoHandle.h"
+#include "System/Io/IoHandle.h"
 
 #include "Support/ScratchDirectory.h"
 

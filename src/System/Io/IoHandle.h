@@ -3,6 +3,9 @@
 // A byte stream over a host file handle, unbuffered. Opened with the numbered
 // parameters of System::Io::BasicStream. In this system it is used as
 // Rc::Local<Win32::IoHandle>, a stack object whose counting does nothing.
+// It keeps the system's name but lives beside System::Io::File, the other
+// stream: it stands on System's streams and paths, and the directory
+// iterator stands on it, while Win32's error stands below System.
 
 #include "Lang/TypeName.h"
 #include "Platform/FileHandle.h"

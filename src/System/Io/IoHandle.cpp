@@ -1,4 +1,4 @@
-#include "Win32/IoHandle.h"
+#include "System/Io/IoHandle.h"
 
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"

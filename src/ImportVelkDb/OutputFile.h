@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Lang/Strings.h"
+#include "System/Path.h"
+
+#include <string>
+
+namespace ImportVelkDb {
+
+// The output database file of a run: the path the program writes, and the
+// text the user typed for it, by which the converter's and the staging's
+// messages name it when they are made (a "." or ".." the path's rules take
+// away stays in it). The database names the files it opens by their paths:
+// ImportVelb::openStaged tells its open's messages of this name instead. An
+// output the user did not type (the built-in default) is named as its path
+// is shown (shownPath).
+class OutputFile {
+public:
+    // typed is the command line's value, as UTF-8.
+    OutputFile(const System::Path& path, std::string typed);
+    // An output that was not typed: named as shown.
+    OutputFile(const System::Path& path);
+
+    // The file written; empty when the typed text names none on this host.
+    const System::Path& path() const noexcept { return m_path; }
+    // Its companion (Db::Database::companionPath); empty when the file is its own.
+    const System::Path& companion() const noexcept { return m_companion; }
+
+    // The output as typed, UTF-8, for the console's lines.
+    const std::string& typed() const noexcept { return m_typed; }
+    // The same in the system's narrow text, for messages and exceptions.
+    const Lang::String& shown() const noexcept { return m_shown; }
+    // The companion as the user would type it: the typed folder part and the
+    // companion's file name; empty when there is no companion.
+    const std::string& typedCompanion() const noexcept { return m_typedCompanion; }
+    const Lang::String& shownCompanion() const noexcept { return m_shownCompanion; }
+
+private:
+    System::Path m_path;             // the file written
+    System::Path m_companion;        // its companion; empty when it is its own
+    std::string m_typed;             // as typed, UTF-8
+    Lang::String m_shown;            // as typed, narrow
+    std::string m_typedCompanion;    // the companion beside the typed name, UTF-8
+    Lang::String m_shownCompanion;   // the same, narrow
+};
+
+} // namespace ImportVelkDb
