@@ -13,8 +13,11 @@ ReadKey::ReadKey(std::string_view text, std::string_view shape)
         return;
     // One block for both, so that a key costs one allocation.
     std::shared_ptr<char[]> bytes = std::make_shared_for_overwrite<char[]>(size);
-    std::memcpy(bytes.get(), text.data(), text.size());
-    std::memcpy(bytes.get() + text.size(), shape.data(), shape.size());
+    // An empty view may hold no pointer, which memcpy must not be given.
+    if (!text.empty())
+        std::memcpy(bytes.get(), text.data(), text.size());
+    if (!shape.empty())
+        std::memcpy(bytes.get() + text.size(), shape.data(), shape.size());
     m_bytes = std::move(bytes);
 }
 
