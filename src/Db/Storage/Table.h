@@ -277,6 +277,11 @@ private:
     using PendingPlaces = Pending<Index::Place>;
     using PendingChanges = Pending<KeyChange>;
 
+    // The checks of an update at location from the stored bits (oldBits of
+    // them at old) and the moves of the secondary keys it changes; false,
+    // with nothing changed, where rewrite refuses.
+    bool moveKeys(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
+                  const unsigned char* record);
     // The checks and writes of an update at location from the stored bits
     // (oldBits of them at old).
     bool rewrite(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
