@@ -221,9 +221,7 @@ std::uint32_t BPlusTree::boundOf(const unsigned char* key, const ConstNode& node
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
         const unsigned char* element = leaf ? keyOf(node.record(m_shape, middle)) : node.key(m_shape, middle);
-        // The comparator itself: a search compares keys as m_compare orders
-        // them, and a call through compareKeys per step costs a dispatch.
-        const bool after = upper ? !m_compare(key, element, m_keySize) : m_compare(element, key, m_keySize);
+        const bool after = upper ? !compareKeys(key, element) : compareKeys(element, key);
         if (after)
             low = middle + 1;
         else
