@@ -88,6 +88,8 @@ void LineFields::noteInvalidNumber(const Lang::String& written, const Lang::Stri
 LineFields::LineFields(const Lang::String& line, std::size_t columns, LineNotes& notes)
     : m_copy(line), m_notes(notes)
 {
+    // Room for the columns a line has, so that the cut grows no list.
+    m_fields.reserve(columns);
     splitTokens(fieldSeparator, m_copy.data(), m_fields);
     if (hasShiftingEmptyField(line, columns))
         m_notes.emptyField = true;

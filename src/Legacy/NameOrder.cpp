@@ -14,7 +14,11 @@ unsigned folded(char c)
 int compareNoCase(const char* a, std::size_t aSize, const char* b, std::size_t bSize)
 {
     const std::size_t common = aSize < bSize ? aSize : bSize;
-    for (std::size_t i = 0; i < common; ++i) {
+    // Equal bytes fold alike: names met together mostly share a prefix.
+    std::size_t i = 0;
+    while (i < common && a[i] == b[i])
+        ++i;
+    for (; i < common; ++i) {
         const unsigned x = folded(a[i]);
         const unsigned y = folded(b[i]);
         if (x != y)

@@ -1,13 +1,25 @@
 #include "Legacy/Tokens.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
 
-bool isDelimiter(const char* delimiters, char c)
-{
-    return c != '\0' && std::strchr(delimiters, c) != nullptr;
-}
+// The delimiters as a table of the 256 byte values: a line is cut with one
+// look-up a character, not a search of the delimiter text. The zero byte is
+// never a delimiter.
+class DelimiterSet {
+public:
+    explicit DelimiterSet(const char* delimiters) noexcept
+    {
+        for (const char* d = delimiters; *d != '\0'; ++d)
+            m_member[static_cast<unsigned char>(*d)] = true;
+    }
+    bool contains(char c) const noexcept { return m_member[static_cast<unsigned char>(c)]; }
+
+private:
+    std::array<bool, 256> m_member{}; // by byte value
+};
 
 } // namespace
 
@@ -15,14 +27,15 @@ void splitTokens(const char* delimiters, char* text, std::vector<char*>& tokens)
 {
     if (delimiters == nullptr || *delimiters == '\0' || text == nullptr)
         return;
+    const DelimiterSet isDelimiter(delimiters);
     char* p = text;
     for (;;) {
-        while (isDelimiter(delimiters, *p))
+        while (isDelimiter.contains(*p))
             ++p;
         if (*p == '\0')
             return;
         tokens.push_back(p);
-        while (*p != '\0' && !isDelimiter(delimiters, *p))
+        while (*p != '\0' && !isDelimiter.contains(*p))
             ++p;
         if (*p == '\0')
             return;

@@ -15,6 +15,7 @@ TEST(ConsoleText, NarrowTextBecomesUtf8)
         {"\x80 \x9F", "\xE2\x82\xAC \xC5\xB8"},
         {"&#x65E5;&#x10FFFF;", "\xE6\x97\xA5\xF4\x8F\xBF\xBF"},
         {"&#233;", "\xC3\xA9"},
+        {"Tag &#65;\xE9 z&", "Tag A\xC3\xA9 z&"}, // plain runs around a reference, a byte and a last '&'
         {"&#x; &amp", "&#x; &amp"}, // not references: byte by byte
         {std::string("a\0b", 3), std::string("a\0b", 3)},
         {"", ""},

@@ -24,6 +24,10 @@ TEST(NameOrderTest, FoldsAsciiCaseAndComparesOtherBytesUnsigned)
         {"[", "a", true, false},   // so does '['
         {"a", "\xE9", true, false}, // bytes above 0x7F sort last
         {"\xC9", "\xE9", true, false}, // and are not folded
+        {"Item0042b", "ITEM0042A", false, false}, // a shared prefix, then a fold
+        {"item0042_", "item0042A", true, false},  // a shared prefix, then '_' before 'a'
+        {"item0042", "item0042", false, true},
+        {"aBc", "abD", true, false},              // equal bytes stop at a case difference
         {nullptr, "a", false, false},
         {"a", nullptr, false, false},
         {nullptr, nullptr, false, false},

@@ -32,6 +32,8 @@ TEST(SplitTokensTest, CutsAtRunsOfDelimitersAndYieldsNoEmptyField)
         {" ,", "3, 4 ,,5", {"3", "4", "5"}},
         {"^", std::string("1^2\0^3", 6), {"1", "2"}}, // a zero byte ends the text
         {"^", "  a b ", {"  a b "}},
+        {"^", "\xE9^\xFF^\x80", {"\xE9", "\xFF", "\x80"}}, // bytes above 0x7F are no delimiter
+        {"\xA7", "a\xA7\xA7" "b", {"a", "b"}},                 // unless they are given as one
     };
     for (const Case& c : cases)
         EXPECT_EQ(fieldsOf(c.delimiters, c.text), c.fields) << c.text;

@@ -457,7 +457,8 @@ void Field::setCondition(std::int32_t value)
 
 void Field::invalidate()
 {
-    markModified();
+    // Only the mark, as for the type.
+    m_modified = true;
     if (isPointer())
         return;
     if (m_parentType != nullptr)

@@ -436,7 +436,9 @@ void Type::invalidate()
 {
     if (m_modified)
         return;
-    markModified();
+    // Only the mark: nothing of the layout or the containment changes, so
+    // the kept answers stay.
+    m_modified = true;
     if (!isAggregate())
         return;
     const NestingDepth level(m_record.name, "Db::Type::invalidate");

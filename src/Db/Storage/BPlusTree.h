@@ -38,7 +38,9 @@
 
 namespace Db {
 
-class BPlusTree {
+// Final: nothing derives from it, so its own searches call keyOf and
+// compareKeys without a dispatch per step; both stay virtual operations.
+class BPlusTree final {
 public:
     using Node = BPlusTreeNode;
     using ConstNode = BPlusTreeConstNode;

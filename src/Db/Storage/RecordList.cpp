@@ -159,18 +159,29 @@ std::uint32_t RecordList::locate(const NodePtr& node, const Location& location, 
     return word;
 }
 
-void RecordList::update(const void* record, const Location& location)
+RecordList::StoredEntry RecordList::storedEntry(const Location& location)
 {
     if (location.inMemory != 0)
         LANG_THROW(member("update"), Lang::Exception("Attempted to update a non-file record!"));
-    const NodePtr node = getNode(location.nodeId);
+    NodePtr node = getNode(location.nodeId);
     const std::uint32_t word = locate(node, location, "update");
     if ((word & Node::deletedBit) != 0)
         LANG_THROW(member("update"), Lang::Exception("Attempted to update a deleted record!"));
+    return StoredEntry(std::move(node), location.offset, (word & Node::sizeMask) - Node::entryOverhead);
+}
+
+void RecordList::StoredEntry::write(const void* record) const
+{
+    if (!holds(record))
+        std::memcpy(m_node.ptr().payload(m_offset), record, m_length);
+}
+
+void RecordList::update(const void* record, const Location& location)
+{
+    const StoredEntry entry = storedEntry(location);
     if (record == nullptr)
         LANG_THROW(member("update"), Lang::NullPointerException(std::string("Record pointer is NULL")));
-    // The entry's own length: it may be shorter than the list's.
-    std::memcpy(node.ptr().payload(location.offset), record, (word & Node::sizeMask) - Node::entryOverhead);
+    entry.write(record);
 }
 
 void RecordList::erase(const Location& location)

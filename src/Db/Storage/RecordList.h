@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace Db {
 
@@ -262,6 +263,37 @@ public:
     // node, or in a new one when they do not fit; {0, 0xFFFFFFFF, 0xFFFFFFFF}
     // for a null record. A refused new node leaves the list as it was.
     Location append(const void* record, std::uint32_t bits);
+
+    // One live record found for a rewrite: its node pinned, its bytes read
+    // in place. A write marks the node dirty only when a byte changes, so a
+    // row rewritten with the bytes it holds writes no page.
+    class StoredEntry {
+    public:
+        // The record's bytes, read-only; length() of them.
+        const unsigned char* bytes() const { return m_node.constPtr().payload(m_offset); }
+        // The entry's own record length in bytes: it may be shorter than
+        // the list's.
+        std::uint32_t length() const noexcept { return m_length; }
+        // Whether record's first length() bytes are the stored ones.
+        bool holds(const void* record) const { return std::memcmp(bytes(), record, m_length) == 0; }
+        // Puts record's first length() bytes in place, unless they are there.
+        void write(const void* record) const;
+
+    private:
+        friend class RecordList;
+        StoredEntry(NodePtr node, std::uint32_t offset, std::uint32_t length)
+            : m_node(std::move(node)), m_offset(offset), m_length(length)
+        {
+        }
+
+        NodePtr m_node;         // the record's node, pinned
+        std::uint32_t m_offset; // payload offset of the record's bytes (s + 4)
+        std::uint32_t m_length; // the entry's record length in bytes
+    };
+
+    // The live record at location, found once for a rewrite. Throws as
+    // update does, in update's name.
+    StoredEntry storedEntry(const Location& location);
 
     // Overwrites the stored record's bytes (its own length) with record.
     // Throws "Attempted to update a non-file record!",

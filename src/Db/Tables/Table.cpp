@@ -336,8 +336,8 @@ Table::InsertResult Table::insertRecord(const void* record, std::uint32_t bits)
     return {RecordIterator(newRow(), Rc::Pointer<Table>(this), written.first), written.second};
 }
 
-bool Table::rewrite(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
-                    const unsigned char* record)
+bool Table::moveKeys(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
+                     const unsigned char* record)
 {
     // A row object of a shorter type does not cover every key.
     if (oldBits < getRecordSize())
@@ -358,6 +358,14 @@ bool Table::rewrite(const RecordList::Location& location, const unsigned char* o
         change.index->erase(old, location, &change.entry);
         change.index->insert(record, location);
     }
+    return true;
+}
+
+bool Table::rewrite(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
+                    const unsigned char* record)
+{
+    if (!moveKeys(location, old, oldBits, record))
+        return false;
     getRecordList()->update(record, location);
     return true;
 }
@@ -382,12 +390,19 @@ bool Table::updateRecordAt(const BPlusTree::Iterator& entry, const void* record,
     std::memcpy(&location, entry.record(), sizeof location);
     if (location.inMemory != 0)
         return false;
-    // The stored bits as a row object would copy them, read in place.
-    const RecordList::Iterator at = makeIterator(location);
-    const RecordList::const_Iterator& stored = at;
-    const std::uint64_t storedBits = std::uint64_t{stored.getEntryLength()} * 8;
-    return rewrite(location, stored.get(), static_cast<std::uint32_t>(std::min<std::uint64_t>(storedBits, bits)),
-                   static_cast<const unsigned char*>(record));
+    // The stored bits as a row object would copy them, read in place, the
+    // record found once for both the read and the write.
+    const RecordList::StoredEntry stored = getRecordList()->storedEntry(location);
+    const std::uint64_t storedBits = std::uint64_t{stored.length()} * 8;
+    const auto oldBits = static_cast<std::uint32_t>(std::min<std::uint64_t>(storedBits, bits));
+    // A row that holds these bytes already is left as it is: no page is
+    // marked, and the table stays as clean as it was.
+    if (oldBits >= getRecordSize() && stored.holds(record))
+        return true;
+    if (!moveKeys(location, stored.bytes(), oldBits, static_cast<const unsigned char*>(record)))
+        return false;
+    stored.write(record);
+    return true;
 }
 
 Table::InsertResult Table::insertOrUpdateRecord(const void* record, std::uint32_t bits)

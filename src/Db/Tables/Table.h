@@ -183,7 +183,8 @@ public:
     // there is none.
     bool updateRecord(const void* record, std::uint32_t bits);
     // updateRecord of the record whose primary-index entry is at entry, its
-    // stored bits read in place.
+    // stored bits read in place. A record that holds record's bytes already
+    // is left as it is: true, and no page or table is marked.
     bool updateRecordAt(const BPlusTree::Iterator& entry, const void* record, std::uint32_t bits);
     // updateRecord when the primary key is stored, else insertRecord; bits
     // other than getRecordSize give (indexEnd(primaryKey), false).
@@ -277,6 +278,11 @@ private:
     using PendingPlaces = Pending<Index::Place>;
     using PendingChanges = Pending<KeyChange>;
 
+    // The checks of an update at location from the stored bits (oldBits of
+    // them at old) and the moves of the secondary keys it changes; false,
+    // with nothing changed, where rewrite refuses.
+    bool moveKeys(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,
+                  const unsigned char* record);
     // The checks and writes of an update at location from the stored bits
     // (oldBits of them at old).
     bool rewrite(const RecordList::Location& location, const unsigned char* old, std::uint32_t oldBits,

@@ -105,7 +105,7 @@ bool CastExpression::closesItsText() const
 std::ostream& CastExpression::print(std::ostream& stream) const
 {
     if (m_word.form() == formRegister)
-        return stream << m_read.text;
+        return stream << m_read.text();
     if (!isCast())
         return printConstant(stream, m_word, m_immediate);
     if (m_word.operandType() > getType()) {
@@ -127,7 +127,7 @@ ExpressionPointer CastExpression::registerLoad(RegisterMap& registers, const Sha
 void CastExpression::writeShape(std::string& shape) const
 {
     if (m_word.form() == formRegister) {
-        shape += m_read.shape;
+        shape += m_read.shape();
         return;
     }
     if (!isCast()) {

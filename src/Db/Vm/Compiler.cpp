@@ -11,8 +11,9 @@
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
 
 namespace Db::Vm {
 
@@ -34,31 +35,38 @@ bool isObjectOf(Expression& node, const ExpressionPointer& operand)
 // whose operands are met a second time in turn. A field read's flag that it
 // serves as an object then follows its place, not what else a shared node
 // served as. Trees without shared nodes are left as they are.
-void giveEachPlaceItsNode(Expression& node, std::unordered_set<const Expression*>& met)
+void giveEachPlaceItsNode(Expression& node, std::uint64_t walk)
 {
-    node.forEachOperand([&node, &met](ExpressionPointer& operand) {
-        if (!met.insert(operand.get()).second) {
-            operand = operand->copy();
-            met.insert(operand.get()); // a copy can be met again through a copy of its parent
-        }
+    node.forEachOperand([&node, walk](ExpressionPointer& operand) {
+        if (operand->meet(walk))
+            operand = operand->copy(); // met in the walk too: a copy can be met again through a copy of its parent
         if (auto* field = dynamic_cast<GetFieldExpression*>(operand.get()))
             field->markAsObject(isObjectOf(node, operand));
-        giveEachPlaceItsNode(*operand, met);
+        giveEachPlaceItsNode(*operand, walk);
     });
+}
+
+// A number no walk has had before.
+std::uint64_t newWalk()
+{
+    static std::atomic<std::uint64_t> walks{0};
+    return ++walks;
 }
 
 } // namespace
 
 std::vector<Word> Compiler::compile(const ExpressionPointer& expression) const
 {
+    const ReadKey::Pool keys; // a read is keyed once, however many places make it
     DependencyMap dependencies;
     RegisterMap registers;
     std::vector<Word> words;
     if (expression) {
         if (auto* field = dynamic_cast<GetFieldExpression*>(expression.get()))
             field->markAsObject(false);
-        std::unordered_set<const Expression*> met{expression.get()};
-        giveEachPlaceItsNode(*expression, met);
+        const std::uint64_t walk = newWalk();
+        expression->meet(walk);
+        giveEachPlaceItsNode(*expression, walk);
     }
     analyze(expression, dependencies);
     ExpressionPointer rewritten = rewrite(expression, registers, dependencies);

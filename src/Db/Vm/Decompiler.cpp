@@ -115,11 +115,11 @@ ExpressionPointer Decompiler::pop() { return take().node; }
 
 ExpressionPointer Decompiler::top() const { return m_stack.empty() ? nullptr : m_stack.back().node; }
 
-Decompiler::Entry Decompiler::measured(const Below& below) const
+Decompiler::Entry Decompiler::measured(const Below& below, std::int64_t casts) const
 {
     // Operands are bounded, so their sums do not overflow; the division
     // keeps the product from doing so.
-    const Entry entry{nullptr, below.depth + 1, below.nodes + 1};
+    const Entry entry{nullptr, below.depth + 1, below.nodes + casts + 1};
     if (entry.depth > maxTreeDepth || entry.nodes > maxTreeCost / (1 + m_readNodes))
         invalid();
     return entry;
@@ -144,9 +144,12 @@ void Decompiler::place(Entry entry, const Below& below, bool read)
     // Nodes built from the same words over operands of the same shapes are
     // alike; the compiler writes nodes that are alike with the same words,
     // so its words never make two shapes of one.
-    std::vector<std::uint64_t> key{shapeWord(m_word), m_extension};
-    key.insert(key.end(), below.shapes.begin(), below.shapes.end());
-    const auto [at, added] = m_shapes.emplace(std::move(key), m_shapes.size() + 1);
+    m_shapeKey.assign({shapeWord(m_word), m_extension});
+    m_shapeKey.insert(m_shapeKey.end(), below.shapes.begin(), below.shapes.end());
+    auto at = m_shapes.find(m_shapeKey);
+    const bool added = at == m_shapes.end();
+    if (added)
+        at = m_shapes.emplace(m_shapeKey, m_shapes.size() + 1).first;
     entry.shape = at->second;
     if (read && added)
         m_readNodes += entry.nodes;
@@ -302,6 +305,7 @@ void Decompiler::call(Decompiler& d, Word w)
         LANG_THROW("Db::Vm::Decompiler::call", Lang::NullPointerException("Function " + id.toString() + " not found"));
     std::vector<Entry> arguments(info->argumentCount);
     Below below;
+    below.shapes.reserve(arguments.size());
     for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument) {
         *argument = d.take();
         below += *argument;

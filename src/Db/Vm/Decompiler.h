@@ -129,6 +129,7 @@ private:
     static Below under(const Operands&... operands)
     {
         Below below;
+        below.shapes.reserve(sizeof...(Operands));
         (below += ... += operands);
         return below;
     }
@@ -142,9 +143,10 @@ private:
     // Removes and returns the top entry; an empty entry on an empty stack.
     Entry take();
 
-    // The entry of a node over operands of extent below. "Invalid
-    // Instruction" when the node would be too deep or cost too much.
-    Entry measured(const Below& below) const;
+    // The entry of a node over operands of extent below, counting casts
+    // more nodes of its own. "Invalid Instruction" when the node would be
+    // too deep or cost too much.
+    Entry measured(const Below& below, std::int64_t casts = 0) const;
 
     // Pushes node, built over operands of extent below, once measured.
     void push(ExpressionPointer node, const Below& below);
@@ -240,6 +242,7 @@ private:
     std::int32_t m_blockDepth = 0;                        // blocks being decoded around the current one
     std::int64_t m_readNodes = 0;                         // the nodes of the reads decoded, each shape once
     std::map<std::vector<std::uint64_t>, std::uint64_t> m_shapes; // a node's word, extension and operands' shapes to its shape
+    std::vector<std::uint64_t> m_shapeKey;                // place's key of m_shapes, kept for its capacity
     Word m_word{};                                        // the word being decoded; the shape's word
     std::uint64_t m_extension = 0;                        // the 64-bit immediate it consumed
 };
@@ -251,9 +254,7 @@ void Decompiler::pushNew(const Below& below, Args&&... args)
     measured(below);
     const std::int64_t casts = castsMade();
     ExpressionPointer node = Rc::Heap<Node>::create(std::forward<Args>(args)...);
-    Below all = below;
-    all.nodes += castsMade() - casts;
-    Entry entry = measured(all);
+    Entry entry = measured(below, castsMade() - casts);
     entry.node = std::move(node);
     place(std::move(entry), below, read);
 }

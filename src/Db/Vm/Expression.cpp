@@ -47,9 +47,24 @@ ReadKey Expression::readKey() const
 {
     std::ostringstream stream;
     print(stream);
-    std::string shape;
+    // The key takes a copy; the bytes are written where earlier keys were.
+    thread_local std::string shape;
+    shape.clear();
     writeShape(shape);
-    return {stream.str(), std::move(shape)};
+    return ReadKey::pooled(stream.view(), shape);
+}
+
+void Expression::countAsRead(DependencyMap& parent)
+{
+    m_countedRead = readKey();
+    parent.countUse(m_countedRead, this);
+}
+
+ReadKey Expression::countedRead() const
+{
+    if (m_countedRead.text().empty() && m_countedRead.shape().empty())
+        return readKey();
+    return m_countedRead;
 }
 
 ExpressionPointer Expression::repairMoves(MoveRepair& repair)

@@ -73,6 +73,16 @@ public:
     // code runs them. None here.
     virtual void forEachOperand(const std::function<void(Rc::Pointer<Expression>&)>& visit);
 
+    // Whether the node was met before in the walk numbered walk (over a
+    // tree, by Compiler::compile); it is met from now on. A copy made later
+    // counts as met in the same walks.
+    bool meet(std::uint64_t walk)
+    {
+        const bool met = m_walk == walk;
+        m_walk = walk;
+        return met;
+    }
+
     // Counts the reads of the subtree into the node's own map, afresh, and
     // merges that into parent: a node reached from two places (a decoded
     // tree shares what its words kept in a register) counts as one copy at
@@ -112,6 +122,13 @@ protected:
     // into a stream of its own, and its shape.
     ReadKey readKey() const;
 
+    // For a field or attribute read: one use of the node's read in parent,
+    // whose key the node keeps for the rewrite of the same count.
+    void countAsRead(DependencyMap& parent);
+
+    // The key the last countAsRead kept; the node's readKey when none.
+    ReadKey countedRead() const;
+
     // Shape bytes: a tag naming what a node is, then the bits of its word and
     // of a 64-bit value; an operand's shape, or one byte for none.
     static void appendShape(std::string& shape, char tag, const Word& word, std::uint64_t value = 0);
@@ -123,6 +140,8 @@ protected:
 
     MoveList m_moves;             // registers to fill before this node runs
     DependencyMap m_dependencies; // the reads of the subtree
+    ReadKey m_countedRead;        // a read's key as last counted; empty otherwise
+    std::uint64_t m_walk = 0;     // the last walk that met the node; 0: none
 };
 
 LANG_TYPE_NAME(Expression, "class Db::Vm::Expression")

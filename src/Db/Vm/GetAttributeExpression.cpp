@@ -48,11 +48,11 @@ std::ostream& GetAttributeExpression::print(std::ostream& stream) const
     return stream;
 }
 
-void GetAttributeExpression::collectDependencies(DependencyMap& parent) { parent.countUse(readKey(), this); }
+void GetAttributeExpression::collectDependencies(DependencyMap& parent) { countAsRead(parent); }
 
 ExpressionPointer GetAttributeExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
-    const ReadKey key = readKey();
+    const ReadKey key = countedRead();
     if (shared.isShared(key))
         return CastExpression::registerLoad(registers, shared, key);
     return ExpressionPointer(this);

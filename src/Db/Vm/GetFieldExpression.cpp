@@ -133,12 +133,12 @@ void GetFieldExpression::collectDependencies(DependencyMap& parent)
         m_index->collectDependencies(m_dependencies);
         m_dependencies.mergeInto(parent);
     }
-    parent.countUse(readKey(), this);
+    countAsRead(parent);
 }
 
 ExpressionPointer GetFieldExpression::rewrite(RegisterMap& registers, SharedReads& shared)
 {
-    const ReadKey key = readKey();
+    const ReadKey key = countedRead();
     ExpressionPointer result = planMoves(registers);
     // Without an index the read's own map is empty.
     const SharedReads::Scope scope(shared, m_dependencies);

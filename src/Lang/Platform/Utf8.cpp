@@ -85,8 +85,15 @@ void Utf8::fill(char* destination, std::size_t count, CodePoint codePoint)
 std::size_t Utf8::fromWindows1252(const char* first, const char* last, char* destination, char* destinationEnd)
 {
     char* out = destination;
-    while (first < last && out < destinationEnd)
+    while (first < last && out < destinationEnd) {
+        // The ASCII range is the same byte in both encodings, but for the
+        // '&' that may start a character reference.
+        if (static_cast<unsigned char>(*first) < 0x80 && *first != '&') {
+            *out++ = *first++;
+            continue;
+        }
         out = toStorage(Windows1252::toChar(first, last), out, destinationEnd);
+    }
     return static_cast<std::size_t>(out - destination);
 }
 

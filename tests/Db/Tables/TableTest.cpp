@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -393,6 +394,42 @@ TEST_F(TableTest, ReadsOfACommittedTableLeaveEveryPageClean)
     // The writable form still marks its page.
     table->begin().get();
     EXPECT_EQ(dirtyPages(table->getRecordList()->getCache()), 1u);
+}
+
+TEST_F(TableTest, ARewriteOfTheStoredBytesMarksNoPageAndAChangedOneItsOwn)
+{
+    for (std::int32_t i = 0; i < 400; ++i)
+        ASSERT_TRUE(insert({i, i % 7, i * 3}));
+    const auto stored = [&](std::int32_t id) {
+        Db::Table::RecordIterator found = m_table->findRecordByValue(int32Of(id), idField);
+        return found == m_table->indexEnd(idField) ? Row{-1, -1, -1} : rowOf(*found);
+    };
+    const struct {
+        const char* what;
+        Row row;
+        bool dirty;       // the table and one list page marked
+        bool parentMoved; // the secondary entry follows the new parent
+    } cases[] = {
+        {"the same bytes", {10, 3, 30}, false, false},
+        {"a new payload", {11, 4, 99}, true, false},
+        {"a new parent", {12, 6, 36}, true, true},
+    };
+    for (const auto& c : cases) {
+        // Written out (the fixture's catalogue has no row of the table, so
+        // the commit says false): the table and its pages are clean.
+        m_table->commit();
+        ASSERT_TRUE(m_table->flushPages()) << c.what;
+        ASSERT_FALSE(m_table->isDirty()) << c.what;
+        ASSERT_EQ(dirtyPages(m_table->getRecordList()->getCache()), 0u) << c.what;
+        const Row before = stored(c.row.id);
+        EXPECT_TRUE(m_table->updateRecord(&c.row, rowBits)) << c.what;
+        EXPECT_EQ(stored(c.row.id), c.row) << c.what;
+        EXPECT_EQ(m_table->isDirty(), c.dirty) << c.what;
+        EXPECT_EQ(dirtyPages(m_table->getRecordList()->getCache()), c.dirty ? 1u : 0u) << c.what;
+        const std::vector<Row> underOldParent = withKey(parentField, before.parent);
+        EXPECT_EQ(std::count(underOldParent.begin(), underOldParent.end(), c.row), c.parentMoved ? 0 : 1) << c.what;
+        EXPECT_EQ(withKey(parentField, c.row.parent).size(), c.parentMoved ? 58u : 57u) << c.what;
+    }
 }
 
 // Pages held by cache, counted through its buckets.

@@ -6,6 +6,7 @@
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Db/Vm/Compiler.h"
+#include "Db/Storage/AllocationCount.h"
 #include "Support/ChildProcess.h"
 #include "Support/Thrown.h"
 
@@ -436,6 +437,33 @@ TEST(DecompilerTest, AcceptedTreesGoThroughTheRoundTripInBoundedMemory)
             });
         EXPECT_EQ(result.status, 0) << input.size() << " words: " << result.out << result.errors;
         RecordProperty("grown" + std::to_string(input.size()), result.out);
+    }
+}
+
+// Compiling a decoded tree allocates in proportion to the words it writes:
+// each place of a shared node takes one copy and one register load, and a
+// read is keyed once, not again at each place and in each map that counts
+// it. The doubling tree's leaves are all one read.
+TEST(DecompilerTest, CompilingADoublingTreeAllocatesInProportionToItsWords)
+{
+    for (const int count : {maxDoublings - 1, maxDoublings}) {
+        const Code input = doublings(count);
+        Decompiler decompiler(nullptr);
+        decompiler.execute(input.data(), input.data() + input.size());
+        const ExpressionPointer tree = decompiler.pop();
+        std::size_t allocations = 0;
+        std::vector<Word> words;
+        {
+            const Testing::AllocationCount counted;
+            words = Compiler().compile(tree);
+            allocations = counted.count();
+        }
+        // The read, its move, 2^count loads and 2^count - 1 sums.
+        EXPECT_EQ(words.size(), (std::size_t{2} << count) + 1) << count;
+        // About two a word; keys made at each place and a hashed walk cost
+        // nearly five.
+        EXPECT_LE(allocations, 3 * words.size()) << count;
+        RecordProperty("allocations" + std::to_string(count), std::to_string(allocations));
     }
 }
 

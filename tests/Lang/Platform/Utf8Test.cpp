@@ -117,6 +117,14 @@ TEST(Utf8, FromWindows1252)
     EXPECT_THROW(Utf8::fromWindows1252(text.data(), text.data() + text.size(), two, two + 2), std::invalid_argument);
 
     EXPECT_EQ(Utf8::fromWindows1252(text.data(), text.data(), buffer, buffer + 16), 0u);
+
+    // Plain bytes fill the room exactly; a reference after them is read whole.
+    const std::string plain = "abc&#233;";
+    char three[3];
+    written = Utf8::fromWindows1252(plain.data(), plain.data() + plain.size(), three, three + 3);
+    EXPECT_EQ(std::string(three, written), "abc");
+    written = Utf8::fromWindows1252(plain.data(), plain.data() + plain.size(), buffer, buffer + 16);
+    EXPECT_EQ(std::string(buffer, written), "abc\xC3\xA9");
 }
 
 } // namespace
