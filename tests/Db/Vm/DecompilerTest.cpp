@@ -6,7 +6,7 @@
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Db/Vm/Compiler.h"
-#include "Db/Storage/AllocationCount.h"
+#include "Db/Tables/AllocationCount.h"
 #include "Support/ChildProcess.h"
 #include "Support/Thrown.h"
 
