@@ -62,8 +62,8 @@ void ContextFrame::setBuffer(const Bit::Buffer& buffer)
     clearMemos();
     // A reader of records moves the view for every record: the places kept
     // move with it here, so that the next evaluation finds them as they are.
-    if (m_kept.key != 0)
-        followWindow();
+    if (m_kept.key != 0 && !followWindow())
+        loseWindow();
 }
 
 Database* ContextFrame::getDatabase() const noexcept
