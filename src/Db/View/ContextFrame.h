@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Db {
 
@@ -208,14 +209,20 @@ public:
     [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
                                                                std::size_t count)
     {
-        // The view itself changes only in setBuffer, which follows it or
-        // marks the window lost: only the block is asked here.
         const Bit::Buffer::Window now = m_buffer.window();
-        if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() &&
-            ((now.storage == m_kept.window.storage) & (now.blockLength == m_kept.window.blockLength)) != 0 &&
-            mayLayOutPlainMember()) [[likely]]
+        if (keptPlacesHold(key, now)) [[likely]]
             return {m_kept.first, m_kept.places, m_kept.bytewise};
         return keepRawDoublePlaces(key, ids, count);
+    }
+
+    // keptRawDoublePlaces of the ids of a list, which is only asked for when
+    // the places are found again.
+    [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::vector<std::int32_t>& ids)
+    {
+        const Bit::Buffer::Window now = m_buffer.window();
+        if (keptPlacesHold(key, now)) [[likely]]
+            return {m_kept.first, m_kept.places, m_kept.bytewise};
+        return keepRawDoublePlaces(key, ids.data(), ids.size());
     }
 
     // The element count an element field records, else getCount.
@@ -353,6 +360,15 @@ private:
         m_kept.first = m_buffer.data();
         m_kept.window = m_buffer.window();
         return true;
+    }
+    // The places kept serve key in the window now. The view itself changes
+    // only in setBuffer, which follows it or marks the window lost: only the
+    // block is asked here.
+    bool keptPlacesHold(std::uint64_t key, const Bit::Buffer::Window& now) const noexcept
+    {
+        return key == m_kept.key && m_kept.generation == LayoutGeneration::current() &&
+               ((now.storage == m_kept.window.storage) & (now.blockLength == m_kept.window.blockLength)) != 0 &&
+               mayLayOutPlainMember();
     }
     // Makes the next keptRawDoublePlaces find the window again: storage no
     // block has, since nothing can attach a buffer to a constant.

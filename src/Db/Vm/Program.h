@@ -143,7 +143,7 @@ public:
     // step through a handler have them, and a run takes them from its start
     // or not at all: a register read anew from the member holds what the
     // stored one held only while no handler ran.
-    bool placedStepsApart() const noexcept { return !m_placedSteps.empty(); }
+    bool placedStepsApart() const noexcept { return m_placedBegin != m_steps.data(); }
     // The checked words; a step's index is its word's.
     const std::vector<Word>& words() const noexcept { return m_words; }
     // The member ids of the plain double reads, by read number.
