@@ -23,17 +23,20 @@ namespace {
 // The id class of the user range of a table's record ids.
 constexpr std::int32_t userIdClass = 3;
 
-// A formula run in progress on this thread: the formula, by its id when it
-// has one, and the frame it reads; the runs it is nested in follow it.
+// A formula run in progress on this thread: the formula, known by its id
+// when it has one, and the frame it reads; the runs it is nested in follow
+// it. Three words, as one is set up for every evaluation.
 struct Evaluation {
-    std::int32_t id;              // formula id, or noId
-    const Formula* formula;       // the object, for a formula without id
-    const ContextFrame* frame;    // the frame evaluated against
-    const Evaluation* outer;      // the run this one is nested in; null at the outermost
+    const Formula* formula;     // the formula evaluated
+    const ContextFrame* frame;  // the frame evaluated against
+    const Evaluation* outer;    // the run this one is nested in; null at the outermost
 
     bool sameRun(const Evaluation& other) const noexcept
     {
-        return frame == other.frame && (id != noId ? id == other.id : formula == other.formula);
+        if (frame != other.frame)
+            return false;
+        const std::int32_t id = formula->getId();
+        return id != noId ? id == other.formula->getId() : formula == other.formula;
     }
 };
 
@@ -46,8 +49,7 @@ thread_local const Evaluation* innermost = nullptr;
 // Holds one evaluation on the thread's list for its scope.
 class EvaluationGuard {
 public:
-    EvaluationGuard(std::int32_t id, const Formula* formula, const ContextFrame* frame)
-        : m_evaluation{id, formula, frame, innermost}
+    EvaluationGuard(const Formula* formula, const ContextFrame* frame) : m_evaluation{formula, frame, innermost}
     {
         for (const Evaluation* run = innermost; run != nullptr; run = run->outer)
             if (run->sameRun(m_evaluation))
@@ -97,10 +99,20 @@ void Formula::load()
     m_records.swap(loaded);
     m_instructions.swap(words);
     m_program = std::move(program);
+    m_resultType = resultTypeOf(m_instructions);
     m_modified = false;
 }
 
-void Formula::checkInstructions() { m_program = Vm::Program(m_instructions); }
+void Formula::checkInstructions()
+{
+    m_program = Vm::Program(m_instructions);
+    m_resultType = resultTypeOf(m_instructions);
+}
+
+std::uint8_t Formula::resultTypeOf(const Instructions& words) noexcept
+{
+    return words.empty() ? Vm::typeI : words.front().operandType();
+}
 
 Rc::Pointer<Formula> Formula::fromExpression(const Rc::Pointer<Database>& database,
                                              const Vm::ExpressionPointer& expression)
@@ -191,10 +203,10 @@ void Formula::setInstructions(const Instructions& words)
 
 Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
 {
-    const std::uint8_t resultType = m_instructions.empty() ? Vm::typeI : m_instructions.front().operandType();
+    const std::uint8_t resultType = m_resultType;
     if (resultType > Vm::typeF)
         LANG_THROW("Db::Formula::evaluate", Lang::Exception("Unknown return type"));
-    const EvaluationGuard guard(m_id, this, frame.get());
+    const EvaluationGuard guard(this, frame.get());
     Vm::Evaluator evaluator(frame);
     evaluator.run(m_program);
     if (evaluator.topIndex() < 0)

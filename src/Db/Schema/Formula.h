@@ -128,6 +128,9 @@ protected:
 private:
     // Checks the words as they now are, for evaluate.
     void checkInstructions();
+    // The result type word 0 gives (typeI without words), as evaluate reads
+    // it; above typeF for none it knows.
+    static std::uint8_t resultTypeOf(const Instructions& words) noexcept;
 
     // Orders records by their own id.
     struct ById {
@@ -139,6 +142,7 @@ private:
     std::set<FormulaRecord, ById> m_records;     // the stored chunks, as last loaded or committed
     Instructions m_instructions;                 // byte code
     Vm::Program m_program;                       // m_instructions, checked and decoded
+    std::uint8_t m_resultType = Vm::typeI;       // resultTypeOf(m_instructions), kept with m_program
     bool m_modified = false;                     // words replaced since the last load or commit
 };
 

@@ -32,9 +32,9 @@ std::string text(const NameText& name)
 
 ContextFrame::ContextFrame(const Rc::Pointer<Field>& field, const Bit::Buffer& buffer,
                            const Rc::Pointer<ContextFrame>& parent)
-    : m_pField(field), m_buffer(buffer), m_pParent(parent)
+    : m_pField(field), m_buffer(buffer), m_pParent(parent), m_offset{false, 0}, m_elementLength{false, 0},
+      m_length{false, 0}, m_elementCount{false, 0}, m_count{false, 0}, m_discriminator{false, noId}
 {
-    clearMemos();
 }
 
 ContextFrame::ContextFrame(const Rc::Pointer<Field>& field, const Rc::Pointer<ContextFrame>& parent)
@@ -62,8 +62,8 @@ void ContextFrame::setBuffer(const Bit::Buffer& buffer)
     clearMemos();
     // A reader of records moves the view for every record: the places kept
     // move with it here, so that the next evaluation finds them as they are.
-    if (m_kept.key != 0)
-        followWindow();
+    if (m_kept.key != 0 && !followWindow())
+        loseWindow();
 }
 
 Database* ContextFrame::getDatabase() const noexcept
@@ -264,12 +264,13 @@ void ContextFrame::forgetPlainMembers() noexcept
 
 void ContextFrame::clearMemos()
 {
-    m_offset = {false, 0};
-    m_elementLength = {false, 0};
-    m_length = {false, 0};
-    m_elementCount = {false, 0};
-    m_count = {false, 0};
-    m_discriminator = {false, noId};
+    // A memo's value is read only while it is valid: the marks alone go.
+    m_offset.valid = false;
+    m_elementLength.valid = false;
+    m_length.valid = false;
+    m_elementCount.valid = false;
+    m_count.valid = false;
+    m_discriminator.valid = false;
     m_value.valid = false;
     // Moving the view happens for every record: an empty value needs no call.
     if (m_value.value.kind() != Lang::Atom::Empty)

@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Db {
 
@@ -208,10 +209,20 @@ public:
     [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
                                                                std::size_t count)
     {
-        if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() &&
-            m_buffer.window() == m_kept.window && mayLayOutPlainMember()) [[likely]]
+        const Bit::Buffer::Window now = m_buffer.window();
+        if (keptPlacesHold(key, now)) [[likely]]
             return {m_kept.first, m_kept.places, m_kept.bytewise};
         return keepRawDoublePlaces(key, ids, count);
+    }
+
+    // keptRawDoublePlaces of the ids of a list, which is only asked for when
+    // the places are found again.
+    [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::vector<std::int32_t>& ids)
+    {
+        const Bit::Buffer::Window now = m_buffer.window();
+        if (keptPlacesHold(key, now)) [[likely]]
+            return {m_kept.first, m_kept.places, m_kept.bytewise};
+        return keepRawDoublePlaces(key, ids.data(), ids.size());
     }
 
     // The element count an element field records, else getCount.
@@ -350,6 +361,19 @@ private:
         m_kept.window = m_buffer.window();
         return true;
     }
+    // The places kept serve key in the window now. The view itself changes
+    // only in setBuffer, which follows it or marks the window lost: only the
+    // block is asked here.
+    bool keptPlacesHold(std::uint64_t key, const Bit::Buffer::Window& now) const noexcept
+    {
+        return key == m_kept.key && m_kept.generation == LayoutGeneration::current() &&
+               ((now.storage == m_kept.window.storage) & (now.blockLength == m_kept.window.blockLength)) != 0 &&
+               mayLayOutPlainMember();
+    }
+    // Makes the next keptRawDoublePlaces find the window again: storage no
+    // block has, since nothing can attach a buffer to a constant.
+    void loseWindow() noexcept { m_kept.window.storage = &noStorage; }
+    static constexpr std::uint8_t noStorage = 0;
 
     // A plain member's place follows from the schema alone, so the places
     // survive setBuffer, as a reader of records moves the view for every
@@ -362,7 +386,8 @@ private:
     struct KeptPlaces {
         std::uint64_t key = 0;                  // the ids they are of; 0 for none
         std::uint64_t generation = 0;           // the LayoutGeneration the offsets were found under
-        Bit::Buffer::Window window{};           // the buffer the places were found in
+        Bit::Buffer::Window window{};           // the buffer the places were found in; its view is m_buffer's
+                                                // unless its storage is noStorage
         const std::uint8_t* first = nullptr;    // its first byte
         std::uint32_t firstBit = 0;             // the bit of it the window starts at
         std::uint32_t shortest = 0;             // the places hold in windows from this length

@@ -97,9 +97,8 @@ void Evaluator::run(const Program& program)
     static constexpr ContextFrame::RawDoublePlace noPlaces[Program::maxPlainReads] = {};
     static_assert(Program::maxPlainReads <= ContextFrame::maxKeptPlaces);
     const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
-    const std::vector<std::int32_t>& reads = program.plainReads();
 #define IVDB_PLACES()                                                                                          \
-    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, reads.data(), reads.size())                        \
+    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, program.plainReads())                              \
                    : ContextFrame::RawDoublePlaces{nullptr, noPlaces, false})
     ContextFrame::RawDoublePlaces placed = IVDB_PLACES();
 
@@ -112,7 +111,6 @@ void Evaluator::run(const Program& program)
     static void* const placedTable[] = {IVDB_STEPS(IVDB_PLACED_LABEL)};
 #undef IVDB_CHECKED_LABEL
 #undef IVDB_PLACED_LABEL
-    const bool placedApart = program.placedStepsApart();
     // The run starts at the base frame.
     const bool placedNow = placed.bytewise;
     void* const* table = placedNow ? placedTable : checkedTable;
@@ -127,7 +125,8 @@ void Evaluator::run(const Program& program)
     do {                                                                                                       \
         sp = stackEnd();                                                                                       \
         placed = IVDB_PLACES();                                                                                \
-        table = !placedApart && placed.bytewise && m_topFrame == m_baseFrame ? placedTable : checkedTable;     \
+        table = !program.placedStepsApart() && placed.bytewise && m_topFrame == m_baseFrame ? placedTable      \
+                                                                                          : checkedTable;      \
         IVDB_NEXT();                                                                                           \
     } while (false)
 // Replaces the top two values l and r by expression, or the top value l by

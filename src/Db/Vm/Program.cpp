@@ -451,7 +451,7 @@ void Program::Checker::decodeField(std::int32_t at, Step& step)
         reads.push_back(id);
 }
 
-Program::Program() : m_steps(1) {}
+Program::Program() : m_steps(1) { locate(); }
 
 Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words.size() + 1)
 {
@@ -464,6 +464,7 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
         m_steps.assign(1, Step{});
         m_plainReads.clear();
         m_unsetRegisters = 0;
+        locate();
         return;
     }
     // The output type tag runs as a no-op.
@@ -476,6 +477,22 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
         static std::atomic<std::uint64_t> keys{0};
         m_readsKey = keys.fetch_add(1, std::memory_order_relaxed) + 1;
     }
+    locate();
+}
+
+Program::Program(const Program& other)
+    : m_words(other.m_words), m_steps(other.m_steps), m_plainReads(other.m_plainReads), m_readsKey(other.m_readsKey),
+      m_unsetRegisters(other.m_unsetRegisters), m_entry(other.m_entry), m_placedSteps(other.m_placedSteps),
+      m_placedEntry(other.m_placedEntry), m_accepted(other.m_accepted), m_refusal(other.m_refusal)
+{
+    locate();
+}
+
+Program& Program::operator=(const Program& other)
+{
+    if (this != &other)
+        *this = Program(other);
+    return *this;
 }
 
 Program::Program(Program&& other) noexcept
@@ -484,6 +501,7 @@ Program::Program(Program&& other) noexcept
       m_entry(other.m_entry), m_placedSteps(std::move(other.m_placedSteps)), m_placedEntry(other.m_placedEntry),
       m_accepted(other.m_accepted), m_refusal(std::move(other.m_refusal))
 {
+    locate();
     other.becomeMovedFrom();
 }
 
@@ -500,6 +518,7 @@ Program& Program::operator=(Program&& other) noexcept
         m_placedEntry = other.m_placedEntry;
         m_accepted = other.m_accepted;
         m_refusal = std::move(other.m_refusal);
+        locate();
         other.becomeMovedFrom();
     }
     return *this;
@@ -517,6 +536,14 @@ void Program::becomeMovedFrom() noexcept
     m_placedEntry = 0;
     m_accepted = false;
     m_refusal = nullptr;
+    locate();
+}
+
+void Program::locate() noexcept
+{
+    m_entryStep = m_steps.data() + m_entry;
+    m_placedBegin = m_placedSteps.empty() ? m_steps.data() : m_placedSteps.data();
+    m_placedEntryStep = m_placedBegin + m_placedEntry;
 }
 
 void Program::throwRefusal() const

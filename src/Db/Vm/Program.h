@@ -111,9 +111,9 @@ public:
     explicit Program(const std::vector<Word>& words);
 
     // A moved-from program is refused ("Invalid Instruction").
-    Program(const Program&) = default;
+    Program(const Program& other);
     Program(Program&& other) noexcept;
-    Program& operator=(const Program&) = default;
+    Program& operator=(const Program& other);
     Program& operator=(Program&& other) noexcept;
     ~Program() = default;
 
@@ -127,7 +127,7 @@ public:
 
     // REQUIRES: accepted(). The step of word 0, or of word 1 when word 0 is a
     // no-op; steps().back() is the end.
-    const Step* entry() const noexcept { return m_steps.data() + m_entry; }
+    const Step* entry() const noexcept { return m_entryStep; }
     const std::vector<Step>& steps() const noexcept { return m_steps; }
     // The steps a run takes while every plain read has a whole-byte place
     // in the record view and the view is the top frame
@@ -137,16 +137,13 @@ public:
     // is loaded, is read from the member where it is loaded, and a run or
     // jump that reaches the read and store goes past them. The indexes are
     // steps()'s.
-    const Step* placedEntry() const noexcept { return placedSteps() + m_placedEntry; }
-    const Step* placedSteps() const noexcept
-    {
-        return m_placedSteps.empty() ? m_steps.data() : m_placedSteps.data();
-    }
+    const Step* placedEntry() const noexcept { return m_placedEntryStep; }
+    const Step* placedSteps() const noexcept { return m_placedBegin; }
     // Whether placedSteps() are steps of their own. Only words without any
     // step through a handler have them, and a run takes them from its start
     // or not at all: a register read anew from the member holds what the
     // stored one held only while no handler ran.
-    bool placedStepsApart() const noexcept { return !m_placedSteps.empty(); }
+    bool placedStepsApart() const noexcept { return m_placedBegin != m_steps.data(); }
     // The checked words; a step's index is its word's.
     const std::vector<Word>& words() const noexcept { return m_words; }
     // The member ids of the plain double reads, by read number.
@@ -165,6 +162,9 @@ private:
     [[noreturn]] void throwRefusal() const;
     // Leaves the program as a refused one without words.
     void becomeMovedFrom() noexcept;
+    // Points the run's starts into the steps as they now are: a run asks
+    // for them at every evaluation.
+    void locate() noexcept;
 
     // Runs each accepted step together with the step after it where one
     // step does both: a constant and the operation that takes it (a K form),
@@ -187,6 +187,9 @@ private:
     std::uint32_t m_entry = 0;             // the first step run
     std::vector<Step> m_placedSteps;       // placedSteps() when apart, else empty
     std::uint32_t m_placedEntry = 0;       // the first of placedSteps() run
+    const Step* m_entryStep = nullptr;     // entry(), into m_steps
+    const Step* m_placedBegin = nullptr;   // placedSteps()
+    const Step* m_placedEntryStep = nullptr; // placedEntry()
     bool m_accepted = true;                // the words passed the check
     std::exception_ptr m_refusal;          // what the refused words throw; null when moved from
 };

@@ -122,6 +122,26 @@ TEST_F(FormulaEvaluateTest, SetInstructionsReplacesTheWords)
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), uint64(3));
 }
 
+// The result type is that of the words as they now are, whichever way they
+// were replaced.
+TEST_F(FormulaEvaluateTest, TheResultTypeFollowsTheWords)
+{
+    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(3) + constI(5));
+    EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
+              Testing::Thrown("Unknown return type", "Db::Formula::evaluate"));
+    formula->setInstructions(tag(0) + constI(-1));
+    EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(-1));
+    formula->setInstructions(tag(1) + constI(-1));
+    EXPECT_EQ(valueOf(formula->evaluate(nullptr)), uint64(0xFFFFFFFFFFFFFFFF));
+    // decompile retags the words with the type they give.
+    formula->setInstructions(tag(1) + constI(7));
+    formula->decompile();
+    EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(7));
+    formula->setInstructions({});
+    EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
+              Testing::Thrown("Formula left no value", "Db::Formula::evaluate"));
+}
+
 // The words are checked whenever they are replaced, and words that fail are
 // refused before any of them runs.
 TEST_F(FormulaEvaluateTest, WordsAreCheckedWhenSet)

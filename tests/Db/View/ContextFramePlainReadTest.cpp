@@ -365,6 +365,15 @@ TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluatio
          }},
         {"the view moved into a byte",
          [&](Record& r) { r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 136, 5)); }},
+        // Views of the same block: only the view tells them apart.
+        {"the view moved a byte on in its block",
+         [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(8, 136, true)); }},
+        {"the view moved a bit on in its block and back",
+         [](Record& r) {
+             const Bit::Buffer before = r.top->getBuffer();
+             r.top->setBuffer(before.slice(3, 130, true));
+             r.top->setBuffer(before);
+         }},
         {"the view moved, then the lead retyped",
          [&](Record& r) {
              r.top->setBuffer(Testing::bytesBuffer(other));

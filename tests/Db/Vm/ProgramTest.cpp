@@ -190,6 +190,27 @@ TEST(ProgramTest, MovedFromProgramIsRefused)
     }
 }
 
+// A copy runs as the words do after the program it was copied from is gone.
+TEST(ProgramTest, CopiesRunOnTheirOwnSteps)
+{
+    for (const Code& words : {Code{}, constI(3), word(0, 0x00) + constI(7) + word(3, 0x00), word(5, 0x00)}) {
+        Db::Vm::Program assigned;
+        std::vector<Db::Vm::Program> copies;
+        {
+            const Db::Vm::Program original(words);
+            copies.emplace_back(original);
+            assigned = original;
+        }
+        copies.push_back(assigned);
+        copies.emplace_back(copies.front());
+        for (const Db::Vm::Program& copy : copies) {
+            EXPECT_EQ(copy.accepted(), Db::Vm::Program(words).accepted());
+            EXPECT_EQ(outcome(copy), outcome(words, false));
+        }
+        EXPECT_EQ(outcome(assigned), outcome(words, false));
+    }
+}
+
 // Random words, most of them well formed: checked once, they end as they
 // end word by word, refused or not.
 TEST(ProgramTest, RandomWordsRunAsWordByWord)
