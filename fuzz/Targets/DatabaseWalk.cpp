@@ -6,7 +6,7 @@
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Db/Tables/Table.h"
 #include "Db/Tables/TableTable.h"

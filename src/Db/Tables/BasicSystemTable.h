@@ -18,7 +18,7 @@
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/Table.h"
 #include "Db/Tables/TableIterator.h"
 #include "Lang/BufferCast.h"

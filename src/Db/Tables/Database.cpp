@@ -13,7 +13,7 @@
 
 namespace Db {
 
-Database::Database(std::uint32_t pageSize) : m_pageSize(pageSize), m_defaultExtension(defaultExtension)
+Database::Database(std::uint32_t pageSize) : DatabaseStorage(pageSize), m_defaultExtension(defaultExtension)
 {
     if (pageSize < headerBytes)
         LANG_THROW("Db::Database::Database", Lang::Exception("Database block size specified too small"));
@@ -33,6 +33,15 @@ void Database::onCreate()
 void Database::onFinalRelease()
 {
     close();
+}
+
+bool Database::storeIndexRow(IndexRecord& row)
+{
+    // Index ids come from the system range whatever the table's category.
+    const Rc::Pointer<IndexTable> indexes = getIndexTable();
+    if (row.id == noId)
+        row.id = indexes->nextId(1);
+    return indexes->storeRecord(row).second;
 }
 
 Rc::Pointer<Description> Database::getDescription() const
@@ -90,11 +99,6 @@ System::Path Database::companionPath(const System::Path& path)
     System::Path companion = path;
     companion.setExtension(System::Path(defaultExtension));
     return System::Path::compare(path, companion) != 0 ? companion : System::Path();
-}
-
-System::Path Database::getPath() const
-{
-    return m_pBlockFile ? m_pBlockFile->getFileName() : System::Path();
 }
 
 bool Database::registerOpenTable(Table* table)

@@ -17,10 +17,10 @@
 // wider; the reference counts are atomic.
 
 #include "Db/Storage/BuiltinRecords.h"
+#include "Db/Storage/DatabaseStorage.h"
 #include "Db/Storage/RecordText.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
-#include "Rc/IRefCountEx.h"
 #include "Rc/Pointer.h"
 #include "System/Io/BlockFile.h"
 #include "System/Path.h"
@@ -52,7 +52,7 @@ class Type;
 struct IndexRecord;
 struct TableRecord;
 
-class Database : public Rc::IRefCountEx {
+class Database : public DatabaseStorage {
 public:
     // The header's length in bytes: the smallest page a database accepts.
     static constexpr std::uint32_t headerBytes = 728;
@@ -133,20 +133,9 @@ public:
     // The database's own description; null when it has none.
     Rc::Pointer<Description> getDescription() const;
 
-    // Throw Lang::Exception "Failed to Open File: " + quoted path + " is
-    // corrupt" for a stored row of __tblTables or __tblIndices that names
-    // pages the files cannot hold (Db::StoredRowCheck); nothing while no
-    // block files are held.
-    void checkStoredRow(const TableRecord& row) const;
-    void checkStoredRow(const IndexRecord& row) const;
-    // The same exception for an index of table whose record size (bits) is
-    // not the table's or whose key (offset and width in bits) reaches past
-    // the table's record.
-    void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
-                           std::uint32_t keyBits) const;
-
-    // Bytes per page of every record list and B+tree of this database.
-    std::uint32_t getPageSize() const noexcept { return m_pageSize; }
+    // Into __tblIndices (the system range gives a new row its id). Throws
+    // Lang::NullPointerException while the database has no __tblIndices.
+    bool storeIndexRow(IndexRecord& row) override;
 
     // The length in bits of a stored pointer: 64 when the header says so,
     // else 32.
@@ -156,25 +145,15 @@ public:
     // onCreate.
     const BuiltinRecordMap& getBuiltinRecords() const noexcept { return m_builtinRecords; }
 
-    // The block files; null while closed.
-    Rc::Pointer<System::Io::BlockFile> getBlockFile() const { return m_pBlockFile; }
-    Rc::Pointer<System::Io::BlockFile> getCompanionBlockFile() const { return m_pCompanionBlockFile; }
-
     // Where the companion of a main file at path lies: path with the default
     // extension; the empty path when that is path itself (ignoring case) or
     // path is empty (a temporary file), whose main file then holds the
     // index pages too.
     static System::Path companionPath(const System::Path& path);
 
-    // True while a main block file is held.
-    bool isOpen() const noexcept { return static_cast<bool>(m_pBlockFile); }
     // Whether the last open made a new database in an empty file rather
     // than opening a stored one.
     bool openedEmptyFile() const noexcept { return m_openedEmpty; }
-
-    // The main block file's path; the empty path while closed or for a
-    // temporary file.
-    System::Path getPath() const;
 
     // Enters table under its id, without a reference: the table leaves in
     // its final release. False for a null table or an id already present,
@@ -267,14 +246,11 @@ private:
     void dropFiles();
 
     NameText m_name;                                   // the database name; all zero while closed
-    std::uint32_t m_pageSize;                          // bytes per page
     Lang::StringUtf16 m_defaultExtension;              // the companion's extension
     Lang::String m_guidText;                           // the header GUID's text; empty until a file is opened
     std::int32_t m_pointerWidth{32};                   // bits of a pointer: 32 or 64
     const Platform::DirectoryHandle* m_pFolder = nullptr; // where open opens its files; null: by path
     bool m_openedEmpty = false;                        // the last open set up an empty file
-    Rc::Pointer<System::Io::BlockFile> m_pBlockFile;   // the main block file; null while closed
-    Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
     Rc::Pointer<TableTable> m_pTableTable;               // __tblTables; null while closed
     Rc::Pointer<IndexTable> m_pIndexTable;               // __tblIndices
     Rc::Pointer<TypeTable> m_pTypeTable;                 // __tblTypes

@@ -8,8 +8,8 @@
 #include "Db/Storage/DatabaseName.h"
 #include "Db/Storage/HeaderPage.h"
 #include "Db/Storage/OpenRules.h"
+#include "Db/Storage/StoredRowCheck.h"
 #include "Db/Tables/DescriptionTable.h"
-#include "Db/Tables/StoredRowCheck.h"
 #include "Db/Tables/SystemTables.h"
 #include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
@@ -292,26 +292,6 @@ Rc::Pointer<Table> Database::createTable(const NameText& name, const Rc::Pointer
         return nullptr;
     registerOpenTable(table.get());
     return table;
-}
-
-void Database::checkStoredRow(const TableRecord& row) const
-{
-    if (m_pBlockFile && m_pCompanionBlockFile)
-        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkTableRow(row);
-}
-
-void Database::checkStoredRow(const IndexRecord& row) const
-{
-    if (m_pBlockFile && m_pCompanionBlockFile)
-        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkIndexRow(row);
-}
-
-void Database::checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
-                                 std::uint32_t keyBits) const
-{
-    if (m_pBlockFile && m_pCompanionBlockFile)
-        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile)
-            .checkIndexOfTable(recordBits, keyBitOffset, keyBits, table);
 }
 
 } // namespace Db

@@ -5,7 +5,7 @@
 
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Tables/BasicSystemTable.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

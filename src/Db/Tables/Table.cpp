@@ -8,7 +8,7 @@
 #include "Db/Schema/Field.h"
 #include "Db/Schema/FieldList.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Schema/Type.h"

@@ -19,7 +19,7 @@
 #include "Db/Storage/RecordList.h"
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/TableRecord.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/TableIterator.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"

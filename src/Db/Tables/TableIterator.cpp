@@ -4,7 +4,7 @@
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
@@ -85,7 +85,8 @@ Rc::Pointer<Index> TableIteratorTraits<Index>::recreate(const Rc::Pointer<Index>
     const IndexRecord record = rowOf<IndexRecord>(row, rowBytes, "Db::TableIteratorTraits<class Db::Index>::recreate");
     if (current->getId() == record.id)
         return current;
-    Database* database = current->getDatabase();
+    // The row objects of __tblIndices are made for the database that holds it.
+    Database* database = static_cast<Database*>(current->getDatabase());
     if (database != nullptr) {
         const Rc::Pointer<Table> table = database->findOpenTable(record.tableId);
         if (table) {

@@ -12,7 +12,7 @@
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"

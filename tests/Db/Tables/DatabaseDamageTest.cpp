@@ -9,7 +9,7 @@
 
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Db/Tables/SystemTables.h"
 #include "Db/Tables/Table.h"

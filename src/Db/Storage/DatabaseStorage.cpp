@@ -1,0 +1,32 @@
+#include "Db/Storage/DatabaseStorage.h"
+
+#include "Db/Storage/StoredRowCheck.h"
+
+namespace Db {
+
+System::Path DatabaseStorage::getPath() const
+{
+    return m_pBlockFile ? m_pBlockFile->getFileName() : System::Path();
+}
+
+void DatabaseStorage::checkStoredRow(const TableRecord& row) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkTableRow(row);
+}
+
+void DatabaseStorage::checkStoredRow(const IndexRecord& row) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkIndexRow(row);
+}
+
+void DatabaseStorage::checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits,
+                                        std::uint32_t keyBitOffset, std::uint32_t keyBits) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile)
+            .checkIndexOfTable(recordBits, keyBitOffset, keyBits, table);
+}
+
+} // namespace Db

@@ -1,0 +1,73 @@
+#pragma once
+
+// The part of a database that the storage engine works in: the page size,
+// the main block file (the header page and the record lists) and the
+// companion block file (the B+tree pages of every index; the same object
+// when the database is one file), the checks of stored catalogue rows
+// against them, and the place where an index keeps its row.
+//
+// Db::Database is one; a storage test makes its own over a temporary file.
+//
+// Threads: one thread at a time, with everything reached through it
+// (Db/Tables/Database.h says what may cross threads).
+
+#include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/TableRecord.h"
+#include "Lang/TypeName.h"
+#include "Rc/IRefCountEx.h"
+#include "Rc/Pointer.h"
+#include "System/Io/BlockFile.h"
+#include "System/Path.h"
+
+#include <cstdint>
+
+namespace Db {
+
+class DatabaseStorage : public Rc::IRefCountEx {
+public:
+    DatabaseStorage(const DatabaseStorage&) = delete;
+    DatabaseStorage& operator=(const DatabaseStorage&) = delete;
+
+    // Bytes per page of every record list and B+tree.
+    std::uint32_t getPageSize() const noexcept { return m_pageSize; }
+
+    // The block files; null while closed.
+    Rc::Pointer<System::Io::BlockFile> getBlockFile() const { return m_pBlockFile; }
+    Rc::Pointer<System::Io::BlockFile> getCompanionBlockFile() const { return m_pCompanionBlockFile; }
+
+    // True while a main block file is held.
+    bool isOpen() const noexcept { return static_cast<bool>(m_pBlockFile); }
+
+    // The main block file's path; the empty path while closed or for a
+    // temporary file.
+    System::Path getPath() const;
+
+    // Throw Lang::Exception "Failed to Open File: " + quoted path + " is
+    // corrupt" for a stored row of __tblTables or __tblIndices that names
+    // pages the files cannot hold (Db::StoredRowCheck); nothing while no
+    // block files are held.
+    void checkStoredRow(const TableRecord& row) const;
+    void checkStoredRow(const IndexRecord& row) const;
+    // The same exception for an index of table whose record size (bits) is
+    // not the table's or whose key (offset and width in bits) reaches past
+    // the table's record.
+    void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
+                           std::uint32_t keyBits) const;
+
+    // Writes an index's row into __tblIndices, in place of the stored row
+    // of its id or as a new one; a row without id first takes the next id of
+    // the system range. False when the row is refused.
+    virtual bool storeIndexRow(IndexRecord& row) = 0;
+
+protected:
+    explicit DatabaseStorage(std::uint32_t pageSize) noexcept : m_pageSize(pageSize) {}
+    ~DatabaseStorage() = default;
+
+    std::uint32_t m_pageSize;                                 // bytes per page
+    Rc::Pointer<System::Io::BlockFile> m_pBlockFile;          // the main block file; null while closed
+    Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
+};
+
+LANG_TYPE_NAME(DatabaseStorage, "class Db::DatabaseStorage")
+
+} // namespace Db
