@@ -11,6 +11,7 @@
 // Threads: one thread at a time, with everything reached through it
 // (Db/Tables/Database.h says what may cross threads).
 
+#include "Db/Storage/BuiltinRecords.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/TableRecord.h"
 #include "Lang/TypeName.h"
@@ -22,6 +23,8 @@
 #include <cstdint>
 
 namespace Db {
+
+class StoredTable;
 
 class DatabaseStorage : public Rc::IRefCountEx {
 public:
@@ -54,6 +57,14 @@ public:
     void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
                            std::uint32_t keyBits) const;
 
+    // The built-in records of the system tables, by table id; filled by
+    // registerBuiltinRecords.
+    const BuiltinRecordMap& getBuiltinRecords() const noexcept { return m_builtinRecords; }
+
+    // __tblTables, where a table's commit writes its row; null while there
+    // is none.
+    virtual Rc::Pointer<StoredTable> getTableRows() const = 0;
+
     // Writes an index's row into __tblIndices, in place of the stored row
     // of its id or as a new one; a row without id first takes the next id of
     // the system range. False when the row is refused.
@@ -63,9 +74,14 @@ protected:
     explicit DatabaseStorage(std::uint32_t pageSize) noexcept : m_pageSize(pageSize) {}
     ~DatabaseStorage() = default;
 
+    // The six groups of built-in records: types, enumeration values,
+    // fields, units, descriptions and categories.
+    void registerBuiltinRecords();
+
     std::uint32_t m_pageSize;                                 // bytes per page
     Rc::Pointer<System::Io::BlockFile> m_pBlockFile;          // the main block file; null while closed
     Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
+    BuiltinRecordMap m_builtinRecords;                        // table id -> its built-in record groups
 };
 
 LANG_TYPE_NAME(DatabaseStorage, "class Db::DatabaseStorage")

@@ -44,22 +44,14 @@ bool Database::storeIndexRow(IndexRecord& row)
     return indexes->storeRecord(row).second;
 }
 
+Rc::Pointer<StoredTable> Database::getTableRows() const
+{
+    return m_pTableTable;
+}
+
 Rc::Pointer<Description> Database::getDescription() const
 {
     return m_pDescription;
-}
-
-void Database::registerBuiltinRecords()
-{
-    const auto add = [this](std::int32_t tableId, const auto& records) {
-        m_builtinRecords[tableId].push_back({records, sizeof records});
-    };
-    add(3, builtinTypeRecords);
-    add(5, builtinEnumValueRecords);
-    add(4, builtinFieldRecords);
-    add(11, builtinUnitRecords);
-    add(6, builtinDescriptionRecords);
-    add(7, builtinCategoryRecords);
 }
 
 void Database::openBlockFiles(const System::Path& path, std::uint32_t disposition, std::uint32_t access,

@@ -136,14 +136,12 @@ public:
     // Into __tblIndices (the system range gives a new row its id). Throws
     // Lang::NullPointerException while the database has no __tblIndices.
     bool storeIndexRow(IndexRecord& row) override;
+    // m_pTableTable.
+    Rc::Pointer<StoredTable> getTableRows() const override;
 
     // The length in bits of a stored pointer: 64 when the header says so,
     // else 32.
     std::int32_t getPointerWidth() const noexcept { return m_pointerWidth; }
-
-    // The built-in records of the system tables, by table id; filled by
-    // onCreate.
-    const BuiltinRecordMap& getBuiltinRecords() const noexcept { return m_builtinRecords; }
 
     // Where the companion of a main file at path lies: path with the default
     // extension; the empty path when that is path itself (ignoring case) or
@@ -193,10 +191,6 @@ public:
 
 protected:
     ~Database();
-
-    // The six groups of built-in records: types, enumeration values,
-    // fields, units, descriptions and categories.
-    void registerBuiltinRecords();
 
     // Makes the main block file at path with the open parameters of
     // System::Io::BlockFile, and the companion: the main file itself when
@@ -267,7 +261,6 @@ private:
     Rc::Pointer<Description> m_pDescription;           // the database's description; null for none
     std::uint32_t m_headerWord716{0};                  // header bytes 716-719, carried as read
     bool m_bClosing{false};                            // set while the system tables are released
-    BuiltinRecordMap m_builtinRecords;                 // table id -> its built-in record groups
     std::map<std::int32_t, Table*> m_openTables;       // table id -> table in memory; not counted
 };
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The storage part of a database over a temporary file, without the
-// system tables: it keeps the rows its indexes store in memory.
+// system tables: it keeps the rows its indexes store in memory, and the
+// tables' rows in the table a test gives it.
 
 #include "Db/Storage/DatabaseStorage.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/IndexRecord.h"
+#include "Db/Storage/StoredTable.h"
 #include "Rc/Heap.h"
 #include "System/Io/BlockFile.h"
 #include "System/Path.h"
@@ -39,6 +41,9 @@ public:
         return true;
     }
 
+    Rc::Pointer<Db::StoredTable> getTableRows() const override { return m_pTableRows; }
+    void setTableRows(const Rc::Pointer<Db::StoredTable>& tables) { m_pTableRows = tables; }
+
     // The rows stored so far, by id.
     const std::map<std::int32_t, Db::IndexRecord>& indexRows() const noexcept { return m_indexRows; }
 
@@ -48,6 +53,7 @@ protected:
 private:
     std::map<std::int32_t, Db::IndexRecord> m_indexRows;
     std::int32_t m_nextIndexId = 1;
+    Rc::Pointer<Db::StoredTable> m_pTableRows;
 };
 
 LANG_TYPE_NAME(TemporaryStorage, "class Testing::TemporaryStorage")
