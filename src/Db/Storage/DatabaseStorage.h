@@ -8,8 +8,12 @@
 //
 // Db::Database is one; a storage test makes its own over a temporary file.
 //
-// Threads: one thread at a time, with everything reached through it
-// (Db/Tables/Database.h says what may cross threads).
+// Threads: a database and everything reached through it (its block files and
+// page caches, tables, indexes, trees, record lists, iterators and row
+// objects) are used by one thread at a time. Another thread may take them
+// over once the first has stopped, through the caller's own synchronisation.
+// The locks inside (of the page caches and pages) keep their own bookkeeping
+// whole and promise nothing wider; the reference counts are atomic.
 
 #include "Db/Storage/BuiltinRecords.h"
 #include "Db/Storage/IndexRecord.h"
@@ -45,17 +49,17 @@ public:
     // temporary file.
     System::Path getPath() const;
 
-    // Throw Lang::Exception "Failed to Open File: " + quoted path + " is
-    // corrupt" for a stored row of __tblTables or __tblIndices that names
-    // pages the files cannot hold (Db::StoredRowCheck); nothing while no
-    // block files are held.
-    void checkStoredRow(const TableRecord& row) const;
-    void checkStoredRow(const IndexRecord& row) const;
-    // The same exception for an index of table whose record size (bits) is
-    // not the table's or whose key (offset and width in bits) reaches past
-    // the table's record.
-    void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
-                           std::uint32_t keyBits) const;
+    // The checks of a stored row of __tblTables or __tblIndices before a
+    // table or an index is built over it: each throws Lang::Exception when
+    // the row names pages the files cannot hold (Db::Database: with
+    // Db::StoredRowCheck); nothing while no block files are held.
+    virtual void checkStoredRow(const TableRecord& row) const = 0;
+    virtual void checkStoredRow(const IndexRecord& row) const = 0;
+    // The same for an index of table whose record size (bits) is not the
+    // table's or whose key (offset and width in bits) reaches past the
+    // table's record.
+    virtual void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
+                                   std::uint32_t keyBits) const = 0;
 
     // The built-in records of the system tables, by table id; filled by
     // registerBuiltinRecords.

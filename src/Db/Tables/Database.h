@@ -133,6 +133,18 @@ public:
     // The database's own description; null when it has none.
     Rc::Pointer<Description> getDescription() const;
 
+    // Throw Lang::Exception "Failed to Open File: " + quoted path + " is
+    // corrupt" for a stored row of __tblTables or __tblIndices that names
+    // pages the files cannot hold (Db::StoredRowCheck); nothing while no
+    // block files are held.
+    void checkStoredRow(const TableRecord& row) const;
+    void checkStoredRow(const IndexRecord& row) const;
+    // The same exception for an index of table whose record size (bits) is
+    // not the table's or whose key (offset and width in bits) reaches past
+    // the table's record.
+    void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
+                           std::uint32_t keyBits) const;
+
     // Into __tblIndices (the system range gives a new row its id). Throws
     // Lang::NullPointerException while the database has no __tblIndices.
     bool storeIndexRow(IndexRecord& row) override;

@@ -294,4 +294,24 @@ Rc::Pointer<Table> Database::createTable(const NameText& name, const Rc::Pointer
     return table;
 }
 
+void Database::checkStoredRow(const TableRecord& row) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkTableRow(row);
+}
+
+void Database::checkStoredRow(const IndexRecord& row) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkIndexRow(row);
+}
+
+void Database::checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
+                                 std::uint32_t keyBits) const
+{
+    if (m_pBlockFile && m_pCompanionBlockFile)
+        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile)
+            .checkIndexOfTable(recordBits, keyBitOffset, keyBits, table);
+}
+
 } // namespace Db

@@ -52,11 +52,6 @@ std::vector<Rc::Pointer<Field>> keyFieldsOf(Type& type)
 
 } // namespace
 
-RecordList::Iterator makeTableIterator(const Rc::Pointer<Table>& table, const RecordList::Location& location)
-{
-    return table->makeIterator(location);
-}
-
 Table::Table(Database* database) : Table(database, noId, NameText()) {}
 
 Table::Table(Database* database, std::int32_t id, const NameText& name) : StoredTable(database, id, name) {}
@@ -242,10 +237,11 @@ void Table::keepSpareRow(Rc::Pointer<Record>& row) noexcept
     }
 }
 
-void recycleTableRow(const Rc::Pointer<Table>& table, Rc::Pointer<Record>& row) noexcept
+void TableIteratorTraits<Record>::recycle(const Rc::Pointer<StoredTable>& table, Rc::Pointer<Record>& row) noexcept
 {
+    // Record iterators are made by a Db::Table only.
     if (table)
-        table->keepSpareRow(row);
+        static_cast<Table*>(table.get())->keepSpareRow(row);
 }
 
 Rc::Pointer<Index> Table::indexedField(std::int32_t fieldId, const char* function) const

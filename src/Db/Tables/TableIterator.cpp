@@ -11,16 +11,6 @@
 
 namespace Db {
 
-namespace Private {
-
-void requireRowBytes(std::uint32_t rowNeeded, std::uint32_t rowBytes, const char* function)
-{
-    if (rowNeeded > rowBytes)
-        LANG_THROW(function, Lang::Exception("Record type is longer than the stored record"));
-}
-
-} // namespace Private
-
 namespace {
 
 // A copy of the row's bits as long as current's type, checked.

@@ -19,57 +19,10 @@ using Db::Index;
 using Db::IndexRecord;
 using Db::StoredTable;
 using Db::TableRecord;
-
-// A table whose indexes a test attaches itself, the first as the primary.
-class RawTable : public StoredTable {
-public:
-    using StoredTable::StoredTable;
-    void attach(const Rc::Pointer<Index>& index)
-    {
-        attachIndex(index);
-        if (!m_pPrimaryIndex)
-            m_pPrimaryIndex = index;
-    }
-};
-
-LANG_TYPE_NAME(RawTable, "class RawTable")
-
-// Records of 8 bytes: a primary key, then a unique secondary key.
-struct Pair {
-    std::int32_t key;
-    std::int32_t other;
-};
-
-TableRecord tableRow(std::int32_t id, std::uint32_t recordBits)
-{
-    TableRecord row{};
-    row.id = id;
-    row.typeId = Db::noId;
-    row.blockSize = 4096;
-    row.recordSize = recordBits;
-    row.headId = row.tailId = Db::noUnsignedId;
-    row.primaryIndex = Db::noId;
-    row.descId = Db::noId;
-    return row;
-}
-
-// A unique signed 32-bit key of field fieldId at bit offset of records of
-// recordBits bits.
-IndexRecord keyRow(std::int32_t tableId, std::int32_t fieldId, std::uint32_t offset, std::uint32_t recordBits)
-{
-    IndexRecord row{};
-    row.id = Db::noId;
-    row.keyFieldId = fieldId;
-    row.keyTypeId = 9; // Int32
-    row.tableId = tableId;
-    row.blockSize = 4096;
-    row.recordSize = recordBits;
-    row.keySize = 32;
-    row.keyOffset = offset;
-    row.rootId = row.leftId = row.rightId = Db::noUnsignedId;
-    row.comparison = 9; // INT32_COMPARE
-    return row;
-}
+using Testing::keyRow;
+using Testing::Pair;
+using Testing::RawTable;
+using Testing::tableRow;
 
 class StoredTableTest : public ::testing::Test {
 protected:
