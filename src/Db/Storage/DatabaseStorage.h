@@ -25,6 +25,7 @@
 #include "System/Path.h"
 
 #include <cstdint>
+#include <map>
 
 namespace Db {
 
@@ -61,6 +62,27 @@ public:
     virtual void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
                                    std::uint32_t keyBits) const = 0;
 
+    // Enters table under its id, without a reference: the table leaves in
+    // its final release. False for a null table or an id already present,
+    // whose entry stays.
+    bool registerOpenTable(StoredTable* table);
+
+    // Removes table's entry when the entry is this very table, and commits
+    // the table while the main block file is held. Always true; a null
+    // table changes nothing.
+    bool releaseTable(StoredTable* table);
+
+    // Removes table's entry when the entry is this very table; nothing
+    // else. For a table that goes without its final release.
+    void forgetOpenTable(const StoredTable* table) noexcept;
+
+    // The open table with that id, counted; null when there is none.
+    Rc::Pointer<StoredTable> findOpenTable(std::int32_t tableId) const;
+
+    // Every open table loses its database pointer, so that its final release
+    // no longer reaches this database; the map is emptied.
+    void detachOpenTables();
+
     // The built-in records of the system tables, by table id; filled by
     // registerBuiltinRecords.
     const BuiltinRecordMap& getBuiltinRecords() const noexcept { return m_builtinRecords; }
@@ -86,6 +108,7 @@ protected:
     Rc::Pointer<System::Io::BlockFile> m_pBlockFile;          // the main block file; null while closed
     Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
     BuiltinRecordMap m_builtinRecords;                        // table id -> its built-in record groups
+    std::map<std::int32_t, StoredTable*> m_openTables;        // table id -> table in memory; not counted
 };
 
 LANG_TYPE_NAME(DatabaseStorage, "class Db::DatabaseStorage")

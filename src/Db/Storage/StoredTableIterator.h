@@ -26,6 +26,7 @@
 
 namespace Db {
 
+class Index;
 class StoredTable;
 
 // How a record becomes a row object of T. current is a counted copy of the
@@ -344,6 +345,19 @@ public:
     friend bool operator==(const const_IndirectTableIterator& a, const const_IndirectTableIterator& b)
     {
         return a.equals(b);
+    }
+};
+
+// Indexes: current when its id is the row's, else the open table's index
+// of the row's key field, else a new index of the row.
+template <>
+struct TableIteratorTraits<Index> {
+    static Rc::Pointer<Index> recreate(const Rc::Pointer<Index>& current, const unsigned char* row,
+                                       std::uint32_t rowBytes);
+    static Rc::Pointer<Index> attach(const Rc::Pointer<Index>& current, const unsigned char* row,
+                                     std::uint32_t rowBytes)
+    {
+        return recreate(current, row, rowBytes);
     }
 };
 

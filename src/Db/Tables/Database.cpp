@@ -93,45 +93,9 @@ System::Path Database::companionPath(const System::Path& path)
     return System::Path::compare(path, companion) != 0 ? companion : System::Path();
 }
 
-bool Database::registerOpenTable(Table* table)
-{
-    if (table == nullptr)
-        return false;
-    return m_openTables.emplace(table->getId(), table).second;
-}
-
-bool Database::releaseTable(Table* table)
-{
-    if (table == nullptr)
-        return true;
-    const auto entry = m_openTables.find(table->getId());
-    if (entry != m_openTables.end() && entry->second == table) {
-        // The entry goes even when the commit throws.
-        m_openTables.erase(entry);
-        if (isOpen())
-            table->commit();
-    }
-    return true;
-}
-
-void Database::forgetOpenTable(const Table* table) noexcept
-{
-    const auto entry = m_openTables.find(table->getId());
-    if (entry != m_openTables.end() && entry->second == table)
-        m_openTables.erase(entry);
-}
-
 Rc::Pointer<Table> Database::findOpenTable(std::int32_t tableId) const
 {
-    const auto entry = m_openTables.find(tableId);
-    return entry != m_openTables.end() ? Rc::Pointer<Table>(entry->second) : Rc::Pointer<Table>();
-}
-
-void Database::detachOpenTables()
-{
-    for (const auto& [id, table] : m_openTables)
-        table->clearDatabase();
-    m_openTables.clear();
+    return Rc::Pointer<Table>(static_cast<Table*>(DatabaseStorage::findOpenTable(tableId).get()));
 }
 
 } // namespace Db

@@ -165,26 +165,9 @@ public:
     // than opening a stored one.
     bool openedEmptyFile() const noexcept { return m_openedEmpty; }
 
-    // Enters table under its id, without a reference: the table leaves in
-    // its final release. False for a null table or an id already present,
-    // whose entry stays.
-    bool registerOpenTable(Table* table);
-
-    // Removes table's entry when the entry is this very table, and commits
-    // the table while the main block file is held. Always true; a null
-    // table changes nothing.
-    bool releaseTable(Table* table);
-
-    // Removes table's entry when the entry is this very table; nothing
-    // else. For a table that goes without its final release.
-    void forgetOpenTable(const Table* table) noexcept;
-
-    // The open table with that id, counted; null when there is none.
+    // The open table with that id, counted; null when there is none. Every
+    // table a database holds open is a Db::Table.
     Rc::Pointer<Table> findOpenTable(std::int32_t tableId) const;
-
-    // Every open table loses its database pointer, so that its final release
-    // no longer reaches this database; the map is emptied.
-    void detachOpenTables();
 
     // The system tables; null while closed and while they are released.
     // __tblTypePrinters has no getter.
@@ -273,7 +256,6 @@ private:
     Rc::Pointer<Description> m_pDescription;           // the database's description; null for none
     std::uint32_t m_headerWord716{0};                  // header bytes 716-719, carried as read
     bool m_bClosing{false};                            // set while the system tables are released
-    std::map<std::int32_t, Table*> m_openTables;       // table id -> table in memory; not counted
 };
 
 LANG_TYPE_NAME(Database, "class Db::Database")

@@ -206,10 +206,10 @@ bool Database::flush()
                    (m_pointerWidth == 64 ? DatabaseHeader::pointer64Flag : 0u);
 
     // Counted while they are committed; every one is held elsewhere.
-    std::vector<Rc::Pointer<Table>> open;
+    std::vector<Rc::Pointer<StoredTable>> open;
     for (const auto& entry : m_openTables)
         open.emplace_back(entry.second);
-    for (const Rc::Pointer<Table>& table : open)
+    for (const Rc::Pointer<StoredTable>& table : open)
         runStep(ok, first, [&] { return table->commit(); });
     open.clear();
     if (m_pIndexTable && m_pTableTable) {

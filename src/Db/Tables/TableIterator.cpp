@@ -69,23 +69,4 @@ Rc::Pointer<Table> TableIteratorTraits<Table>::recreate(const Rc::Pointer<Table>
     return Rc::Heap<Table>::create(record, database.get());
 }
 
-Rc::Pointer<Index> TableIteratorTraits<Index>::recreate(const Rc::Pointer<Index>& current, const unsigned char* row,
-                                                        std::uint32_t rowBytes)
-{
-    const IndexRecord record = rowOf<IndexRecord>(row, rowBytes, "Db::TableIteratorTraits<class Db::Index>::recreate");
-    if (current->getId() == record.id)
-        return current;
-    // The row objects of __tblIndices are made for the database that holds it.
-    Database* database = static_cast<Database*>(current->getDatabase());
-    if (database != nullptr) {
-        const Rc::Pointer<Table> table = database->findOpenTable(record.tableId);
-        if (table) {
-            Rc::Pointer<Index> open = table->getIndex(record.keyFieldId);
-            if (open)
-                return open;
-        }
-    }
-    return Rc::Heap<Index>::create(record, database);
-}
-
 } // namespace Db

@@ -22,7 +22,6 @@
 namespace Db {
 
 class Database;
-class Index;
 class Table;
 
 // Records: a fresh copy of the row's bits each time. Both refuse a type
@@ -49,19 +48,6 @@ struct TableIteratorTraits<Table> {
     static Rc::Pointer<Table> recreate(const Rc::Pointer<Table>& current, const unsigned char* row,
                                        std::uint32_t rowBytes);
     static Rc::Pointer<Table> attach(const Rc::Pointer<Table>& current, const unsigned char* row,
-                                     std::uint32_t rowBytes)
-    {
-        return recreate(current, row, rowBytes);
-    }
-};
-
-// Indexes: current when its id is the row's, else the open table's index
-// of the row's key field, else a new index of the row.
-template <>
-struct TableIteratorTraits<Index> {
-    static Rc::Pointer<Index> recreate(const Rc::Pointer<Index>& current, const unsigned char* row,
-                                       std::uint32_t rowBytes);
-    static Rc::Pointer<Index> attach(const Rc::Pointer<Index>& current, const unsigned char* row,
                                      std::uint32_t rowBytes)
     {
         return recreate(current, row, rowBytes);
