@@ -2,9 +2,9 @@
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/HeaderPage.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/OpenRules.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Storage/Index.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

@@ -137,13 +137,13 @@ public:
     // corrupt" for a stored row of __tblTables or __tblIndices that names
     // pages the files cannot hold (Db::StoredRowCheck); nothing while no
     // block files are held.
-    void checkStoredRow(const TableRecord& row) const;
-    void checkStoredRow(const IndexRecord& row) const;
+    void checkStoredRow(const TableRecord& row) const override;
+    void checkStoredRow(const IndexRecord& row) const override;
     // The same exception for an index of table whose record size (bits) is
     // not the table's or whose key (offset and width in bits) reaches past
     // the table's record.
     void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
-                           std::uint32_t keyBits) const;
+                           std::uint32_t keyBits) const override;
 
     // Into __tblIndices (the system range gives a new row its id). Throws
     // Lang::NullPointerException while the database has no __tblIndices.

@@ -16,8 +16,6 @@
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace Db {

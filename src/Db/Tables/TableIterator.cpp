@@ -1,10 +1,10 @@
 #include "Db/Tables/TableIterator.h"
 
 #include "Db/Schema/Type.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Storage/Index.h"
 #include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
