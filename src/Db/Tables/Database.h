@@ -98,8 +98,7 @@ public:
     // their file names inside folder, following no link (System::Io::File's
     // open in a folder), instead of by their paths; the paths still name
     // the database (and its messages, unless setShownNames names them).
-    // Null: by path again. REQUIRES: folder
-    // stays open while the files are.
+    // Null: by path again. REQUIRES: folder stays open while the files are.
     void setFolder(const Platform::DirectoryHandle* folder) noexcept { m_pFolder = folder; }
 
     // From the next open on, the messages of the open and of the files name
