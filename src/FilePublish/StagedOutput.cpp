@@ -8,6 +8,7 @@
 #include "Platform/FileCopy.h"
 #include "Platform/FolderAccess.h"
 #include "System/HostPath.h"
+#include "System/Io/OpenRefused.h"
 #include "Win32/Exception.h"
 
 
@@ -97,7 +98,7 @@ StagedOutput::Recovery StagedOutput::recoverEndedRun(const System::Path& output,
 
 StagedOutput::StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput,
                            bool stage)
-    : m_output(output), m_shownOutput(std::move(shownOutput))
+    : m_output(output), m_companion(companion), m_shownOutput(std::move(shownOutput))
 {
     // Armed before anything exists that an interrupt should remove.
     Platform::InterruptCleanup::installHandlers();
@@ -409,7 +410,8 @@ void StagedOutput::lockOutput()
     Platform::OpenOptions options;
     options.read = true;
     options.exclusiveLock = true;
-    const auto hold = [&](const std::string& name, Platform::FileHandle& file, FileIdentity& held) {
+    const auto hold = [&](const System::Path& path, const std::string& name, Platform::FileHandle& file,
+                          FileIdentity& held) {
         if (name.empty())
             return;
         int error = file.open(m_folder, name, options);
@@ -430,10 +432,10 @@ void StagedOutput::lockOutput()
         if (error == EBUSY)
             refuse("The output " + Lang::quote(m_shownOutput, '"') + " is in use: another process holds a lock on " +
                    quoted(name) + ".");
-        LANG_THROW(constructorName, Lang::ErrnoException("Failed to Open File " + quoted(name), error));
+        LANG_THROW(constructorName, System::Io::OpenRefused(path, "Failed to Open File " + quoted(name), error));
     };
-    hold(m_mainName, m_outputFile, m_heldOutput);
-    hold(m_companionName, m_companionFile, m_heldCompanion);
+    hold(m_output, m_mainName, m_outputFile, m_heldOutput);
+    hold(m_companion, m_companionName, m_companionFile, m_heldCompanion);
 }
 
 void StagedOutput::releaseLocks() noexcept

@@ -60,8 +60,9 @@ public:
     // (its last "/" parts it from its file name). Throws StagingRefused
     // ("Another run is writing the output " and shownOutput, quoted, and
     // "." while another run of the user holds the output; see the class),
-    // Lang::ErrnoException "Failed to Open File " and the quoted name when
-    // the existing output cannot be held, and Lang::ErrnoException "Failed
+    // System::Io::OpenRefused "Failed to Open File " and the quoted name
+    // (its path(): output or companion) when the existing output cannot be
+    // held, and Lang::ErrnoException "Failed
     // to create the output " and the quoted output when the directory
     // cannot be made (a missing folder, for instance); nothing is then left.
     StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput);
@@ -86,6 +87,8 @@ public:
 
     // The output this stands in for.
     const System::Path& output() const noexcept { return m_output; }
+    // The output as the user is told of it.
+    const std::string& shownOutput() const noexcept { return m_shownOutput; }
 
     // Where the main file is to be made: its name in the private
     // directory's "new", for names and messages only.
@@ -168,6 +171,7 @@ private:
     std::string quoted(const std::string& fileName) const; // a name beside the output, as shown
 
     System::Path m_output;                      // the output file
+    System::Path m_companion;                   // its companion; empty when it is its own
     System::Path m_directory;                   // the private directory
     System::Path m_stagedFile;                  // the main file in it
     std::string m_shownOutput;                  // the output as the user is told of it

@@ -38,11 +38,4 @@ Lang::String shownPath(const System::Path& path)
     return text;
 }
 
-Lang::String namingOutput(const Lang::String& message, const Lang::String& shownOutput)
-{
-    if (shownOutput.empty() || message.find("\"" + shownOutput + "\"") != Lang::String::npos)
-        return message;
-    return "Failed to write the output \"" + shownOutput + "\": " + message;
-}
-
 } // namespace ImportVelkDb

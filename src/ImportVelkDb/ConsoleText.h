@@ -15,10 +15,4 @@ std::string consoleText(const Lang::String& narrow);
 // separator "/" in place of every "\".
 Lang::String shownPath(const System::Path& path);
 
-// A host failure's message while the output is written, naming the output:
-// 'Failed to write the output "<shownOutput>": ' and message, unless message
-// names it quoted already or shownOutput is empty ("fwrite failed: File too
-// large" alone does not tell the user which file).
-Lang::String namingOutput(const Lang::String& message, const Lang::String& shownOutput);
-
 } // namespace ImportVelkDb

@@ -8,8 +8,8 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "ImportVelkDb/OutputWriting.h"
 #include "ImportVelkDb/RecoveryWarning.h"
-#include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/ScopeGuard.h"
 #include "Lang/Throw.h"
@@ -17,9 +17,9 @@
 #include "Rc/Heap.h"
 #include "System/FileSystem.h"
 #include "System/Io/BasicStream.h"
-#include "Win32/Exception.h"
 
 #include <array>
+#include <functional>
 #include <iostream>
 
 namespace ImportVelkDb {
@@ -45,14 +45,6 @@ const std::array<EntityTable, 8> entityTables{{
     {&Diag::Db::Database::getNvItemsTable, "tblNvItems"},
     {&Diag::Db::Database::getDebugMessagesTable, "tblDebugMessages"},
 }};
-
-void replaceAll(Lang::String& text, const Lang::String& what, const Lang::String& with)
-{
-    if (what.empty())
-        return;
-    for (std::size_t at = text.find(what); at != Lang::String::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 } // namespace
 
@@ -113,12 +105,14 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const OutputFile&
     openOutput(outputFile);
     warnOfLoadProblems(legacyDirectory);
 
-    importEnums();
-    importCategories();
-    populateTables();
-    importEntities();
-    if (getsRecordStructs(legacyDirectory))
-        createRecordStructs();
+    writingDatabase([&] {
+        importEnums();
+        importCategories();
+        populateTables();
+        importEntities();
+        if (getsRecordStructs(legacyDirectory))
+            createRecordStructs();
+    });
 
     warnWhenNoRowRead(legacyDirectory);
     return finish() ? 0 : 1;
@@ -156,7 +150,7 @@ void ImportVelb::warnOfLoadProblems(const System::Path& legacyDirectory)
 void ImportVelb::openOutput(const OutputFile& outputFile)
 {
     openStaged(outputFile, false);
-    m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId);
+    writingDatabase([&] { m_pDiagDb->getCategoryTable()->setNextId(2, firstImportedCategoryId); });
 }
 
 void ImportVelb::checkCompanion(const OutputFile& outputFile)
@@ -178,36 +172,27 @@ void ImportVelb::openStaged(const OutputFile& outputFile, bool keepOutput)
 
     // An earlier staged file lets go of its lock before the next one takes it.
     m_pStagedOutput.reset();
-    m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(outputFile.path(), outputFile.companion(),
-                                                                  outputFile.shown());
+    writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging, [&] {
+        m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(outputFile.path(), outputFile.companion(),
+                                                                      outputFile.shown());
+    });
     warnOfRecovery(m_pStagedOutput->recovery(), outputFile.shown());
     if (keepOutput) {
         checkCompanion(outputFile);
-        m_pStagedOutput->copyOutput();
+        writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging,
+                      [&] { m_pStagedOutput->copyOutput(); });
     }
     // Replace the file, or open it with its tables or create it; read and
     // write; the exclusive lock.
     std::uint32_t mode = keepOutput ? System::Io::openAlways : System::Io::createAlways;
     std::uint32_t access = System::Io::accessReadWrite;
     std::uint32_t share = System::Io::shareNone;
-    try {
-        // The staged files are opened by name in their folder, held open,
-        // and never by a path through the private directory.
-        m_pDiagDb->setFolder(&m_pStagedOutput->stagedFolder());
-        m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share);
-    } catch (const Lang::Exception& e) {
-        // The staged copy is the run's own: the user is told of the output.
-        Lang::String message = e.what();
-        replaceAll(message, m_pStagedOutput->path().toString(), outputFile.shown());
-        const System::Path stagedCompanion = Db::Database::companionPath(m_pStagedOutput->path());
-        if (!stagedCompanion.str().empty())
-            replaceAll(message, stagedCompanion.toString(), outputFile.shownCompanion());
-        // A host failure names the file it failed on, also at the first write.
-        if (dynamic_cast<const Lang::ErrnoException*>(&e) != nullptr ||
-            dynamic_cast<const Win32::Exception*>(&e) != nullptr)
-            message = namingOutput(message, outputFile.shown());
-        throw Lang::Exception(message, e.location());
-    }
+    // The staged files are opened by name in their folder, held open, and
+    // never by a path through the private directory; the staged copy is the
+    // run's own, so the messages name the output as the user typed it.
+    m_pDiagDb->setFolder(&m_pStagedOutput->stagedFolder());
+    m_pDiagDb->setShownNames(outputFile.shown(), outputFile.shownCompanion());
+    writingDatabase([&] { m_pDiagDb->open(m_pStagedOutput->path(), mode, access, share); });
 }
 
 bool ImportVelb::finish(bool publish)
@@ -215,27 +200,30 @@ bool ImportVelb::finish(bool publish)
     const Lang::ScopeGuard<ImportVelb> emptyMaps(*this, &ImportVelb::clearIdMaps);
     bool whole = true;
     if (m_pDiagDb) {
-        for (const EntityTable& entry : entityTables) {
-            const Rc::Pointer<Db::Table> table = ((*m_pDiagDb).*entry.get)();
-            if (table && !table->commit()) {
-                std::cerr << "Commit of " << entry.name << " failed.\n";
-                whole = false;
+        writingDatabase([&] {
+            for (const EntityTable& entry : entityTables) {
+                const Rc::Pointer<Db::Table> table = ((*m_pDiagDb).*entry.get)();
+                if (table && !table->commit()) {
+                    std::cerr << "Commit of " << entry.name << " failed.\n";
+                    whole = false;
+                }
             }
-        }
-        if (m_pDiagDb->isOpen()) {
-            try {
-                m_pDiagDb->doClose();
-            } catch (...) {
-                // doClose let go of the files before it threw.
-                if (m_pStagedOutput)
-                    m_pStagedOutput->discard();
-                throw;
+            if (m_pDiagDb->isOpen()) {
+                try {
+                    m_pDiagDb->doClose();
+                } catch (...) {
+                    // doClose let go of the files before it threw.
+                    if (m_pStagedOutput)
+                        m_pStagedOutput->discard();
+                    throw;
+                }
             }
-        }
+        });
     }
     if (m_pStagedOutput) {
         if (publish && whole && m_pDiagDb && !m_pDiagDb->isOpen()) {
-            m_pStagedOutput->publish();
+            writingOutput(m_pStagedOutput->shownOutput(), m_pStagedOutput->output(), OutputStep::staging,
+                          [&] { m_pStagedOutput->publish(); });
             if (!m_pStagedOutput->leftover().empty())
                 App::MessagePublisher::instance().publish(App::Message::Warning,
                                                           LANG_HERE("ImportVelkDb::ImportVelb::finish"),
@@ -244,6 +232,15 @@ bool ImportVelb::finish(bool publish)
             m_pStagedOutput->discard();
     }
     return whole;
+}
+
+void ImportVelb::writingDatabase(const std::function<void()>& step)
+{
+    if (!m_pStagedOutput) {
+        step();
+        return;
+    }
+    writingOutput(m_pStagedOutput->shownOutput(), m_pStagedOutput->path(), OutputStep::database, step);
 }
 
 void ImportVelb::clearIdMaps() noexcept

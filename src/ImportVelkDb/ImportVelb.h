@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -510,11 +511,15 @@ protected:
     // ended run left, with nothing copied. What the staging did with an
     // ended run's publish is told first (warnOfRecovery). Messages name the
     // output and its companion as outputFile does, those of the database's
-    // open too.
+    // open too (Db::Database::setShownNames); a host failure that names
+    // neither is told as a failure to write the output (writingOutput).
     void openStaged(const OutputFile& outputFile, bool keepOutput);
     // Throws that exception when the staging holds outputFile's main file
     // but no companion for it.
     void checkCompanion(const OutputFile& outputFile);
+    // Runs step, the database's work on the staged output, as writingOutput
+    // does; step alone while nothing is staged.
+    void writingDatabase(const std::function<void()>& step);
 
     // Struct conversion (ImportVelbStructs.cpp).
     //

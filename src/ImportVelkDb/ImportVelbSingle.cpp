@@ -81,7 +81,9 @@ int ImportVelb::importVelbSingleEntity(const OutputFile& outputFile, const Syste
     }
 
     std::deque<Rc::Pointer<::Db::Type>> enclosing;
-    if (importSingleEntity(kind, identifier, enclosing))
+    bool imported = false;
+    writingDatabase([&] { imported = importSingleEntity(kind, identifier, enclosing); });
+    if (imported)
         return 0;
     const std::string text = failedItemText(identifier);
     App::MessagePublisher::instance().publish(App::Message::Warning, failedItemLocation, text, "");

@@ -10,10 +10,10 @@ namespace ImportVelkDb {
 // The output database file of a run: the path the program writes, and the
 // text the user typed for it, by which the converter's and the staging's
 // messages name it when they are made (a "." or ".." the path's rules take
-// away stays in it). The database names the files it opens by their paths:
-// ImportVelb::openStaged tells its open's messages of this name instead. An
-// output the user did not type (the built-in default) is named as its path
-// is shown (shownPath).
+// away stays in it). The staged files are opened under these names
+// (Db::Database::setShownNames), so that the database's messages name them
+// so too. An output the user did not type (the built-in default) is named
+// as its path is shown (shownPath).
 class OutputFile {
 public:
     // typed is the command line's value, as UTF-8.

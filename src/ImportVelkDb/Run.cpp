@@ -8,16 +8,15 @@
 #include "ImportVelkDb/Defaults.h"
 #include "ImportVelkDb/OutputFileCheck.h"
 #include "ImportVelkDb/OutputPlaceCheck.h"
+#include "ImportVelkDb/OutputWriting.h"
 #include "ImportVelkDb/RecoveryWarning.h"
 #include "ImportVelkDb/TypedPathCheck.h"
-#include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Platform/InterruptNotice.h"
 #include "Platform/TempDirectory.h"
 #include "System/HostPath.h"
 #include "Lang/Platform/Windows1252.h"
-#include "Win32/Exception.h"
 #include "Xtl/BasicOstringStream.h"
 #include "Xtl/FormatSpec.h"
 
@@ -135,9 +134,11 @@ bool recoverEndedRun(const OutputFile& outputFile)
 {
     ConsoleMessages messages(std::cout);
     messages.subscribe();
-    FilePublish::StagedOutput::recoverEndedRun(
-        outputFile.path(), outputFile.companion(), outputFile.shown(),
-        [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, outputFile.shown()); });
+    writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging, [&] {
+        FilePublish::StagedOutput::recoverEndedRun(
+            outputFile.path(), outputFile.companion(), outputFile.shown(),
+            [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, outputFile.shown()); });
+    });
     return true;
 }
 
@@ -180,8 +181,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
 
     std::unique_ptr<IImporter> importer;
     int result = 0;
-    Lang::String shownOutput; // the output as messages name it, once it is known
-    setInterruptLine(shownOutput);
+    setInterruptLine("");
     try {
         if (!options.parse(runText, argc, argv))
             return 1;
@@ -201,8 +201,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
         const OutputFile outputFile = options.isPathGiven(CommandLine::DiagOption)
                                           ? OutputFile(options.outputPath(), options.outputText())
                                           : OutputFile(defaultOutputFile());
-        shownOutput = outputFile.shown();
-        setInterruptLine(shownOutput);
+        setInterruptLine(outputFile.shown());
 
         if (!legacyTaken || !checkOutputName(outputFile, std::cerr) || !recoverEndedRun(outputFile) ||
             !checkOutputFiles(outputFile, std::cerr) || !checkOutputPlace(outputFile, std::cerr)) {
@@ -232,12 +231,6 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
     } catch (const FilePublish::StagingRefused& e) {
         // The user is told why in one line; where it was thrown is no news.
         std::cerr << consoleText(e.what()) << "\n";
-        result = 1;
-    } catch (const Lang::ErrnoException& e) {
-        reportException(namingOutput(e.what(), shownOutput), &e.location());
-        result = 1;
-    } catch (const Win32::Exception& e) {
-        reportException(namingOutput(e.what(), shownOutput), &e.location());
         result = 1;
     } catch (const Lang::Exception& e) {
         reportException(e.what(), &e.location());

@@ -159,6 +159,34 @@ TEST(CommandLineMistakes, AMissingCompanionIsNamed)
     EXPECT_EQ(Testing::namesIn(scratch.path()), std::set<std::string>{"pair.bin"});
 }
 
+// A stored value found corrupt only when the run writes it back (the state
+// global's row points into the header page) names the output as typed, not
+// the staged copy in the private directory, and the output stays as it was.
+TEST(CommandLineMistakes, ACorruptValueFoundAtTheFlushNamesTheOutputAsTyped)
+{
+    const ScratchDirectory scratch;
+    fs::create_directories(scratch.path() / "out");
+    const fs::path output = scratch.path() / "out" / "x.db";
+    ASSERT_EQ(Testing::runProgram({"-event", "256", "-diag", output.string()}).status, 0);
+    std::string bytes = Testing::bytesOf(output);
+    // The row of __tblGlobals: id 1000001, name "State"; its block id at 264.
+    const std::string row = std::string("\x41\x42\x0F\x00", 4) + "State";
+    const std::size_t at = bytes.find(row);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(row, at + 1), std::string::npos);
+    bytes.replace(at + 264, 4, std::string(4, '\0'));
+    Testing::writeBytes(output, bytes);
+
+    ChildOptions options;
+    options.workingDirectory = scratch.path();
+    const ChildResult run = Testing::runProgram({"-diag", "./out/../out/x.db", "-log", "0x1A2B"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')),
+              "Exception: Failed to Open File: \"./out/../out/x.db\" is corrupt");
+    EXPECT_TRUE(Testing::bytesOf(output) == bytes) << "the output changed";
+    EXPECT_EQ(Testing::namesIn(scratch.path() / "out"), std::set<std::string>{"x.db"});
+}
+
 // Writes that the host refuses name the output they were for: those of a
 // full conversion, and those that add an item to an output of one event.
 TEST(CommandLineMistakes, AFileSizeLimitNamesTheOutput)

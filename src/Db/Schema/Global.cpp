@@ -110,7 +110,7 @@ Rc::Pointer<Record> Global::getRecord()
     // the header's blocks: a run over them would overwrite the header.
     if (m_record.blockId < HeaderPage::blocksFor(file->getBlockSize()))
         LANG_THROW(Lang::memberName<Global>("getRecord"),
-                   Lang::Exception(openFailure(database->getPath(), " is corrupt")));
+                   Lang::Exception(openFailure(file->getShownName(), " is corrupt")));
     CacheBlock page(file->getBlockSize(), blocks);
     bindAndLoad(*file, page, m_record.blockId);
     m_pRecord = Rc::Heap<Record>::create(type, Bit::Buffer::fromBits(page.constPtr(), m_record.length, 0));

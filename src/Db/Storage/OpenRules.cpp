@@ -19,9 +19,9 @@ bool isWeakGuid(const System::Guid& guid)
     return std::set<char>(text.begin(), text.end()).size() < 4;
 }
 
-Lang::String openFailure(const System::Path& path, const char* ending)
+Lang::String openFailure(const Lang::String& name, const char* ending)
 {
-    return Text::StringBuilder("Failed to Open File: ")('"')(path)('"')(ending);
+    return Text::StringBuilder("Failed to Open File: ")('"')(name)('"')(ending);
 }
 
 } // namespace Db

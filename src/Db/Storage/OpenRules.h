@@ -4,7 +4,6 @@
 
 #include "Lang/Strings.h"
 #include "System/Guid.h"
-#include "System/Path.h"
 
 #include <cstdint>
 
@@ -25,7 +24,8 @@ FileLength classifyFileLength(std::uint64_t bytes, std::uint32_t headerBytes) no
 // apart and is replaced.
 bool isWeakGuid(const System::Guid& guid);
 
-// "Failed to Open File: ", path between double quotes, then ending.
-Lang::String openFailure(const System::Path& path, const char* ending);
+// "Failed to Open File: ", the file's name as messages show it between
+// double quotes, then ending.
+Lang::String openFailure(const Lang::String& name, const char* ending);
 
 } // namespace Db

@@ -42,10 +42,9 @@ std::uint32_t StoredRowCheck::systemRecordBits(std::int32_t tableId) noexcept
     }
 }
 
-StoredRowCheck::StoredRowCheck(System::Path path, std::uint32_t pageSize,
-                               Rc::Pointer<System::Io::BlockFile> mainFile,
+StoredRowCheck::StoredRowCheck(std::uint32_t pageSize, Rc::Pointer<System::Io::BlockFile> mainFile,
                                Rc::Pointer<System::Io::BlockFile> companionFile)
-    : m_path(std::move(path)), m_pageSize(pageSize), m_pMainFile(std::move(mainFile)),
+    : m_pageSize(pageSize), m_pMainFile(std::move(mainFile)),
       m_pCompanionFile(std::move(companionFile))
 {
     assert(m_pMainFile && m_pCompanionFile);
@@ -101,7 +100,7 @@ void StoredRowCheck::checkIndexOfTable(std::uint32_t indexRecordBits, std::uint3
 
 void StoredRowCheck::fail(const char* function) const
 {
-    LANG_THROW(function, Lang::Exception(openFailure(m_path, " is corrupt")));
+    LANG_THROW(function, Lang::Exception(openFailure(m_pMainFile->getShownName(), " is corrupt")));
 }
 
 bool StoredRowCheck::isPageOf(const System::Io::BlockFile& file, std::uint32_t id, std::uint32_t pageBytes) const

@@ -3,7 +3,8 @@
 // The checks that a database's stored catalogue rows must pass before a
 // record list or a B+tree is built over them: nothing read from a file is
 // trusted. Each failure throws Lang::Exception "Failed to Open File: ", the
-// quoted path and " is corrupt".
+// main file's name (System::Io::BlockFile::getShownName) quoted and " is
+// corrupt".
 //
 // The checks inside pages (record-list entries, B+tree counts and links)
 // belong to the record list and the B+tree; these cover what a row claims
@@ -13,7 +14,6 @@
 #include "Db/Storage/TableRecord.h"
 #include "Rc/Pointer.h"
 #include "System/Io/BlockFile.h"
-#include "System/Path.h"
 
 #include <cstdint>
 
@@ -30,11 +30,11 @@ public:
     // __tblTables, 480 for __tblIndices, ...); 0 for any other id.
     static std::uint32_t systemRecordBits(std::int32_t tableId) noexcept;
 
-    // Checks for the database at path with pages of pageSize bytes, whose
-    // record lists lie in mainFile and whose index trees lie in
-    // companionFile (the same object when the database is one file).
+    // Checks for the database with pages of pageSize bytes, whose record
+    // lists lie in mainFile and whose index trees lie in companionFile (the
+    // same object when the database is one file).
     // REQUIRES: both files not null.
-    StoredRowCheck(System::Path path, std::uint32_t pageSize, Rc::Pointer<System::Io::BlockFile> mainFile,
+    StoredRowCheck(std::uint32_t pageSize, Rc::Pointer<System::Io::BlockFile> mainFile,
                    Rc::Pointer<System::Io::BlockFile> companionFile);
 
     // The page size lies in [minPageSize, maxPageSize].
@@ -65,7 +65,6 @@ private:
     // in the main file, not the header page's blocks.
     bool isPageOf(const System::Io::BlockFile& file, std::uint32_t id, std::uint32_t pageBytes) const;
 
-    System::Path m_path;                                // the main file's path, for the message
     std::uint32_t m_pageSize;                           // bytes per page of every list and tree
     Rc::Pointer<System::Io::BlockFile> m_pMainFile;     // header page and record lists
     Rc::Pointer<System::Io::BlockFile> m_pCompanionFile; // index trees; may be m_pMainFile

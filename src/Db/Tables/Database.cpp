@@ -58,18 +58,25 @@ void Database::openBlockFiles(const System::Path& path, std::uint32_t dispositio
                               std::uint32_t share)
 {
     assert(!m_pBlockFile && !m_pCompanionBlockFile);
-    const auto make = [&](const System::Path& at) {
+    const auto make = [&](const System::Path& at, const Lang::String& shown) {
         if (m_pFolder != nullptr && !at.str().empty())
             return Rc::Heap<System::Io::BlockFile>::create(*m_pFolder, at, static_cast<int>(disposition),
-                                                           static_cast<int>(access), static_cast<int>(share));
+                                                           static_cast<int>(access), static_cast<int>(share), shown);
         return Rc::Heap<System::Io::BlockFile>::create(at, static_cast<int>(disposition), static_cast<int>(access),
-                                                       static_cast<int>(share));
+                                                       static_cast<int>(share), shown);
     };
-    Rc::Pointer<System::Io::BlockFile> main = make(path);
+    Rc::Pointer<System::Io::BlockFile> main = make(path, m_shown);
     const System::Path companionAt = companionPath(path);
-    Rc::Pointer<System::Io::BlockFile> companion = companionAt.str().empty() ? main : make(companionAt);
+    Rc::Pointer<System::Io::BlockFile> companion =
+        companionAt.str().empty() ? main : make(companionAt, m_companionShown);
     m_pBlockFile = std::move(main);
     m_pCompanionBlockFile = std::move(companion);
+}
+
+void Database::setShownNames(Lang::String shown, Lang::String companionShown)
+{
+    m_shown = std::move(shown);
+    m_companionShown = std::move(companionShown);
 }
 
 void Database::closeBlockFiles()

@@ -78,9 +78,10 @@ public:
     // Throws Lang::Exception:
     //   "Database is already open, close before opening a new file" while a
     //   file is open (the same path too), changing nothing;
-    //   "Failed to Open File: " + quoted path + " is too short for a
+    //   "Failed to Open File: " + quoted name (the main file's, as
+    //   setShownNames gives it, else its path) + " is too short for a
     //   database" for a file of 1 to 1023 bytes, which stays as it was;
-    //   "Failed to Open File: " + quoted path + " was not created by this
+    //   "Failed to Open File: " + quoted name + " was not created by this
     //   application", " was created by a different application version",
     //   " uses an incompatible character set", " unexpected __tblTable ID",
     //   " empty __tblTable", in this order of checks, and " is corrupt" for
@@ -96,9 +97,15 @@ public:
     // From the next open on, the main file and its companion are opened by
     // their file names inside folder, following no link (System::Io::File's
     // open in a folder), instead of by their paths; the paths still name
-    // the database and its messages. Null: by path again. REQUIRES: folder
-    // stays open while the files are.
+    // the database (and its messages, unless setShownNames names them).
+    // Null: by path again. REQUIRES: folder stays open while the files are.
     void setFolder(const Platform::DirectoryHandle* folder) noexcept { m_pFolder = folder; }
+
+    // From the next open on, the messages of the open and of the files name
+    // the main file shown and the companion companionShown, the names the
+    // user knows them by (System::Io::BlockFile::getShownName); empty: by
+    // their paths' text.
+    void setShownNames(Lang::String shown, Lang::String companionShown);
 
     // Commits the description, every open table, __tblIndices and
     // __tblTables, writes their last pages and the header page, and syncs
@@ -133,7 +140,7 @@ public:
     // The database's own description; null when it has none.
     Rc::Pointer<Description> getDescription() const;
 
-    // Throw Lang::Exception "Failed to Open File: " + quoted path + " is
+    // Throw Lang::Exception "Failed to Open File: " + quoted name + " is
     // corrupt" for a stored row of __tblTables or __tblIndices that names
     // pages the files cannot hold (Db::StoredRowCheck); nothing while no
     // block files are held.
@@ -219,12 +226,12 @@ protected:
     void releaseSystemTables();
 
 private:
-    // The create steps and the open steps of open, over the block files
-    // made for path and its header page.
+    // The create steps (for the file at path) and the open steps of open,
+    // over the block files made and their header page.
     void createFile(const System::Path& path, const Rc::Pointer<System::Io::BlockFile>& main,
                     const Rc::Pointer<System::Io::BlockFile>& companion, HeaderPage& header);
-    void openFile(const System::Path& path, const Rc::Pointer<System::Io::BlockFile>& main,
-                  const Rc::Pointer<System::Io::BlockFile>& companion, HeaderPage& header);
+    void openFile(const Rc::Pointer<System::Io::BlockFile>& main, const Rc::Pointer<System::Io::BlockFile>& companion,
+                  HeaderPage& header);
     // createSystemTables; on false or an exception the database lets go of
     // its files first, and false throws "Failed to create/initialize tables".
     void setUpSystemTables(const DatabaseHeader* header);
@@ -239,6 +246,8 @@ private:
     Lang::String m_guidText;                           // the header GUID's text; empty until a file is opened
     std::int32_t m_pointerWidth{32};                   // bits of a pointer: 32 or 64
     const Platform::DirectoryHandle* m_pFolder = nullptr; // where open opens its files; null: by path
+    Lang::String m_shown;                              // the main file in messages; empty: its path
+    Lang::String m_companionShown;                     // the companion in messages; empty: its path
     bool m_openedEmpty = false;                        // the last open set up an empty file
     Rc::Pointer<TableTable> m_pTableTable;               // __tblTables; null while closed
     Rc::Pointer<IndexTable> m_pIndexTable;               // __tblIndices

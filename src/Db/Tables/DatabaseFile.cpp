@@ -70,9 +70,10 @@ void Database::open(const System::Path& path, std::uint32_t& disposition, std::u
         createFile(path, main, companion, header);
         break;
     case FileLength::tooShort:
-        LANG_THROW(openFunction, Lang::Exception(openFailure(path, " is too short for a database")));
+        LANG_THROW(openFunction,
+                   Lang::Exception(openFailure(main->getShownName(), " is too short for a database")));
     case FileLength::enough:
-        openFile(path, main, companion, header);
+        openFile(main, companion, header);
         break;
     }
 }
@@ -82,8 +83,8 @@ void Database::createFile(const System::Path& path, const Rc::Pointer<System::Io
 {
     const std::uint32_t id = header.allocate();
     if (id != 0)
-        LANG_THROW(openFunction, Lang::Exception(Text::StringBuilder("Failed to Open File")('"')(path)('"')(
-                                     " unexpected header block id ")(id)));
+        LANG_THROW(openFunction, Lang::Exception(Text::StringBuilder("Failed to Open File")('"')(
+                                     main->getShownName())('"')(" unexpected header block id ")(id)));
     const NameText name = databaseName(path);
     const System::Guid guid;
 
@@ -112,13 +113,13 @@ void Database::createFile(const System::Path& path, const Rc::Pointer<System::Io
     header.write();
 }
 
-void Database::openFile(const System::Path& path, const Rc::Pointer<System::Io::BlockFile>& main,
+void Database::openFile(const Rc::Pointer<System::Io::BlockFile>& main,
                         const Rc::Pointer<System::Io::BlockFile>& companion, HeaderPage& header)
 {
     header.read();
     DatabaseHeader fields = header.load();
     const auto refuse = [&](const char* ending) {
-        LANG_THROW(openFunction, Lang::Exception(openFailure(path, ending)));
+        LANG_THROW(openFunction, Lang::Exception(openFailure(main->getShownName(), ending)));
     };
     if (fields.magic != DatabaseHeader::magicValue)
         refuse(" was not created by this application");
@@ -132,7 +133,7 @@ void Database::openFile(const System::Path& path, const Rc::Pointer<System::Io::
         refuse(" empty __tblTable");
     const std::uint32_t pageSize = fields.pageSize & DatabaseHeader::pageSizeMask;
     main->reserveLeadingBlocks(HeaderPage::blocksFor(main->getBlockSize()));
-    const StoredRowCheck check(path, pageSize, main, companion);
+    const StoredRowCheck check(pageSize, main, companion);
     check.checkPageSize();
     check.checkTableRow(fields.tables);
     check.checkIndexRow(fields.tablesIndex);
@@ -297,20 +298,20 @@ Rc::Pointer<Table> Database::createTable(const NameText& name, const Rc::Pointer
 void Database::checkStoredRow(const TableRecord& row) const
 {
     if (m_pBlockFile && m_pCompanionBlockFile)
-        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkTableRow(row);
+        StoredRowCheck(m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkTableRow(row);
 }
 
 void Database::checkStoredRow(const IndexRecord& row) const
 {
     if (m_pBlockFile && m_pCompanionBlockFile)
-        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkIndexRow(row);
+        StoredRowCheck(m_pageSize, m_pBlockFile, m_pCompanionBlockFile).checkIndexRow(row);
 }
 
 void Database::checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
                                  std::uint32_t keyBits) const
 {
     if (m_pBlockFile && m_pCompanionBlockFile)
-        StoredRowCheck(getPath(), m_pageSize, m_pBlockFile, m_pCompanionBlockFile)
+        StoredRowCheck(m_pageSize, m_pBlockFile, m_pCompanionBlockFile)
             .checkIndexOfTable(recordBits, keyBitOffset, keyBits, table);
 }
 

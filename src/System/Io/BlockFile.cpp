@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace System::Io {
 
@@ -22,15 +23,16 @@ std::string member(const char* name)
 
 } // namespace
 
-BlockFile::BlockFile(const Path& path, int disposition, int access, int share)
-    : m_path(path), m_disposition(disposition), m_access(access), m_share(share)
+BlockFile::BlockFile(const Path& path, int disposition, int access, int share, std::string shown)
+    : m_path(path), m_shown(std::move(shown)), m_disposition(disposition), m_access(access), m_share(share)
 {
     openFile();
 }
 
 BlockFile::BlockFile(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access,
-                     int share)
-    : m_path(path), m_pFolder(&folder), m_disposition(disposition), m_access(access), m_share(share)
+                     int share, std::string shown)
+    : m_path(path), m_shown(std::move(shown)), m_pFolder(&folder), m_disposition(disposition), m_access(access),
+      m_share(share)
 {
     openFile();
 }
@@ -54,9 +56,9 @@ void BlockFile::openFile()
         file->openTemp();
     } else {
         if (m_pFolder != nullptr)
-            file->open(*m_pFolder, m_path, m_disposition, m_access, m_share);
+            file->open(*m_pFolder, m_path, m_disposition, m_access, m_share, 0, m_shown);
         else
-            file->open(m_path, m_disposition, m_access, m_share);
+            file->open(m_path, m_disposition, m_access, m_share, 0, m_shown);
         // A partial block at the end is ignored; a file larger than this
         // system writes is held at the cap so that the counters never wrap.
         blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(file->size() / m_blockSize, maxBlockCount));
@@ -72,6 +74,11 @@ const Path& BlockFile::getFileName() const
     if (!m_pFile)
         LANG_THROW(member("getFileName"), Lang::NullPointerException("File pointer is NULL"));
     return m_path;
+}
+
+std::string BlockFile::getShownName() const
+{
+    return m_shown.empty() ? m_path.toString() : m_shown;
 }
 
 BlockFile::Run BlockFile::allocate(std::uint32_t count)

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace Platform {
@@ -41,13 +42,15 @@ public:
     // read-only). An empty path opens a new temporary file. The blocks of an
     // existing file are its size / 512, rounded down and held at
     // maxBlockCount. Throws Lang::Exception "Failed to allocate Win32::File"
-    // when no file object can be made, and what opening throws.
-    BlockFile(const Path& path, int disposition, int access, int share);
+    // when no file object can be made, and what opening throws. shown is the
+    // name messages give the file (File::open); empty: the path's text.
+    BlockFile(const Path& path, int disposition, int access, int share, std::string shown = {});
 
     // The same for path's file name inside folder, opened as File::open
     // with a folder opens it (no link followed, a regular file only).
     // REQUIRES: folder stays open while the block file is.
-    BlockFile(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share);
+    BlockFile(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share,
+              std::string shown = {});
 
     // The block file a cache makes when given none: a temporary file (empty
     // path, disposition 4, access 3, share 0).
@@ -59,6 +62,10 @@ public:
     // The path given to the constructor (empty for a temporary file). Throws
     // Lang::NullPointerException "File pointer is NULL" without a file object.
     const Path& getFileName() const;
+
+    // The name messages give the file: shown as given to the constructor,
+    // else the path's narrow text.
+    std::string getShownName() const;
 
     // A run of count new ids at the end: {first, first + count}. Refused with
     // {noBlock, noBlock}, changing nothing, when it would pass maxBlockCount.
@@ -117,6 +124,7 @@ private:
 
     Rc::Pointer<File> m_pFile;           // the file object; null until opened
     Path m_path;                         // as given; empty for a temporary file
+    std::string m_shown;                 // the name in messages; empty: m_path's text
     const Platform::DirectoryHandle* m_pFolder = nullptr; // where the file name is opened; null: by path
     std::uint32_t m_blockSize = 512;     // bytes per block
     std::atomic<std::uint32_t> m_nextBlockId{0};    // first id the next allocation hands out

@@ -20,6 +20,12 @@ std::string member(const char* name)
     return Lang::memberName<File>(name);
 }
 
+// The file as messages name it.
+std::string nameIn(const Path& path, const std::string& shown)
+{
+    return shown.empty() ? path.toString() : shown;
+}
+
 bool isLegalAccess(int access)
 {
     return access == accessRead || access == accessWrite || access == accessReadWrite;
@@ -60,14 +66,14 @@ Platform::OpenOptions streamOptions(const std::string& mode, int disposition, in
 
 } // namespace
 
-void verifyOpenRequirements(const Path& path, int disposition)
+void verifyOpenRequirements(const Path& path, int disposition, const std::string& shown)
 {
     const FileSystem& fileSystem = FileSystem::instance();
     switch (disposition) {
     case createNew:
         if (fileSystem.exists(path))
             LANG_THROW("System::Io::verifyOpenRequirements",
-                       Lang::Exception("File: " + path.toString() + " already exists."));
+                       Lang::Exception("File: " + nameIn(path, shown) + " already exists."));
         break;
     case createAlways:
         if (fileSystem.exists(path))
@@ -77,7 +83,7 @@ void verifyOpenRequirements(const Path& path, int disposition)
     case truncateExisting:
         if (!fileSystem.isFile(path))
             LANG_THROW("System::Io::verifyOpenRequirements",
-                       Lang::Exception("File: " + path.toString() + " does not exist."));
+                       Lang::Exception("File: " + nameIn(path, shown) + " does not exist."));
         break;
     default:
         break;
@@ -126,29 +132,30 @@ void File::checkOpenRequest(int disposition, int access) const
         LANG_THROW(member("open"), Lang::Exception("Illegal Open Mode"));
 }
 
-void File::adoptOpened(int error, const Path& path, int disposition, int access)
+void File::adoptOpened(int error, const Path& path, const std::string& shown, int disposition, int access)
 {
     if (error == EEXIST && disposition == createNew)
-        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
+        LANG_THROW(member("open"), Lang::Exception("File: " + nameIn(path, shown) + " already exists."));
     if (error != 0)
         LANG_THROW(member("open"),
-                   Lang::ErrnoException("Failed to Open File " + Lang::quote(path.toString(), '"'), error));
+                   OpenRefused(path, "Failed to Open File " + Lang::quote(nameIn(path, shown), '"'), error));
     m_path = path;
     m_mode = access;
 }
 
-void File::open(const Path& path, int disposition, int access, int share, std::uint32_t flags)
+void File::open(const Path& path, int disposition, int access, int share, std::uint32_t flags,
+                const std::string& shown)
 {
     // Refused before verifyOpenRequirements can delete anything.
     checkOpenRequest(disposition, access);
-    verifyOpenRequirements(path, disposition);
+    verifyOpenRequirements(path, disposition, shown);
     const std::string mode = buildModeString(path, disposition, access, flags);
     const int error = m_file.open(System::hostFileName(path), streamOptions(mode, disposition, share));
-    adoptOpened(error, path, disposition, access);
+    adoptOpened(error, path, shown, disposition, access);
 }
 
 void File::open(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share,
-                std::uint32_t flags)
+                std::uint32_t flags, const std::string& shown)
 {
     checkOpenRequest(disposition, access);
     // The checks of verifyOpenRequirements, on the name in folder.
@@ -156,13 +163,13 @@ void File::open(const Platform::DirectoryHandle& folder, const Path& path, int d
     Platform::EntryStatus status;
     if (const int error = folder.status(name, status))
         LANG_THROW(member("open"),
-                   Lang::ErrnoException("Failed to Open File " + Lang::quote(path.toString(), '"'), error));
+                   OpenRefused(path, "Failed to Open File " + Lang::quote(nameIn(path, shown), '"'), error));
     const bool exists = status.kind != Platform::EntryStatus::Missing;
     if (disposition == createNew && exists)
-        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " already exists."));
+        LANG_THROW(member("open"), Lang::Exception("File: " + nameIn(path, shown) + " already exists."));
     if ((disposition == openExisting || disposition == truncateExisting) &&
         status.kind != Platform::EntryStatus::Regular)
-        LANG_THROW(member("open"), Lang::Exception("File: " + path.toString() + " does not exist."));
+        LANG_THROW(member("open"), Lang::Exception("File: " + nameIn(path, shown) + " does not exist."));
     bool present = exists;
     if (disposition == createAlways && exists) {
         if (const int error = folder.removeFile(name))
@@ -171,7 +178,7 @@ void File::open(const Platform::DirectoryHandle& folder, const Path& path, int d
     }
     const std::string mode = modeString(present, disposition, access, flags);
     const int error = m_file.open(folder, name, streamOptions(mode, disposition, share));
-    adoptOpened(error, path, disposition, access);
+    adoptOpened(error, path, shown, disposition, access);
 }
 
 void File::openTemp()

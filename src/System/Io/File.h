@@ -6,6 +6,7 @@
 #include "Lang/TypeName.h"
 #include "Platform/BufferedFile.h"
 #include "System/Io/BasicStream.h"
+#include "System/Io/OpenRefused.h"
 #include "System/Path.h"
 
 #include <cstdint>
@@ -34,20 +35,23 @@ public:
     // truncate (never with appendFlag or access 1): an existing file opened
     // otherwise is kept and written in place. Share 0 takes an advisory
     // exclusive lock; the other share values take none. A host refusal throws
-    // Lang::ErrnoException "Failed to Open File " + the quoted narrow path,
-    // with the host error (EACCES while another holds the lock). A path with
-    // a drive or network root throws System::Path::Exception. A refused open
-    // leaves the file closed; a file deleted for disposition 2 stays deleted.
-    void open(const Path& path, int disposition, int access, int share, std::uint32_t flags = 0);
+    // OpenRefused "Failed to Open File " + the quoted name, with the host
+    // error (EACCES while another holds the lock). The messages name the
+    // file shown (its name as the user knows it); empty: the narrow path. A
+    // path with a drive or network root throws System::Path::Exception. A
+    // refused open leaves the file closed; a file deleted for disposition 2
+    // stays deleted.
+    void open(const Path& path, int disposition, int access, int share, std::uint32_t flags = 0,
+              const std::string& shown = {});
 
     // Opens path's file name inside folder in the same way and with the same
     // messages, following no link and never waiting on a special file: a
     // name that is a link or no regular file is refused ("Failed to Open
     // File ..."), and the checks and the deletion of disposition 2 work on
-    // the name in folder. path names the file in messages and getters.
-    // REQUIRES: path has a file name.
+    // the name in folder. path names the file in getters, and in messages
+    // unless shown is given. REQUIRES: path has a file name.
     void open(const Platform::DirectoryHandle& folder, const Path& path, int disposition, int access, int share,
-              std::uint32_t flags = 0);
+              std::uint32_t flags = 0, const std::string& shown = {});
 
     // Opens a new temporary file for reading and writing, created exclusively
     // with mode 0600 under a new name from System::FileSystem::getTempFileName
@@ -112,8 +116,9 @@ public:
 private:
     // The refusals of both opens that come before any host call.
     void checkOpenRequest(int disposition, int access) const;
-    // The result of the host's open: its refusals, or the file taken as open.
-    void adoptOpened(int error, const Path& path, int disposition, int access);
+    // The result of the host's open: its refusals (naming the file shown),
+    // or the file taken as open.
+    void adoptOpened(int error, const Path& path, const std::string& shown, int disposition, int access);
 
     Path m_path;                // as opened; empty while closed
     std::int32_t m_mode = 0;    // access value of the last open, 0 after close
@@ -121,13 +126,14 @@ private:
 };
 
 // The checks of open that depend on the disposition:
-//   1: an existing path (the empty path among them) throws "File: " + narrow
-//      path + " already exists.";
+//   1: an existing path (the empty path among them) throws "File: " + name
+//      + " already exists.";
 //   2: an existing file is deleted (a failure to delete throws there);
-//   3 and 5: unless the path is an existing file, throws "File: " + narrow
-//      path + " does not exist.";
+//   3 and 5: unless the path is an existing file, throws "File: " + name +
+//      " does not exist.";
 //   others: nothing.
-void verifyOpenRequirements(const Path& path, int disposition);
+// The name is shown, or the narrow path when shown is empty.
+void verifyOpenRequirements(const Path& path, int disposition, const std::string& shown = {});
 
 // The stream mode text for access and flags ("rb", "ab", "wb", "wb+", "ab+",
 // "rb+"); access 3 without appendFlag gives "rb+" for an existing path unless

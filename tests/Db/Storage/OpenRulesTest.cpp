@@ -40,9 +40,9 @@ TEST(OpenRules, AGuidOfFewerThanFourDistinctCharactersIsWeak)
     EXPECT_FALSE(Db::isWeakGuid(System::Guid()));
 }
 
-TEST(OpenRules, OpenFailuresQuoteThePath)
+TEST(OpenRules, OpenFailuresQuoteTheName)
 {
-    EXPECT_EQ(Db::openFailure(System::Path("C:\\data\\out.db"), " is corrupt"),
+    EXPECT_EQ(Db::openFailure("C:\\data\\out.db", " is corrupt"),
               "Failed to Open File: \"C:\\data\\out.db\" is corrupt");
 }
 

@@ -37,7 +37,11 @@ protected:
         return file;
     }
 
-    std::string corrupt() const { return "Failed to Open File: \"" + System::Path(dir.file("a.db")).toString() + "\" is corrupt"; }
+    // The message names the database by its main file.
+    std::string corrupt(const std::string& mainFile = "a.db") const
+    {
+        return "Failed to Open File: \"" + System::Path(dir.file(mainFile)).toString() + "\" is corrupt";
+    }
 
     // A row of an application table with records in the pages at 2 and 10.
     static TableRecord tableRow()
@@ -78,17 +82,17 @@ TEST_F(StoredRowCheckTest, PageSizesOutsideTheirRangeAreCorrupt)
     const auto file = fileOf("a.db", 18);
     for (const std::uint32_t size : {0u, 727u, 0x80001000u, (1u << 20) + 1})
         EXPECT_EQ(Testing::thrown<Lang::Exception>(
-                      [&] { StoredRowCheck(System::Path(dir.file("a.db")), size, file, file).checkPageSize(); }),
+                      [&] { StoredRowCheck(size, file, file).checkPageSize(); }),
                   Testing::Thrown(corrupt(), "Db::StoredRowCheck::checkPageSize"))
             << size;
     for (const std::uint32_t size : {728u, 4096u, 1u << 20})
-        StoredRowCheck(System::Path(dir.file("a.db")), size, file, file).checkPageSize();
+        StoredRowCheck(size, file, file).checkPageSize();
 }
 
 TEST_F(StoredRowCheckTest, TableRowsMustFitThePagesAndTheFile)
 {
     const auto file = fileOf("a.db", 18); // the header page and two pages
-    const StoredRowCheck check(System::Path(dir.file("a.db")), pageSize, file, file);
+    const StoredRowCheck check(pageSize, file, file);
     check.checkTableRow(tableRow());
 
     struct Case {
@@ -127,7 +131,7 @@ TEST_F(StoredRowCheckTest, IndexRowsMustNameKeysTheTreeTakesAndPagesOfTheCompani
 {
     const auto main = fileOf("a.bin", 2);
     const auto companion = fileOf("a.db", 16); // pages at 0 and 8: no header page here
-    const StoredRowCheck check(System::Path(dir.file("a.db")), pageSize, main, companion);
+    const StoredRowCheck check(pageSize, main, companion);
     check.checkIndexRow(indexRow(0, 8));
 
     struct Case {
@@ -157,7 +161,7 @@ TEST_F(StoredRowCheckTest, IndexRowsMustNameKeysTheTreeTakesAndPagesOfTheCompani
         c.bend(row);
         const Testing::Thrown result = Testing::thrown<Lang::Exception>([&] { check.checkIndexRow(row); });
         if (c.corrupt)
-            EXPECT_EQ(result, Testing::Thrown(corrupt(), "Db::StoredRowCheck::checkIndexRow")) << c.what;
+            EXPECT_EQ(result, Testing::Thrown(corrupt("a.bin"), "Db::StoredRowCheck::checkIndexRow")) << c.what;
         else
             EXPECT_EQ(result.first, "<nothing thrown>") << c.what;
     }
@@ -166,7 +170,7 @@ TEST_F(StoredRowCheckTest, IndexRowsMustNameKeysTheTreeTakesAndPagesOfTheCompani
 TEST_F(StoredRowCheckTest, IndexPagesInADatabaseOfOneFileAvoidTheHeader)
 {
     const auto file = fileOf("a.db", 18);
-    const StoredRowCheck check(System::Path(dir.file("a.db")), pageSize, file, file);
+    const StoredRowCheck check(pageSize, file, file);
     check.checkIndexRow(indexRow(2, 10));
     IndexRecord row = indexRow(2, 10);
     row.leftId = 0;

@@ -7,9 +7,11 @@
 #include "Db/Tables/SystemTables.h"
 #include "Db/Tables/Table.h"
 #include "Lang/BufferCast.h"
+#include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
+#include "System/Io/OpenRefused.h"
 
 #include "Db/Schema/Schema.h"
 #include "Support/ScratchDirectory.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -210,6 +213,49 @@ TEST_F(DatabaseFileTest, HeaderChecksRunInTheirOrder)
         EXPECT_FALSE(database->isOpen()) << c.what;
         EXPECT_EQ(dir.read("bent.db"), bytes) << c.what;
     }
+}
+
+// A pair opened where the user did not name it (a staged copy) is told by the
+// names it was given, in the header's checks, the row checks and the
+// companion's own refusal.
+TEST_F(DatabaseFileTest, ShownNamesTakeThePathsPlaceInItsMessages)
+{
+    createClosed("out.bin");
+    const std::string good = dir.read("out.bin");
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> bend;
+        const char* ending;
+    } cases[] = {
+        {"version", [](std::string& b) { putWord(b, 4, 4); }, " was created by a different application version"},
+        {"tables head in the header", [](std::string& b) { putWord(b, 280 + 276, 1); }, " is corrupt"},
+        {"short", [](std::string& b) { b.resize(600); }, " is too short for a database"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        c.bend(bytes);
+        dir.write("out.bin", bytes);
+        const auto database = make();
+        database->setShownNames("./typed/out.bin", "./typed/out.db");
+        EXPECT_EQ(thrown<Lang::Exception>([&] { open(*database, path("out.bin"), 3); }).first,
+                  std::string("Failed to Open File: \"./typed/out.bin\"") + c.ending)
+            << c.what;
+    }
+
+    dir.write("out.bin", good);
+    std::filesystem::remove(dir.path() / "out.db");
+    std::filesystem::create_directory(dir.path() / "out.db");
+    const auto database = make();
+    database->setShownNames("./typed/out.bin", "./typed/out.db");
+    try {
+        open(*database, path("out.bin"), 4);
+        ADD_FAILURE() << "a directory was opened as the companion";
+    } catch (const System::Io::OpenRefused& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Failed to Open File \"./typed/out.db\": " + Lang::ErrnoException::errorText(EISDIR));
+        EXPECT_EQ(e.path().str(), path("out.db").str());
+    }
+    EXPECT_FALSE(database->isOpen());
 }
 
 TEST_F(DatabaseFileTest, OnlyAnEmptyFileIsNewAndAShortOneIsLeftAlone)

@@ -2,10 +2,12 @@
 
 #include "Lang/ErrnoException.h"
 #include "Lang/Exception.h"
+#include "Platform/DirectoryHandle.h"
 #include "Rc/Heap.h"
 #include "Rc/Local.h"
 #include "System/FileSystem.h"
 #include "System/HostPath.h"
+#include "System/Io/OpenRefused.h"
 #include "Win32/Exception.h"
 
 #include "Support/ScratchDirectory.h"
@@ -155,6 +157,51 @@ TEST_F(FileTest, HostRefusalsCarryTheQuotedPathAndTheErrorText)
     holder.write(reinterpret_cast<const unsigned char*>("!"), 1);
     holder.close();
     EXPECT_EQ(dir.read("locked"), "!eep");
+}
+
+// A file opened under another name than its path (a staged copy) is told by
+// that name; a refusal says which path it was, whatever the name.
+TEST_F(FileTest, AShownNameTakesThePathsPlaceInEveryOpenMessage)
+{
+    dir.write("there", "");
+    std::filesystem::create_directory(dir.path() / "sub");
+    Platform::DirectoryHandle folder;
+    ASSERT_EQ(folder.openForNames(dir.file("")), 0);
+    const std::string shown = "./typed/../out.db";
+    const struct {
+        const char* name;
+        int disposition;
+        int access;
+        std::string message;
+    } cases[] = {
+        {"there", 1, 2, "File: " + shown + " already exists."},
+        {"missing", 3, 1, "File: " + shown + " does not exist."},
+        {"sub", 4, 2, "Failed to Open File \"" + shown + "\": " + Lang::ErrnoException::errorText(EISDIR)},
+    };
+    for (const bool inFolder : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inFolder ? ", in a folder" : ", by path"));
+            const auto open = [&] {
+                if (inFolder)
+                    file.open(folder, path(c.name), c.disposition, c.access, 3, 0, shown);
+                else
+                    file.open(path(c.name), c.disposition, c.access, 3, 0, shown);
+            };
+            EXPECT_EQ(thrown<Lang::Exception>(open).first, c.message);
+            EXPECT_FALSE(file.isOpen());
+        }
+        try {
+            if (inFolder)
+                file.open(folder, path("sub"), 4, 2, 3, 0, shown);
+            else
+                file.open(path("sub"), 4, 2, 3, 0, shown);
+            ADD_FAILURE() << "a directory was opened as a file";
+        } catch (const System::Io::OpenRefused& e) {
+            EXPECT_EQ(e.path().str(), path("sub").str());
+        }
+    }
+    EXPECT_EQ(thrown<Lang::Exception>([&] { System::Io::verifyOpenRequirements(path("there"), 1, shown); }).first,
+              "File: " + shown + " already exists.");
 }
 
 TEST_F(FileTest, ReadsWritesSeeksAndMeasures)
