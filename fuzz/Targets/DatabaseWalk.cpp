@@ -3,10 +3,10 @@
 #include "Targets/FuzzInput.h"
 
 #include "Db/Storage/BPlusTree.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Db/Tables/Table.h"
 #include "Db/Tables/TableTable.h"

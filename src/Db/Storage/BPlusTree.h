@@ -20,7 +20,7 @@
 // ahead of it. An iterator that outlives its tree is the empty position.
 //
 // Threads: one thread at a time, with the block file it pages in and the
-// database over both (Db/Tables/Database.h);
+// database over both (Db/Storage/DatabaseStorage.h);
 // even two readers race, as every iterator enters the tree's list of live
 // iterators.
 

@@ -11,7 +11,7 @@
 // read outside the node.
 //
 // Threads: one thread at a time, with the block file it pages in and the
-// database over both (Db/Tables/Database.h).
+// database over both (Db/Storage/DatabaseStorage.h).
 
 #include "Db/Storage/BuiltinRecords.h"
 #include "Db/Storage/TableRecord.h"

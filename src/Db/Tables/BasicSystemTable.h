@@ -13,12 +13,12 @@
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/NextIds.h"
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/Table.h"
 #include "Db/Tables/TableIterator.h"
 #include "Lang/BufferCast.h"

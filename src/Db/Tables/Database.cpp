@@ -13,7 +13,7 @@
 
 namespace Db {
 
-Database::Database(std::uint32_t pageSize) : m_pageSize(pageSize), m_defaultExtension(defaultExtension)
+Database::Database(std::uint32_t pageSize) : DatabaseStorage(pageSize), m_defaultExtension(defaultExtension)
 {
     if (pageSize < headerBytes)
         LANG_THROW("Db::Database::Database", Lang::Exception("Database block size specified too small"));
@@ -35,22 +35,23 @@ void Database::onFinalRelease()
     close();
 }
 
+bool Database::storeIndexRow(IndexRecord& row)
+{
+    // Index ids come from the system range whatever the table's category.
+    const Rc::Pointer<IndexTable> indexes = getIndexTable();
+    if (row.id == noId)
+        row.id = indexes->nextId(1);
+    return indexes->storeRecord(row).second;
+}
+
+Rc::Pointer<StoredTable> Database::getTableRows() const
+{
+    return m_pTableTable;
+}
+
 Rc::Pointer<Description> Database::getDescription() const
 {
     return m_pDescription;
-}
-
-void Database::registerBuiltinRecords()
-{
-    const auto add = [this](std::int32_t tableId, const auto& records) {
-        m_builtinRecords[tableId].push_back({records, sizeof records});
-    };
-    add(3, builtinTypeRecords);
-    add(5, builtinEnumValueRecords);
-    add(4, builtinFieldRecords);
-    add(11, builtinUnitRecords);
-    add(6, builtinDescriptionRecords);
-    add(7, builtinCategoryRecords);
 }
 
 void Database::openBlockFiles(const System::Path& path, std::uint32_t disposition, std::uint32_t access,
@@ -99,50 +100,9 @@ System::Path Database::companionPath(const System::Path& path)
     return System::Path::compare(path, companion) != 0 ? companion : System::Path();
 }
 
-System::Path Database::getPath() const
-{
-    return m_pBlockFile ? m_pBlockFile->getFileName() : System::Path();
-}
-
-bool Database::registerOpenTable(Table* table)
-{
-    if (table == nullptr)
-        return false;
-    return m_openTables.emplace(table->getId(), table).second;
-}
-
-bool Database::releaseTable(Table* table)
-{
-    if (table == nullptr)
-        return true;
-    const auto entry = m_openTables.find(table->getId());
-    if (entry != m_openTables.end() && entry->second == table) {
-        // The entry goes even when the commit throws.
-        m_openTables.erase(entry);
-        if (isOpen())
-            table->commit();
-    }
-    return true;
-}
-
-void Database::forgetOpenTable(const Table* table) noexcept
-{
-    const auto entry = m_openTables.find(table->getId());
-    if (entry != m_openTables.end() && entry->second == table)
-        m_openTables.erase(entry);
-}
-
 Rc::Pointer<Table> Database::findOpenTable(std::int32_t tableId) const
 {
-    const auto entry = m_openTables.find(tableId);
-    return entry != m_openTables.end() ? Rc::Pointer<Table>(entry->second) : Rc::Pointer<Table>();
-}
-
-void Database::detachOpenTables()
-{
-    for (const auto& [id, table] : m_openTables)
-        table->clearDatabase();
-    m_openTables.clear();
+    return Rc::Pointer<Table>(static_cast<Table*>(DatabaseStorage::findOpenTable(tableId).get()));
 }
 
 } // namespace Db

@@ -17,10 +17,10 @@
 // wider; the reference counts are atomic.
 
 #include "Db/Storage/BuiltinRecords.h"
+#include "Db/Storage/DatabaseStorage.h"
 #include "Db/Storage/RecordText.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
-#include "Rc/IRefCountEx.h"
 #include "Rc/Pointer.h"
 #include "System/Io/BlockFile.h"
 #include "System/Path.h"
@@ -52,7 +52,7 @@ class Type;
 struct IndexRecord;
 struct TableRecord;
 
-class Database : public Rc::IRefCountEx {
+class Database : public DatabaseStorage {
 public:
     // The header's length in bytes: the smallest page a database accepts.
     static constexpr std::uint32_t headerBytes = 728;
@@ -144,28 +144,23 @@ public:
     // corrupt" for a stored row of __tblTables or __tblIndices that names
     // pages the files cannot hold (Db::StoredRowCheck); nothing while no
     // block files are held.
-    void checkStoredRow(const TableRecord& row) const;
-    void checkStoredRow(const IndexRecord& row) const;
+    void checkStoredRow(const TableRecord& row) const override;
+    void checkStoredRow(const IndexRecord& row) const override;
     // The same exception for an index of table whose record size (bits) is
     // not the table's or whose key (offset and width in bits) reaches past
     // the table's record.
     void checkIndexOfTable(const TableRecord& table, std::uint32_t recordBits, std::uint32_t keyBitOffset,
-                           std::uint32_t keyBits) const;
+                           std::uint32_t keyBits) const override;
 
-    // Bytes per page of every record list and B+tree of this database.
-    std::uint32_t getPageSize() const noexcept { return m_pageSize; }
+    // Into __tblIndices (the system range gives a new row its id). Throws
+    // Lang::NullPointerException while the database has no __tblIndices.
+    bool storeIndexRow(IndexRecord& row) override;
+    // m_pTableTable.
+    Rc::Pointer<StoredTable> getTableRows() const override;
 
     // The length in bits of a stored pointer: 64 when the header says so,
     // else 32.
     std::int32_t getPointerWidth() const noexcept { return m_pointerWidth; }
-
-    // The built-in records of the system tables, by table id; filled by
-    // onCreate.
-    const BuiltinRecordMap& getBuiltinRecords() const noexcept { return m_builtinRecords; }
-
-    // The block files; null while closed.
-    Rc::Pointer<System::Io::BlockFile> getBlockFile() const { return m_pBlockFile; }
-    Rc::Pointer<System::Io::BlockFile> getCompanionBlockFile() const { return m_pCompanionBlockFile; }
 
     // Where the companion of a main file at path lies: path with the default
     // extension; the empty path when that is path itself (ignoring case) or
@@ -173,36 +168,13 @@ public:
     // index pages too.
     static System::Path companionPath(const System::Path& path);
 
-    // True while a main block file is held.
-    bool isOpen() const noexcept { return static_cast<bool>(m_pBlockFile); }
     // Whether the last open made a new database in an empty file rather
     // than opening a stored one.
     bool openedEmptyFile() const noexcept { return m_openedEmpty; }
 
-    // The main block file's path; the empty path while closed or for a
-    // temporary file.
-    System::Path getPath() const;
-
-    // Enters table under its id, without a reference: the table leaves in
-    // its final release. False for a null table or an id already present,
-    // whose entry stays.
-    bool registerOpenTable(Table* table);
-
-    // Removes table's entry when the entry is this very table, and commits
-    // the table while the main block file is held. Always true; a null
-    // table changes nothing.
-    bool releaseTable(Table* table);
-
-    // Removes table's entry when the entry is this very table; nothing
-    // else. For a table that goes without its final release.
-    void forgetOpenTable(const Table* table) noexcept;
-
-    // The open table with that id, counted; null when there is none.
+    // The open table with that id, counted; null when there is none. Every
+    // table a database holds open is a Db::Table.
     Rc::Pointer<Table> findOpenTable(std::int32_t tableId) const;
-
-    // Every open table loses its database pointer, so that its final release
-    // no longer reaches this database; the map is emptied.
-    void detachOpenTables();
 
     // The system tables; null while closed and while they are released.
     // __tblTypePrinters has no getter.
@@ -221,10 +193,6 @@ public:
 
 protected:
     ~Database();
-
-    // The six groups of built-in records: types, enumeration values,
-    // fields, units, descriptions and categories.
-    void registerBuiltinRecords();
 
     // Makes the main block file at path with the open parameters of
     // System::Io::BlockFile, and the companion: the main file itself when
@@ -274,7 +242,6 @@ private:
     void dropFiles();
 
     NameText m_name;                                   // the database name; all zero while closed
-    std::uint32_t m_pageSize;                          // bytes per page
     Lang::StringUtf16 m_defaultExtension;              // the companion's extension
     Lang::String m_guidText;                           // the header GUID's text; empty until a file is opened
     std::int32_t m_pointerWidth{32};                   // bits of a pointer: 32 or 64
@@ -282,8 +249,6 @@ private:
     Lang::String m_shown;                              // the main file in messages; empty: its path
     Lang::String m_companionShown;                     // the companion in messages; empty: its path
     bool m_openedEmpty = false;                        // the last open set up an empty file
-    Rc::Pointer<System::Io::BlockFile> m_pBlockFile;   // the main block file; null while closed
-    Rc::Pointer<System::Io::BlockFile> m_pCompanionBlockFile; // the index pages; null while closed
     Rc::Pointer<TableTable> m_pTableTable;               // __tblTables; null while closed
     Rc::Pointer<IndexTable> m_pIndexTable;               // __tblIndices
     Rc::Pointer<TypeTable> m_pTypeTable;                 // __tblTypes
@@ -300,8 +265,6 @@ private:
     Rc::Pointer<Description> m_pDescription;           // the database's description; null for none
     std::uint32_t m_headerWord716{0};                  // header bytes 716-719, carried as read
     bool m_bClosing{false};                            // set while the system tables are released
-    BuiltinRecordMap m_builtinRecords;                 // table id -> its built-in record groups
-    std::map<std::int32_t, Table*> m_openTables;       // table id -> table in memory; not counted
 };
 
 LANG_TYPE_NAME(Database, "class Db::Database")

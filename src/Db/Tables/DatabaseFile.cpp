@@ -8,8 +8,8 @@
 #include "Db/Storage/DatabaseName.h"
 #include "Db/Storage/HeaderPage.h"
 #include "Db/Storage/OpenRules.h"
+#include "Db/Storage/StoredRowCheck.h"
 #include "Db/Tables/DescriptionTable.h"
-#include "Db/Tables/StoredRowCheck.h"
 #include "Db/Tables/SystemTables.h"
 #include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
@@ -207,10 +207,10 @@ bool Database::flush()
                    (m_pointerWidth == 64 ? DatabaseHeader::pointer64Flag : 0u);
 
     // Counted while they are committed; every one is held elsewhere.
-    std::vector<Rc::Pointer<Table>> open;
+    std::vector<Rc::Pointer<StoredTable>> open;
     for (const auto& entry : m_openTables)
         open.emplace_back(entry.second);
-    for (const Rc::Pointer<Table>& table : open)
+    for (const Rc::Pointer<StoredTable>& table : open)
         runStep(ok, first, [&] { return table->commit(); });
     open.clear();
     if (m_pIndexTable && m_pTableTable) {

@@ -3,9 +3,9 @@
 // __tblIndices: the row of every index of the database, found by index id
 // or, through its index on tableId, by the table it orders.
 
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Tables/BasicSystemTable.h"
-#include "Db/Tables/Index.h"
 #include "Lang/TypeName.h"
 
 #include <cstdint>

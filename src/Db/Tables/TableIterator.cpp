@@ -1,25 +1,15 @@
 #include "Db/Tables/TableIterator.h"
 
 #include "Db/Schema/Type.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/TableRecord.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 
 namespace Db {
-
-namespace Private {
-
-void requireRowBytes(std::uint32_t rowNeeded, std::uint32_t rowBytes, const char* function)
-{
-    if (rowNeeded > rowBytes)
-        LANG_THROW(function, Lang::Exception("Record type is longer than the stored record"));
-}
-
-} // namespace Private
 
 namespace {
 
@@ -77,24 +67,6 @@ Rc::Pointer<Table> TableIteratorTraits<Table>::recreate(const Rc::Pointer<Table>
             return open;
     }
     return Rc::Heap<Table>::create(record, database.get());
-}
-
-Rc::Pointer<Index> TableIteratorTraits<Index>::recreate(const Rc::Pointer<Index>& current, const unsigned char* row,
-                                                        std::uint32_t rowBytes)
-{
-    const IndexRecord record = rowOf<IndexRecord>(row, rowBytes, "Db::TableIteratorTraits<class Db::Index>::recreate");
-    if (current->getId() == record.id)
-        return current;
-    Database* database = current->getDatabase();
-    if (database != nullptr) {
-        const Rc::Pointer<Table> table = database->findOpenTable(record.tableId);
-        if (table) {
-            Rc::Pointer<Index> open = table->getIndex(record.keyFieldId);
-            if (open)
-                return open;
-        }
-    }
-    return Rc::Heap<Index>::create(record, database);
 }
 
 } // namespace Db

@@ -3,7 +3,7 @@
 
 #include "Db/Tables/Table.h"
 
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

@@ -9,10 +9,10 @@
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
 #include "Db/Storage/Ids.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Lang/BufferCast.h"
 #include "Lang/Exception.h"
@@ -89,7 +89,7 @@ IndexRecord storedRowAt(IndexTable::Iterator& at)
 bool Table::create(std::int32_t tableId, std::int32_t typeId, std::uint32_t recordBits, std::int32_t firstFieldId,
                    std::uint32_t /*keySize*/, std::uint32_t /*keyOffset*/)
 {
-    assert(m_pDatabase.get() != nullptr && m_pDatabase->getBlockFile() && m_pDatabase->getCompanionBlockFile());
+    assert(owner().get() != nullptr && owner()->getBlockFile() && owner()->getCompanionBlockFile());
     m_record.id = tableId;
     m_record.typeId = typeId;
     m_record.recordSize = recordBits;
@@ -99,9 +99,9 @@ bool Table::create(std::int32_t tableId, std::int32_t typeId, std::uint32_t reco
     m_record.tailId = noUnsignedId;
     m_record.primaryIndex = noId;
     m_record.descId = noId;
-    m_pDatabase->registerOpenTable(this);
+    owner()->registerOpenTable(this);
 
-    m_pType = getBuiltinType(typeId, m_pDatabase.get());
+    m_pType = getBuiltinType(typeId, owner().get());
     if (!m_pType || firstFieldId < 0 || static_cast<std::uint32_t>(firstFieldId) >= builtinFieldCount)
         return false;
 
@@ -110,7 +110,7 @@ bool Table::create(std::int32_t tableId, std::int32_t typeId, std::uint32_t reco
     const Rc::Pointer<RecordList> records = getRecordList();
     IndexRecord row{};
     row.tableId = tableId;
-    row.blockSize = m_pDatabase->getPageSize();
+    row.blockSize = owner()->getPageSize();
     row.recordSize = recordBits;
     row.rootId = noUnsignedId;
     row.leftId = noUnsignedId;
@@ -122,8 +122,8 @@ bool Table::create(std::int32_t tableId, std::int32_t typeId, std::uint32_t reco
         if (!primary && (flags & FIELD_KEY_SECONDARY) == 0)
             return;
         row.id = fieldRecord.id;
-        describeKey(row, fieldRecord, m_pDatabase.get());
-        const Rc::Pointer<Index> index = Rc::Heap<Index>::create(row, m_pDatabase.get());
+        describeKey(row, fieldRecord, owner().get());
+        const Rc::Pointer<Index> index = Rc::Heap<Index>::create(row, owner().get());
         attachIndex(index);
         const std::uint32_t recordBytes = records->getRecordSizeInBits() / 8;
         const RecordList::Iterator last = records->end();
@@ -147,7 +147,7 @@ void Table::load(Database* database, const TableRecord* tableRecord, const Index
     if (tableRecord == nullptr)
         LANG_THROW(function, Lang::NullPointerException(Lang::typeId<TableRecord>()));
     database->checkStoredRow(*tableRecord);
-    m_pDatabase = database;
+    m_pStorage = database;
     m_record = *tableRecord;
     database->registerOpenTable(this);
     if (primaryIndexRecord != nullptr) {
@@ -180,9 +180,9 @@ void Table::load(Database* database, const TableRecord* tableRecord, const Index
 
 void Table::onCreate()
 {
-    if (m_record.id != noId && m_pDatabase.get() != nullptr) {
-        m_pDatabase->registerOpenTable(this);
-        const Rc::Pointer<IndexTable> indexes = m_pDatabase->getIndexTable();
+    if (m_record.id != noId && owner().get() != nullptr) {
+        owner()->registerOpenTable(this);
+        const Rc::Pointer<IndexTable> indexes = owner()->getIndexTable();
         // __tblIndices holds the rows of its own indexes: it opens through
         // load, never here.
         if (indexes && indexes.get() != this && indexes->getIndex(IndexTable::tableIdField)) {
@@ -193,7 +193,7 @@ void Table::onCreate()
                 const IndexRecord stored = storedRowAt(range.first);
                 if (stored.tableId != m_record.id)
                     continue;
-                const Rc::Pointer<Index> index = Rc::Heap<Index>::create(stored, m_pDatabase.get());
+                const Rc::Pointer<Index> index = Rc::Heap<Index>::create(stored, owner().get());
                 attachIndex(index);
                 // By key field, not through getIndex: a key field without an
                 // id would name the primary index, which is still unset.

@@ -1,6 +1,6 @@
 #include "Db/Tables/Database.h"
 
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Db/Schema/Type.h"
 #include "Db/Storage/RecordList.h"

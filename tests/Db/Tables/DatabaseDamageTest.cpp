@@ -7,9 +7,9 @@
 
 #include "Db/Tables/Database.h"
 
+#include "Db/Storage/Index.h"
 #include "Db/Storage/IndexRecord.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/IndexTable.h"
 #include "Db/Tables/SystemTables.h"
 #include "Db/Tables/Table.h"

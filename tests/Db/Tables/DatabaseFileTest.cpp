@@ -2,8 +2,8 @@
 
 #include "Db/Storage/CategoryRecord.h"
 #include "Db/Storage/DatabaseHeader.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/SystemTables.h"
 #include "Db/Tables/Table.h"
 #include "Lang/BufferCast.h"

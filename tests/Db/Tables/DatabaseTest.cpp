@@ -2,7 +2,7 @@
 
 #include "Db/Storage/Catalogue.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/Tables/Table.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
@@ -157,6 +157,25 @@ TEST(Database, FailedOpenHoldsNoFile)
     EXPECT_THROW(database->openBlockFiles(pathOf(scratch.file("x.bin")), 1, 3, 0), Lang::Exception);
     EXPECT_FALSE(database->isOpen());
     EXPECT_FALSE(database->getCompanionBlockFile());
+}
+
+TEST(Database, IndexOfAClosedDatabaseHasNowhereToCommitItsRow)
+{
+    const Rc::Pointer<OpenableDatabase> closed = Rc::Heap<OpenableDatabase>::create(4096u);
+    Db::IndexRecord row{};
+    row.id = 7;
+    row.keyFieldId = 7;
+    row.keyTypeId = 9;
+    row.tableId = 100;
+    row.blockSize = 512;
+    row.recordSize = 64;
+    row.keySize = 32;
+    row.rootId = row.leftId = row.rightId = Db::noUnsignedId;
+    row.comparison = 9;
+    const Rc::Pointer<Db::Index> index = Rc::Heap<Db::Index>::create(row, closed.get());
+    // Without __tblIndices the row has nowhere to go.
+    EXPECT_EQ(Testing::thrown<Lang::NullPointerException>([&] { index->commit(); }),
+              (Testing::Thrown{"NULL class Db::IndexTable pointer", "Rc::Pointer<class Db::IndexTable>::operator ->"}));
 }
 
 TEST(Table, NewTableRowDefaults)

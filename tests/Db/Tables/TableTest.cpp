@@ -1,9 +1,9 @@
 #include "Db/Tables/Table.h"
 
 #include "Db/Storage/Ids.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Tables/Database.h"
-#include "Db/Tables/Index.h"
 #include "Db/Tables/TableIterator.h"
 #include "Db/View/Record.h"
 #include "Lang/Exception.h"

@@ -9,7 +9,7 @@
 #include "Db/Schema/Type.h"
 #include "Db/Storage/GlobalRecord.h"
 #include "Db/Storage/Ids.h"
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 #include "Db/View/Record.h"
 
 #include "DiagFiles.h"

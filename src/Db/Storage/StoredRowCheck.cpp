@@ -1,10 +1,10 @@
-#include "Db/Tables/StoredRowCheck.h"
+#include "Db/Storage/StoredRowCheck.h"
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/HeaderPage.h"
+#include "Db/Storage/Index.h"
 #include "Db/Storage/OpenRules.h"
 #include "Db/Storage/RecordList.h"
-#include "Db/Tables/Index.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 

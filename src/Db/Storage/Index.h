@@ -15,7 +15,7 @@
 //
 // The tree's pages live in the database's companion block file.
 //
-// Threads: one thread at a time, with its database (Db/Tables/Database.h).
+// Threads: one thread at a time, with its database (Db/Storage/DatabaseStorage.h).
 
 #include "Db/Storage/BPlusTree.h"
 #include "Db/Storage/IndexRecord.h"
@@ -33,7 +33,7 @@
 
 namespace Db {
 
-class Database;
+class DatabaseStorage;
 
 class Index : public Rc::IRefCount {
 public:
@@ -60,7 +60,7 @@ public:
 
     // A row object: id, keyFieldId, keyTypeId and tableId no id, the rest 0,
     // comparison 1; no tree.
-    explicit Index(Database* database);
+    explicit Index(DatabaseStorage* database);
 
     // An index of a stored row. Throws Lang::Exception "Key Field must be of
     // a valid storage type" for a keyTypeId above 15 (read unsigned), and
@@ -69,7 +69,7 @@ public:
     // the database's companion block file, with the row's page size; that
     // throws Lang::Exception when the database holds no companion file, and
     // what opening the tree throws.
-    Index(const IndexRecord& record, Database* database);
+    Index(const IndexRecord& record, DatabaseStorage* database);
 
     Index(const Index&) = delete;
     Index& operator=(const Index&) = delete;
@@ -87,7 +87,7 @@ public:
     std::int32_t getKeyFieldId() const noexcept { return m_record.keyFieldId; }
     std::int32_t getKeyTypeId() const noexcept { return m_record.keyTypeId; }
     // The owning database; null for none.
-    Database* getDatabase() const noexcept { return m_pDatabase.get(); }
+    DatabaseStorage* getDatabase() const noexcept { return m_pDatabase.get(); }
     // True when a key may be stored once only.
     bool isUnique() const noexcept { return m_record.bMulti == 0; }
     // The indexed table's record size in bits.
@@ -143,8 +143,9 @@ public:
     // unless known gives its position. False when there is none.
     bool erase(const unsigned char* record, const Location& location, const Iterator* known = nullptr);
 
-    // Writes the tree's changed pages and brings the row up to date; false,
-    // changing nothing else, when the file refuses the pages.
+    // Writes the tree's changed pages and brings the row up to date, then
+    // stores the row through the database (DatabaseStorage::storeIndexRow);
+    // false, changing nothing else, when the file refuses the pages.
     bool commit();
 
     // Writes the tree's modified pages, the first step of commit, without
@@ -163,7 +164,7 @@ private:
     // 16 bytes), valid until the next call.
     const unsigned char* entryOf(const unsigned char* record, const Location& location);
 
-    Mem::CheckedPointer<Database> m_pDatabase; // the owning database; not counted
+    Mem::CheckedPointer<DatabaseStorage> m_pDatabase; // the owning database; not counted
     IndexRecord m_record;                      // the index's catalogue row
     KeyComparator m_less;                      // the comparison of m_record.comparison
     std::unique_ptr<BPlusTree> m_pTree;        // the entries; null until the index holds or held one

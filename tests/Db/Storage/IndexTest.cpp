@@ -1,12 +1,11 @@
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 
 #include "Db/Storage/Ids.h"
 #include "Lang/Exception.h"
 #include "Lang/InsufficientBufferException.h"
-#include "Lang/NullPointerException.h"
 #include "Rc/Heap.h"
 
-#include "DatabaseFixture.h"
+#include "StorageFixture.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +84,7 @@ class IndexTest : public ::testing::Test {
 protected:
     Rc::Pointer<Index> makeIndex(const IndexRecord& row) { return Rc::Heap<Index>::create(row, m_database.get()); }
 
-    Rc::Pointer<Testing::OpenableDatabase> m_database = Testing::newDatabase(System::Path());
+    Rc::Pointer<Testing::TemporaryStorage> m_database = Rc::Heap<Testing::TemporaryStorage>::create();
 };
 
 TEST_F(IndexTest, RefusesRowsWhoseKeyIsNoStorageTypeOrLiesOutsideTheRecord)
@@ -345,6 +344,9 @@ TEST_F(IndexTest, ReopensFromItsCommittedRow)
     EXPECT_NE(row.rootId, 0xFFFFFFFFu);
     EXPECT_NE(row.leftId, row.rightId);
     EXPECT_EQ(row.bMulti, 1);
+    // The commit stored the row it leaves.
+    ASSERT_EQ(m_database->indexRows().count(row.id), 1u);
+    EXPECT_EQ(std::memcmp(&m_database->indexRows().at(row.id), &row, sizeof row), 0);
 
     const Rc::Pointer<Index> reopened = makeIndex(row);
     for (std::uint32_t n = 0; n < 300; ++n)
@@ -355,7 +357,7 @@ TEST_F(IndexTest, ReopensFromItsCommittedRow)
 
 TEST(Index, MakesNoTreeWithoutACompanionFile)
 {
-    const Rc::Pointer<Testing::OpenableDatabase> closed = Rc::Heap<Testing::OpenableDatabase>::create(4096u);
+    const Rc::Pointer<Testing::TemporaryStorage> closed = Rc::Heap<Testing::TemporaryStorage>::create(4096u, false);
     const Rc::Pointer<Index> index = Rc::Heap<Index>::create(rowOf(512, false), closed.get());
     Index::Place place{Index::Iterator(), true};
     EXPECT_FALSE(index->insertRecord(recordOf(1).bytes, place));
@@ -363,9 +365,6 @@ TEST(Index, MakesNoTreeWithoutACompanionFile)
     EXPECT_TRUE(isEmptyPosition(place.first));
     EXPECT_FALSE(index->insert(recordOf(1).bytes, locationOf(1)).second);
     EXPECT_TRUE(index->isEmpty());
-    // Without __tblIndices the row has nowhere to go.
-    EXPECT_EQ(thrown<Lang::NullPointerException>([&] { index->commit(); }),
-              (Testing::Thrown{"NULL class Db::IndexTable pointer", "Rc::Pointer<class Db::IndexTable>::operator ->"}));
 
     IndexRecord stored = rowOf(512, false);
     stored.nRecords = 1;

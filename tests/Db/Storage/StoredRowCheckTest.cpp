@@ -1,4 +1,4 @@
-#include "Db/Tables/StoredRowCheck.h"
+#include "Db/Storage/StoredRowCheck.h"
 
 #include "Db/Storage/Catalogue.h"
 #include "Lang/Exception.h"

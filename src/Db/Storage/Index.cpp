@@ -1,7 +1,6 @@
-#include "Db/Tables/Index.h"
+#include "Db/Storage/Index.h"
 
-#include "Db/Tables/Database.h"
-#include "Db/Tables/IndexTable.h"
+#include "Db/Storage/DatabaseStorage.h"
 #include "Db/Storage/Ids.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Lang/BufferCast.h"
@@ -28,12 +27,12 @@ IndexRecord emptyRow()
 
 } // namespace
 
-Index::Index(Database* database)
+Index::Index(DatabaseStorage* database)
     : m_pDatabase(database), m_record(emptyRow()), m_less(keyComparison(m_record.comparison))
 {
 }
 
-Index::Index(const IndexRecord& record, Database* database)
+Index::Index(const IndexRecord& record, DatabaseStorage* database)
     : m_pDatabase(database), m_record(record), m_less(keyComparison(record.comparison))
 {
     if (static_cast<std::uint32_t>(record.keyTypeId) > lastStorageType)
@@ -239,12 +238,8 @@ bool Index::commit()
 {
     if (!flushTree())
         return false;
-    // Index ids come from the system range whatever the table's category.
-    const Rc::Pointer<IndexTable> indexes = m_pDatabase->getIndexTable();
-    if (m_record.id == noId)
-        m_record.id = indexes->nextId(1);
     saveTreeState();
-    return indexes->storeRecord(m_record).second;
+    return m_pDatabase->storeIndexRow(m_record);
 }
 
 } // namespace Db
