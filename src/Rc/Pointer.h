@@ -95,8 +95,13 @@ private:
     // Takes over a reference the caller already holds (the factory's initial one).
     Pointer(T* object, Adopt) noexcept : m_object(object) {}
 
-    // Counting changes the count of a const object too.
-    static IRefCount* counted(T* object) noexcept { return const_cast<std::remove_const_t<T>*>(object); }
+    // Counting changes the count of a const object too. Called through T,
+    // not the interface: a class that counts itself (final) is counted
+    // without a virtual call.
+    static std::remove_const_t<T>* counted(T* object) noexcept
+    {
+        return const_cast<std::remove_const_t<T>*>(object);
+    }
     static void addRefOf(T* object)
     {
         if (object != nullptr)
