@@ -87,11 +87,13 @@ public:
     [[gnu::always_inline]] void setBuffer(const Bit::Buffer& buffer)
     {
         m_buffer = buffer;
-        m_memos = 0;
-        // A memo's value is read only while it is known: only a value that
-        // holds something (a blob holds its block) is let go.
-        if (m_value.kind() != Lang::Atom::Empty) [[unlikely]]
-            m_value.clear();
+        // A memo's value is read only while it is known; the value is only
+        // let go (a blob holds its block), and only while it is known.
+        if (m_memos != 0) [[unlikely]] {
+            m_memos = 0;
+            if (m_value.kind() != Lang::Atom::Empty)
+                m_value.clear();
+        }
         // The places kept move with the view, so that the next evaluation
         // finds them as they are.
         if (m_kept.key != 0 && !followWindow())
@@ -326,7 +328,7 @@ private:
     std::uint32_t m_elementCount = 0;         // elements met while measuring the length
     std::uint32_t m_count = 0;                // the element count
     std::int32_t m_discriminator = 0;         // a union's discriminator; 0x80000000 for none
-    Lang::Atom m_value;                       // the decoded value; Empty at start
+    Lang::Atom m_value;                       // the decoded value; Empty unless valueMemo is set
     bool m_measuringLength = false;           // the length is being worked out
 
     // Where a plain member's bits lie and how they read (readPlainMember).
@@ -373,16 +375,16 @@ private:
     bool followWindow()
     {
         const Bit::Buffer::Window now = m_buffer.window();
-        if (((now.blockLength == m_kept.window.blockLength) & (now.viewOffset == m_kept.window.viewOffset) &
-             (now.viewLength == m_kept.window.viewLength)) != 0) [[likely]] {
+        if (now.blockLength == m_kept.window.blockLength && now.viewOffset == m_kept.window.viewOffset &&
+            now.viewLength == m_kept.window.viewLength) [[likely]] {
             m_kept.window.storage = now.storage;
             m_kept.first = now.storage + m_kept.firstOffset;
             return true;
         }
-        return followOtherWindow(now);
+        return followOtherWindow();
     }
-    // followWindow for a window of another geometry, now.
-    [[gnu::noinline]] bool followOtherWindow(const Bit::Buffer::Window& now);
+    // followWindow for a window of another geometry.
+    [[gnu::noinline]] bool followOtherWindow();
     // Records now, whose first byte is first, as the window the places lie in.
     void keepWindow(const Bit::Buffer::Window& now, const std::uint8_t* first) noexcept
     {

@@ -283,13 +283,13 @@ ContextFrame::RawDoublePlaces ContextFrame::keepRawDoublePlaces(std::uint64_t ke
     return placeRawDoubles(key, ids, count);
 }
 
-bool ContextFrame::followOtherWindow(const Bit::Buffer::Window& now)
+bool ContextFrame::followOtherWindow()
 {
     const Bit::Buffer::Place place = m_buffer.place();
     // Below shortest the difference wraps beyond the spread.
     if (!place.inside || place.bit != m_kept.firstBit || place.length - m_kept.shortest > m_kept.spread)
         return false;
-    keepWindow(now, place.first);
+    keepWindow(m_buffer.window(), place.first);
     return true;
 }
 
