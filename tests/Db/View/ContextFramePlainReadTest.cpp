@@ -391,7 +391,7 @@ TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluatio
          }},
         {"the view moved into a byte, then to a buffer of the first's length",
          [&](Record& r) {
-             r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 144, 5));
+             r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 136, 5));
              r.top->setBuffer(Testing::bytesBuffer(other));
          }},
         {"the view moved to a longer buffer",
