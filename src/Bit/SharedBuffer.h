@@ -56,11 +56,15 @@ public:
     std::int32_t release() final
     {
         const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (count == 0 || m_monitor.notify != nullptr) [[unlikely]]
+        if (count <= m_heardBelow) [[unlikely]]
             return released(count);
         return count;
     }
-    void setReleaseMonitor(const Rc::ReleaseMonitor& monitor) final { m_monitor = monitor; }
+    void setReleaseMonitor(const Rc::ReleaseMonitor& monitor) final
+    {
+        m_monitor = monitor;
+        m_heardBelow = monitor.notify != nullptr ? INT32_MAX : 0;
+    }
 
     std::uint8_t* storage() const noexcept { return m_storage; }
     std::uint32_t count() const noexcept { return m_length & countMask; }
@@ -114,6 +118,8 @@ private:
     std::uint32_t m_capacity; // capacity and read-only bit, as described above
     std::atomic<std::int32_t> m_count{0}; // references held
     Rc::ReleaseMonitor m_monitor;         // hears every release; none by default
+    std::int32_t m_heardBelow = 0;        // releases to counts up to this go out of line: all of them
+                                          // while a monitor hears them, else the last
 };
 
 LANG_TYPE_NAME(SharedBuffer, "class Bit::SharedBuffer")

@@ -42,9 +42,13 @@ public:
     // gains its reference before the old one loses its own.
     Pointer& operator=(const Pointer& other)
     {
-        if (other.m_object != m_object) {
-            addRefOf(other.m_object);
-            releaseOf(std::exchange(m_object, other.m_object));
+        // Both read before counting, which the compiler cannot see past.
+        T* const object = other.m_object;
+        T* const old = m_object;
+        if (object != old) {
+            addRefOf(object);
+            m_object = object;
+            releaseOf(old);
         }
         return *this;
     }

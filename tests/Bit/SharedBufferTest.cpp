@@ -144,6 +144,11 @@ TEST(BitSharedBuffer, CountsTheReferencesOfItsViews)
         block->setReleaseMonitor(Rc::ReleaseMonitor::of<&Heard::heard>(heard));
     }
     EXPECT_EQ(heard.counts, (std::vector<std::int32_t>{2}));
+    // Without a monitor nothing is heard; with one again, everything.
+    block->setReleaseMonitor({});
+    { const Bit::Buffer unheard(block); }
+    EXPECT_EQ(heard.counts, (std::vector<std::int32_t>{2}));
+    block->setReleaseMonitor(Rc::ReleaseMonitor::of<&Heard::heard>(heard));
     EXPECT_EQ(block.reset(), 1);
     std::uint8_t value = 0;
     EXPECT_EQ(kept.getUint8(value, 0, 8, 0), 8u);

@@ -95,8 +95,9 @@ public:
                 m_value.clear();
         }
         // The places kept move with the view, so that the next evaluation
-        // finds them as they are.
-        if (m_kept.key != 0 && !followWindow())
+        // finds them as they are. Without places kept (key 0) the window is
+        // only marked lost, mostly out of line.
+        if (!followWindow())
             loseWindow();
     }
     // The field's database; null without a field.
@@ -383,7 +384,8 @@ private:
         }
         return followOtherWindow();
     }
-    // followWindow for a window of another geometry.
+    // followWindow for a window of another geometry; false without places
+    // kept.
     [[gnu::noinline]] bool followOtherWindow();
     // Records now, whose first byte is first, as the window the places lie in.
     void keepWindow(const Bit::Buffer::Window& now, const std::uint8_t* first) noexcept

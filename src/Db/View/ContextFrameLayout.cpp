@@ -285,6 +285,8 @@ ContextFrame::RawDoublePlaces ContextFrame::keepRawDoublePlaces(std::uint64_t ke
 
 bool ContextFrame::followOtherWindow()
 {
+    if (m_kept.key == 0)
+        return false;
     const Bit::Buffer::Place place = m_buffer.place();
     // Below shortest the difference wraps beyond the spread.
     if (!place.inside || place.bit != m_kept.firstBit || place.length - m_kept.shortest > m_kept.spread)
