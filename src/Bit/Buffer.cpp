@@ -4,7 +4,6 @@
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 #include "Lang/Throw.h"
-#include "Rc/Heap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +13,7 @@
 
 namespace Bit {
 
-Buffer::Buffer() : m_shared(Rc::Heap<SharedBuffer>::create()), m_viewOffset(0), m_viewLength(toEnd) {}
+Buffer::Buffer() : m_shared(SharedBuffer::create()), m_viewOffset(0), m_viewLength(toEnd) {}
 
 Buffer::Buffer(Rc::Pointer<SharedBuffer> block) : m_shared(std::move(block)), m_viewOffset(0), m_viewLength(toEnd)
 {
@@ -22,7 +21,7 @@ Buffer::Buffer(Rc::Pointer<SharedBuffer> block) : m_shared(std::move(block)), m_
 
 void Buffer::attach(std::uint8_t* bytes, std::uint32_t count, std::uint32_t offset)
 {
-    m_shared = Rc::Heap<SharedBuffer>::create(bytes + offset / 8, offset % 8, count, false);
+    m_shared = SharedBuffer::create(bytes + offset / 8, offset % 8, count, false);
     m_viewOffset = 0;
     m_viewLength = toEnd;
 }
@@ -39,7 +38,7 @@ Buffer Buffer::fromBits(const std::uint8_t* bytes, std::uint32_t count, std::uin
         throw std::bad_alloc();
     std::memcpy(storage, bytes + offset / 8, size);
     try {
-        copy.m_shared = Rc::Heap<SharedBuffer>::create(storage, offset % 8, count, true);
+        copy.m_shared = SharedBuffer::create(storage, offset % 8, count, true);
     } catch (...) {
         std::free(storage);
         throw;

@@ -97,6 +97,21 @@ public:
     };
     Window window() const { return {m_shared->storage(), m_shared->lengthWord(), m_viewOffset, m_viewLength}; }
 
+    // The window's block storage and length word (as window() gives them),
+    // and for a window that starts inside its block its first byte (data()),
+    // the bit of it the window starts at (dataBit()) and its length
+    // (length()), all worked out at once; inside is false, and only the
+    // storage and length word are set, for a window beyond its block's end.
+    struct Place {
+        const std::uint8_t* storage; // the block's first byte
+        std::uint32_t blockLength;   // the block's length word
+        bool inside;                 // the window starts inside its block
+        std::uint32_t bit;           // the bit of first the window starts at
+        std::uint32_t length;        // L
+        const std::uint8_t* first;   // the window's first byte
+    };
+    Place place() const;
+
     // Typed writers: value at position (atEnd: L) as a field of width bits
     // under flags, in place of a run of replacedWidth bits (toEnd: width); the
     // bits behind a replaced run move by the difference. They return the bits
@@ -249,6 +264,27 @@ inline std::uint8_t* Buffer::data() const
     const std::uint32_t count = m_shared->count();
     const std::uint32_t first = m_shared->start() + (m_viewOffset < count ? m_viewOffset : count);
     return storage + first / 8;
+}
+
+inline Buffer::Place Buffer::place() const
+{
+    const SharedBuffer& block = *m_shared;
+    Place place;
+    place.storage = block.storage();
+    place.blockLength = block.lengthWord();
+    const std::uint32_t count = block.count();
+    place.inside = m_viewOffset <= count;
+    if (!place.inside)
+        return place;
+    // A view length of toEnd is at least the rest, as every count is.
+    static_assert(toEnd >= SharedBuffer::maxBits);
+    const std::uint32_t rest = count - m_viewOffset;
+    place.length = m_viewLength < rest ? m_viewLength : rest;
+    const std::uint32_t first = block.start() + m_viewOffset;
+    place.bit = first % 8;
+    // A block without storage holds no bits (count 0): first / 8 is 0 then.
+    place.first = place.storage + first / 8;
+    return place;
 }
 
 LANG_TYPE_NAME(Buffer, "class Bit::Buffer")

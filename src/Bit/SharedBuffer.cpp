@@ -25,6 +25,24 @@ SharedBuffer::~SharedBuffer()
     m_storage = nullptr;
 }
 
+Rc::Pointer<SharedBuffer> SharedBuffer::create() { return Rc::Pointer<SharedBuffer>(new SharedBuffer()); }
+
+Rc::Pointer<SharedBuffer> SharedBuffer::create(std::uint8_t* storage, std::uint32_t start, std::uint32_t count,
+                                               bool owned)
+{
+    return Rc::Pointer<SharedBuffer>(new SharedBuffer(storage, start, count, owned));
+}
+
+std::int32_t SharedBuffer::released(std::int32_t count)
+{
+    if (m_monitor.notify != nullptr)
+        m_monitor.notify(m_monitor.observer, *this, m_count.load(std::memory_order_relaxed));
+    if (count != 0)
+        return count;
+    delete this;
+    return 0;
+}
+
 void SharedBuffer::setReadOnly(bool readOnly) noexcept
 {
     if (readOnly)

@@ -1,8 +1,10 @@
 #pragma once
 
 // A growable block of bits shared by the bit buffers that view it (Bit/Buffer.h).
-// Created through Rc::Heap<Bit::SharedBuffer>::create and held through
-// Rc::Pointer; the last reference destroys it.
+// Created through SharedBuffer::create and held through Rc::Pointer; the last
+// reference destroys it. The block counts its own references, as Rc::Heap
+// does (atomically, with the same release monitor), but inline and without a
+// virtual call: a record view moves from block to block for every record.
 //
 // Stored description of the block, in order:
 //
@@ -20,31 +22,49 @@
 
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
+#include "Rc/Pointer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Bit {
 
-class SharedBuffer : public Rc::IRefCount {
+class SharedBuffer final : public Rc::IRefCount {
 public:
     // The largest bit count of a block.
     static constexpr std::uint32_t maxBits = 0x0FFFFFFF;
 
     // An empty owned block: no storage, count 0, capacity 0.
-    SharedBuffer();
+    static Rc::Pointer<SharedBuffer> create();
 
     // A block over storage whose bit 0 lies at bit start (0-7) of the first
     // byte, holding count bits (at most maxBits: more are cut), with capacity
     // count. An owned block releases
     // the storage, which must come from the C allocator (std::malloc); a block
     // that is not owned never grows, and its storage must outlive it.
-    SharedBuffer(std::uint8_t* storage, std::uint32_t start, std::uint32_t count, bool owned);
+    static Rc::Pointer<SharedBuffer> create(std::uint8_t* storage, std::uint32_t start, std::uint32_t count,
+                                            bool owned);
 
     SharedBuffer(const SharedBuffer&) = delete;
     SharedBuffer& operator=(const SharedBuffer&) = delete;
 
-    // Releases the storage when the block owns it.
-    virtual ~SharedBuffer();
+    // Counting as Rc::Heap counts: relaxed increments, an acquire-release
+    // decrement, the monitor told of every release with the count after it,
+    // and the block destroyed by the release that leaves no reference.
+    std::int32_t addRef() final { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    std::int32_t refCount() const final { return m_count.load(std::memory_order_relaxed); }
+    std::int32_t release() final
+    {
+        const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (count <= m_heardBelow) [[unlikely]]
+            return released(count);
+        return count;
+    }
+    void setReleaseMonitor(const Rc::ReleaseMonitor& monitor) final
+    {
+        m_monitor = monitor;
+        m_heardBelow = monitor.notify != nullptr ? INT32_MAX : 0;
+    }
 
     std::uint8_t* storage() const noexcept { return m_storage; }
     std::uint32_t count() const noexcept { return m_length & countMask; }
@@ -77,6 +97,14 @@ public:
     bool insertBits(std::uint32_t position, std::int64_t change);
 
 private:
+    SharedBuffer();
+    SharedBuffer(std::uint8_t* storage, std::uint32_t start, std::uint32_t count, bool owned);
+    // Releases the storage when the block owns it.
+    ~SharedBuffer();
+
+    // The rest of a release that a monitor hears or that leaves count 0.
+    [[gnu::noinline]] std::int32_t released(std::int32_t count);
+
     static constexpr std::uint32_t countMask = 0x0FFFFFFFu;
     static constexpr std::uint32_t startShift = 28;
     static constexpr std::uint32_t ownedBit = 0x80000000u;
@@ -88,6 +116,10 @@ private:
     std::uint8_t* m_storage;  // first byte of the block, null while empty
     std::uint32_t m_length;   // count, start bit and owned bit, as described above
     std::uint32_t m_capacity; // capacity and read-only bit, as described above
+    std::atomic<std::int32_t> m_count{0}; // references held
+    Rc::ReleaseMonitor m_monitor;         // hears every release; none by default
+    std::int32_t m_heardBelow = 0;        // releases to counts up to this go out of line: all of them
+                                          // while a monitor hears them, else the last
 };
 
 LANG_TYPE_NAME(SharedBuffer, "class Bit::SharedBuffer")

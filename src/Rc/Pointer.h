@@ -42,9 +42,13 @@ public:
     // gains its reference before the old one loses its own.
     Pointer& operator=(const Pointer& other)
     {
-        if (other.m_object != m_object) {
-            addRefOf(other.m_object);
-            releaseOf(std::exchange(m_object, other.m_object));
+        // Both read before counting, which the compiler cannot see past.
+        T* const object = other.m_object;
+        T* const old = m_object;
+        if (object != old) {
+            addRefOf(object);
+            m_object = object;
+            releaseOf(old);
         }
         return *this;
     }
@@ -95,8 +99,13 @@ private:
     // Takes over a reference the caller already holds (the factory's initial one).
     Pointer(T* object, Adopt) noexcept : m_object(object) {}
 
-    // Counting changes the count of a const object too.
-    static IRefCount* counted(T* object) noexcept { return const_cast<std::remove_const_t<T>*>(object); }
+    // Counting changes the count of a const object too. Called through T,
+    // not the interface: a class that counts itself (final) is counted
+    // without a virtual call.
+    static std::remove_const_t<T>* counted(T* object) noexcept
+    {
+        return const_cast<std::remove_const_t<T>*>(object);
+    }
     static void addRefOf(T* object)
     {
         if (object != nullptr)

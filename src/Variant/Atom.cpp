@@ -31,16 +31,13 @@ T* duplicateText(const T* text)
 Atom::Atom(std::int8_t value) noexcept { setInt8(value); }
 Atom::Atom(std::int16_t value) noexcept { setInt16(value); }
 Atom::Atom(std::int32_t value) noexcept { setInt32(value); }
-Atom::Atom(std::int64_t value) noexcept { setInt64(value); }
 Atom::Atom(std::uint8_t value) noexcept { setUint8(value); }
 Atom::Atom(std::uint16_t value) noexcept { setUint16(value); }
 Atom::Atom(std::uint32_t value) noexcept { setUint32(value); }
-Atom::Atom(std::uint64_t value) noexcept { setUint64(value); }
 Atom::Atom(char value) noexcept { setChar8(value); }
 Atom::Atom(char16_t value) noexcept { setChar16(value); }
 Atom::Atom(::Char32 value) noexcept { setChar32(value); }
 Atom::Atom(float value) noexcept { setFloat(value); }
-Atom::Atom(double value) noexcept { setDouble(value); }
 Atom::Atom(const char* text) { setString8(text); }
 Atom::Atom(const Lang::String& text) { setString8(text.c_str()); }
 Atom::Atom(const char16_t* text) { setStringUtf16(text); }
@@ -155,21 +152,23 @@ T Atom::valueAs(Kind kind) const
     return converted.payloadAs<T>();
 }
 
+// Of the getters inline in the header.
+template std::int64_t Atom::valueAs<std::int64_t>(Kind kind) const;
+template std::uint64_t Atom::valueAs<std::uint64_t>(Kind kind) const;
+template double Atom::valueAs<double>(Kind kind) const;
+
 // A Bool keeps whatever byte it was unpacked from; any nonzero byte is true.
 bool Atom::getBool() const { return valueAs<std::uint8_t>(Bool) != 0; }
 std::int8_t Atom::getInt8() const { return valueAs<std::int8_t>(Int8); }
 std::int16_t Atom::getInt16() const { return valueAs<std::int16_t>(Int16); }
 std::int32_t Atom::getInt32() const { return valueAs<std::int32_t>(Int32); }
-std::int64_t Atom::getInt64() const { return valueAs<std::int64_t>(Int64); }
 std::uint8_t Atom::getUint8() const { return valueAs<std::uint8_t>(Uint8); }
 std::uint16_t Atom::getUint16() const { return valueAs<std::uint16_t>(Uint16); }
 std::uint32_t Atom::getUint32() const { return valueAs<std::uint32_t>(Uint32); }
-std::uint64_t Atom::getUint64() const { return valueAs<std::uint64_t>(Uint64); }
 char Atom::getChar8() const { return valueAs<char>(Char8); }
 char16_t Atom::getChar16() const { return valueAs<char16_t>(Char16); }
 ::Char32 Atom::getChar32() const { return valueAs<::Char32>(Char32); }
 float Atom::getFloat() const { return valueAs<float>(Float); }
-double Atom::getDouble() const { return valueAs<double>(Double); }
 
 Lang::String Atom::toString8() const
 {

@@ -73,19 +73,20 @@ public:
     using Cell = void (*)(Atom& result, const Atom& first, const Atom& second);
 
     Atom() noexcept = default;
+    // The 64-bit kinds inline: an evaluation makes one for its result.
     Atom(std::int8_t value) noexcept;
     Atom(std::int16_t value) noexcept;
     Atom(std::int32_t value) noexcept;
-    Atom(std::int64_t value) noexcept;
+    Atom(std::int64_t value) noexcept : m_kind(Int64) { std::memcpy(m_payload, &value, sizeof value); }
     Atom(std::uint8_t value) noexcept;
     Atom(std::uint16_t value) noexcept;
     Atom(std::uint32_t value) noexcept;
-    Atom(std::uint64_t value) noexcept;
+    Atom(std::uint64_t value) noexcept : m_kind(Uint64) { std::memcpy(m_payload, &value, sizeof value); }
     Atom(char value) noexcept;
     Atom(char16_t value) noexcept;
     Atom(::Char32 value) noexcept;
     Atom(float value) noexcept;
-    Atom(double value) noexcept;
+    Atom(double value) noexcept : m_kind(Double) { std::memcpy(m_payload, &value, sizeof value); }
     // Texts are copied; a null pointer gives the text kind with a null text.
     Atom(const char* text);
     Atom(const Lang::String& text);
@@ -142,16 +143,16 @@ public:
     std::int8_t getInt8() const;
     std::int16_t getInt16() const;
     std::int32_t getInt32() const;
-    std::int64_t getInt64() const;
+    std::int64_t getInt64() const { return m_kind == Int64 ? payloadAs<std::int64_t>() : valueAs<std::int64_t>(Int64); }
     std::uint8_t getUint8() const;
     std::uint16_t getUint16() const;
     std::uint32_t getUint32() const;
-    std::uint64_t getUint64() const;
+    std::uint64_t getUint64() const { return m_kind == Uint64 ? payloadAs<std::uint64_t>() : valueAs<std::uint64_t>(Uint64); }
     char getChar8() const;
     char16_t getChar16() const;
     ::Char32 getChar32() const;
     float getFloat() const;
-    double getDouble() const;
+    double getDouble() const { return m_kind == Double ? payloadAs<double>() : valueAs<double>(Double); }
 
     // The value as text; Empty and a null text give the empty text.
     Lang::String toString8() const;

@@ -5,7 +5,6 @@
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Lang/OutOfRangeException.h"
-#include "Rc/Heap.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +227,7 @@ TEST(BitBuffer, AttachedMemoryDoesNotGrow)
 TEST(BitBuffer, ReadOnlyBlocksRefuseWrites)
 {
     std::uint8_t outside[2] = {0x12, 0x34};
-    auto block = Rc::Heap<Bit::SharedBuffer>::create(outside, 0, 16, false);
+    auto block = Bit::SharedBuffer::create(outside, 0, 16, false);
     block->setReadOnly(true);
     Bit::Buffer buffer(block);
     EXPECT_EQ(buffer.length(), 16u);

@@ -1,6 +1,6 @@
 #include "Bit/SharedBuffer.h"
 
-#include "Rc/Heap.h"
+#include "Bit/Buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ std::vector<std::uint8_t> bytesOf(const Bit::SharedBuffer& block, std::size_t co
 
 TEST(BitSharedBuffer, StartsEmptyAndOwned)
 {
-    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    auto block = Bit::SharedBuffer::create();
     EXPECT_EQ(block->storage(), nullptr);
     EXPECT_EQ(block->count(), 0u);
     EXPECT_EQ(block->start(), 0u);
@@ -28,7 +28,7 @@ TEST(BitSharedBuffer, StartsEmptyAndOwned)
 
 TEST(BitSharedBuffer, GrowsToExactlyTheBytesNeeded)
 {
-    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    auto block = Bit::SharedBuffer::create();
     ASSERT_TRUE(block->resize(9));
     EXPECT_EQ(block->count(), 9u);
     EXPECT_EQ(block->capacity(), 16u);
@@ -45,7 +45,7 @@ TEST(BitSharedBuffer, GrowsToExactlyTheBytesNeeded)
 TEST(BitSharedBuffer, AttachedAndReadOnlyBlocksRefuseGrowth)
 {
     std::uint8_t outside[2] = {0x12, 0x34};
-    auto attached = Rc::Heap<Bit::SharedBuffer>::create(outside, 3, 12, false);
+    auto attached = Bit::SharedBuffer::create(outside, 3, 12, false);
     EXPECT_EQ(attached->start(), 3u);
     EXPECT_EQ(attached->count(), 12u);
     EXPECT_EQ(attached->capacity(), 12u);
@@ -55,11 +55,11 @@ TEST(BitSharedBuffer, AttachedAndReadOnlyBlocksRefuseGrowth)
     EXPECT_EQ(attached->count(), 5u);
 
     // A count the length word cannot hold is cut, never wrapped.
-    auto huge = Rc::Heap<Bit::SharedBuffer>::create(outside, 0, 0x10000001u, false);
+    auto huge = Bit::SharedBuffer::create(outside, 0, 0x10000001u, false);
     EXPECT_EQ(huge->count(), Bit::SharedBuffer::maxBits);
     EXPECT_EQ(huge->capacity(), Bit::SharedBuffer::maxBits);
 
-    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    auto block = Bit::SharedBuffer::create();
     ASSERT_TRUE(block->resize(8));
     block->storage()[0] = 0x0F;
     block->setReadOnly(true);
@@ -75,7 +75,7 @@ TEST(BitSharedBuffer, AttachedAndReadOnlyBlocksRefuseGrowth)
 
 TEST(BitSharedBuffer, InsertBitsOpensAndCloses)
 {
-    auto block = Rc::Heap<Bit::SharedBuffer>::create();
+    auto block = Bit::SharedBuffer::create();
     ASSERT_TRUE(block->resize(16));
     block->storage()[0] = 0xAB;
     block->storage()[1] = 0xCD;
@@ -111,13 +111,50 @@ TEST(BitSharedBuffer, InsertBitsOpensAndCloses)
 TEST(BitSharedBuffer, StartBitOffsetsEveryOperation)
 {
     std::uint8_t outside[3] = {0x07, 0xFF, 0x00};
-    auto block = Rc::Heap<Bit::SharedBuffer>::create(outside, 3, 16, false);
+    auto block = Bit::SharedBuffer::create(outside, 3, 16, false);
     ASSERT_TRUE(block->insertBits(0, -8));
     EXPECT_EQ(block->count(), 8u);
     // Bits 3..7 of byte 0 and 0..2 of byte 1 now hold what lay 8 bits higher;
     // bits 0..2 of byte 0 lie before the block and keep their values.
     EXPECT_EQ(outside[0], 0xFF);
     EXPECT_EQ(outside[1] & 0x07, 0x00);
+}
+
+// Release counts as a block's monitor hears them.
+struct Heard {
+    std::vector<std::int32_t> counts;
+    void heard(Rc::IRefCount&, std::int32_t count) { counts.push_back(count); }
+};
+
+// The block counts its own references: every view shares one, the monitor
+// hears each release with the count it leaves, and the last one destroys the
+// block while views that outlived the first holder still read it.
+TEST(BitSharedBuffer, CountsTheReferencesOfItsViews)
+{
+    Heard heard;
+    Rc::Pointer<Bit::SharedBuffer> block = Bit::SharedBuffer::create();
+    ASSERT_TRUE(block->resize(16));
+    block->storage()[1] = 0x5A;
+    Bit::Buffer kept;
+    {
+        Bit::Buffer view(block);
+        EXPECT_EQ(block->refCount(), 2);
+        kept = view.slice(8, 8, true);
+        EXPECT_EQ(block->refCount(), 3);
+        block->setReleaseMonitor(Rc::ReleaseMonitor::of<&Heard::heard>(heard));
+    }
+    EXPECT_EQ(heard.counts, (std::vector<std::int32_t>{2}));
+    // Without a monitor nothing is heard; with one again, everything.
+    block->setReleaseMonitor({});
+    { const Bit::Buffer unheard(block); }
+    EXPECT_EQ(heard.counts, (std::vector<std::int32_t>{2}));
+    block->setReleaseMonitor(Rc::ReleaseMonitor::of<&Heard::heard>(heard));
+    EXPECT_EQ(block.reset(), 1);
+    std::uint8_t value = 0;
+    EXPECT_EQ(kept.getUint8(value, 0, 8, 0), 8u);
+    EXPECT_EQ(value, 0x5A);
+    kept = Bit::Buffer();
+    EXPECT_EQ(heard.counts, (std::vector<std::int32_t>{2, 1, 0}));
 }
 
 } // namespace

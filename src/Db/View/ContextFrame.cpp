@@ -32,8 +32,7 @@ std::string text(const NameText& name)
 
 ContextFrame::ContextFrame(const Rc::Pointer<Field>& field, const Bit::Buffer& buffer,
                            const Rc::Pointer<ContextFrame>& parent)
-    : m_pField(field), m_buffer(buffer), m_pParent(parent), m_offset{false, 0}, m_elementLength{false, 0},
-      m_length{false, 0}, m_elementCount{false, 0}, m_count{false, 0}, m_discriminator{false, noId}
+    : m_pField(field), m_buffer(buffer), m_pParent(parent), m_discriminator(noId)
 {
 }
 
@@ -54,16 +53,6 @@ ContextFrame::~ContextFrame()
 Rc::Pointer<Type> ContextFrame::getType() const
 {
     return m_pField ? m_pField->getType() : nullptr;
-}
-
-void ContextFrame::setBuffer(const Bit::Buffer& buffer)
-{
-    m_buffer = buffer;
-    clearMemos();
-    // A reader of records moves the view for every record: the places kept
-    // move with it here, so that the next evaluation finds them as they are.
-    if (m_kept.key != 0 && !followWindow())
-        loseWindow();
 }
 
 Database* ContextFrame::getDatabase() const noexcept
@@ -182,8 +171,8 @@ std::int32_t ContextFrame::getDescriminator()
     if (!isUnion())
         LANG_THROW("Db::ContextFrame::getDescriminator",
                    Lang::Exception("Cannot calculate descriminator for non-union field"));
-    if (m_discriminator.valid)
-        return m_discriminator.value;
+    if ((m_memos & discriminatorMemo) != 0)
+        return m_discriminator;
     std::int32_t value = noId;
     if (m_pField->isDescriminatorFormula()) {
         const Rc::Pointer<Formula> formula = m_pField->getDescriminatorFormula();
@@ -202,7 +191,8 @@ std::int32_t ContextFrame::getDescriminator()
                        Lang::Exception("Descriminator field is not set for " + text(m_pField->getName())));
         value = m_pParent->getField(source)->getValue().getInt32();
     }
-    m_discriminator = {true, value};
+    m_discriminator = value;
+    m_memos |= discriminatorMemo;
     return value;
 }
 
@@ -260,21 +250,6 @@ void ContextFrame::forgetPlainMembers() noexcept
     for (PlainMember& member : m_plainMembers)
         member.known = false;
     m_kept.key = 0;
-}
-
-void ContextFrame::clearMemos()
-{
-    // A memo's value is read only while it is valid: the marks alone go.
-    m_offset.valid = false;
-    m_elementLength.valid = false;
-    m_length.valid = false;
-    m_elementCount.valid = false;
-    m_count.valid = false;
-    m_discriminator.valid = false;
-    m_value.valid = false;
-    // Moving the view happens for every record: an empty value needs no call.
-    if (m_value.value.kind() != Lang::Atom::Empty)
-        m_value.value.clear();
 }
 
 } // namespace Db

@@ -55,11 +55,16 @@ public:
     static constexpr std::uint32_t maxLayoutDepth = NestingDepth::maxLevels;
     static constexpr std::uint32_t minElementCap = 65536;   // element walks end here at the latest
 
-    // One remembered quantity; valid once worked out.
-    template <class T>
-    struct Memo {
-        bool valid = false; // value is worked out
-        T value;            // the quantity
+    // The memos, one bit each in a frame's set of those worked out: moving
+    // the view forgets them all at once.
+    enum Memo : std::uint8_t {
+        offsetMemo = 1,
+        elementLengthMemo = 2,
+        lengthMemo = 4,
+        elementCountMemo = 8,
+        countMemo = 16,
+        discriminatorMemo = 32,
+        valueMemo = 64,
     };
 
     // A frame of field over buffer below parent (null for a top frame).
@@ -77,8 +82,24 @@ public:
     const Rc::Pointer<ContextFrame>& getParent() const noexcept { return m_pParent; }
     // A view sharing the frame's bits.
     Bit::Buffer getBuffer() const { return m_buffer; }
-    // Shows buffer instead and forgets everything worked out from the old bits.
-    void setBuffer(const Bit::Buffer& buffer);
+    // Shows buffer instead and forgets everything worked out from the old
+    // bits. Inline: a reader of records moves the view for every record.
+    [[gnu::always_inline]] void setBuffer(const Bit::Buffer& buffer)
+    {
+        m_buffer = buffer;
+        // A memo's value is read only while it is known; the value is only
+        // let go (a blob holds its block), and only while it is known.
+        if (m_memos != 0) [[unlikely]] {
+            m_memos = 0;
+            if (m_value.kind() != Lang::Atom::Empty)
+                m_value.clear();
+        }
+        // The places kept move with the view, so that the next evaluation
+        // finds them as they are. Without places kept (key 0) the window is
+        // only marked lost, mostly out of line.
+        if (!followWindow())
+            loseWindow();
+    }
     // The field's database; null without a field.
     Database* getDatabase() const noexcept;
     // The field's format (Field::getFormat); null without a field.
@@ -298,19 +319,17 @@ private:
     // The sibling of source in the parent; null without one.
     Rc::Pointer<ContextFrame> sibling(const Rc::Pointer<Field>& source) const;
 
-    // Every memo back to its start.
-    void clearMemos();
-
     Rc::Pointer<Field> m_pField;              // the field shown
     Bit::Buffer m_buffer;                     // the value's bits, sharing the record's storage
     Rc::Pointer<ContextFrame> m_pParent;      // the enclosing value's frame; null at the top
-    Memo<std::uint32_t> m_offset;             // offset in the parent's buffer
-    Memo<std::uint32_t> m_elementLength;      // one element's length
-    Memo<std::uint32_t> m_length;             // the whole length
-    Memo<std::uint32_t> m_elementCount;       // elements met while measuring the length
-    Memo<std::uint32_t> m_count;              // the element count
-    Memo<std::int32_t> m_discriminator;       // a union's discriminator; 0x80000000 for none
-    Memo<Lang::Atom> m_value;                 // the decoded value; Empty at start
+    std::uint8_t m_memos = 0;                 // the memos worked out (Memo bits)
+    std::uint32_t m_offset = 0;               // offset in the parent's buffer
+    std::uint32_t m_elementLength = 0;        // one element's length
+    std::uint32_t m_length = 0;               // the whole length
+    std::uint32_t m_elementCount = 0;         // elements met while measuring the length
+    std::uint32_t m_count = 0;                // the element count
+    std::int32_t m_discriminator = 0;         // a union's discriminator; 0x80000000 for none
+    Lang::Atom m_value;                       // the decoded value; Empty unless valueMemo is set
     bool m_measuringLength = false;           // the length is being worked out
 
     // Where a plain member's bits lie and how they read (readPlainMember).
@@ -351,15 +370,30 @@ private:
     // The kept places in the buffer's window when it is another window of a
     // first bit and a length they hold in, as a reader of records moves its
     // view: only the first byte changes. False, changing nothing, for any
-    // other window.
+    // other window. A window of the geometry (block length word and view)
+    // the places were last found or followed in lies as that one did from
+    // its block's storage: only the storage is asked then.
     bool followWindow()
     {
-        const std::uint32_t available = m_buffer.length();
-        if (m_buffer.dataBit() != m_kept.firstBit || available < m_kept.shortest || available > m_kept.longest)
-            return false;
-        m_kept.first = m_buffer.data();
-        m_kept.window = m_buffer.window();
-        return true;
+        const Bit::Buffer::Window now = m_buffer.window();
+        if (now.blockLength == m_kept.window.blockLength && now.viewOffset == m_kept.window.viewOffset &&
+            now.viewLength == m_kept.window.viewLength) [[likely]] {
+            m_kept.window.storage = now.storage;
+            m_kept.first = now.storage + m_kept.firstOffset;
+            return true;
+        }
+        return followOtherWindow();
+    }
+    // followWindow for a window of another geometry; false without places
+    // kept.
+    [[gnu::noinline]] bool followOtherWindow();
+    // Records now, whose first byte is first, as the window the places lie in.
+    void keepWindow(const Bit::Buffer::Window& now, const std::uint8_t* first) noexcept
+    {
+        m_kept.window = now;
+        m_kept.first = first;
+        // A block without storage holds no bits: its window's first byte is null.
+        m_kept.firstOffset = now.storage != nullptr ? static_cast<std::size_t>(first - now.storage) : 0;
     }
     // The places kept serve key in the window now. The view itself changes
     // only in setBuffer, which follows it or marks the window lost: only the
@@ -386,12 +420,13 @@ private:
     struct KeptPlaces {
         std::uint64_t key = 0;                  // the ids they are of; 0 for none
         std::uint64_t generation = 0;           // the LayoutGeneration the offsets were found under
-        Bit::Buffer::Window window{};           // the buffer the places were found in; its view is m_buffer's
-                                                // unless its storage is noStorage
+        Bit::Buffer::Window window{};           // the buffer the places were last found or followed in; its
+                                                // view is m_buffer's unless its storage is noStorage
         const std::uint8_t* first = nullptr;    // its first byte
+        std::size_t firstOffset = 0;            // that byte from the storage
         std::uint32_t firstBit = 0;             // the bit of it the window starts at
         std::uint32_t shortest = 0;             // the places hold in windows from this length
-        std::uint32_t longest = 0;              // up to this one
+        std::uint32_t spread = 0;               // up to this many bits longer
         bool bytewise = false;                  // every member placed, on a byte boundary
         std::uint32_t offsets[maxKeptPlaces];   // each member's offset as a raw double, else unknown
         RawDoublePlace places[maxKeptPlaces];   // and its place in the window

@@ -60,18 +60,21 @@ private:
     bool m_entered;       // this call may work its quantity out
 };
 
-// The memo's value, else compute's result, remembered.
+// The memo's value when its bit is among memos, else compute's result,
+// remembered.
 template <class Compute>
-std::uint32_t remembered(ContextFrame::Memo<std::uint32_t>& memo, Compute compute)
+std::uint32_t remembered(std::uint8_t& memos, ContextFrame::Memo bit, std::uint32_t& memo, Compute compute)
 {
-    if (memo.valid)
-        return memo.value;
+    if ((memos & bit) != 0)
+        return memo;
     const LayoutNesting nesting;
     if (!nesting.entered())
         return unknown;
     const std::uint32_t value = compute();
-    if (LayoutNesting::mayRemember())
-        memo = {true, value};
+    if (LayoutNesting::mayRemember()) {
+        memo = value;
+        memos |= bit;
+    }
     return value;
 }
 
@@ -136,7 +139,7 @@ Rc::Pointer<ContextFrame> ContextFrame::sibling(const Rc::Pointer<Field>& source
 
 std::uint32_t ContextFrame::getOffset()
 {
-    return remembered(m_offset, [this] { return computeOffset(); });
+    return remembered(m_memos, offsetMemo, m_offset, [this] { return computeOffset(); });
 }
 
 std::uint32_t ContextFrame::computeOffset()
@@ -280,6 +283,18 @@ ContextFrame::RawDoublePlaces ContextFrame::keepRawDoublePlaces(std::uint64_t ke
     return placeRawDoubles(key, ids, count);
 }
 
+bool ContextFrame::followOtherWindow()
+{
+    if (m_kept.key == 0)
+        return false;
+    const Bit::Buffer::Place place = m_buffer.place();
+    // Below shortest the difference wraps beyond the spread.
+    if (!place.inside || place.bit != m_kept.firstBit || place.length - m_kept.shortest > m_kept.spread)
+        return false;
+    keepWindow(m_buffer.window(), place.first);
+    return true;
+}
+
 ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, const std::int32_t* ids,
                                                             std::size_t count)
 {
@@ -327,11 +342,10 @@ ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, c
         }
     }
     m_kept.bytewise = bytewise;
-    m_kept.first = m_buffer.data();
     m_kept.firstBit = firstBit;
     m_kept.shortest = shortest;
-    m_kept.longest = longest;
-    m_kept.window = m_buffer.window();
+    m_kept.spread = longest - shortest;
+    keepWindow(m_buffer.window(), m_buffer.data());
     return {m_kept.first, m_kept.places, m_kept.bytewise};
 }
 
@@ -373,10 +387,10 @@ bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, 
 
 std::uint32_t ContextFrame::getLength(std::uint32_t* elementCount)
 {
-    if (m_length.valid && (elementCount == nullptr || m_elementCount.valid)) {
+    if ((m_memos & lengthMemo) != 0 && (elementCount == nullptr || (m_memos & elementCountMemo) != 0)) {
         if (elementCount != nullptr)
-            *elementCount = m_elementCount.value;
-        return m_length.value;
+            *elementCount = m_elementCount;
+        return m_length;
     }
     if (elementCount != nullptr)
         *elementCount = unknown;
@@ -391,9 +405,12 @@ std::uint32_t ContextFrame::getLength(std::uint32_t* elementCount)
     bool countFound = false;
     const std::uint32_t length = computeLength(elementCount != nullptr, count, countFound);
     if (LayoutNesting::mayRemember()) {
-        m_length = {true, length};
-        if (countFound)
-            m_elementCount = {true, count};
+        m_length = length;
+        m_memos |= lengthMemo;
+        if (countFound) {
+            m_elementCount = count;
+            m_memos |= elementCountMemo;
+        }
     }
     if (elementCount != nullptr)
         *elementCount = count;
@@ -537,7 +554,7 @@ std::uint32_t ContextFrame::inferLength(std::uint32_t* elementCount, bool& count
 
 std::uint32_t ContextFrame::getElementLength()
 {
-    return remembered(m_elementLength, [this] { return computeElementLength(); });
+    return remembered(m_memos, elementLengthMemo, m_elementLength, [this] { return computeElementLength(); });
 }
 
 std::uint32_t ContextFrame::computeElementLength()
@@ -583,7 +600,7 @@ std::uint32_t ContextFrame::computeElementLength()
 
 std::uint32_t ContextFrame::getCount()
 {
-    return remembered(m_count, [this] { return computeCount(); });
+    return remembered(m_memos, countMemo, m_count, [this] { return computeCount(); });
 }
 
 std::uint32_t ContextFrame::computeCount()

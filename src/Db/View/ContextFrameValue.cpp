@@ -43,8 +43,8 @@ unsigned packFlags(const Field& field)
 
 Lang::Atom ContextFrame::getValue()
 {
-    if (m_value.valid)
-        return m_value.value;
+    if ((m_memos & valueMemo) != 0)
+        return m_value;
     const Field& field = *m_pField;
     Lang::Atom value;
     if (!field.isSynthetic()) {
@@ -66,7 +66,8 @@ Lang::Atom ContextFrame::getValue()
             value.clear();
         }
     }
-    m_value = {true, value};
+    m_value = value;
+    m_memos |= valueMemo;
     return value;
 }
 

@@ -172,14 +172,18 @@ void Evaluator::run(const Program& program)
         pc += Program::pairLength;                                                                             \
         IVDB_NEXT();                                                                                           \
     }
-// The right operand from plain read number; without its place the read
-// goes through its handler, and the operation's own step follows.
+// The bits of plain read number as bits; without its place, or away from
+// the base frame, the read goes through its handler, and the operation's
+// own step follows.
+#define IVDB_CHECKED_READ(bits, number)                                                                        \
+    const ContextFrame::RawDoublePlace& bits##Place = placed.places[number];                                   \
+    if (!bits##Place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                       \
+        goto readThroughHandler;                                                                               \
+    const std::uint64_t bits = bitsOf(bits##Place.read(placed.first))
+// The right operand from plain read number.
 #define IVDB_WITH_READ(name, expression)                                                                       \
     checked_##name##M : {                                                                                      \
-        const ContextFrame::RawDoublePlace& place = placed.places[pc->number];                                 \
-        if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                         \
-            goto readThroughHandler;                                                                           \
-        const std::uint64_t r = bitsOf(place.read(placed.first));                                              \
+        IVDB_CHECKED_READ(r, pc->number);                                                                      \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
         pc += Program::pairLength;                                                                             \
@@ -196,12 +200,8 @@ void Evaluator::run(const Program& program)
 // Both operands from plain reads: number, then value.
 #define IVDB_WITH_READS(name, expression)                                                                      \
     checked_##name##MM : {                                                                                     \
-        const ContextFrame::RawDoublePlace& left = placed.places[pc->number];                                  \
-        const ContextFrame::RawDoublePlace& right = placed.places[pc->value];                                  \
-        if (!left.placed() || !right.placed() || m_topFrame != m_baseFrame) [[unlikely]]                       \
-            goto readThroughHandler;                                                                           \
-        const std::uint64_t l = bitsOf(left.read(placed.first));                                               \
-        const std::uint64_t r = bitsOf(right.read(placed.first));                                              \
+        IVDB_CHECKED_READ(l, pc->number);                                                                      \
+        IVDB_CHECKED_READ(r, pc->value);                                                                       \
         *sp++ = (expression);                                                                                  \
         pc += Program::readPairLength;                                                                         \
         IVDB_NEXT();                                                                                           \
@@ -217,10 +217,7 @@ void Evaluator::run(const Program& program)
 // The left operand from plain read number, the right one the step's value.
 #define IVDB_READ_CONSTANT(name, expression)                                                                   \
     checked_##name##MK : {                                                                                     \
-        const ContextFrame::RawDoublePlace& place = placed.places[pc->number];                                 \
-        if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                         \
-            goto readThroughHandler;                                                                           \
-        const std::uint64_t l = bitsOf(place.read(placed.first));                                              \
+        IVDB_CHECKED_READ(l, pc->number);                                                                      \
         const std::uint64_t r = pc->value;                                                                     \
         *sp++ = (expression);                                                                                  \
         pc += pc->length;                                                                                      \
@@ -256,12 +253,8 @@ void Evaluator::run(const Program& program)
     X(fGe, realOf(l) >= realOf(r))
 #define IVDB_BRANCH_ON_READS(name, condition, holds, suffix)                                                   \
     checked_##name##MM##suffix : {                                                                             \
-        const ContextFrame::RawDoublePlace& left = placed.places[pc->number];                                  \
-        const ContextFrame::RawDoublePlace& right = placed.places[pc->value];                                  \
-        if (!left.placed() || !right.placed() || m_topFrame != m_baseFrame) [[unlikely]]                       \
-            goto readThroughHandler;                                                                           \
-        const std::uint64_t l = bitsOf(left.read(placed.first));                                               \
-        const std::uint64_t r = bitsOf(right.read(placed.first));                                              \
+        IVDB_CHECKED_READ(l, pc->number);                                                                      \
+        IVDB_CHECKED_READ(r, pc->value);                                                                       \
         pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
         IVDB_NEXT();                                                                                           \
     }                                                                                                          \
@@ -433,6 +426,7 @@ checked_keepFalse:
 #undef IVDB_UNARY
 #undef IVDB_REAL_BINARY
 #undef IVDB_WITH_REGISTER
+#undef IVDB_CHECKED_READ
 #undef IVDB_WITH_READ
 #undef IVDB_WITH_PLACED_READ
 #undef IVDB_WITH_READS

@@ -3,7 +3,10 @@
 
 #include "Db/View/Frames.h"
 
+#include "Bit/Buffer.h"
+#include "Bit/SharedBuffer.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Variant/Atom.h"
 
 #include <gtest/gtest.h>
 
@@ -426,3 +429,46 @@ TEST_F(ContextFrameLayoutTest, StructContainingItselfIsUndetermined)
 }
 
 } // namespace
+
+// Moving a view forgets what was worked out from the old bits, however
+// often it moves and whichever quantities were asked for in between; a
+// value that holds the old block lets it go.
+TEST_F(ContextFrameLayoutTest, MovingTheViewForgetsWhatWasWorkedOut)
+{
+    const std::vector<std::vector<std::uint8_t>> records = {
+        {4, 0xA0, 0xA1, 0xA2, 0xA3, 0, 0, 0, 0x7E, 0xB0, 0xB1},
+        {7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0x7E},
+        {1, 0xC0, 0, 0, 0x11},
+        {0, 0, 0, 0, 0x22, 0x33, 0x44},
+    };
+    const Rc::Pointer<Db::Type> type = counted();
+    const Rc::Pointer<ContextFrame> moved = recordFrame(type, records[0]);
+    const Rc::Pointer<ContextFrame> tail = member(moved, "tail");
+    for (std::size_t step = 0; step < 4 * records.size(); ++step) {
+        const std::vector<std::uint8_t>& bytes = records[step % records.size()];
+        const std::string where = "step " + std::to_string(step);
+        moved->setBuffer(Testing::bytesBuffer(bytes));
+        tail->setBuffer(Testing::bytesBuffer({bytes.back()}));
+        // Every third step leaves the quantities unasked until the next move.
+        if (step % 3 == 2)
+            continue;
+        const Rc::Pointer<ContextFrame> fresh = recordFrame(type, bytes);
+        std::uint32_t count = 0;
+        EXPECT_EQ(moved->getLength(&count), fresh->getLength()) << where;
+        EXPECT_EQ(moved->getCount(), fresh->getCount()) << where;
+        EXPECT_EQ(shown(tail->getValue()), std::to_string(bytes.back())) << where;
+        EXPECT_EQ(tail->getLength(), 8u) << where;
+    }
+
+    const Rc::Pointer<Db::Type> blobs = schema.type(Db::TYPE_CLASS_STRUCT, "Blobs");
+    blobs->addField(withId(schema.field("b", Builtin::Blob, 16), 1));
+    const Rc::Pointer<ContextFrame> blob = member(recordFrame(blobs, {1, 2}), "b");
+    std::uint8_t outside[2] = {0x12, 0x34};
+    const Rc::Pointer<Bit::SharedBuffer> block = Bit::SharedBuffer::create(outside, 0, 16, false);
+    blob->setBuffer(Bit::Buffer(block));
+    EXPECT_EQ(blob->getValue().toBuffer().toString8(0), "12 34");
+    EXPECT_GT(block->refCount(), 2);
+    blob->setBuffer(Testing::bytesBuffer({5, 6}));
+    EXPECT_EQ(block->refCount(), 1);
+    EXPECT_EQ(blob->getValue().toBuffer().toString8(0), "05 06");
+}

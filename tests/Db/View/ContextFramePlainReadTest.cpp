@@ -374,6 +374,38 @@ TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluatio
              r.top->setBuffer(before.slice(3, 130, true));
              r.top->setBuffer(before);
          }},
+        // A window of the geometry the places were found in (block length
+        // and view) takes them as they are, also after one they did not hold
+        // in; any other is measured.
+        {"the view moved between two blocks many times",
+         [&](Record& r) {
+             const Bit::Buffer first = r.top->getBuffer();
+             const Bit::Buffer second = Testing::bytesBuffer(other);
+             for (int i = 0; i < 1001; ++i)
+                 r.top->setBuffer(i % 2 == 0 ? second : first);
+         }},
+        {"the view moved to a shorter buffer, then to one of the first's length",
+         [&](Record& r) {
+             r.top->setBuffer(Testing::bytesBuffer(std::vector<std::uint8_t>(other.begin(), other.begin() + 12)));
+             r.top->setBuffer(Testing::bytesBuffer(other));
+         }},
+        {"the view moved into a byte, then to a buffer of the first's length",
+         [&](Record& r) {
+             r.top->setBuffer(Bit::Buffer::fromBits(other.data(), 136, 5));
+             r.top->setBuffer(Testing::bytesBuffer(other));
+         }},
+        {"the view moved to a longer buffer",
+         [&](Record& r) {
+             std::vector<std::uint8_t> longer(other);
+             longer.resize(40, 0x5D);
+             r.top->setBuffer(Testing::bytesBuffer(longer));
+         }},
+        {"the view moved onto a block another view then writes and lets go",
+         [&](Record& r) {
+             Bit::Buffer writer = Testing::bytesBuffer(other);
+             r.top->setBuffer(writer);
+             ASSERT_EQ(writer.setDouble(3.5, 72, 64, 0, 64), 64u);
+         }},
         {"the view moved, then the lead retyped",
          [&](Record& r) {
              r.top->setBuffer(Testing::bytesBuffer(other));

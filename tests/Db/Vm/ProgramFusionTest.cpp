@@ -138,6 +138,7 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<std::uint8_t>(0x41 + 13 * i);
     std::vector<std::uint8_t> other(content.rbegin(), content.rend());
+    const std::vector<std::uint8_t> shorter(other.begin(), other.begin() + 12);
     // The views the reads take each way through: none, whole, moved, cut
     // inside y, starting inside a byte.
     struct View {
@@ -162,7 +163,11 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
                 if (v.frame == moved) {
                     moved->setBuffer(Testing::bytesBuffer(other));
                     EXPECT_EQ(outcome(words, v.frame, true), outcome(words, v.frame, false)) << name << " moved";
+                    // Too short for the reads, then back to bytes of the first length.
+                    moved->setBuffer(Testing::bytesBuffer(shorter));
+                    EXPECT_EQ(outcome(words, v.frame, true), outcome(words, v.frame, false)) << name << " shorter";
                     moved->setBuffer(Testing::bytesBuffer(content));
+                    EXPECT_EQ(outcome(words, v.frame, true), outcome(words, v.frame, false)) << name << " back";
                 }
             }
         }
@@ -239,6 +244,7 @@ TEST_F(ProgramFusionTest, RegistersHoldingReadsRunAsWordByWord)
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<std::uint8_t>(0x37 + 11 * i);
     const std::vector<std::uint8_t> other(content.rbegin(), content.rend());
+    const std::vector<std::uint8_t> shorter(other.begin(), other.begin() + 12);
     const Rc::Pointer<Db::ContextFrame> moved = view(content);
     const Rc::Pointer<Db::ContextFrame> cut = view(content);
     cut->setBuffer(cut->getBuffer().slice(0, 100, true));
@@ -256,9 +262,12 @@ TEST_F(ProgramFusionTest, RegistersHoldingReadsRunAsWordByWord)
             const std::string name = std::string(c.name) + ", " + viewNames[v];
             EXPECT_EQ(outcome(words, views[v], true), outcome(words, views[v], false)) << name;
             if (views[v] == moved) {
-                // Moved to other bytes of the same length, then back.
+                // Moved to other bytes of the same length, to too few for
+                // the reads, then back.
                 moved->setBuffer(Testing::bytesBuffer(other));
                 EXPECT_EQ(outcome(words, moved, true), outcome(words, moved, false)) << name << " moved";
+                moved->setBuffer(Testing::bytesBuffer(shorter));
+                EXPECT_EQ(outcome(words, moved, true), outcome(words, moved, false)) << name << " shorter";
                 moved->setBuffer(Testing::bytesBuffer(content));
                 EXPECT_EQ(outcome(words, moved, true), outcome(words, moved, false)) << name << " back";
             }
