@@ -109,8 +109,10 @@ protected:
     // False when a table cannot be set up or its row is refused. Throws
     // Lang::Exception "Failed to create Table Table" ... "Failed to create
     // Formulas Table" when a table object cannot be made. With a header,
-    // opens the tables of an existing file instead (openSystemTables).
-    // REQUIRES: the block files are held, the header's blocks allocated.
+    // opens the tables of an existing file instead (openSystemTables), where
+    // a missing row of __tblFieldPrinters, __tblTypePrinters, __tblGlobals or
+    // __tblFormulas is created. REQUIRES: the block files are held, the
+    // header's blocks allocated.
     bool createSystemTables(const DatabaseHeader* header) override;
 
     // Loads the description the header names.
