@@ -1,9 +1,15 @@
 #include "Db/Storage/DatabaseStorage.h"
 
 #include "Db/Storage/Catalogue.h"
+#include "Db/Storage/DatabaseHeader.h"
 #include "Db/Storage/StoredTable.h"
 
 namespace Db {
+
+DatabaseStorage::DatabaseStorage(std::uint32_t pageSize)
+    : m_pageSize(pageSize), m_descriptionId(DatabaseHeader::noDescription)
+{
+}
 
 System::Path DatabaseStorage::getPath() const
 {

@@ -155,19 +155,24 @@ void Database::releaseSystemTables()
     if (m_pTypeTable)
         m_pTypeTable->clearCache();
     m_bClosing = true;
-    dropTable(m_pGlobalTable);
-    dropTable(m_pCategoryTable);
-    dropTable(m_pDescriptionTable);
-    dropTable(m_pEnumValueTable);
-    dropTable(m_pFieldTable);
-    dropTable(m_pUnitTable);
-    dropTable(m_pTypeTable);
-    dropTable(m_pFormatTable);
-    dropTable(m_pIndexTable);
-    dropTable(m_pTableTable);
-    dropTable(m_pTypePrinterTable);
-    dropTable(m_pFieldPrinterTable);
-    dropTable(m_pFormulaTable);
+    try {
+        dropTable(m_pGlobalTable);
+        dropTable(m_pCategoryTable);
+        dropTable(m_pDescriptionTable);
+        dropTable(m_pEnumValueTable);
+        dropTable(m_pFieldTable);
+        dropTable(m_pUnitTable);
+        dropTable(m_pTypeTable);
+        dropTable(m_pFormatTable);
+        dropTable(m_pIndexTable);
+        dropTable(m_pTableTable);
+        dropTable(m_pTypePrinterTable);
+        dropTable(m_pFieldPrinterTable);
+        dropTable(m_pFormulaTable);
+    } catch (...) {
+        m_bClosing = false;
+        throw;
+    }
     m_bClosing = false;
 }
 

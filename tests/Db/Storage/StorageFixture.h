@@ -35,11 +35,12 @@ public:
     void onCreate() override {}
     void onFinalRelease() override {}
 
-    // The tests build their rows; the checks of rows read from a file are
-    // the database's, tested with it.
+    // The tests build their rows in memory, not as a file holds them; the
+    // checks of stored rows are tested over files of their own.
     void checkStoredRow(const Db::TableRecord&) const override {}
     void checkStoredRow(const Db::IndexRecord&) const override {}
     void checkIndexOfTable(const Db::TableRecord&, std::uint32_t, std::uint32_t, std::uint32_t) const override {}
+
 
     bool storeIndexRow(Db::IndexRecord& row) override
     {
@@ -50,6 +51,7 @@ public:
     }
 
     Rc::Pointer<Db::StoredTable> getTableRows() const override { return m_pTableRows; }
+    Rc::Pointer<Db::StoredTable> getIndexRows() const override { return nullptr; }
     void setTableRows(const Rc::Pointer<Db::StoredTable>& tables) { m_pTableRows = tables; }
 
     // The rows stored so far, by id.
@@ -57,6 +59,10 @@ public:
 
 protected:
     ~TemporaryStorage() = default;
+
+    // No system tables: a new file's header keeps empty rows of them.
+    bool createSystemTables(const Db::DatabaseHeader*) override { return true; }
+    void releaseSystemTables() override {}
 
 private:
     std::map<std::int32_t, Db::IndexRecord> m_indexRows;
