@@ -6,31 +6,21 @@
 #include "System/Path.h"
 
 #include "StorageFixture.h"
+#include "Support/FileWords.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 
 namespace {
 
 using Testing::thrown;
-
-std::uint32_t wordAt(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-void putWord(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    std::memcpy(bytes.data() + at, &value, sizeof value);
-}
+using Testing::wordAt;
+using Testing::putWord;
 
 // The file of a database without system tables: what the storage part reads,
 // writes and refuses on its own.

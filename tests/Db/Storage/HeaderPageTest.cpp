@@ -4,13 +4,13 @@
 #include "Rc/Heap.h"
 #include "System/Io/BlockFile.h"
 
+#include "Support/FileWords.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -18,13 +18,7 @@ namespace {
 using Db::DatabaseHeader;
 using Db::HeaderPage;
 using Testing::thrown;
-
-std::uint32_t wordAt(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
+using Testing::wordAt;
 
 class HeaderPageTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "System/Io/OpenRefused.h"
 
 #include "Db/Schema/Schema.h"
+#include "Support/FileWords.h"
 #include "Support/ScratchDirectory.h"
 #include "Support/Thrown.h"
 
@@ -21,7 +22,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -31,18 +31,8 @@
 namespace {
 
 using Testing::thrown;
-
-std::uint32_t wordAt(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-void putWord(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    std::memcpy(bytes.data() + at, &value, sizeof value);
-}
+using Testing::wordAt;
+using Testing::putWord;
 
 // A database that records what a derived database sees: the disposition
 // after the base open, and its own step before the base flush.
