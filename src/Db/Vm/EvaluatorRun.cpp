@@ -148,9 +148,8 @@ void Evaluator::run(const Program& program)
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_BOTH(name, expression) IVDB_BINARY(name, expression) IVDB_BINARY_K(name##K, expression)
-// The double operations and min and max, with their right operand r from
-// another place than the stack.
-#define IVDB_REAL_BINARY(X)                                                                                    \
+// The double operations that have K forms.
+#define IVDB_REAL_CONSTANT(X)                                                                                  \
     X(fAdd, bitsOf(realOf(l) + realOf(r)))                                                                     \
     X(fSub, bitsOf(realOf(l) - realOf(r)))                                                                     \
     X(fMul, bitsOf(realOf(l) * realOf(r)))                                                                     \
@@ -160,7 +159,11 @@ void Evaluator::run(const Program& program)
     X(fLt, truth(realOf(l) < realOf(r)))                                                                       \
     X(fGt, truth(realOf(l) > realOf(r)))                                                                       \
     X(fLe, truth(realOf(l) <= realOf(r)))                                                                      \
-    X(fGe, truth(realOf(l) >= realOf(r)))                                                                      \
+    X(fGe, truth(realOf(l) >= realOf(r)))
+// The same and min and max, with their right operand r from another place
+// than the stack.
+#define IVDB_REAL_BINARY(X)                                                                                    \
+    IVDB_REAL_CONSTANT(X)                                                                                      \
     X(min, bitsOf(FunctionIdEnumerationTraits::minimum(realOf(l), realOf(r))))                                 \
     X(max, bitsOf(FunctionIdEnumerationTraits::maximum(realOf(l), realOf(r))))
 // The right operand from register number.
@@ -230,18 +233,6 @@ void Evaluator::run(const Program& program)
         pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
-// The double operations that have K forms.
-#define IVDB_REAL_CONSTANT(X)                                                                                  \
-    X(fAdd, bitsOf(realOf(l) + realOf(r)))                                                                     \
-    X(fSub, bitsOf(realOf(l) - realOf(r)))                                                                     \
-    X(fMul, bitsOf(realOf(l) * realOf(r)))                                                                     \
-    X(fDiv, bitsOf(realOf(l) / realOf(r)))                                                                     \
-    X(fEq, truth(realOf(l) == realOf(r)))                                                                      \
-    X(fNe, truth(realOf(l) != realOf(r)))                                                                      \
-    X(fLt, truth(realOf(l) < realOf(r)))                                                                       \
-    X(fGt, truth(realOf(l) > realOf(r)))                                                                       \
-    X(fLe, truth(realOf(l) <= realOf(r)))                                                                      \
-    X(fGe, truth(realOf(l) >= realOf(r)))
 // The comparisons of two plain reads, and the branch after them when it
 // goes to target on holds.
 #define IVDB_COMPARISON(X)                                                                                     \
