@@ -122,8 +122,13 @@ void setInterruptLine(const Lang::String& shownOutput)
 }
 
 // The legacy directory is read where the host's path leads, or not at all.
+// An empty value is an unset variable, not the working directory (".").
 bool checkLegacyPath(const System::Path& directory, const std::string& typed, std::ostream& errors)
 {
+    if (typed.empty()) {
+        errors << "No legacy database directory was given\n";
+        return false;
+    }
     return checkTypedText(directory, typed, legacyPathRole, errors) &&
            checkDotSegments(directory, typed, legacyPathRole, errors);
 }

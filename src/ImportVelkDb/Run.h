@@ -26,7 +26,8 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // after the program name, else the usage line and 1. The importer is made
 // only once the arguments are accepted. A path option that is absent takes
 // its default; a "-velb" of "." (or "./") names the working directory, shown
-// and read as an absolute path. A "-velb" that the path rules read as
+// and read as an absolute path; an empty "-velb" names none and is refused
+// ("No legacy database directory was given"). A "-velb" that the path rules read as
 // another name than the host does, or whose "." or ".." lead elsewhere
 // (checkTypedText, checkDotSegments), and an output that checkOutputFile
 // refuses (a name that is not taken as typed, a directory in any spelling,

@@ -221,12 +221,30 @@ TEST(CommandLineMistakes, AFileSizeLimitNamesTheOutput)
     }
 }
 
-TEST(CommandLineMistakes, AnEmptyOutputNameIsToldAsSuch)
+// An empty value (an unset shell variable) names nothing: neither the
+// working directory nor a default, in either mode.
+TEST(CommandLineMistakes, AnEmptyPathIsToldAsSuch)
 {
-    const ChildResult run = Testing::runProgram({"-velb", Testing::sampleDirectory().string(), "-diag", ""});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "No output database file name was given\n");
-    EXPECT_EQ(run.out, "\nFailed.\n");
+    const ScratchDirectory scratch;
+    const fs::path output = scratch.path() / "x4.db";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"-velb", Testing::sampleDirectory().string(), "-diag", ""}, "No output database file name was given\n"},
+        {{"-velb", "", "-diag", output.string()}, "No legacy database directory was given\n"},
+        {{"-velb", "", "-log", "0x1A2B"}, "No legacy database directory was given\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        ChildOptions options;
+        options.workingDirectory = scratch.path();
+        const ChildResult run = Testing::runProgram(c.arguments, options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.out, "\nFailed.\n");
+        EXPECT_TRUE(Testing::namesIn(scratch.path()).empty());
+    }
 }
 
 // An empty folder, or one whose files hold nothing the reader takes, still
