@@ -164,9 +164,12 @@ void StagedOutput::refuse(const std::string& why) const
 
 void StagedOutput::failToCreate(int error) const
 {
-    // The private directory is the run's own: the user is told of the output.
-    LANG_THROW(constructorName,
-               Lang::ErrnoException("Failed to create the output " + Lang::quote(m_shownOutput, '"'), error));
+    // The private directory is the run's own: the user is told of the
+    // output, which is created only where there is none.
+    const bool present = m_folder.isOpen() && kindOf(m_folder, m_mainName) != Platform::EntryStatus::Missing;
+    LANG_THROW(constructorName, Lang::ErrnoException((present ? "Failed to write the output " : "Failed to create the output ") +
+                                                         Lang::quote(m_shownOutput, '"'),
+                                                     error));
 }
 
 bool StagedOutput::takeDirectory(bool stage)
@@ -436,6 +439,35 @@ void StagedOutput::lockOutput()
     };
     hold(m_output, m_mainName, m_outputFile, m_heldOutput);
     hold(m_companion, m_companionName, m_companionFile, m_heldCompanion);
+}
+
+std::vector<std::string> StagedOutput::otherRunsStaging(const std::function<bool(const std::string&)>& concerns) const
+{
+    std::vector<std::string> running;
+    Platform::DirectoryHandle listed;
+    std::vector<std::string> names;
+    if (listed.openInside(m_folder, ".") != 0 || listed.names(names) != 0)
+        return running;
+    const std::string mine = std::string(stagingPrefix) + std::to_string(Platform::effectiveUser()) + "-";
+    for (const std::string& name : names) {
+        if (name == m_directoryName || name.compare(0, mine.size(), mine) != 0)
+            continue;
+        Platform::DirectoryHandle other;
+        Platform::EntryStatus self;
+        std::string text;
+        if (other.openInside(m_folder, name) != 0 || other.status(self) != 0 || !self.ownedByProcess ||
+            other.readFile(markName, entryLimit, text) != 0)
+            continue;
+        // The mark names the output; a directory's name may be cut short.
+        if (text.size() <= markText.size() + 1 || text.compare(0, markText.size(), markText) != 0)
+            continue;
+        const std::string output = text.substr(markText.size(), text.size() - markText.size() - 1);
+        if (markOf(output) != text || directoryName(Platform::effectiveUser(), output) != name || !concerns(output))
+            continue;
+        if (other.lock() == EWOULDBLOCK)
+            running.push_back(output);
+    }
+    return running;
 }
 
 void StagedOutput::releaseLocks() noexcept

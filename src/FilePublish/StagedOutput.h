@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace FilePublish {
 
@@ -63,8 +64,9 @@ public:
     // System::Io::OpenRefused "Failed to Open File " and the quoted name
     // (its path(): output or companion) when the existing output cannot be
     // held, and Lang::ErrnoException "Failed
-    // to create the output " and the quoted output when the directory
-    // cannot be made (a missing folder, for instance); nothing is then left.
+    // to create the output " (for an output that exists, "Failed to write
+    // the output ") and the quoted output when the directory cannot be made
+    // (a missing folder, a full disk); nothing is then left.
     StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput);
 
     // Finishes, undoes or clears what an ended run of the running user left
@@ -114,6 +116,18 @@ public:
     // when the staging began; the staging holds what it found there.
     bool holdsOutput() const noexcept { return m_outputFile.isOpen(); }
     bool holdsCompanion() const noexcept { return m_companionFile.isOpen(); }
+    // What the output's main file, or its companion, held when the staging
+    // began (no file: the name was free): all that the publish may replace.
+    const FileIdentity& heldOutput() const noexcept { return m_heldOutput; }
+    const FileIdentity& heldCompanion() const noexcept { return m_heldCompanion; }
+
+    // The file names of the other outputs in the output's folder that a
+    // live run of the running user stages now, among those concerns picks:
+    // read from the marks of their private directories, whose lock tells
+    // a live run from an ended one. Only the directories concerns picks
+    // are locked to ask, and let go at once. None when the folder cannot
+    // be listed. REQUIRES: staged.
+    std::vector<std::string> otherRunsStaging(const std::function<bool(const std::string&)>& concerns) const;
 
     // Copies the existing output, and its companion when there is one,
     // from the held files to where the database is to be made, so that a

@@ -8,6 +8,7 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "ImportVelkDb/OutputOverlapCheck.h"
 #include "ImportVelkDb/OutputWriting.h"
 #include "ImportVelkDb/RecoveryWarning.h"
 #include "Lang/Exception.h"
@@ -99,7 +100,8 @@ bool ImportVelb::getsRecordStructs(const System::Path& legacyDirectory)
 
 int ImportVelb::importAll(const System::Path& legacyDirectory, const OutputFile& outputFile)
 {
-    if (!loadLegacyDirectory(legacyDirectory))
+    stageOutput(outputFile);
+    if (!readsNoOutput(legacyDirectory, outputFile) || !loadLegacyDirectory(legacyDirectory))
         return 1;
 
     openOutput(outputFile);
@@ -165,11 +167,9 @@ void ImportVelb::checkCompanion(const OutputFile& outputFile)
                                outputFile.shownCompanion() + "\" is missing"));
 }
 
-void ImportVelb::openStaged(const OutputFile& outputFile, bool keepOutput)
+void ImportVelb::stageOutput(const OutputFile& outputFile)
 {
-    createDiagDatabase();
     m_messages.subscribe();
-
     // An earlier staged file lets go of its lock before the next one takes it.
     m_pStagedOutput.reset();
     writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging, [&] {
@@ -177,6 +177,31 @@ void ImportVelb::openStaged(const OutputFile& outputFile, bool keepOutput)
                                                                       outputFile.shown());
     });
     warnOfRecovery(m_pStagedOutput->recovery(), outputFile.shown());
+    // Asked again with the staging held: a pair another run has published
+    // since the checks, or one that another run stages now.
+    std::string refusal = otherRunsPair(outputFile, *m_pStagedOutput);
+    if (refusal.empty())
+        refusal = otherPairsCompanion(outputFile);
+    if (!refusal.empty())
+        LANG_THROW("ImportVelkDb::ImportVelb::stageOutput", FilePublish::StagingRefused(refusal));
+}
+
+bool ImportVelb::readsNoOutput(const System::Path& legacyDirectory, const OutputFile& outputFile)
+{
+    if (!m_pStagedOutput || !m_pStagedOutput->isStaged())
+        return true;
+    const std::string refusal = outputReadAsInput(legacyDirectory, outputFile, *m_pStagedOutput);
+    if (!refusal.empty())
+        std::cerr << refusal << "\n";
+    return refusal.empty();
+}
+
+void ImportVelb::openStaged(const OutputFile& outputFile, bool keepOutput)
+{
+    createDiagDatabase();
+    m_messages.subscribe();
+    if (!m_pStagedOutput || !m_pStagedOutput->isStaged() || m_pStagedOutput->output().str() != outputFile.path().str())
+        stageOutput(outputFile);
     if (keepOutput) {
         checkCompanion(outputFile);
         writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging,

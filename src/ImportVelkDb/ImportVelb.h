@@ -60,11 +60,13 @@ public:
     // of any earlier one.
     void createDiagDatabase();
 
-    // The full conversion. When checkLegacyFiles refuses legacyDirectory,
-    // 1 with nothing made or touched. Otherwise loads the legacy database,
-    // makes the database, starts writing published messages to standard
-    // output, creates the database aside (StagedOutput) for outputFile,
-    // tells what the load dropped (warnOfLoadProblems), imports the enums and the category trees, fills the tables, converts
+    // The full conversion. First stages outputFile (stageOutput), so that
+    // what the output's names hold is taken before anything is read. When
+    // checkLegacyFiles refuses legacyDirectory, or the run would read the
+    // output as a legacy file (readsNoOutput), 1 with nothing made or
+    // touched. Otherwise loads the legacy database, makes the database,
+    // starts writing published messages to standard output, opens the
+    // database on the staged file, tells what the load dropped (warnOfLoadProblems), imports the enums and the category trees, fills the tables, converts
     // the entities' structs, makes the record structs when the directory's
     // text begins with "Vendor" (createRecordStructs), warns when no legacy
     // row was read (warnWhenNoRowRead) and finishes: 0 when finish gives
@@ -95,6 +97,19 @@ public:
     // loaded, and the files it lacks (LoadReport::publish).
     void warnOfLoadProblems(const System::Path& legacyDirectory);
 
+    // Takes the output's lock and what its names hold (StagedOutput) for
+    // outputFile, before anything of the run is read, and tells what was
+    // done with an ended run's publish. Throws StagingRefused when another
+    // live run of the user stages a pair that shares a name with the
+    // output's (otherRunsPair), or a name of the output is another
+    // database's companion (otherPairsCompanion); the staging is then
+    // discarded when the importer goes.
+    void stageOutput(const OutputFile& outputFile);
+    // Whether the run reads none of the files the staging holds as the
+    // output from legacyDirectory (outputReadAsInput); false, with its line
+    // on standard error, when it would. True when nothing is staged.
+    bool readsNoOutput(const System::Path& legacyDirectory, const OutputFile& outputFile);
+
     // The opening of importAll, on its own for whoever times its steps:
     // makes the database, starts writing published messages to standard
     // output, creates the database aside (StagedOutput) for outputFile and
@@ -102,7 +117,8 @@ public:
     void openOutput(const OutputFile& outputFile);
 
     // One item of the run's selected items (ImportVelbSingle.cpp). The first
-    // call checks legacyDirectory (checkLegacyFiles) and loads it, and makes
+    // call stages outputFile (stageOutput), checks legacyDirectory
+    // (checkLegacyFiles, readsNoOutput) and loads it, and makes
     // the database on a copy of outputFile staged aside (a missing output:
     // a new file there); later calls reuse both, whatever they name, and
     // after a refused check every call gives 1 at once. Then

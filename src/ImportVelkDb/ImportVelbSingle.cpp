@@ -66,7 +66,9 @@ int ImportVelb::importVelbSingleEntity(const OutputFile& outputFile, const Syste
     if (m_legacyRefused)
         return 1;
     if (!m_legacyLoaded) {
-        if (!loadLegacyDirectory(legacyDirectory)) {
+        // What the output's names hold is taken before anything is read.
+        stageOutput(outputFile);
+        if (!readsNoOutput(legacyDirectory, outputFile) || !loadLegacyDirectory(legacyDirectory)) {
             m_legacyRefused = true;
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include "Db/Storage/DatabaseFileProbe.h"
 #include "Db/Tables/Database.h"
+#include "ImportVelkDb/OutputOverlapCheck.h"
 #include "ImportVelkDb/RegularFileCheck.h"
 #include "ImportVelkDb/TypedPathCheck.h"
 #include "Platform/DirectoryHandle.h"
@@ -88,11 +89,17 @@ bool checkOutputFiles(const OutputFile& output, std::ostream& errors)
     // whoever may plant one in a shared folder aim the run.
     if (!checkRegularFile(System::hostFileName(output.path()), false, "Output database file", output.typed(), errors))
         return false;
-    if (output.companion().str().empty())
-        return true;
-    if (!checkRegularFile(System::hostFileName(output.companion()), false, "Output database companion file",
+    if (!output.companion().str().empty() &&
+        !checkRegularFile(System::hostFileName(output.companion()), false, "Output database companion file",
                           output.typedCompanion(), errors))
         return false;
+    // Another pair's companion is that pair's, whichever name claims it.
+    if (const std::string refusal = otherPairsCompanion(output); !refusal.empty()) {
+        errors << refusal << "\n";
+        return false;
+    }
+    if (output.companion().str().empty())
+        return true;
     return checkCompanion(output.path(), output.companion(), output.typed(), output.typedCompanion(), errors);
 }
 

@@ -21,6 +21,8 @@ namespace ImportVelkDb {
 //   no regular file, a symbolic link included: checkRegularFile's line, for
 //   "Output database file" with typed, or "Output database companion file"
 //   with output.typedCompanion();
+//   a name of the output is another database's companion
+//     (otherPairsCompanion): its line;
 //   the companion exists but is not output's own: "Output database
 //   companion file ", then "holds a database of its own: " (its first page
 //   is a database's header) or "cannot be read: ", the companion and

@@ -80,8 +80,11 @@ bool checkOutputPlace(const OutputFile& output, std::ostream& errors)
         "The output " + quoted(main.shown) + (present ? " cannot be replaced: " : " cannot be created: ");
 
     const int access = Platform::folderWriteAccess(folder.host);
-    if (access == ENOENT || access == ENOTDIR)
-        return true;
+    if (access == ENOENT || access == ENOTDIR) {
+        errors << refused << "its folder " << quoted(folder.shown)
+               << (access == ENOENT ? " does not exist\n" : " is not a folder\n");
+        return false;
+    }
     if (access != 0) {
         errors << refused << "its folder " << quoted(folder.shown) << " cannot be written: "
                << Platform::errorText(access).value_or("error " + std::to_string(access)) << "\n";
@@ -118,8 +121,9 @@ bool checkOutputPlace(const OutputFile& output, std::ostream& errors)
         }
         if (!locked)
             continue;
-        errors << (i == 0 ? "The output " : "The output's companion ") << quoted(replaced[i].shown)
-               << " is locked by another process\n";
+        // The staging's own words, should the lock come after this look.
+        errors << "The output " << quoted(main.shown) << " is in use: another process holds a lock on "
+               << quoted(replaced[i].shown) << ".\n";
         return false;
     }
     return true;

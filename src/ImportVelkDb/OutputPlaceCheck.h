@@ -9,6 +9,9 @@ namespace ImportVelkDb {
 // Whether the run may put a new output in place of output once it is
 // converted, asked before anything is staged or converted. Refused, with
 // one line to errors, as UTF-8, when:
+//   the output's folder does not exist: 'The output "<output>" cannot be
+//   created: its folder "<folder>" does not exist' (a name on its way that is
+//   no folder: '... is not a folder');
 //   the output's folder cannot be written: 'The output "<output>" cannot be
 //   replaced: its folder "<folder>" cannot be written: ' and the host's cause
 //   ("cannot be created" for an output that does not exist yet, here and
@@ -19,11 +22,10 @@ namespace ImportVelkDb {
 //   another run of this program by the same user writes the output:
 //   'Another run is writing the output "<output>".';
 //   another process holds a lock (flock or record lock) of the output or its
-//   companion: 'The output "<output>" is locked by another process' or 'The
-//   output's companion "<companion>" is locked by another process'.
+//   companion: 'The output "<output>" is in use: another process holds a
+//   lock on "<output or companion>".', as the staging says it.
 // The output, its companion and its folder are named as typed
-// (OutputFile). A folder that does not exist passes: making the output says
-// so; another user's entry at the staging directory's name is refused by
+// (OutputFile). Another user's entry at the staging directory's name is refused by
 // the staging, which names its owner. Locks are probed inside the folder,
 // following no link and never waiting, and let go at once.
 bool checkOutputPlace(const OutputFile& output, std::ostream& errors);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -348,6 +349,46 @@ TEST_F(StagedOutputTest, TwoNamesNeverShareAPrivateDirectory)
         EXPECT_TRUE(other.isStaged());
         EXPECT_NE(host(one.directory()), host(other.directory()));
     }
+}
+
+// The other live runs of the user in the folder are told by the marks of
+// their private directories, also where a long name cuts the directory's
+// name short; an ended run's directory, which no one holds, is none, and
+// only the outputs asked about are looked at.
+TEST_F(StagedOutputTest, OtherRunsStagingInTheFolderAreToldByTheirMarks)
+{
+    const std::string longName = std::string(250, 'n') + ".bin";
+    StagedPair pair(path("x.bin"));
+    StagedPair longOne(path(longName));
+    const fs::path ended = m_scratch.path() / FilePublish::directoryName(::geteuid(), "ended.bin");
+    fs::create_directory(ended);
+    m_scratch.write(ended.filename().string() + "/staging", FilePublish::markOf("ended.bin"));
+    const auto all = [](const std::string&) { return true; };
+    {
+        StagedPair oneFile(path("x.db"));
+        std::vector<std::string> running = oneFile.otherRunsStaging(all);
+        std::sort(running.begin(), running.end());
+        EXPECT_EQ(running, (std::vector<std::string>{longName, "x.bin"}));
+        std::vector<std::string> asked;
+        EXPECT_EQ(oneFile.otherRunsStaging([&](const std::string& name) {
+            asked.push_back(name);
+            return name == "x.bin";
+        }),
+                  std::vector<std::string>{"x.bin"});
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, (std::vector<std::string>{"ended.bin", longName, "x.bin"}));
+        EXPECT_TRUE(oneFile.otherRunsStaging([](const std::string&) { return false; }).empty());
+    }
+    pair.discard();
+    longOne.discard();
+    StagedPair oneFile(path("x.db"));
+    EXPECT_TRUE(oneFile.otherRunsStaging(all).empty());
+    // Asking let go of what it locked: the ended run's directory is still free.
+    Platform::DirectoryHandle folder;
+    Platform::DirectoryHandle left;
+    ASSERT_EQ(folder.openForNames(m_scratch.path().string()), 0);
+    ASSERT_EQ(left.openInside(folder, ended.filename().string()), 0);
+    EXPECT_EQ(left.lock(), 0);
 }
 
 TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)

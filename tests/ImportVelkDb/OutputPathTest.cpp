@@ -132,8 +132,9 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
 }
 
 // The companion is replaced with the output, so only the output's own is
-// taken: a database of its own at the companion's name, or a companion
-// beside no database, is refused in both modes and nothing changes.
+// taken: a database of its own at the companion's name, a companion
+// beside no database, or another pair's companion (as the output or its
+// companion), is refused in both modes and nothing changes.
 TEST(OutputPath, TheCompanionIsTheOutputsOwnOrNothing)
 {
     const ScratchDirectory scratch;
@@ -164,8 +165,9 @@ TEST(OutputPath, TheCompanionIsTheOutputsOwnOrNothing)
                        "./mine.bin would replace it)\n"},
         {"lone.bin", "Output database companion file is present without its database: lone.db (the output "
                      "lone.bin does not exist)\n"},
-        {"pair", "Output database companion file is present without its database: pair.db (the output pair does "
-                 "not exist)\n"},
+        {"pair", "Output database companion file is another database's companion: pair.db (the companion of "
+                 "pair.bin; the output pair would replace it)\n"},
+        {"pair.db", "Output database file is another database's companion: pair.db (the companion of pair.bin)\n"},
         {"text.bin", "Output database companion file is present without its database: text.db (the output "
                      "text.bin holds no database)\n"},
         {"short.bin", "Output database companion file is present without its database: short.db (the output "

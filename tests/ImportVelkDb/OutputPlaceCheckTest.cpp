@@ -33,7 +33,8 @@ TEST(OutputPlaceCheck, TellsAnotherRunFromAnotherLock)
     ASSERT_EQ(held.open(scratch.file("out.db"), locking), 0);
     std::ostringstream errors;
     EXPECT_FALSE(ImportVelkDb::checkOutputPlace(output, errors));
-    EXPECT_EQ(errors.str(), "The output's companion \"" + scratch.file("out.db") + "\" is locked by another process\n");
+    EXPECT_EQ(errors.str(), "The output \"" + scratch.file("out.bin") + "\" is in use: another process holds a lock on \"" +
+                                scratch.file("out.db") + "\".\n");
     held.close();
     std::ostringstream none;
     EXPECT_TRUE(ImportVelkDb::checkOutputPlace(output, none));

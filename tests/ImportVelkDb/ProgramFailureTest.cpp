@@ -159,13 +159,13 @@ const std::vector<FailureRow>& failureRows()
          [](const fs::path& scratch) {
              return setupOf(Testing::sampleDirectory(), scratch / "none" / "out.db", std::nullopt);
          },
-         {"Exception: "}},
+         {"The output \""}},
         {"an output below a regular file", true, false,
          [](const fs::path& scratch) {
              Testing::writeBytes(scratch / "file", "a regular file");
              return setupOf(Testing::sampleDirectory(), scratch / "file" / "out.db", std::nullopt);
          },
-         {"Exception: "}},
+         {"The output \""}},
         {"an output directory that is not writable", false, true,
          [](const fs::path& scratch) {
              fs::create_directories(scratch / "out");

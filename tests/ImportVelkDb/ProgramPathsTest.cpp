@@ -76,7 +76,7 @@ TEST(ProgramPaths, FailuresNameTheOutputAsGiven)
         std::string errors; // standard error begins with this
     } cases[] = {
         {"a missing output directory", {"-velb", Testing::sampleDirectory().string(), "-diag", "none/x.db"},
-         "Exception: Failed to create the output \"none/x.db\": "},
+         "The output \"none/x.db\" cannot be created: its folder \"none\" does not exist\n"},
         {"an earlier output that is no database", {"-log", "0x1A2B", "-diag", "out/garbage.db"},
          "Exception: Failed to Open File: \"out/garbage.db\" is too short for a database\n"},
         // A "." or ".." that the path's rules take away stays in the name.

@@ -71,7 +71,7 @@ const std::vector<RefusalRow>& refusalRows()
              earlierOutput(scratch, "held", place);
              place.held.push_back(lockOf(scratch / "held" / "out.db"));
          },
-         "The output \"<out>\" is locked by another process\n"},
+         "The output \"<out>\" is in use: another process holds a lock on \"<out>\".\n"},
         {"the companion locked by another process", false,
          [](const fs::path& scratch, Place& place) {
              fs::create_directories(scratch / "held");
@@ -79,7 +79,7 @@ const std::vector<RefusalRow>& refusalRows()
              place.typed = "held/out.bin";
              place.held.push_back(lockOf(scratch / "held" / "out.db"));
          },
-         "The output's companion \"held/out.db\" is locked by another process\n"},
+         "The output \"<out>\" is in use: another process holds a lock on \"held/out.db\".\n"},
         {"a folder the run may not write", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "ro", place);
@@ -131,6 +131,46 @@ const std::vector<RefusalRow>& refusalRows()
          },
          "The output \"<out>\" cannot be staged: \"shared/" + FilePublish::directoryName(65534, "out.db") +
              "\" belongs to the user of id 0, not to this run's user; only that user or root can remove it.\n"},
+        {"an output at another pair's companion", false,
+         [](const fs::path& scratch, Place& place) {
+             fs::create_directories(scratch / "sq");
+             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq" / "x.bin").status, 0);
+             place.typed = "sq/x.db";
+         },
+         "Output database file is another database's companion: <out> (the companion of sq/x.bin)\n"},
+        {"a free name that another pair's main file claims as its companion", false,
+         [](const fs::path& scratch, Place& place) {
+             fs::create_directories(scratch / "sq");
+             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq" / "x.bin").status, 0);
+             fs::rename(scratch / "sq" / "x.db", scratch / "sq" / "x.db.kept");
+             place.typed = "sq/x.db";
+         },
+         "Output database file is another database's companion: <out> (the companion of sq/x.bin)\n"},
+        {"a pair over a one-file output at its companion's name", false,
+         [](const fs::path& scratch, Place& place) {
+             fs::create_directories(scratch / "sq");
+             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq" / "x.db").status, 0);
+             place.typed = "sq/x.bin";
+         },
+         "Output database companion file holds a database of its own: sq/x.db (the output <out> would replace "
+         "it)\n"},
+        {"an output whose companion is another pair's", false,
+         [](const fs::path& scratch, Place& place) {
+             fs::create_directories(scratch / "sq4");
+             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq4" / "r.bin").status, 0);
+             place.typed = "sq4/r.dat";
+         },
+         "Output database companion file is another database's companion: sq4/r.db (the companion of sq4/r.bin; "
+         "the output <out> would replace it)\n"},
+        {"a folder that does not exist", false,
+         [](const fs::path&, Place& place) { place.typed = "nodir/x.db"; },
+         "The output \"<out>\" cannot be created: its folder \"nodir\" does not exist\n"},
+        {"a file-size limit that the staging meets first", false,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "limit", place);
+             place.limit = 0;
+         },
+         "Exception: Failed to write the output \"<out>\": ", true},
         {"a file-size limit of 1 KiB", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "limit", place);
@@ -162,7 +202,10 @@ TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
             if (place.unprivileged && ::geteuid() == 0 && !otherUsers)
                 continue;
             const fs::path folder = (scratch.path() / place.typed).parent_path();
-            const std::set<std::string> entries = Testing::namesIn(folder);
+            const auto namesIn = [](const fs::path& at) {
+                return fs::exists(at) ? Testing::namesIn(at) : std::set<std::string>{};
+            };
+            const std::set<std::string> entries = namesIn(folder);
             const std::string bytes = Testing::bytesOf(scratch.path() / place.typed);
 
             ChildOptions options;
@@ -175,7 +218,7 @@ TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
             const ChildResult run = Testing::runProgram(arguments, options);
 
             std::string errors = row.errors;
-            if (const std::size_t at = errors.find("<out>"); at != std::string::npos)
+            for (std::size_t at = errors.find("<out>"); at != std::string::npos; at = errors.find("<out>", at))
                 errors.replace(at, 5, place.typed);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 9)), "\nFailed.\n")
@@ -186,9 +229,10 @@ TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
             } else {
                 EXPECT_EQ(run.errors, errors);
             }
-            EXPECT_EQ(Testing::namesIn(folder), entries);
+            EXPECT_EQ(namesIn(folder), entries);
             EXPECT_TRUE(Testing::bytesOf(scratch.path() / place.typed) == bytes) << "the output changed";
-            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+            if (fs::exists(folder))
+                fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
         }
     }
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FilePublish/StagedOutput.h"
+#include "ImportVelkDb/OutputFile.h"
+#include "System/Path.h"
+
+#include <string>
+
+namespace ImportVelkDb {
+
+// What else than the output the output's names belong to. Each gives the
+// refusal's one line (UTF-8, no line end), or the empty text when none
+// applies; the names are shown as typed, the folder part of the output's
+// text before each file name.
+
+// A name of the output that is the companion of another database beside
+// it: that database would lose its indexes. A name that holds a database
+// of its own is the output's or is refused by checkOutputFile; a
+// companion beside an output that holds a database is the output's own.
+//   "Output database file is another database's companion: " and the
+//   output, " (the companion of ", that database, ")";
+//   "Output database companion file is another database's companion: ",
+//   the companion, " (the companion of ", that database, "; the output ",
+//   the output, " would replace it)".
+// The folder is listed inside the folder, following no link; one that
+// cannot be listed is taken as it is.
+std::string otherPairsCompanion(const OutputFile& output);
+
+// A live run of the running user on another output of the folder whose
+// pair shares a name with the output's (staged, the run's own staging):
+//   "Another run is writing the output \"", that output, "\", which shares
+//   \"", the name, "\" with the output \"", the output, "\"."
+// Asked once the run holds its own staging, so that of two runs that
+// begin together at least the later one sees the other.
+std::string otherRunsPair(const OutputFile& output, const FilePublish::StagedOutput& staged);
+
+// A file the run reads from legacyDirectory (those of the converter's
+// loaders, found as the legacy reader finds them, links followed) that
+// is a file the staging holds as the output or its companion, told by
+// device and inode, whatever its name:
+//   "Output database file is a file of the legacy database: " (or
+//   "Output database companion file ..."), the output or the companion,
+//   " (the run reads it as ", the legacy file, ")".
+std::string outputReadAsInput(const System::Path& legacyDirectory, const OutputFile& output,
+                              const FilePublish::StagedOutput& staged);
+
+} // namespace ImportVelkDb

@@ -1,0 +1,181 @@
+// What a run may replace: only the output's own files, as they stood when
+// the run began, and never a file it reads or a name another pair claims,
+// whatever the order of the runs and also when they run at once.
+
+#include "ImportVelkDb/ImportVelb.h"
+#include "ImportVelkDb/ProgramFixture.h"
+#include "ImportVelkDb/Run.h"
+#include "ImportVelkDb/StoredOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ChildResult;
+using Testing::ScratchDirectory;
+
+// The importer of the program, doing what the test asks when the legacy
+// folder is loaded, the run's longest step.
+class LoadingImporter : public ImportVelkDb::ImportVelb {
+public:
+    explicit LoadingImporter(std::function<void()> atLoad) : ImportVelb(nullptr), m_atLoad(std::move(atLoad)) {}
+
+    bool loadTextFiles(const char* directory, bool withDescriptions) override
+    {
+        m_atLoad();
+        return ImportVelb::loadTextFiles(directory, withDescriptions);
+    }
+
+private:
+    std::function<void()> m_atLoad;
+};
+
+ChildResult runLoading(const fs::path& directory, const std::vector<std::string>& arguments,
+                       const std::function<void()>& atLoad)
+{
+    return Testing::runInChild(directory, [&] {
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        const int result = ImportVelkDb::runProgram(
+            static_cast<int>(argv.size()), argv.data(), [&] { return std::make_unique<LoadingImporter>(atLoad); },
+            std::cout);
+        std::cout.flush();
+        return result;
+    });
+}
+
+std::vector<std::string> runOf(bool single, const fs::path& output)
+{
+    if (single)
+        return {"-log", "0x1A2B", "-diag", output.string()};
+    return {"-velb", Testing::sampleDirectory().string(), "-diag", output.string()};
+}
+
+std::string lastLine(const std::string& text)
+{
+    return text.size() < 9 ? text : text.substr(text.size() - 9);
+}
+
+// What stood at the output's names is taken when the run begins: a file
+// put at a free name while the legacy folder loads is another's, kept as
+// it is, and a second run on the output is refused at once, not once the
+// first has loaded.
+TEST(ProgramOverlap, WhatTheNamesHeldIsTakenWhenTheRunBegins)
+{
+    const ScratchDirectory scratch;
+    for (const bool single : {false, true}) {
+        for (const bool companion : {false, true}) {
+            SCOPED_TRACE(std::string(single ? "single item, " : "full, ") +
+                         (companion ? "the companion" : "the main file"));
+            const fs::path output =
+                scratch.path() / (std::to_string(single) + (companion ? "c" : "m")) / "out.bin";
+            fs::create_directories(output.parent_path());
+            const fs::path put = output.parent_path() / (companion ? "out.db" : "out.bin");
+            const ChildResult run = runLoading(scratch.path(), runOf(single, output),
+                                               [&] { Testing::writeBytes(put, "another run's"); });
+            EXPECT_EQ(run.status, 1) << run.out;
+            EXPECT_EQ(run.errors, "The output \"" + output.string() +
+                                      "\" was changed by another run or process while this run wrote it.\n");
+            EXPECT_EQ(lastLine(run.out), "\nFailed.\n");
+            EXPECT_EQ(Testing::bytesOf(put), "another run's");
+            EXPECT_EQ(Testing::namesIn(output.parent_path()), std::set<std::string>{put.filename().string()});
+        }
+
+        // The child's second run tells the test in files.
+        const fs::path output = scratch.path() / (std::to_string(single) + "second") / "out.bin";
+        fs::create_directories(output.parent_path());
+        const fs::path told = scratch.path() / (std::to_string(single) + "second.txt");
+        const ChildResult first = runLoading(scratch.path(), runOf(single, output), [&] {
+            const ChildResult second = Testing::runProgram({"-event", "256", "-diag", output.string()});
+            Testing::writeBytes(told, std::to_string(second.status) + "\n" + second.errors);
+        });
+        EXPECT_EQ(first.status, 0) << first.out << first.errors;
+        EXPECT_EQ(Testing::bytesOf(told), "1\nAnother run is writing the output \"" + output.string() + "\".\n");
+        EXPECT_TRUE(Testing::Stored::openForReading(output)) << "the pair does not open";
+    }
+}
+
+// The legacy folder's files are the run's input, whatever name the output
+// gives them: the run is refused before it reads them, and they stay.
+TEST(ProgramOverlap, TheOutputIsNeverAFileTheRunReads)
+{
+    const ScratchDirectory scratch;
+    const fs::path legacy = scratch.path() / "selfw";
+    Testing::copySample(legacy);
+    fs::create_directories(scratch.path() / "out");
+    fs::create_hard_link(legacy / "Field.txt", scratch.path() / "out" / "copy.db");
+    const struct {
+        fs::path output;
+        std::string reads;
+    } cases[] = {
+        {legacy / "LogItem.txt", legacy / "LogItem.txt"},
+        {scratch.path() / "out" / "copy.db", legacy / "Field.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string bytes = Testing::bytesOf(c.output);
+        const std::set<std::string> names = Testing::namesIn(c.output.parent_path());
+        const ChildResult run = Testing::runConversion(legacy, c.output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "Output database file is a file of the legacy database: " + c.output.string() +
+                                  " (the run reads it as " + c.reads + ")\n");
+        EXPECT_EQ(lastLine(run.out), "\nFailed.\n");
+        EXPECT_TRUE(Testing::bytesOf(c.output) == bytes) << "the legacy file changed";
+        EXPECT_EQ(Testing::namesIn(c.output.parent_path()), names);
+    }
+    // A file of the folder that the run does not read is the user's to replace.
+    Testing::writeBytes(legacy / "Model.txt", "not read");
+    const ChildResult run = Testing::runConversion(legacy, legacy / "Model.txt");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(Testing::Stored::openForReading(legacy / "Model.txt"));
+}
+
+// A pair x.bin/x.db and a one-file x.db in one folder at once: one of the
+// runs writes its output, or neither; never both, and what is left opens.
+TEST(ProgramOverlap, TwoRunsAtOnceNeverShareAName)
+{
+    const ScratchDirectory scratch;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path folder = scratch.path() / std::to_string(round);
+        fs::create_directories(folder);
+        const fs::path outputs[] = {folder / "x.bin", folder / "x.db"};
+        ChildResult runs[2];
+        std::thread other([&] { runs[1] = Testing::runConversion(Testing::sampleDirectory(), outputs[1]); });
+        runs[0] = Testing::runConversion(Testing::sampleDirectory(), outputs[0]);
+        other.join();
+        EXPECT_FALSE(runs[0].status == 0 && runs[1].status == 0) << "both runs replaced x.db";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(runs[i].status == 0 || runs[i].status == 1) << runs[i].errors;
+            EXPECT_EQ(runs[i].errors.find("Exception"), std::string::npos) << runs[i].errors;
+        }
+        if (runs[0].status == 0) {
+            EXPECT_EQ(Testing::namesIn(folder), (std::set<std::string>{"x.bin", "x.db"}));
+            EXPECT_TRUE(Testing::Stored::openForReading(outputs[0])) << "the pair does not open";
+        } else if (runs[1].status == 0) {
+            EXPECT_EQ(Testing::namesIn(folder), std::set<std::string>{"x.db"});
+            EXPECT_TRUE(Testing::Stored::openForReading(outputs[1])) << "the one-file output does not open";
+        } else {
+            EXPECT_TRUE(Testing::namesIn(folder).empty());
+        }
+        // The run that follows is refused whichever was written.
+        const fs::path next = outputs[runs[0].status == 0 ? 1 : 0];
+        if (runs[0].status == 0 || runs[1].status == 0) {
+            const ChildResult later = Testing::runConversion(Testing::sampleDirectory(), next);
+            EXPECT_EQ(later.status, 1) << later.out;
+        }
+    }
+}
+
+} // namespace
