@@ -2,7 +2,6 @@
 
 #include "Db/Storage/DatabaseFileProbe.h"
 #include "Db/Tables/Database.h"
-#include "FilePublish/StagingDirectory.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "Legacy/LegacyFileOpen.h"
@@ -75,10 +74,14 @@ std::string otherPairsCompanion(const OutputFile& output)
             return false;
         }
     };
-    // The database beside the output whose companion is name; empty when none.
+    // The database beside the output whose companion is name; empty when
+    // none. A companion's name is its main file's with another extension.
     const auto claimant = [&](const std::string& name) {
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos)
+            return std::string();
         for (const std::string& entry : entries)
-            if (entry != names.main && entry != name && entry.compare(0, 6, FilePublish::stagingPrefix) != 0 &&
+            if (entry.compare(0, dot, name, 0, dot) == 0 && entry != names.main && entry != name &&
                 companionOf(entry) == name && isDatabase(entry))
                 return entry;
         return std::string();
