@@ -8,6 +8,7 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
+#include "ImportVelkDb/OutputFileCheck.h"
 #include "ImportVelkDb/OutputOverlapCheck.h"
 #include "ImportVelkDb/OutputWriting.h"
 #include "ImportVelkDb/RecoveryWarning.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 namespace ImportVelkDb {
 namespace {
@@ -180,8 +182,8 @@ void ImportVelb::stageOutput(const OutputFile& outputFile)
     // Asked again with the staging held: a pair another run has published
     // since the checks, or one that another run stages now.
     std::string refusal = otherRunsPair(outputFile, *m_pStagedOutput);
-    if (refusal.empty())
-        refusal = otherPairsCompanion(outputFile);
+    if (std::ostringstream why; refusal.empty() && !checkOutputFiles(outputFile, why))
+        refusal = why.str().substr(0, why.str().find('\n'));
     if (!refusal.empty())
         LANG_THROW("ImportVelkDb::ImportVelb::stageOutput", FilePublish::StagingRefused(refusal));
 }

@@ -101,9 +101,10 @@ public:
     // outputFile, before anything of the run is read, and tells what was
     // done with an ended run's publish. Throws StagingRefused when another
     // live run of the user stages a pair that shares a name with the
-    // output's (otherRunsPair), or a name of the output is another
-    // database's companion (otherPairsCompanion); the staging is then
-    // discarded when the importer goes.
+    // output's (otherRunsPair), or checkOutputFile refuses the output's
+    // files as the staging holds them (another run may have published a
+    // pair since the checks); the staging is then discarded when the
+    // importer goes.
     void stageOutput(const OutputFile& outputFile);
     // Whether the run reads none of the files the staging holds as the
     // output from legacyDirectory (outputReadAsInput); false, with its line

@@ -141,39 +141,42 @@ TEST(ProgramOverlap, TheOutputIsNeverAFileTheRunReads)
     EXPECT_TRUE(Testing::Stored::openForReading(legacy / "Model.txt"));
 }
 
-// A pair x.bin/x.db and a one-file x.db in one folder at once: one of the
-// runs writes its output, or neither; never both, and what is left opens.
+// A pair x.bin/x.db and a one-file x.db, or another pair x.dat/x.db, in
+// one folder at once: one of the runs writes its output, or neither; never
+// both, and what is left opens.
 TEST(ProgramOverlap, TwoRunsAtOnceNeverShareAName)
 {
     const ScratchDirectory scratch;
-    for (int round = 0; round < 6; ++round) {
+    const std::set<std::string> written[][2] = {
+        {{"x.bin", "x.db"}, {"x.db"}},
+        {{"x.bin", "x.db"}, {"x.dat", "x.db"}},
+    };
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
+        const bool oneFile = round % 2 == 0;
         const fs::path folder = scratch.path() / std::to_string(round);
         fs::create_directories(folder);
-        const fs::path outputs[] = {folder / "x.bin", folder / "x.db"};
+        const fs::path outputs[] = {folder / "x.bin", folder / (oneFile ? "x.db" : "x.dat")};
         ChildResult runs[2];
         std::thread other([&] { runs[1] = Testing::runConversion(Testing::sampleDirectory(), outputs[1]); });
         runs[0] = Testing::runConversion(Testing::sampleDirectory(), outputs[0]);
         other.join();
         EXPECT_FALSE(runs[0].status == 0 && runs[1].status == 0) << "both runs replaced x.db";
+        bool any = false;
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(runs[i].status == 0 || runs[i].status == 1) << runs[i].errors;
             EXPECT_EQ(runs[i].errors.find("Exception"), std::string::npos) << runs[i].errors;
-        }
-        if (runs[0].status == 0) {
-            EXPECT_EQ(Testing::namesIn(folder), (std::set<std::string>{"x.bin", "x.db"}));
-            EXPECT_TRUE(Testing::Stored::openForReading(outputs[0])) << "the pair does not open";
-        } else if (runs[1].status == 0) {
-            EXPECT_EQ(Testing::namesIn(folder), std::set<std::string>{"x.db"});
-            EXPECT_TRUE(Testing::Stored::openForReading(outputs[1])) << "the one-file output does not open";
-        } else {
-            EXPECT_TRUE(Testing::namesIn(folder).empty());
-        }
-        // The run that follows is refused whichever was written.
-        const fs::path next = outputs[runs[0].status == 0 ? 1 : 0];
-        if (runs[0].status == 0 || runs[1].status == 0) {
-            const ChildResult later = Testing::runConversion(Testing::sampleDirectory(), next);
+            if (runs[i].status != 0)
+                continue;
+            any = true;
+            EXPECT_EQ(Testing::namesIn(folder), written[oneFile ? 0 : 1][i]);
+            EXPECT_TRUE(Testing::Stored::openForReading(outputs[i])) << outputs[i] << " does not open";
+            // The run that follows is refused, whichever was written.
+            const ChildResult later = Testing::runConversion(Testing::sampleDirectory(), outputs[1 - i]);
             EXPECT_EQ(later.status, 1) << later.out;
+        }
+        if (!any) {
+            EXPECT_TRUE(Testing::namesIn(folder).empty());
         }
     }
 }
