@@ -167,9 +167,8 @@ void StagedOutput::failToCreate(int error) const
     // The private directory is the run's own: the user is told of the
     // output, which is created only where there is none.
     const bool present = m_folder.isOpen() && kindOf(m_folder, m_mainName) != Platform::EntryStatus::Missing;
-    LANG_THROW(constructorName, Lang::ErrnoException((present ? "Failed to write the output " : "Failed to create the output ") +
-                                                         Lang::quote(m_shownOutput, '"'),
-                                                     error));
+    const std::string failed = present ? "Failed to write the output " : "Failed to create the output ";
+    LANG_THROW(constructorName, Lang::ErrnoException(failed + Lang::quote(m_shownOutput, '"'), error));
 }
 
 bool StagedOutput::takeDirectory(bool stage)
