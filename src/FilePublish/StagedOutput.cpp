@@ -440,9 +440,10 @@ void StagedOutput::lockOutput()
     hold(m_companion, m_companionName, m_companionFile, m_heldCompanion);
 }
 
-std::vector<std::string> StagedOutput::otherRunsStaging(const std::function<bool(const std::string&)>& concerns) const
+std::vector<StagedOutput::OtherRun>
+StagedOutput::otherRuns(const std::function<bool(const std::string&)>& concerns) const
 {
-    std::vector<std::string> running;
+    std::vector<OtherRun> running;
     Platform::DirectoryHandle listed;
     std::vector<std::string> names;
     if (listed.openInside(m_folder, ".") != 0 || listed.names(names) != 0)
@@ -463,8 +464,11 @@ std::vector<std::string> StagedOutput::otherRunsStaging(const std::function<bool
         const std::string output = text.substr(markText.size(), text.size() - markText.size() - 1);
         if (markOf(output) != text || directoryName(Platform::effectiveUser(), output) != name || !concerns(output))
             continue;
-        if (other.lock() == EWOULDBLOCK)
-            running.push_back(output);
+        const int locked = other.lock();
+        if (locked == EWOULDBLOCK)
+            running.push_back({output, true});
+        else if (locked == 0 && kindOf(other, recordName) == Platform::EntryStatus::Regular)
+            running.push_back({output, false});
     }
     return running;
 }

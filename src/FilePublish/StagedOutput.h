@@ -121,13 +121,19 @@ public:
     const FileIdentity& heldOutput() const noexcept { return m_heldOutput; }
     const FileIdentity& heldCompanion() const noexcept { return m_heldCompanion; }
 
-    // The file names of the other outputs in the output's folder that a
-    // live run of the running user stages now, among those concerns picks:
-    // read from the marks of their private directories, whose lock tells
-    // a live run from an ended one. Only the directories concerns picks
-    // are locked to ask, and let go at once. None when the folder cannot
-    // be listed. REQUIRES: staged.
-    std::vector<std::string> otherRunsStaging(const std::function<bool(const std::string&)>& concerns) const;
+    // Another output in the output's folder that a run of the running user
+    // stages now, or that an ended run left in the middle of its publish.
+    struct OtherRun {
+        std::string output; // its file name
+        bool live;          // false: the run ended; its record waits for the next run on its output
+    };
+    // The other outputs of the folder, among those concerns picks by file
+    // name, that a live run stages or whose publish an ended run left:
+    // read from the marks of the user's private directories, whose lock
+    // tells a live run from an ended one (which counts only with its
+    // record). Only the directories concerns picks are locked to ask, and
+    // let go at once. None when the folder cannot be listed.
+    std::vector<OtherRun> otherRuns(const std::function<bool(const std::string&)>& concerns) const;
 
     // Copies the existing output, and its companion when there is one,
     // from the held files to where the database is to be made, so that a

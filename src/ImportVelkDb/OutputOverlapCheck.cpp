@@ -117,12 +117,18 @@ std::string otherRunsPair(const OutputFile& output, const FilePublish::StagedOut
         }
         return false;
     };
-    const std::vector<std::string> running = staged.otherRunsStaging(sharesName);
-    if (running.empty())
+    const std::vector<FilePublish::StagedOutput::OtherRun> others = staged.otherRuns(sharesName);
+    if (others.empty())
         return "";
-    sharesName(running.front());
-    return "Another run is writing the output " + quoted(names.shownFolder + running.front()) + ", which shares " +
-           quoted(names.shownFolder + shared) + " with the output " + quoted(output.typed()) + ".";
+    const FilePublish::StagedOutput::OtherRun& other = others.front();
+    sharesName(other.output);
+    const std::string otherShown = quoted(names.shownFolder + other.output);
+    if (other.live)
+        return "Another run is writing the output " + otherShown + ", which shares " +
+               quoted(names.shownFolder + shared) + " with the output " + quoted(output.typed()) + ".";
+    return "The output " + quoted(output.typed()) + " shares " + quoted(names.shownFolder + shared) +
+           " with the output " + otherShown + ", whose publish a run which ended left unfinished; a run on " +
+           otherShown + " finishes or undoes it.";
 }
 
 std::string outputReadAsInput(const System::Path& legacyDirectory, const OutputFile& output,

@@ -26,10 +26,14 @@ namespace ImportVelkDb {
 // cannot be listed is taken as it is.
 std::string otherPairsCompanion(const OutputFile& output);
 
-// A live run of the running user on another output of the folder whose
-// pair shares a name with the output's (staged, the run's own staging):
+// A run of the running user on another output of the folder whose pair
+// shares a name with the output's (staged, the run's own staging), live:
 //   "Another run is writing the output \"", that output, "\", which shares
 //   \"", the name, "\" with the output \"", the output, "\"."
+// or ended in the middle of its publish, which the output's would spoil:
+//   "The output \"", the output, "\" shares \"", the name, "\" with the
+//   output \"", that output, "\", whose publish a run which ended left
+//   unfinished; a run on \"", that output, "\" finishes or undoes it."
 // Asked once the run holds its own staging, so that of two runs that
 // begin together at least the later one sees the other.
 std::string otherRunsPair(const OutputFile& output, const FilePublish::StagedOutput& staged);

@@ -351,43 +351,53 @@ TEST_F(StagedOutputTest, TwoNamesNeverShareAPrivateDirectory)
     }
 }
 
-// The other live runs of the user in the folder are told by the marks of
-// their private directories, also where a long name cuts the directory's
-// name short; an ended run's directory, which no one holds, is none, and
-// only the outputs asked about are looked at.
-TEST_F(StagedOutputTest, OtherRunsStagingInTheFolderAreToldByTheirMarks)
+// The other runs of the user in the folder are told by the marks of their
+// private directories, also where a long name cuts the directory's name
+// short: a live run by its lock, an ended one only while its record
+// waits; only the outputs asked about are looked at.
+TEST_F(StagedOutputTest, OtherRunsInTheFolderAreToldByTheirMarks)
 {
+    using OtherRun = StagedOutput::OtherRun;
+    const auto names = [](std::vector<OtherRun> runs) {
+        std::vector<std::string> told;
+        for (const OtherRun& run : runs)
+            told.push_back(run.output + (run.live ? " live" : " ended"));
+        std::sort(told.begin(), told.end());
+        return told;
+    };
     const std::string longName = std::string(250, 'n') + ".bin";
     StagedPair pair(path("x.bin"));
     StagedPair longOne(path(longName));
-    const fs::path ended = m_scratch.path() / FilePublish::directoryName(::geteuid(), "ended.bin");
-    fs::create_directory(ended);
-    m_scratch.write(ended.filename().string() + "/staging", FilePublish::markOf("ended.bin"));
+    for (const std::string ended : {"ended.bin", "published.bin"}) {
+        const std::string directory = FilePublish::directoryName(::geteuid(), ended);
+        fs::create_directory(m_scratch.path() / directory);
+        m_scratch.write(directory + "/staging", FilePublish::markOf(ended));
+    }
+    m_scratch.write(FilePublish::directoryName(::geteuid(), "published.bin") + "/publish", "publish 3\n");
     const auto all = [](const std::string&) { return true; };
     {
         StagedPair oneFile(path("x.db"));
-        std::vector<std::string> running = oneFile.otherRunsStaging(all);
-        std::sort(running.begin(), running.end());
-        EXPECT_EQ(running, (std::vector<std::string>{longName, "x.bin"}));
+        EXPECT_EQ(names(oneFile.otherRuns(all)),
+                  (std::vector<std::string>{longName + " live", "published.bin ended", "x.bin live"}));
         std::vector<std::string> asked;
-        EXPECT_EQ(oneFile.otherRunsStaging([&](const std::string& name) {
-            asked.push_back(name);
-            return name == "x.bin";
-        }),
-                  std::vector<std::string>{"x.bin"});
+        EXPECT_EQ(names(oneFile.otherRuns([&](const std::string& name) {
+                      asked.push_back(name);
+                      return name == "x.bin";
+                  })),
+                  std::vector<std::string>{"x.bin live"});
         std::sort(asked.begin(), asked.end());
-        EXPECT_EQ(asked, (std::vector<std::string>{"ended.bin", longName, "x.bin"}));
-        EXPECT_TRUE(oneFile.otherRunsStaging([](const std::string&) { return false; }).empty());
+        EXPECT_EQ(asked, (std::vector<std::string>{"ended.bin", longName, "published.bin", "x.bin"}));
+        EXPECT_TRUE(oneFile.otherRuns([](const std::string&) { return false; }).empty());
     }
     pair.discard();
     longOne.discard();
     StagedPair oneFile(path("x.db"));
-    EXPECT_TRUE(oneFile.otherRunsStaging(all).empty());
-    // Asking let go of what it locked: the ended run's directory is still free.
+    EXPECT_EQ(names(oneFile.otherRuns(all)), std::vector<std::string>{"published.bin ended"});
+    // Asking let go of what it locked: the ended runs' directories are free.
     Platform::DirectoryHandle folder;
     Platform::DirectoryHandle left;
     ASSERT_EQ(folder.openForNames(m_scratch.path().string()), 0);
-    ASSERT_EQ(left.openInside(folder, ended.filename().string()), 0);
+    ASSERT_EQ(left.openInside(folder, FilePublish::directoryName(::geteuid(), "published.bin")), 0);
     EXPECT_EQ(left.lock(), 0);
 }
 

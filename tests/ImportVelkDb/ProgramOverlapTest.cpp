@@ -2,12 +2,16 @@
 // the run began, and never a file it reads or a name another pair claims,
 // whatever the order of the runs and also when they run at once.
 
+#include "FilePublish/PublishProtocol.h"
 #include "ImportVelkDb/ImportVelb.h"
 #include "ImportVelkDb/ProgramFixture.h"
 #include "ImportVelkDb/Run.h"
 #include "ImportVelkDb/StoredOutput.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -179,6 +183,49 @@ TEST(ProgramOverlap, TwoRunsAtOnceNeverShareAName)
             EXPECT_TRUE(Testing::namesIn(folder).empty());
         }
     }
+}
+
+// A run killed in the middle of its publish of x.bin, the companion in
+// place: a one-file x.db is refused until a run on x.bin has finished
+// that publish, and then as that pair's companion.
+TEST(ProgramOverlap, AnEndedRunsPublishKeepsItsNames)
+{
+    const ScratchDirectory scratch;
+    const fs::path pair = scratch.path() / "x.bin";
+    const fs::path oneFile = scratch.path() / "x.db";
+    const ChildResult killed = Testing::runInChild(scratch.path(), [&] {
+        FilePublish::setStepHook([](FilePublish::PublishStep step) {
+            if (step == FilePublish::PublishStep::FirstMoved)
+                ::kill(::getpid(), SIGKILL);
+        });
+        const std::vector<std::string> arguments = runOf(false, pair);
+        std::vector<const char*> argv{"importVelkDb"};
+        for (const std::string& argument : arguments)
+            argv.push_back(argument.c_str());
+        return ImportVelkDb::runProgram(static_cast<int>(argv.size()), argv.data(),
+                                        [] { return std::make_unique<ImportVelkDb::ImportVelb>(nullptr); },
+                                        std::cout);
+    });
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.out << killed.errors;
+    ASSERT_TRUE(fs::exists(oneFile));
+    ASSERT_FALSE(fs::exists(pair));
+    const std::string companion = Testing::bytesOf(oneFile);
+
+    const ChildResult refused = Testing::runConversion(Testing::sampleDirectory(), oneFile);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errors, "The output \"" + oneFile.string() + "\" shares \"" + oneFile.string() +
+                                  "\" with the output \"" + pair.string() +
+                                  "\", whose publish a run which ended left unfinished; a run on \"" +
+                                  pair.string() + "\" finishes or undoes it.\n");
+    EXPECT_TRUE(Testing::bytesOf(oneFile) == companion) << "the companion changed";
+
+    const ChildResult finished = Testing::runProgram(runOf(false, pair));
+    EXPECT_EQ(finished.status, 0) << finished.out << finished.errors;
+    EXPECT_EQ(Testing::namesIn(scratch.path()), (std::set<std::string>{"x.bin", "x.db"}));
+    const ChildResult later = Testing::runConversion(Testing::sampleDirectory(), oneFile);
+    EXPECT_EQ(later.errors, "Output database file is another database's companion: " + oneFile.string() +
+                                " (the companion of " + pair.string() + ")\n");
+    EXPECT_TRUE(Testing::Stored::openForReading(pair)) << "the pair does not open";
 }
 
 } // namespace
