@@ -17,9 +17,9 @@ namespace {
 
 // The output's own names, as the host names them in its folder.
 struct OutputNames {
-    std::string folder;    // the folder's host name; empty: the working directory
-    std::string main;      // the main file's name
-    std::string companion; // its companion's; empty when it is its own
+    std::string folder;      // the folder's host name; empty: the working directory
+    std::string main;        // the main file's name
+    std::string companion;   // its companion's; empty when it is its own
     std::string shownFolder; // the typed folder part, "/" included
 };
 
