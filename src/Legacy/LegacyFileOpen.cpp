@@ -1,6 +1,7 @@
 #include "Legacy/LegacyFileOpen.h"
 
 #include "Legacy/NameOrder.h"
+#include "Platform/DirectoryHandle.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileStatus.h"
 
@@ -15,6 +16,24 @@ Platform::OpenOptions readOnly()
     options.read = true;
     return options;
 }
+
+// A host name cut before its last segment: the folder ("" for the working
+// directory) and the name in it.
+struct FolderAndName {
+    std::string folder;
+    std::string name;
+
+    explicit FolderAndName(const std::string& hostName)
+    {
+        const std::size_t slash = hostName.rfind('/');
+        if (slash == std::string::npos) {
+            name = hostName;
+            return;
+        }
+        folder = slash == 0 ? std::string("/") : hostName.substr(0, slash);
+        name = hostName.substr(slash + 1);
+    }
+};
 
 // The entry of directory equal to name without regard to case, first in
 // byte order; empty when there is none.
@@ -36,21 +55,21 @@ std::string caseBlindMatch(const std::string& directory, const std::string& name
 
 std::string findLegacyFile(const std::string& hostName)
 {
-    const Platform::FileStatus status = Platform::queryFileStatus(hostName);
-    if (status.exists || status.error != ENOENT)
-        return hostName; // there, or refused for another reason that opening tells
+    const FolderAndName parts(hostName);
+    if (parts.name.empty()) // a folder's name, which no case search can give
+        return Platform::queryFileStatus(hostName).exists ? hostName : std::string();
+    Platform::DirectoryHandle folder;
+    if (const int error = folder.openForNames(parts.folder); error != 0)
+        return error == ENOENT || error == ENOTDIR ? std::string() : hostName; // opening tells another cause
+    Platform::EntryStatus entry;
+    if (folder.status(parts.name, entry) != 0 || entry.kind != Platform::EntryStatus::Missing)
+        return hostName; // there, or refused for a reason that opening tells
 
+    const std::string match = caseBlindMatch(parts.folder, parts.name);
+    if (match.empty() || match == parts.name)
+        return std::string();
     const std::size_t slash = hostName.rfind('/');
-    const std::string name = slash == std::string::npos ? hostName : hostName.substr(slash + 1);
-    const std::string directory =
-        slash == std::string::npos ? std::string() : (slash == 0 ? std::string("/") : hostName.substr(0, slash));
-    if (name.empty())
-        return std::string();
-    const std::string match = caseBlindMatch(directory, name);
-    if (match.empty() || match == name)
-        return std::string();
-    const std::string prefix = slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1);
-    return prefix + match;
+    return (slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1)) + match;
 }
 
 int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
@@ -59,5 +78,15 @@ int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
     const std::string found = findLegacyFile(hostName);
     if (found.empty())
         return ENOENT;
-    return file.open(found, readOnly());
+    const FolderAndName parts(found);
+    if (parts.name.empty())
+        return EISDIR;
+    Platform::DirectoryHandle folder;
+    if (const int error = folder.openForNames(parts.folder))
+        return error;
+    const int error = file.open(folder, parts.name, readOnly());
+    Platform::EntryStatus entry;
+    if (error == EINVAL && folder.status(parts.name, entry) == 0 && entry.kind == Platform::EntryStatus::Directory)
+        return EISDIR;
+    return error;
 }

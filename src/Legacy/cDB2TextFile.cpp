@@ -48,8 +48,6 @@ std::uint32_t readWhole(const std::string& hostName, std::string& bytes)
     Platform::FileInformation information;
     if (const int error = file.information(information))
         return windowsError(error);
-    if (information.isDirectory())
-        return cDB2TextFile::accessDenied;
     if (information.fileSize() > cDB2TextFile::maxSize)
         return cDB2TextFile::generalFailure;
     // One byte more than the limit, so that a file grown since is refused too.
