@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -80,7 +81,7 @@ cDB2TextFile::cDB2TextFile(const char* path)
         std::string bytes;
         m_error = readWhole(hostName, bytes);
         if (m_error == 0)
-            m_text = decodeLegacyText(bytes);
+            m_text = decodeLegacyText(std::move(bytes));
     } catch (const std::exception&) {
         // Only memory can run out here; the file then stays unread.
         m_text.clear();
