@@ -51,6 +51,21 @@ std::string caseBlindMatch(const std::string& directory, const std::string& name
     return best;
 }
 
+// The name in parts.folder that findLegacyFile finds for parts.name, with
+// folder opened on parts.folder when it can be; empty when no entry
+// matches. A folder that cannot be opened for another cause than its
+// absence gives parts.name, for the open to tell.
+std::string foundName(const FolderAndName& parts, Platform::DirectoryHandle& folder)
+{
+    if (const int error = folder.openForNames(parts.folder); error != 0)
+        return error == ENOENT || error == ENOTDIR ? std::string() : parts.name;
+    Platform::EntryStatus entry;
+    if (folder.status(parts.name, entry) != 0 || entry.kind != Platform::EntryStatus::Missing)
+        return parts.name; // there, or refused for a reason that opening tells
+    const std::string match = caseBlindMatch(parts.folder, parts.name);
+    return match == parts.name ? std::string() : match;
+}
+
 } // namespace
 
 std::string findLegacyFile(const std::string& hostName)
@@ -59,34 +74,29 @@ std::string findLegacyFile(const std::string& hostName)
     if (parts.name.empty()) // a folder's name, which no case search can give
         return Platform::queryFileStatus(hostName).exists ? hostName : std::string();
     Platform::DirectoryHandle folder;
-    if (const int error = folder.openForNames(parts.folder); error != 0)
-        return error == ENOENT || error == ENOTDIR ? std::string() : hostName; // opening tells another cause
-    Platform::EntryStatus entry;
-    if (folder.status(parts.name, entry) != 0 || entry.kind != Platform::EntryStatus::Missing)
-        return hostName; // there, or refused for a reason that opening tells
-
-    const std::string match = caseBlindMatch(parts.folder, parts.name);
-    if (match.empty() || match == parts.name)
-        return std::string();
+    const std::string name = foundName(parts, folder);
+    if (name.empty())
+        return name;
     const std::size_t slash = hostName.rfind('/');
-    return (slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1)) + match;
+    return (slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1)) + name;
 }
 
 int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
 {
     assert(!file.isOpen());
-    const std::string found = findLegacyFile(hostName);
-    if (found.empty())
-        return ENOENT;
-    const FolderAndName parts(found);
+    const FolderAndName parts(hostName);
     if (parts.name.empty())
-        return EISDIR;
+        return Platform::queryFileStatus(hostName).exists ? EISDIR : ENOENT;
     Platform::DirectoryHandle folder;
-    if (const int error = folder.openForNames(parts.folder))
-        return error;
-    const int error = file.open(folder, parts.name, readOnly());
+    const std::string name = foundName(parts, folder);
+    if (name.empty())
+        return ENOENT;
+    if (!folder.isOpen())
+        if (const int error = folder.openForNames(parts.folder))
+            return error;
+    const int error = file.open(folder, name, readOnly());
     Platform::EntryStatus entry;
-    if (error == EINVAL && folder.status(parts.name, entry) == 0 && entry.kind == Platform::EntryStatus::Directory)
+    if (error == EINVAL && folder.status(name, entry) == 0 && entry.kind == Platform::EntryStatus::Directory)
         return EISDIR;
     return error;
 }
