@@ -146,8 +146,13 @@ void runLegacyDatabase(const std::uint8_t* data, std::size_t size)
         saveAndReload(db, scratch.saved, folder.withDescriptions());
     else if (!refused && !log.namedFile() && !lacksFile(folder))
         broken("a load that fails names the file that failed it, or lacks one");
-    for (const std::string& name : folder.givenNames())
-        readLines((folder.path() / name).string(), folder.content(name) != nullptr ? folder.content(name)->size() : 0);
+    // A file at the readers' limit, which the load has just read, is not read
+    // again: it would double the cost of the costliest inputs.
+    for (const std::string& name : folder.givenNames()) {
+        const std::size_t size = folder.content(name) != nullptr ? folder.content(name)->size() : 0;
+        if (size < cDB2TextFile::maxSize)
+            readLines((folder.path() / name).string(), size);
+    }
 }
 
 } // namespace Fuzz

@@ -93,10 +93,11 @@ bool LegacyFolder::put(std::string_view input)
         const std::string_view own = part.substr(partHeaderSize);
         if (head(3) == '=' || head(3) == 'L') {
             const std::size_t limit = std::size_t{cDB2TextFile::maxSize} + (head(3) == 'L' ? 1 : 0);
-            if (bytes.size() < limit)
-                bytes += repeated(own, limit, limit - bytes.size());
+            bytes += own;
+            bytes += '\n';
+            bytes.resize(limit, '\0');
         } else {
-            bytes += repeated(own, head(3) == 'R' ? std::uint64_t{head(2)} + 1 : 1, std::size_t{cDB2TextFile::maxSize});
+            bytes += repeated(own, head(3) == 'R' ? std::uint64_t{head(2)} + 1 : 1, maxRepeated);
         }
         if (std::find(m_given.begin(), m_given.end(), name) == m_given.end())
             m_given.push_back(name);

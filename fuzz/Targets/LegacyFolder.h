@@ -15,15 +15,19 @@
 //                          case when bit (i mod 8) is set
 //                  byte 2  r, for byte 3 'R'
 //                  byte 3  'R': the bytes are written r + 1 times (cut at
-//                          the readers' limit); '=':
-//                          again and again up to the readers' limit; 'L':
-//                          up to one byte past it; any other value: once
+//                          maxRepeated bytes); '=': once, then a line feed
+//                          and zero bytes up to the readers' limit; 'L': up
+//                          to one byte past it; any other value: once
 //                A part shorter than its header gives nothing. A name given
 //                twice takes the later part.
 //
 // So an input can leave out any subset of the files, name each in any case
 // (one file under two spellings too) and reach the readers' limit of
-// 8 MiB from a few bytes, which a random mutation seldom asks for.
+// 8 MiB from a few bytes, which a random mutation seldom asks for. A file
+// at the limit holds the part's rows and one line of zero bytes, which the
+// readers refuse without parsing or quoting it: 8 MiB of rows would cost
+// the readers seconds under the sanitizers, and a repeat count never makes
+// more than maxRepeated bytes of them, so that every input stays cheap.
 
 #include "Targets/ScratchDirectory.h"
 
@@ -57,6 +61,8 @@ public:
     static constexpr std::size_t headerSize = 5;
     // The bytes of a part's header.
     static constexpr std::size_t partHeaderSize = 4;
+    // The most bytes a repeat count writes.
+    static constexpr std::size_t maxRepeated = 256 * 1024;
 
     // A new empty directory whose name starts with prefix; the bundled
     // sample's files are read once.

@@ -49,15 +49,25 @@ DirectoryState directoryState(const System::Path& directory, std::string& cause)
     return DirectoryState::unreadable;
 }
 
-// Why the regular host file found reads not as the legacy reader reads it;
-// empty when it does.
+// Why the host file found reads not as the legacy reader reads it; empty
+// when it does. It is opened as the reader opens it, so a name that became
+// a link, a pipe or a directory since its kind was checked is refused here
+// too, never followed or waited on.
 std::string whyUnreadable(const std::string& found)
 {
-    Platform::OpenOptions options;
-    options.read = true;
     Platform::FileHandle file;
-    if (const int error = file.open(found, options); error != 0)
+    switch (const int error = openLegacyFile(found, file)) {
+    case 0:
+        break;
+    case ELOOP:
+        return "it is a symbolic link";
+    case EISDIR:
+        return "it names a directory";
+    case EINVAL:
+        return "it is not a regular file";
+    default:
         return hostCause(error);
+    }
     Platform::FileInformation information;
     if (const int error = file.information(information); error != 0)
         return hostCause(error);
@@ -102,7 +112,7 @@ bool checkLegacyFiles(const System::Path& directory, std::ostream& errors)
             const std::string found = findLegacyFile(hostName);
             if (found.empty())
                 continue;
-            if (!checkRegularFile(found, true, "Legacy database file", shownFile(found), errors))
+            if (!checkRegularFile(found, false, "Legacy database file", shownFile(found), errors))
                 return false;
             cause = whyUnreadable(found);
             if (!cause.empty()) {

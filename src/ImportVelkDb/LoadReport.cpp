@@ -18,14 +18,25 @@ namespace {
 // Where the detail's further lines begin, so that they line up with its first.
 const char* const detailBreak = "\n   ";
 
-bool isMissing(const System::Path& directory, LegacyFileIndex file)
+// The name of file as directory holds it, in whatever case; empty when it
+// holds none.
+Lang::String foundName(const System::Path& directory, LegacyFileIndex file)
 {
     try {
-        return findLegacyFile(System::hostFileName(System::Path::join(directory, Lang::String(legacyFileNames[file]))))
-            .empty();
+        const std::string found =
+            findLegacyFile(System::hostFileName(System::Path::join(directory, Lang::String(legacyFileNames[file]))));
+        return found.substr(found.rfind('/') + 1); // npos + 1 is the whole name
     } catch (const std::exception&) {
-        return true; // names nothing on this host
+        return Lang::String(); // names nothing on this host
     }
+}
+
+// "<names> in <directory> <one or several>: <its or their> table(s) stay(s) empty".
+Lang::String filesDetail(const Lang::String& names, std::size_t count, const System::Path& directory,
+                         const char* one, const char* several)
+{
+    return names + " in " + shownPath(directory) + " " + (count == 1 ? one : several) +
+           (count == 1 ? ": its table stays empty" : ": their tables stay empty");
 }
 
 void publishWarning(const Lang::String& location, const Lang::String& title, const Lang::String& detail)
@@ -80,8 +91,11 @@ void LoadReport::log(const char* text, std::int32_t level)
 
 void LoadReport::fileRead(const char* displayName, std::uint32_t lines, std::uint32_t parsed)
 {
-    // Only a file the messages named is told.
-    const auto found = m_files.find(displayName != nullptr ? Lang::String(displayName) : Lang::String("?"));
+    const Lang::String name = displayName != nullptr ? Lang::String(displayName) : Lang::String("?");
+    m_read[name] = lines;
+    m_rowParsed = m_rowParsed || parsed != 0;
+    // Only a file the messages named is told by its counts.
+    const auto found = m_files.find(name);
     if (found == m_files.end())
         return;
     found->second.lines = lines;
@@ -92,6 +106,8 @@ void LoadReport::clear()
 {
     m_files.clear();
     m_order.clear();
+    m_read.clear();
+    m_rowParsed = false;
 }
 
 Lang::String LoadReport::displayNameOf(const Lang::String& text)
@@ -143,19 +159,36 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
     for (const ImportLoader& loader : importLoaders)
         expected.insert(expected.end(), loader.files.begin(), loader.files.end());
 
-    Lang::String missing;
-    std::size_t missingCount = 0;
+    Lang::String missing, unread, empty;
+    std::size_t missingCount = 0, unreadCount = 0, emptyCount = 0;
+    std::map<Lang::String, Lang::String> fileNames; // display name -> the file's name as found
+    const auto add = [](Lang::String& list, std::size_t& count, const Lang::String& name) {
+        list += (list.empty() ? "" : ", ") + name;
+        ++count;
+    };
     for (const LegacyFileIndex file : expected) {
-        if (!isMissing(directory, file))
-            continue;
-        missing += (missing.empty() ? "" : ", ") + Lang::String(legacyFileNames[file]);
-        ++missingCount;
+        const Lang::String name = foundName(directory, file);
+        const auto read = m_read.find(legacyDisplayNames[file]);
+        if (name.empty())
+            add(missing, missingCount, legacyFileNames[file]);
+        else if (read == m_read.end())
+            add(unread, unreadCount, name);
+        else if (read->second == 0)
+            add(empty, emptyCount, name);
+        fileNames[legacyDisplayNames[file]] = name.empty() ? Lang::String(legacyFileNames[file]) : name;
     }
     // A folder without any of them is told by the warning that nothing was read.
     if (missingCount != 0 && missingCount != expected.size())
         publishWarning(location, "Legacy files missing",
                        shownPath(directory) + " lacks " + missing +
                            (missingCount == 1 ? ": its table stays empty" : ": their tables stay empty"));
+    if (unreadCount != 0)
+        publishWarning(location, "Legacy files not read",
+                       filesDetail(unread, unreadCount, directory, "could not be read", "could not be read"));
+    // So is a folder whose files all hold no row.
+    if (emptyCount != 0 && m_rowParsed)
+        publishWarning(location, "Legacy files without rows",
+                       filesDetail(empty, emptyCount, directory, "holds no row", "hold no row"));
 
     std::vector<Lang::String> names;
     for (const LegacyFileIndex file : expected)
@@ -165,11 +198,16 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
     for (const Lang::String& name : m_order)
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
-    for (const Lang::String& name : names)
-        publishProblems(name, m_files.at(name), location);
+    for (const Lang::String& name : names) {
+        const auto file = fileNames.find(name);
+        const Lang::String title = "Legacy file \"" + name + "\"" +
+                                   (file == fileNames.end() ? Lang::String() : " (" + file->second + ")") +
+                                   " was not read whole";
+        publishProblems(title, m_files.at(name), location);
+    }
 }
 
-void LoadReport::publishProblems(const Lang::String& name, const FileProblems& problems,
+void LoadReport::publishProblems(const Lang::String& title, const FileProblems& problems,
                                  const Lang::String& location) const
 {
     std::uint32_t rows = 0; // lines the reader dropped or replaced
@@ -182,7 +220,7 @@ void LoadReport::publishProblems(const Lang::String& name, const FileProblems& p
     Lang::String detail;
     if (problems.noneParsed) {
         // Its lines are no rows: quoting them would show the user garbage.
-        publishWarning(location, "Legacy file \"" + name + "\" was not read whole",
+        publishWarning(location, title,
                        problems.lines == 1 ? Lang::String("its one line did not parse")
                                            : "none of its " + std::to_string(problems.lines) + " lines parsed");
         return;
@@ -192,7 +230,7 @@ void LoadReport::publishProblems(const Lang::String& name, const FileProblems& p
     detail += std::to_string(problems.total) + (problems.total == 1 ? " problem: " : " problems: ") + kinds;
     for (const Lang::String& message : problems.first)
         detail += detailBreak + message;
-    publishWarning(location, "Legacy file \"" + name + "\" was not read whole", detail);
+    publishWarning(location, title, detail);
 }
 
 } // namespace ImportVelkDb

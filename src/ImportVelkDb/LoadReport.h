@@ -33,8 +33,9 @@ public:
     void log(const Lang::String& text, std::int32_t level) override;
     void log(const char* text, std::int32_t level) override;
 
-    // Keeps how many lines of the file of that display name parsed, so that
-    // a file with nothing readable is told by its counts alone.
+    // Keeps that the file of that display name was read, and how many of its
+    // lines parsed, so that a file with nothing readable is told by its
+    // counts alone and one without a line as holding no row.
     void fileRead(const char* displayName, std::uint32_t lines, std::uint32_t parsed) override;
 
     // Forgets every message.
@@ -43,15 +44,23 @@ public:
     // Publishes on App::MessagePublisher::instance(), as Warnings located at
     // location: "Legacy files missing" / "<directory> lacks <file>, ...: their
     // tables stay empty" ("its table" for one) when any file the converter's loaders read is not
-    // found in directory (and some other is); then, for each display name
+    // found in directory (and some other is); "Legacy files not read" /
+    // "<file>, ... in <directory> could not be read: their tables stay
+    // empty" for files found that no reader read (one that became a link or
+    // a pipe after the check); "Legacy files without rows" / "<file>, ...
+    // in <directory> hold no row: their tables stay empty" ("holds", "its
+    // table" for one) for files read without a line, unless no file gave a
+    // row; then, for each display name
     // that messages named, in the order of the loaders' files and then of
-    // the first message, "Legacy file \"<display name>\" was not read whole" /
+    // the first message, "Legacy file \"<display name>\" (<file>) was not read whole" /
     // "<r> rows refused or skipped; " (the lines that did not parse or that a
     // later key replaced; left out when none) "<n> problems: <kind> (<count>),
     // ..." (kinds in the order first met), followed by the first
     // quotedMessages messages, each on a line of its own, indented as the
     // detail is; for a file of which no line parsed, "none of its <n> lines
     // parsed" ("its one line did not parse") alone, its bytes unquoted.
+    // Files are named as found in directory, in whatever case; a display
+    // name of no legacy file goes without a file.
     void publish(const System::Path& directory, const Lang::String& location) const;
 
     // The kind of a message: its text after "] " up to the first ",", " (",
@@ -73,10 +82,12 @@ private:
         bool noneParsed = false;                                   // the file had lines and none of them parsed
     };
 
-    void publishProblems(const Lang::String& name, const FileProblems& problems, const Lang::String& location) const;
+    void publishProblems(const Lang::String& title, const FileProblems& problems, const Lang::String& location) const;
 
     std::map<Lang::String, FileProblems> m_files; // display name -> its problems
     std::vector<Lang::String> m_order;             // display names in the order first met
+    std::map<Lang::String, std::uint32_t> m_read;  // display name of each file read -> its non-empty lines
+    bool m_rowParsed = false;                      // a line of some file parsed
 };
 
 } // namespace ImportVelkDb

@@ -20,7 +20,7 @@ enum class OutputStep { staging, database };
 
 // Runs step, a part of the run in which the output is written. A host
 // failure of it (Lang::ErrnoException, Win32::Exception) that does not name
-// the output comes out as failedWriting ("fwrite failed: File too large"
+// the output comes out as failedWriting ("pwrite failed: File too large"
 // alone does not tell the user which file). Named already are a refused
 // open of mainFile (System::Io::OpenRefused) and the staging's own
 // Lang::ErrnoExceptions; a refused open of another file, the companion, is

@@ -75,8 +75,12 @@ bool isInvalid(std::uint32_t kind, std::uint32_t id)
 // legacy folder, which may well hold the item.
 std::string whyInvalid(std::uint32_t kind, std::uint32_t id)
 {
-    if (kind == EventKind)
-        return "the built-in event table does not know event " + std::to_string(id & 0xFFFF);
+    if (kind == EventKind) {
+        // The table is asked for the low 16 bits: say so where they differ from the number typed.
+        const std::uint32_t event = id & 0xFFFF;
+        return "the built-in event table does not know event " + std::to_string(event) +
+               (event == id ? "" : " (the low 16 bits of " + std::to_string(id) + ")");
+    }
     return "its command code (the low byte, " + std::to_string(id & 0xFF) + ") is " +
            std::to_string(commandCodeLimit) + " or more";
 }

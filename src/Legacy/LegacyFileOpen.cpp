@@ -1,6 +1,7 @@
 #include "Legacy/LegacyFileOpen.h"
 
 #include "Legacy/NameOrder.h"
+#include "Platform/DirectoryHandle.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/FileStatus.h"
 
@@ -15,6 +16,24 @@ Platform::OpenOptions readOnly()
     options.read = true;
     return options;
 }
+
+// A host name cut before its last segment: the folder ("" for the working
+// directory) and the name in it.
+struct FolderAndName {
+    std::string folder;
+    std::string name;
+
+    explicit FolderAndName(const std::string& hostName)
+    {
+        const std::size_t slash = hostName.rfind('/');
+        if (slash == std::string::npos) {
+            name = hostName;
+            return;
+        }
+        folder = slash == 0 ? std::string("/") : hostName.substr(0, slash);
+        name = hostName.substr(slash + 1);
+    }
+};
 
 // The entry of directory equal to name without regard to case, first in
 // byte order; empty when there is none.
@@ -32,32 +51,52 @@ std::string caseBlindMatch(const std::string& directory, const std::string& name
     return best;
 }
 
+// The name in parts.folder that findLegacyFile finds for parts.name, with
+// folder opened on parts.folder when it can be; empty when no entry
+// matches. A folder that cannot be opened for another cause than its
+// absence gives parts.name, for the open to tell.
+std::string foundName(const FolderAndName& parts, Platform::DirectoryHandle& folder)
+{
+    if (const int error = folder.openForNames(parts.folder); error != 0)
+        return error == ENOENT || error == ENOTDIR ? std::string() : parts.name;
+    Platform::EntryStatus entry;
+    if (folder.status(parts.name, entry) != 0 || entry.kind != Platform::EntryStatus::Missing)
+        return parts.name; // there, or refused for a reason that opening tells
+    const std::string match = caseBlindMatch(parts.folder, parts.name);
+    return match == parts.name ? std::string() : match;
+}
+
 } // namespace
 
 std::string findLegacyFile(const std::string& hostName)
 {
-    const Platform::FileStatus status = Platform::queryFileStatus(hostName);
-    if (status.exists || status.error != ENOENT)
-        return hostName; // there, or refused for another reason that opening tells
-
-    const std::size_t slash = hostName.rfind('/');
-    const std::string name = slash == std::string::npos ? hostName : hostName.substr(slash + 1);
-    const std::string directory =
-        slash == std::string::npos ? std::string() : (slash == 0 ? std::string("/") : hostName.substr(0, slash));
+    const FolderAndName parts(hostName);
+    if (parts.name.empty()) // a folder's name, which no case search can give
+        return Platform::queryFileStatus(hostName).exists ? hostName : std::string();
+    Platform::DirectoryHandle folder;
+    const std::string name = foundName(parts, folder);
     if (name.empty())
-        return std::string();
-    const std::string match = caseBlindMatch(directory, name);
-    if (match.empty() || match == name)
-        return std::string();
-    const std::string prefix = slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1);
-    return prefix + match;
+        return name;
+    const std::size_t slash = hostName.rfind('/');
+    return (slash == std::string::npos ? std::string() : hostName.substr(0, slash + 1)) + name;
 }
 
 int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
 {
     assert(!file.isOpen());
-    const std::string found = findLegacyFile(hostName);
-    if (found.empty())
+    const FolderAndName parts(hostName);
+    if (parts.name.empty())
+        return Platform::queryFileStatus(hostName).exists ? EISDIR : ENOENT;
+    Platform::DirectoryHandle folder;
+    const std::string name = foundName(parts, folder);
+    if (name.empty())
         return ENOENT;
-    return file.open(found, readOnly());
+    if (!folder.isOpen())
+        if (const int error = folder.openForNames(parts.folder))
+            return error;
+    const int error = file.open(folder, name, readOnly());
+    Platform::EntryStatus entry;
+    if (error == EINVAL && folder.status(name, entry) == 0 && entry.kind == Platform::EntryStatus::Directory)
+        return EISDIR;
+    return error;
 }

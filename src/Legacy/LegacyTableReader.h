@@ -46,7 +46,8 @@ const char* shownName(const char* displayName);
 // runs into more text, as in a file whose lines end with CR alone); the row
 // stands as read, and its "Invalid number" warning says, where the reader
 // knows it, what the row kept: "DB [%s] Invalid number, line %u,
-// \"<column>\" read as <value> (%s)". A file that was read ends with the
+// \"<column>\" read as <value> (%s)", a column written between quotes (an
+// id list) shown with its own. A file that was read ends with the
 // sink's fileRead: its non-empty lines and how many of them parsed.
 template <class Row, class Table, class Parse>
 bool readLegacyTable(const char* path, Table& table, bool keepDuplicates, const char* displayName,

@@ -91,7 +91,7 @@ Lang::String narrowOfUtf16(const std::string& bytes, std::size_t first, bool big
 
 } // namespace
 
-Lang::String decodeLegacyText(const std::string& bytes)
+Lang::String decodeLegacyText(std::string bytes)
 {
     std::size_t markSize = 0;
     switch (formOf(bytes, markSize)) {
@@ -104,5 +104,7 @@ Lang::String decodeLegacyText(const std::string& bytes)
     case Form::narrow:
         break;
     }
-    return bytes.substr(markSize);
+    // Narrow text has no mark and is the bytes themselves: a file of 8 MiB
+    // is not copied again.
+    return bytes;
 }

@@ -15,4 +15,4 @@
 // and UTF-16 become Windows-1252 with "&#x...;" references for what the code
 // page lacks; a UTF-16 unit that does not decode (an unpaired surrogate)
 // becomes one zero byte.
-Lang::String decodeLegacyText(const std::string& bytes);
+Lang::String decodeLegacyText(std::string bytes);

@@ -81,8 +81,10 @@ Lang::String shownIds(const IdList& ids)
 void LineFields::noteInvalidNumber(const Lang::String& written, const Lang::String& readAs)
 {
     noteInvalidNumber();
+    // A quoted field (an id list) shows its own quotes, not doubled ones.
+    const bool quoted = written.size() >= 2 && written.front() == '"' && written.back() == '"';
     if (m_notes.readAs.empty())
-        m_notes.readAs = "\"" + written + "\" read as " + readAs;
+        m_notes.readAs = (quoted ? written : "\"" + written + "\"") + " read as " + readAs;
 }
 
 LineFields::LineFields(const Lang::String& line, std::size_t columns, LineNotes& notes)

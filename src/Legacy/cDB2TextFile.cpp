@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -48,8 +49,6 @@ std::uint32_t readWhole(const std::string& hostName, std::string& bytes)
     Platform::FileInformation information;
     if (const int error = file.information(information))
         return windowsError(error);
-    if (information.isDirectory())
-        return cDB2TextFile::accessDenied;
     if (information.fileSize() > cDB2TextFile::maxSize)
         return cDB2TextFile::generalFailure;
     // One byte more than the limit, so that a file grown since is refused too.
@@ -82,7 +81,7 @@ cDB2TextFile::cDB2TextFile(const char* path)
         std::string bytes;
         m_error = readWhole(hostName, bytes);
         if (m_error == 0)
-            m_text = decodeLegacyText(bytes);
+            m_text = decodeLegacyText(std::move(bytes));
     } catch (const std::exception&) {
         // Only memory can run out here; the file then stays unread.
         m_text.clear();

@@ -12,7 +12,9 @@
 // written. Files of up to 8,388,608 bytes are read: narrow text as it stands,
 // UTF-16 (little-endian with or without its mark, big-endian with its mark)
 // turned into narrow text, where a unit that does not decode becomes one zero
-// byte. The file is closed before the constructor returns.
+// byte. The file is closed before the constructor returns. It is opened as
+// openLegacyFile opens it: a symbolic link at its name is not followed and a
+// pipe or device there is not waited on, but refused (readFault).
 class cDB2TextFile {
 public:
     // The largest file that is read.
@@ -21,7 +23,7 @@ public:
     // Windows error codes that m_error takes.
     static constexpr std::uint32_t fileNotFound = 2;   // null or empty path, or no such name
     static constexpr std::uint32_t accessDenied = 5;   // access refused, or the name is a directory
-    static constexpr std::uint32_t readFault = 30;     // any other failure of the host
+    static constexpr std::uint32_t readFault = 30;     // a link, a pipe or a device, or any other host failure
     static constexpr std::uint32_t generalFailure = 31; // the file is larger than maxSize
     static constexpr std::uint32_t invalidName = 123;  // the path cannot name a host file
 

@@ -79,8 +79,11 @@ TEST(LegacyFolder, PartsNameTheirFileInAnyCaseAndRepeatTheirBytes)
         {"the first and ninth letters flipped", part(1 + 28, 0x01, 0, 0, "x"), "struct.txT", 1, "x"},
         {"three times", part(2, 0, 2, 'R', "ab"), "Diag.txt", 6, "ababab"},
         {"a count without its mark: once", part(2, 0, 2, 'r', "ab"), "Diag.txt", 2, "ab"},
-        {"up to the readers' limit", part(1, 0, 0, '=', "abc"), "Struct.txt", limit, "abcabc"},
-        {"one byte past it", part(1, 0, 0, 'L', "abc"), "Struct.txt", limit + 1, "abcabc"},
+        {"a repeat count cut at its most", part(2, 0, 255, 'R', std::string(4000, 'a')), "Diag.txt",
+         LegacyFolder::maxRepeated, "aaaa"},
+        {"up to the readers' limit, in one line of zero bytes", part(1, 0, 0, '=', "abc"), "Struct.txt", limit,
+         std::string("abc\n\0\0", 6)},
+        {"one byte past it", part(1, 0, 0, 'L', "abc"), "Struct.txt", limit + 1, std::string("abc\n\0\0", 6)},
         {"after the sample's bytes", part(0x80 | 1, 0, 0, 0, "z"), "Struct.txt", 0, ""},
         {"a header alone", part(3, 0, 0, 0, ""), "Enum.txt", 0, ""},
     };
@@ -99,6 +102,9 @@ TEST(LegacyFolder, PartsNameTheirFileInAnyCaseAndRepeatTheirBytes)
         }
         EXPECT_EQ(bytes.size(), one.size);
         EXPECT_EQ(bytes.substr(0, one.starts.size()), one.starts);
+        // What follows the start is more of the same: the repeated bytes, or zero bytes.
+        EXPECT_TRUE(one.starts.empty() ||
+                    bytes.find_first_not_of(one.starts.back(), one.starts.size()) == std::string::npos);
     }
 }
 

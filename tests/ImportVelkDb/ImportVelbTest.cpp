@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -129,6 +131,51 @@ TEST(ImportVelbLoad, ReadsTheConverterTablesAndDescriptionsAlways)
     EXPECT_EQ(importer.getByteOrderStack(), std::deque<std::int32_t>{0});
     EXPECT_TRUE(importer.getEnumTypeIds().empty());
     EXPECT_FALSE(importer.hasDiagDatabase());
+}
+
+// The importer whose load finds a legacy file swapped after the folder's
+// check passed, as a neighbour who may rename in the folder can swap it.
+class SwappedAfterTheCheck : public ImportVelb {
+public:
+    explicit SwappedAfterTheCheck(std::function<void()> swap) : ImportVelb(nullptr), m_swap(std::move(swap)) {}
+    bool loadTextFiles(const char* directory, bool withDescriptions) override
+    {
+        m_swap();
+        return ImportVelb::loadTextFiles(directory, withDescriptions);
+    }
+
+private:
+    std::function<void()> m_swap; // the neighbour's swap
+};
+
+TEST(ImportVelbLoad, ALegacyFileSwappedAfterTheCheckIsNeitherFollowedNorWaitedOn)
+{
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& file)> swap;
+    } rows[] = {
+        {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link", [](const fs::path& file) { fs::create_symlink(file.parent_path() / "Enum.txt", file); }},
+        {"a directory", [](const fs::path& file) { fs::create_directory(file); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SampleCopy sample;
+        const ScratchDirectory target;
+        const fs::path logItems = sample.path() / "LogItem.txt";
+        SwappedAfterTheCheck importer([&] {
+            fs::remove(logItems);
+            row.swap(logItems);
+        });
+        StreamCapture out(std::cout);
+        StreamCapture errors(std::cerr);
+        EXPECT_EQ(importer.importAll(pathOf(sample.path()), pathOf(target.file("out.db"))), 0);
+        EXPECT_TRUE(importer.m_logItems.empty());
+        EXPECT_NE(out.text().find("Warning: Legacy files not read\n   LogItem.txt in " + sample.path().string() +
+                                  " could not be read: its table stays empty\n"),
+                  std::string::npos)
+            << out.text();
+    }
 }
 
 // -- Messages ---------------------------------------------------------------

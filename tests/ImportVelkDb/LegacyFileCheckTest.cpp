@@ -128,9 +128,18 @@ TEST(CheckLegacyFiles, RefusesWhatTheReaderCouldNotReadWhole)
         {"pipe, which is no regular file",
          [](const auto& s) { ASSERT_EQ(::mkfifo(s.file("Diag.txt").c_str(), 0600), 0); }, "",
          "Legacy database file is not a regular file: ", "Diag.txt", false, ""},
-        {"link to a device, which is no regular file",
+        {"link to a device, which is not followed",
          [](const auto& s) { fs::create_symlink("/dev/zero", s.file("Enum.txt")); }, "",
-         "Legacy database file is not a regular file: ", "Enum.txt", false, ""},
+         "Legacy database file is a symbolic link: ", "Enum.txt", false, ""},
+        {"link to a regular file, which is not followed either",
+         [](const auto& s) {
+             s.write("real", "20^\"Lamp State\"^-1^0");
+             fs::create_symlink(s.file("real"), s.file("Enum.txt"));
+         },
+         "", "Legacy database file is a symbolic link: ", "Enum.txt", false, ""},
+        {"dangling link, which is there all the same",
+         [](const auto& s) { fs::create_symlink(s.file("none"), s.file("LogItem.txt")); }, "",
+         "Legacy database file is a symbolic link: ", "LogItem.txt", false, ""},
         {"unreadable description file, which is always read",
          [](const auto& s) { fs::create_directory(s.path() / "Description.txt"); }, "",
          "Legacy database file names a directory: ", "Description.txt", false, ""},
@@ -151,14 +160,13 @@ TEST(CheckLegacyFiles, PassesWhatTheReaderReadsOrDoesNotLookFor)
              fs::permissions(s.file("Unrelated.txt"), fs::perms::none);
          },
          "", "", "", false},
-        {"file reached through a link",
+        {"directory reached through a link",
          [](const auto& s) {
-             s.write("real", "20^\"Lamp State\"^-1^0");
-             fs::create_symlink(s.file("real"), s.file("Enum.txt"));
+             fs::create_directory(s.path() / "real");
+             s.write("real/Enum.txt", "20^\"Lamp State\"^-1^0");
+             fs::create_directory_symlink(s.path() / "real", s.path() / "legacy");
          },
-         "", "", "", false},
-        {"dangling link, which the reader finds absent",
-         [](const auto& s) { fs::create_symlink(s.file("none"), s.file("Enum.txt")); }, "", "", "", false},
+         "legacy", "", "", false},
         {"empty file", [](const auto& s) { s.write("LogItem.txt", ""); }, "", "", "", false},
     });
 }

@@ -206,7 +206,7 @@ TEST(ProgramConsole, EachLineArrivesWhenWrittenInTheRunsOrder)
     EXPECT_EQ(ended.errors, "paused\n");
     EXPECT_EQ(withoutLineNumbers(ended.out),
               banner(legacy, output) +
-                  "Warning: Legacy file \"Log Item\" was not read whole\n"
+                  "Warning: Legacy file \"Log Item\" (LogItem.txt) was not read whole\n"
                   "   1 row refused or skipped; 1 problem: Parsing error (1)\n"
                   "   DB [Log Item] Parsing error, line 5 (x^^)\n"
                   "   src/ImportVelkDb/ImportVelb.cpp(N) : ImportVelkDb::ImportVelb::loadLegacyDirectory\n" +

@@ -88,7 +88,7 @@ struct DamageRow {
     bool patterns = false;       // the lines are regular expressions
 };
 
-const char* const structTitle = "Warning: Legacy file \"Struct\" was not read whole";
+const char* const structTitle = "Warning: Legacy file \"Struct\" (Struct.txt) was not read whole";
 
 const std::vector<DamageRow>& damageRows()
 {
@@ -96,7 +96,7 @@ const std::vector<DamageRow>& damageRows()
         {"the sample itself", [](const fs::path&) {}, {}},
         {"a log item file whose lines end with CR alone",
          [](const fs::path& legacy) { endLinesWithCr(legacy / "LogItem.txt"); },
-         {{"Warning: Legacy file \"Log Item\" was not read whole",
+         {{"Warning: Legacy file \"Log Item\" (LogItem.txt) was not read whole",
            "   2 problems: Carriage return inside line (1), Invalid number (1)",
            "   DB [Log Item] Carriage return inside line 0 (0x1A2B^\"Radio Signal Report\"^\"2\"^0?0x1A30^\"Sensor "
            "Sample\"^\"3\"^1?0x1FEA^\"Request Packet\"^\"2\"^0?0x1FF0^\"Response P...",
@@ -104,18 +104,33 @@ const std::vector<DamageRow>& damageRows()
            "0x1A30^\"Sensor Sample\"^\"3\"^1?0x1FEA^\"Request Packet\"^\"2\"^0?0x1..."}}},
         {"a log item whose code is no number, kept under what it was read as",
          [](const fs::path& legacy) { appendLine(legacy / "LogItem.txt", "0x1G2B^\"Bad Code\"^\"2\"^0"); },
-         {{"Warning: Legacy file \"Log Item\" was not read whole", "   1 problem: Invalid number (1)",
+         {{"Warning: Legacy file \"Log Item\" (LogItem.txt) was not read whole", "   1 problem: Invalid number (1)",
            "   DB [Log Item] Invalid number, line 5, \"0x1G2B\" read as 0x1 (0x1G2B^\"Bad Code\"^\"2\"^0)"}}},
         {"a category list that is no clean list of numbers",
          [](const fs::path& legacy) { appendLine(legacy / "LogItem.txt", "0x1B00^\"Listed\"^\"2,x,3\"^0"); },
-         {{"Warning: Legacy file \"Log Item\" was not read whole", "   1 problem: Invalid number (1)",
-           "   DB [Log Item] Invalid number, line 5, \"\"2,x,3\"\" read as 2,3 (0x1B00^\"Listed\"^\"2,x,3\"^0)"}}},
+         {{"Warning: Legacy file \"Log Item\" (LogItem.txt) was not read whole", "   1 problem: Invalid number (1)",
+           "   DB [Log Item] Invalid number, line 5, \"2,x,3\" read as 2,3 (0x1B00^\"Listed\"^\"2,x,3\"^0)"}}},
+        {"a quoted category list that is no clean list, shown with its own quotes",
+         [](const fs::path& legacy) { appendLine(legacy / "DiagRequest.txt", "13^\"Dropped\"^\"1,x\""); },
+         {{"Warning: Legacy file \"Diag Request\" (DiagRequest.txt) was not read whole",
+           "   1 problem: Invalid number (1)",
+           "   DB [Diag Request] Invalid number, line 4, \"1,x\" read as 1 (13^\"Dropped\"^\"1,x\")"}}},
+        {"an emptied entity file", [](const fs::path& legacy) { Testing::writeBytes(legacy / "Diag.txt", ""); },
+         {{"Warning: Legacy files without rows", "   Diag.txt in <legacy> holds no row: its table stays empty"}}},
+        {"two files of blank lines, one named in another case",
+         [](const fs::path& legacy) {
+             fs::remove(legacy / "NVItem.txt");
+             Testing::writeBytes(legacy / "nvitem.TXT", "\n\r\n");
+             Testing::writeBytes(legacy / "MessageLevel.txt", "\n");
+         },
+         {{"Warning: Legacy files without rows",
+           "   MessageLevel.txt, nvitem.TXT in <legacy> hold no row: their tables stay empty"}}},
         {"a category loop and a missing parent, told under the category file",
          [](const fs::path& legacy) {
              appendLine(legacy / "LogCategory.txt", "4^\"Self\"^-1^4");
              appendLine(legacy / "LogCategory.txt", "5^\"Orphan\"^-1^99");
          },
-         {{"Warning: Legacy file \"Log Category\" was not read whole",
+         {{"Warning: Legacy file \"Log Category\" (LogCategory.txt) was not read whole",
            "   2 problems: Missing ID (1), Loop in category (1)", "   DB [Log Category] Missing ID, parent ID 99",
            "   DB [Log Category] Loop in category, parent ID 4"}}},
         {"a missing struct file", [](const fs::path& legacy) { fs::remove(legacy / "Struct.txt"); },
@@ -124,16 +139,23 @@ const std::vector<DamageRow>& damageRows()
            "   DB [Struct] Missing initial fragment, struct ID 108",
            "   DB [Struct] Invalid struct [Request, (19)] Clock Query, ID 108",
            "   DB [Struct] Missing initial fragment, struct ID 101"}}},
+        {"an emptied field file, which every struct names",
+         [](const fs::path& legacy) { Testing::writeBytes(legacy / "Field.txt", ""); },
+         {{"Warning: Legacy files without rows", "   Field.txt in <legacy> holds no row: its table stays empty"},
+          {structTitle, "   30 problems: Invalid field (15), Invalid struct (15)",
+           "   DB [Struct] Invalid field, struct ID 108, ID 40",
+           "   DB [Struct] Invalid struct [Request, (19)] Clock Query, ID 108",
+           "   DB [Struct] Invalid field, struct ID 101, ID 3"}}},
         {"rows that do not parse, and a later row of a key",
          [](const fs::path& legacy) {
              appendLine(legacy / "Field.txt", "50^\"Bad, Name\"^8^0^2^0^-1^0");
              appendLine(legacy / "LogItem.txt", "0x1A2B^\"Again\"^\"2\"^0");
              appendLine(legacy / "LogItem.txt", "x^^");
          },
-         {{"Warning: Legacy file \"Field\" was not read whole",
+         {{"Warning: Legacy file \"Field\" (Field.txt) was not read whole",
            "   1 row refused or skipped; 1 problem: Parsing error (1)",
            "   DB [Field] Parsing error, line 42 (50^\"Bad, Name\"^8^0^2^0^-1^0)"},
-          {"Warning: Legacy file \"Log Item\" was not read whole",
+          {"Warning: Legacy file \"Log Item\" (LogItem.txt) was not read whole",
            "   2 rows refused or skipped; 2 problems: Duplicate key (1), Parsing error (1)",
            "   DB [Log Item] Duplicate key, line 5 (0x1A2B^\"Again\"^\"2\"^0)",
            "   DB [Log Item] Parsing error, line 6 (x^^)"}}},
@@ -154,11 +176,11 @@ const std::vector<DamageRow>& damageRows()
            "   DB [Struct] Invalid struct [NV Item, (100)] Backlight Level, ID 106"}}},
         {"8 MB of random bytes as the log item file",
          [](const fs::path& legacy) { Testing::writeBytes(legacy / "LogItem.txt", randomBytes(8000000)); },
-         {{"Warning: Legacy file \"Log Item\" was not read whole", R"(   none of its [1-9][0-9]* lines parsed)"}},
+         {{R"(Warning: Legacy file "Log Item" \(LogItem\.txt\) was not read whole)", R"(   none of its [1-9][0-9]* lines parsed)"}},
          true},
         {"a file of one line that does not parse",
          [](const fs::path& legacy) { Testing::writeBytes(legacy / "MessageLevel.txt", "\xC3\xA9\x01garbage\n\n"); },
-         {{"Warning: Legacy file \"Message Level\" was not read whole", "   its one line did not parse"}}},
+         {{"Warning: Legacy file \"Message Level\" (MessageLevel.txt) was not read whole", "   its one line did not parse"}}},
     };
     return rows;
 }

@@ -2,6 +2,7 @@
 // directory, and an output that names a directory is refused.
 
 #include "ProgramFixture.h"
+#include "Support/ThrowSite.h"
 
 #include "ImportVelkDb/ImportLoaders.h"
 #include "Legacy/LegacyFiles.h"
@@ -27,7 +28,8 @@ TEST(ProgramPaths, TheLegacyDirectoryDotIsTheWorkingDirectory)
         SCOPED_TRACE(given);
         const ScratchDirectory scratch;
         // Empty but for one log item, unlike the default sample; every file
-        // the converter reads is there, so none is told missing.
+        // the converter reads is there, so none is told missing, only the
+        // empty ones as holding no row.
         fs::create_directories(scratch.path() / "legacy");
         for (const ImportVelkDb::ImportLoader& loader : ImportVelkDb::importLoaders)
             for (const LegacyFileIndex file : loader.files)
@@ -37,7 +39,9 @@ TEST(ProgramPaths, TheLegacyDirectoryDotIsTheWorkingDirectory)
         Testing::ChildOptions options;
         options.workingDirectory = legacy;
         const ChildResult run = Testing::runProgram({"-velb", given, "-diag", "../x.db"}, options);
-        EXPECT_EQ(run.out, Testing::conversionConsole(legacy.string(), "../x.db", "Done."));
+        EXPECT_NE(run.out.find("\nWarning: Legacy files without rows\n"), std::string::npos) << run.out;
+        EXPECT_EQ(Testing::withoutMessagesOf(run.out, "ImportVelkDb::ImportVelb::loadLegacyDirectory"),
+                  Testing::conversionConsole(legacy.string(), "../x.db", "Done."));
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_TRUE(fs::exists(scratch.path() / "x.db"));
     }

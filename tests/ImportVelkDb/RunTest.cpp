@@ -173,7 +173,7 @@ const RunCase runCases[] = {
      {},
      "\nImporting EventId = 65536\nfrom VELB = <dir> to <out>\n" + wait +
          "EventId = 1 is invalid: the built-in event table does not know event 1\n"
-         "EventId = 65537 is invalid: the built-in event table does not know event 1\n\nDone.\n",
+         "EventId = 65537 is invalid: the built-in event table does not know event 1 (the low 16 bits of 65537)\n\nDone.\n",
      "",
      0,
      1,

@@ -54,7 +54,7 @@ TEST(ItemRowReadersTest, EveryReaderFillsItsTableAndReportsWhatItDropped)
     EXPECT_TRUE(readDisplayFile(dir.legacyFile("Display.txt").c_str(), displays, false, "Display", &log));
     EXPECT_EQ(log.messages(), (Messages{{2, "DB [Diag Request] Parsing error, line 1 (256^\"R\"^\"1\")"},
                                         {2, "DB [Subsystem Request] Parsing error, line 1 (1^2^\"S\")"},
-                                        {1, "DB [Event ID] Invalid number, line 0, \"\"1,x\"\" read as 1 (3^\"E\"^\"1,x\"^-1)"},
+                                        {1, "DB [Event ID] Invalid number, line 0, \"1,x\" read as 1 (3^\"E\"^\"1,x\"^-1)"},
                                         {1, "DB [NV Item] Empty field, line 0 (4^\"N\"^^\"1\"^-1)"}}));
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_EQ(subsystems.size(), 1u);

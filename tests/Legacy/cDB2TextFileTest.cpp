@@ -4,6 +4,7 @@
 #include "Support/ChildProcess.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,9 @@ TEST(TextFileTest, ReportsWhyAFileWasNotReadInWindowsCodes)
     LegacyDirectory dir;
     dir.write("Empty.txt", "");
     std::filesystem::create_directory(dir.path() / "Sub");
+    // Neither followed nor waited on.
+    std::filesystem::create_symlink(dir.path() / "Empty.txt", dir.path() / "Link.txt");
+    ASSERT_EQ(::mkfifo((dir.path() / "Pipe.txt").c_str(), 0600), 0);
 
     struct Case {
         std::string path;
@@ -67,6 +71,8 @@ TEST(TextFileTest, ReportsWhyAFileWasNotReadInWindowsCodes)
         {dir.legacyFile("Empty.txt\\Field.txt"), 2}, // a file used as a directory
         {"", 2},
         {dir.legacyFile("Sub"), 5},
+        {dir.legacyFile("Link.txt"), 30},
+        {dir.legacyFile("Pipe.txt"), 30},
         {dir.legacyPath(), 5},
         {"C:\\Legacy\\Field.txt", 123}, // drive roots name nothing on this host
         {dir.legacyFile("Empty.txt"), 0},

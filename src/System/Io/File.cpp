@@ -249,7 +249,7 @@ std::uint32_t File::readAt(unsigned char* buffer, std::uint32_t size, std::uint6
     std::size_t count = 0;
     const int error = m_file.readAt(buffer, size, offset, count);
     if (count == 0 && error != 0)
-        throw Lang::ErrnoException("fread failed", error); // carries no location, as read's
+        throw Lang::ErrnoException("pread failed", error); // carries no location, as read's
     return static_cast<std::uint32_t>(count);
 }
 
@@ -264,7 +264,7 @@ std::uint32_t File::writeAt(const unsigned char* buffer, std::uint32_t size, std
     std::size_t count = 0;
     const int error = m_file.writeAt(buffer, size, offset, count);
     if (count == 0 && error != 0)
-        LANG_THROW(member("writeAt"), Lang::ErrnoException("fwrite failed", error));
+        LANG_THROW(member("writeAt"), Lang::ErrnoException("pwrite failed", error));
     // The cause of a short write stays for the caller, as the last error.
     errno = error;
     return static_cast<std::uint32_t>(count);

@@ -79,7 +79,9 @@ public:
     // stream's buffer (the whole transfer is the buffer): the position is
     // neither used nor moved, and size() counts what was written. Writing
     // past the end extends the file. Size 0 returns 0 even when closed.
-    // Throws as read and write do.
+    // Throws as read and write do, the host failure named by its call:
+    // Lang::ErrnoException "pread failed" (without a location) or "pwrite
+    // failed".
     std::uint32_t readAt(unsigned char* buffer, std::uint32_t size, std::uint64_t offset);
     std::uint32_t writeAt(const unsigned char* buffer, std::uint32_t size, std::uint64_t offset);
 

@@ -271,6 +271,14 @@ TEST_F(FileTest, StreamFailuresCarryTheHostError)
     file.open(path("f"), 3, 1, 3);
     EXPECT_EQ(thrown<Lang::ErrnoException>([&] { file.write(buffer, 4); }),
               Result(std::string("fwrite failed: ") + Lang::ErrnoException::errorText(EBADF), "System::Io::File::write"));
+    // The positioned transfers name their own calls.
+    EXPECT_EQ(thrown<Lang::ErrnoException>([&] { file.writeAt(buffer, 4, 0); }),
+              Result(std::string("pwrite failed: ") + Lang::ErrnoException::errorText(EBADF),
+                     "System::Io::File::writeAt"));
+    file.close();
+    file.open(path("f"), 3, 2, 3);
+    EXPECT_EQ(thrown<Lang::ErrnoException>([&] { file.readAt(buffer, 4, 0); }),
+              Result(std::string("pread failed: ") + Lang::ErrnoException::errorText(EBADF), "Unknown Location"));
 }
 
 TEST_F(FileTest, SyncReportsAWriteTheDeviceRefuses)
