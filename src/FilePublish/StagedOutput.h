@@ -163,6 +163,10 @@ private:
     // Holds the existing output and its companion.
     void lockOutput();
     void releaseLocks() noexcept;
+    // Gives the staged file name the access the file it replaces, of that
+    // status, passes on to it; made is the staged file's status.
+    int passAccess(const std::string& name, const Platform::EntryStatus& replaced,
+                   const Platform::EntryStatus& made) const noexcept;
     // Removes the staged files, the mark and the private directory, as far
     // as they go, letting go of the output's files before the directory.
     void removeStaging() noexcept;
