@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <utility>
 
@@ -55,12 +56,17 @@ Platform::EntryStatus PairPublish::at(const Platform::DirectoryHandle& directory
 
 namespace {
 
-// Whether identity names a time before that of status.
-bool writtenBefore(const FileIdentity& identity, const Platform::EntryStatus& status) noexcept
+// The time of last write an identity names, or a status gives, in order.
+using WriteTime = std::pair<std::int64_t, std::uint32_t>;
+
+WriteTime timeOf(const FileIdentity& identity) noexcept
 {
-    return identity.modifiedSeconds < status.modifiedSeconds ||
-           (identity.modifiedSeconds == status.modifiedSeconds &&
-            identity.modifiedNanoseconds < status.modifiedNanoseconds);
+    return {identity.modifiedSeconds, identity.modifiedNanoseconds};
+}
+
+WriteTime timeOf(const Platform::EntryStatus& status) noexcept
+{
+    return {status.modifiedSeconds, status.modifiedNanoseconds};
 }
 
 // Longest wait for the file system's clock to pass the times a record
@@ -101,15 +107,11 @@ int PairPublish::outlastNamedTimes() const noexcept
     // record keeps the time the record names: the record's own time comes
     // after every time it names, so that such a write always shows.
     bool any = false;
-    FileIdentity latest;
+    WriteTime latest;
     for (const RecordedFile& file : m_files)
         for (const FileIdentity* identity : {&file.newFile, &file.oldFile})
             if (identity->present && identity->timed) {
-                Platform::EntryStatus named;
-                named.modifiedSeconds = identity->modifiedSeconds;
-                named.modifiedNanoseconds = identity->modifiedNanoseconds;
-                if (!any || writtenBefore(latest, named))
-                    latest = *identity;
+                latest = any ? std::max(latest, timeOf(*identity)) : timeOf(*identity);
                 any = true;
             }
     const auto deadline = std::chrono::steady_clock::now() + tickLimit;
@@ -119,7 +121,7 @@ int PairPublish::outlastNamedTimes() const noexcept
         if (const int error = m_own.status(recordPartName, written))
             return error;
         // A time far ahead of the clock is not waited for.
-        if (writtenBefore(latest, written) || latest.modifiedSeconds > written.modifiedSeconds + 2 ||
+        if (latest < timeOf(written) || latest.first > written.modifiedSeconds + 2 ||
             std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -145,7 +147,7 @@ PairPublish::Standing PairPublish::standing() const noexcept
     Platform::EntryStatus recorded;
     const bool timeKnown = m_own.status(recordName, recorded) == 0 && recorded.kind == Platform::EntryStatus::Regular;
     const auto unsure = [&](const FileIdentity& identity) {
-        return identity.timed && (!timeKnown || !writtenBefore(identity, recorded));
+        return identity.timed && (!timeKnown || !(timeOf(identity) < timeOf(recorded)));
     };
     bool whole = true;
     bool doubtful = false;
