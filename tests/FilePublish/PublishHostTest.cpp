@@ -11,6 +11,7 @@
 #include "Lang/ErrnoException.h"
 #include "Platform/DirectoryHandle.h"
 #include "Platform/ErrorText.h"
+#include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
 #include "System/HostPath.h"
 #include "Win32/Exception.h"
@@ -19,6 +20,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -54,9 +57,15 @@ struct Host {
 
 Host host;
 bool fallbackLinked = false; // the companion's last refused rename was followed by its link
+// The call on an output's name at which the child under test ends as
+// SIGKILL ends it, counted from 1; 0: none.
+int killAtCall = 0;
+int callsMade = 0;
 
 int hostCall(HostCall call, const std::string& name)
 {
+    if (killAtCall != 0 && (name == "out.bin" || name == "out.db") && ++callsMade == killAtCall)
+        ::kill(::getpid(), SIGKILL);
     for (Race& race : host.races)
         if (race.act && race.call == call && race.name == name) {
             const std::function<void()> act = std::move(race.act);
@@ -325,6 +334,61 @@ TEST_F(PublishHost, WhatCannotGoBackIsKeptAndNamed)
                                              m_scratch.file(privateName()) + "\".");
     }
     EXPECT_EQ(m_scratch.read(privateName() + "/old/out.db"), "first");
+}
+
+// A publish killed before each rename, link and unlink of an output's file,
+// on hosts that lack a call: the next run on the same host finishes or
+// undoes what was left, and the output is a whole pair, old or new, with
+// nothing beside it.
+TEST_F(PublishHost, AKillAtAnyChangeOnAHostWithoutACallLeavesAWholePair)
+{
+    const struct {
+        const char* name;
+        Host on;
+        bool oldPair;
+    } rows[] = {
+        {"without renameat2", {ENOSYS, 0, 0, 0, {}}, false},
+        {"without renameat2", {ENOSYS, 0, 0, 0, {}}, true},
+        {"without the swap of names", {0, EINVAL, 0, 0, {}}, true},
+        {"refusing second names", {0, 0, EPERM, 0, {}}, true},
+    };
+    for (const auto& row : rows) {
+        const bool oldPair = row.oldPair;
+        bool finished = false;
+        for (int call = 1; !finished; ++call) {
+            SCOPED_TRACE(std::string(row.name) + (oldPair ? ", over a pair" : ", to free names") + ", call " +
+                         std::to_string(call));
+            ASSERT_LT(call, 100) << "the publish never ends";
+            fresh(oldPair);
+            const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+                StagedPair staged(output());
+                std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
+                std::ofstream(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db",
+                              std::ios::binary)
+                    << "new companion";
+                host = row.on;
+                callsMade = 0;
+                killAtCall = call;
+                Platform::setCallHook(hostCall);
+                staged.publish();
+                return 0;
+            });
+            finished = child.signal == 0;
+            ASSERT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
+            host = row.on;
+            Platform::setCallHook(hostCall);
+            EXPECT_NO_THROW(StagedPair next(output()));
+            Platform::setCallHook(nullptr);
+            const bool published = m_scratch.read("out.bin") == "new main";
+            EXPECT_EQ(m_scratch.read("out.db"), published ? "new companion"
+                                                : oldPair ? "old companion"
+                                                          : "<missing>");
+            if (!published) {
+                EXPECT_EQ(m_scratch.read("out.bin"), oldPair ? "old main" : "<missing>");
+            }
+            EXPECT_EQ(entries().size(), published || oldPair ? 2u : 0u);
+        }
+    }
 }
 
 } // namespace
