@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 #include <utility>
 
 namespace FilePublish {
@@ -51,6 +54,27 @@ Platform::EntryStatus PairPublish::at(const Platform::DirectoryHandle& directory
     return status;
 }
 
+namespace {
+
+// The time of last write an identity names, or a status gives, in order.
+using WriteTime = std::pair<std::int64_t, std::uint32_t>;
+
+WriteTime timeOf(const FileIdentity& identity) noexcept
+{
+    return {identity.modifiedSeconds, identity.modifiedNanoseconds};
+}
+
+WriteTime timeOf(const Platform::EntryStatus& status) noexcept
+{
+    return {status.modifiedSeconds, status.modifiedNanoseconds};
+}
+
+// Longest wait for the file system's clock to pass the times a record
+// names: its coarsest tick, and a little more.
+constexpr auto tickLimit = std::chrono::seconds(3);
+
+} // namespace
+
 int PairPublish::record(const std::string& mainName) const noexcept
 {
     // A record that misnames the main file, or names a new file by an
@@ -59,15 +83,53 @@ int PairPublish::record(const std::string& mainName) const noexcept
     assert(!m_files.empty() && m_files.back().name == mainName);
     assert(std::all_of(m_files.begin(), m_files.end(),
                        [](const RecordedFile& file) { return file.newFile.present; }));
-    int error = 0;
+    std::string text;
     try {
-        error = m_own.writeWholeFile(recordName, recordPartName, recordOf(m_files, mainName));
+        text = recordOf(m_files, mainName);
     } catch (...) {
-        error = ENOMEM;
+        return ENOMEM;
     }
+    int error = m_own.writeNewFile(recordPartName, text);
+    if (error == 0)
+        error = outlastNamedTimes();
+    if (error == 0)
+        error = m_own.renameToFree(recordPartName, m_own, recordName);
+    if (error == 0)
+        error = m_own.sync();
     if (error == 0)
         reached(PublishStep::Recorded);
     return error;
+}
+
+int PairPublish::outlastNamedTimes() const noexcept
+{
+    // Where file times tick coarsely, a file written within the tick of the
+    // record keeps the time the record names: the record's own time comes
+    // after every time it names, so that such a write always shows.
+    bool any = false;
+    WriteTime latest;
+    for (const RecordedFile& file : m_files)
+        for (const FileIdentity* identity : {&file.newFile, &file.oldFile})
+            if (identity->present && identity->timed) {
+                latest = any ? std::max(latest, timeOf(*identity)) : timeOf(*identity);
+                any = true;
+            }
+    const auto deadline = std::chrono::steady_clock::now() + tickLimit;
+    bool touched = false;
+    while (any) {
+        Platform::EntryStatus written;
+        if (const int error = m_own.status(recordPartName, written))
+            return error;
+        // A time far ahead of the clock is not waited for.
+        if (latest < timeOf(written) || latest.first > written.modifiedSeconds + 2 ||
+            std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const int error = m_own.touch(recordPartName))
+            return error;
+        touched = true;
+    }
+    return touched ? m_own.syncFile(recordPartName) : 0;
 }
 
 int PairPublish::openKept() noexcept
@@ -80,28 +142,56 @@ int PairPublish::openKept() noexcept
 
 PairPublish::Standing PairPublish::standing() const noexcept
 {
+    // A file is told from one written at its name after the record by a
+    // time before the record's own; a coarser clock cannot tell them.
+    Platform::EntryStatus recorded;
+    const bool timeKnown = m_own.status(recordName, recorded) == 0 && recorded.kind == Platform::EntryStatus::Regular;
+    const auto unsure = [&](const FileIdentity& identity) {
+        return identity.timed && (!timeKnown || !(timeOf(identity) < timeOf(recorded)));
+    };
     bool whole = true;
+    bool doubtful = false;
     for (const RecordedFile& file : m_files) {
         const Platform::EntryStatus inFolder = at(m_folder, file.name);
         const Platform::EntryStatus staged = at(m_staged, file.name);
         const Platform::EntryStatus kept = at(m_kept, file.name);
         const bool isStaged = file.newFile.matches(staged);
         const bool isKept = file.oldFile.present && file.oldFile.matches(kept);
-        if ((!isStaged && staged.kind != Platform::EntryStatus::Missing) ||
+        // The old file's second name, left in "new" by the swap of names.
+        const bool swapped = isKept && file.oldFile.matches(staged);
+        if ((!isStaged && !swapped && staged.kind != Platform::EntryStatus::Missing) ||
             (!isKept && kept.kind != Platform::EntryStatus::Missing))
             return Standing::Foreign;
         const bool placed = file.newFile.matches(inFolder);
-        const bool old = file.oldFile.matches(inFolder) ||
-                         (isKept && inFolder.kind == Platform::EntryStatus::Missing);
+        const bool oldAtName = file.oldFile.present && file.oldFile.matches(inFolder);
+        const bool old = file.oldFile.matches(inFolder) || (isKept && inFolder.kind == Platform::EntryStatus::Missing);
         if (!placed && !old)
             return Standing::Foreign;
+        doubtful = doubtful || (placed && unsure(file.newFile)) || (oldAtName && unsure(file.oldFile));
         whole = whole && (placed || isStaged);
     }
+    if (doubtful)
+        return Standing::Doubtful;
 #ifndef NDEBUG
     // The record allows the moves of a whole pair, or else the undo.
     m_done = whole ? PublishStep::OldKept : PublishStep::Recorded;
 #endif
     return whole ? Standing::Finishable : Standing::Undoable;
+}
+
+int PairPublish::putBack(const Platform::DirectoryHandle& directory, const std::string& where,
+                         const std::string& name) noexcept
+{
+    const Platform::EntryStatus moved = at(directory, name);
+    int error = directory.renameToFree(name, m_folder, name);
+    // A directory takes no second name; renamed, it replaces no more than
+    // an empty directory.
+    if (error == EOPNOTSUPP && moved.kind == Platform::EntryStatus::Directory)
+        error = directory.rename(name, m_folder, name);
+    if (error == 0)
+        return EEXIST;
+    m_strays.push_back(where);
+    return error;
 }
 
 int PairPublish::keepOld() noexcept
@@ -120,15 +210,31 @@ int PairPublish::keepOld() noexcept
             return error;
     }
     for (const RecordedFile& file : m_files) {
-        if (!file.oldFile.present || file.oldFile.matches(at(m_kept, file.name)))
+        if (!file.oldFile.present)
             continue;
-        if (!file.oldFile.matches(at(m_folder, file.name)))
+        const Platform::EntryStatus kept = at(m_kept, file.name);
+        if (file.oldFile.matches(kept) || file.newFile.matches(at(m_folder, file.name)))
+            continue;
+        if (kept.kind != Platform::EntryStatus::Missing || !file.oldFile.matches(at(m_folder, file.name)))
             return EEXIST;
         // A second name keeps the old file at its own until the new one
         // replaces it; where the host refuses one, the file moves aside.
-        if (m_folder.link(file.name, m_kept, file.name) != 0)
-            if (const int error = m_folder.rename(file.name, m_kept, file.name))
+        // Either way what got the name in "old" is checked: a file put at
+        // the output's name since the look-up is not kept as the old one.
+        if (m_folder.link(file.name, m_kept, file.name) == 0) {
+            if (file.oldFile.matches(at(m_kept, file.name)))
+                continue;
+            // A second name of that file: it goes, the file keeps its own.
+            if (const int error = m_kept.removeFile(file.name)) {
+                m_strays.push_back(oldName + "/" + file.name);
                 return error;
+            }
+            return EEXIST;
+        }
+        if (const int error = m_folder.rename(file.name, m_kept, file.name))
+            return error;
+        if (!file.oldFile.matches(at(m_kept, file.name)))
+            return putBack(m_kept, oldName + "/" + file.name, file.name);
     }
     if (m_kept.isOpen())
         if (const int error = m_kept.sync())
@@ -137,7 +243,43 @@ int PairPublish::keepOld() noexcept
     return 0;
 }
 
-int PairPublish::moveNew() const noexcept
+int PairPublish::replaceOld(const RecordedFile& file) noexcept
+{
+    const std::string& name = file.name;
+    // The names swap, and what came out of the output's name is checked: a
+    // file put there since the look-up goes back, and the new one with it.
+    int error = m_staged.exchange(name, m_folder, name);
+    if (error == 0) {
+        if (file.oldFile.matches(at(m_staged, name)))
+            return 0; // its name in "new" goes with the old files
+        error = m_staged.exchange(name, m_folder, name);
+        if (error == 0 && file.newFile.matches(at(m_staged, name)))
+            return EEXIST;
+        m_strays.push_back(newName + "/" + name);
+        return error != 0 ? error : EEXIST;
+    }
+    if (error != EOPNOTSUPP)
+        return error;
+    // Without a swap the old file leaves its name for "old", and the new one
+    // takes the free name. Its second name there goes first: a file renamed
+    // onto its own second name stays where it is.
+    if (!m_kept.isOpen())
+        return ENOENT;
+    const Platform::EntryStatus kept = at(m_kept, name);
+    if (kept.kind != Platform::EntryStatus::Missing) {
+        if (!file.oldFile.matches(kept))
+            return EEXIST;
+        if ((error = m_kept.removeFile(name)) != 0)
+            return error;
+    }
+    if ((error = m_folder.rename(name, m_kept, name)) != 0)
+        return error;
+    if (!file.oldFile.matches(at(m_kept, name)))
+        return putBack(m_kept, oldName + "/" + name, name);
+    return m_staged.renameToFree(name, m_folder, name);
+}
+
+int PairPublish::moveNew() noexcept
 {
     // An old file moved over before it has a second name would be lost.
     assert(done(PublishStep::OldKept));
@@ -151,7 +293,7 @@ int PairPublish::moveNew() const noexcept
             if (inFolder.kind == Platform::EntryStatus::Missing)
                 error = m_staged.renameToFree(file.name, m_folder, file.name);
             else if (file.oldFile.present && file.oldFile.matches(inFolder))
-                error = m_staged.rename(file.name, m_folder, file.name);
+                error = replaceOld(file);
             if (error != 0)
                 return error;
         }
@@ -176,9 +318,13 @@ int PairPublish::removeOld() noexcept
 {
     // Until the new pair is durable in place, a crash needs the old one.
     assert(done(PublishStep::Synced));
+    for (const RecordedFile& file : m_files)
+        if (file.oldFile.present && file.oldFile.matches(at(m_staged, file.name)))
+            if (const int error = m_staged.removeFile(file.name))
+                return error;
     if (m_kept.isOpen()) {
         for (const RecordedFile& file : m_files)
-            if (at(m_kept, file.name).kind != Platform::EntryStatus::Missing)
+            if (file.oldFile.present && file.oldFile.matches(at(m_kept, file.name)))
                 if (const int error = m_kept.removeFile(file.name))
                     return error;
         m_kept.close();
@@ -199,6 +345,29 @@ int PairPublish::removeRecord() const noexcept
     return 0;
 }
 
+int PairPublish::takeBack(const RecordedFile& file) noexcept
+{
+    const std::string& name = file.name;
+    const Platform::EntryStatus placed = at(m_folder, name);
+    const Platform::EntryStatus staged = at(m_staged, name);
+    // A file that kept both names of a move loses the one in the folder:
+    // renamed onto its own second name it would stay where it is.
+    if (staged.isSameFile(placed))
+        return m_folder.removeFile(name);
+    if (staged.kind != Platform::EntryStatus::Missing) {
+        // Only the old file's second name, left by the swap, is replaced.
+        if (!file.oldFile.present || !file.oldFile.matches(staged) || !file.oldFile.matches(at(m_kept, name)))
+            return EEXIST;
+        if (const int error = m_staged.removeFile(name))
+            return error;
+    }
+    if (const int error = m_folder.rename(name, m_staged, name))
+        return error;
+    if (file.newFile.matches(at(m_staged, name)))
+        return 0;
+    return putBack(m_staged, newName + "/" + name, name);
+}
+
 int PairPublish::undo() noexcept
 {
     // Once the new pair is durable the publish only goes forward.
@@ -208,7 +377,7 @@ int PairPublish::undo() noexcept
     int failed = 0;
     for (auto file = m_files.rbegin(); file != m_files.rend(); ++file) {
         if (file->newFile.matches(at(m_folder, file->name)))
-            if (const int error = m_folder.rename(file->name, m_staged, file->name)) {
+            if (const int error = takeBack(*file)) {
                 failed = error;
                 continue;
             }
@@ -219,6 +388,10 @@ int PairPublish::undo() noexcept
     }
     if (failed != 0)
         return failed;
+    // What another process put at a name stays where it is, and the record
+    // with it, so that the next run touches nothing.
+    if (!m_strays.empty())
+        return EEXIST;
     for (const RecordedFile& file : m_files)
         if (file.oldFile.present && file.oldFile.matches(at(m_kept, file.name))) {
             if (!file.oldFile.matches(at(m_folder, file.name)))

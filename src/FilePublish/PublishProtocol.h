@@ -11,26 +11,39 @@
 //              No record: the next run removes the staging; the output is
 //              as it was.
 //   Recorded   the record, naming both pairs' files by identity, written
-//              under publish.part, synced, renamed, the directory synced.
-//              The next run finishes the publish.
+//              under publish.part, synced, and given its name only while
+//              that is free, as the new files will be given theirs: a host
+//              that can do that neither way refuses here, before anything
+//              moved. Its time of last write comes after every time it
+//              names, so that a file written after it never has a time it
+//              names. The directory is synced. The next run finishes the
+//              publish.
 //   OldKept    "old" is made and the private directory synced; each old
 //              file has a second name in "old" (or, where the host refuses
-//              a second name, has moved there); "old" is synced.
+//              a second name, has moved there); "old" is synced. What got
+//              the name in "old" is checked: another file, put at the name
+//              meanwhile, goes back and the publish stops.
 //              The next run finishes the publish.
 //   FirstMoved, AllMoved
-//              the new files are renamed into the output's folder, the
-//              companion first, the main file last; a name that had no file
-//              is taken only while still free.
+//              the new files go to the output's folder, the companion
+//              first, the main file last: each swaps names with the old
+//              file (which then leaves "new" again), or, where the host
+//              cannot swap, the old file moves to "old" and the new one takes
+//              the free name; a name that had no file is taken only while
+//              still free. What came out is checked, and another file put at
+//              the name meanwhile goes back to it: none is ever lost.
 //   Synced     the output's folder is synced (where it cannot be read, its
 //              file system): the new pair is durable.
 //              The next run finishes (what is left is removing the old).
-//   OldRemoved the second names in "old" and "old" itself are gone.
+//   OldRemoved the old files' names in "old" and "new" and "old" itself are
+//              gone.
 //   Done       the record is gone; the staging directory is removed next.
 // A run that finds a record finishes the publish when every new file is
 // still staged or in place, else undoes it: new files back to "new", old
 // files back to their names. Either happens only while every name of both
 // pairs holds the file the record names there (or is free where it names
-// none); otherwise nothing of the user's is touched and the staging stays.
+// none), by times that tell it from a file written after the record;
+// otherwise nothing of the user's is touched and the staging stays.
 
 #include "FilePublish/StagingDirectory.h"
 #include "Platform/DirectoryHandle.h"
@@ -64,6 +77,8 @@ public:
         Finishable, // every new file is staged or in place
         Undoable,   // some new file is gone; the old pair can go back
         Foreign,    // some name holds a file the record does not name there
+        Doubtful,   // some name holds a file whose time cannot tell it from
+                    // one written there after the record
     };
 
     // The steps run in the order above, each after the one before it has
@@ -93,8 +108,8 @@ public:
     // allows its moves, Undoable its undo. REQUIRES: openKept ran.
     Standing standing() const noexcept;
 
-    int keepOld() noexcept;        // OldKept; REQUIRES: Recorded
-    int moveNew() const noexcept;  // FirstMoved, AllMoved; REQUIRES: OldKept, or Finishable
+    int keepOld() noexcept;        // OldKept; REQUIRES: Recorded, or Finishable
+    int moveNew() noexcept;        // FirstMoved, AllMoved; REQUIRES: OldKept
     int syncFolder() const noexcept; // Synced; REQUIRES: AllMoved
     int removeOld() noexcept;      // OldRemoved; REQUIRES: Synced
     int removeRecord() const noexcept; // Done; REQUIRES: OldRemoved
@@ -105,8 +120,26 @@ public:
     // REQUIRES: Recorded and not yet Synced, or Undoable.
     int undo() noexcept;
 
+    // What another process put at an output's name while a step moved it
+    // aside, and that could not go back (the name was taken again): its
+    // place in the private directory ("old/<name>" or "new/<name>"). The
+    // steps then fail and the undo keeps the record, so that the next run
+    // touches nothing.
+    const std::vector<std::string>& strays() const noexcept { return m_strays; }
+
 private:
     Platform::EntryStatus at(const Platform::DirectoryHandle& directory, const std::string& name) const noexcept;
+    // Puts back at its name in the output's folder what a step moved to
+    // directory (whose name in the private directory is where) that was
+    // not the file it meant to move; EEXIST once back.
+    int putBack(const Platform::DirectoryHandle& directory, const std::string& where, const std::string& name) noexcept;
+    // The new file of file in place of the old one at its name.
+    int replaceOld(const RecordedFile& file) noexcept;
+    // The new file of file, at its name, back into "new".
+    int takeBack(const RecordedFile& file) noexcept;
+    // Waits, touching publish.part, until its time of last write comes
+    // after every time the record names (or, for a time far ahead, not).
+    int outlastNamedTimes() const noexcept;
     // Tells the step hook, and in debug builds keeps the step as done.
     void reached(PublishStep step) const noexcept;
 #ifndef NDEBUG
@@ -119,6 +152,7 @@ private:
     const Platform::DirectoryHandle& m_staged; // its "new"
     Platform::DirectoryHandle m_kept;          // its "old"; closed while there is none
     std::vector<RecordedFile> m_files;         // in the order they move
+    std::vector<std::string> m_strays;         // see strays()
 #ifndef NDEBUG
     mutable std::optional<PublishStep> m_done; // the last step done, or allowed by standing; none before the record
 #endif

@@ -353,8 +353,15 @@ void StagedOutput::recover()
             m_stagedFolder.close();
             refuse("The output " + shownOutput + " holds files that a run which ended while publishing did not "
                    "leave there; nothing was changed, and that run's files are kept in " + where + ".");
+        case PairPublish::Standing::Doubtful:
+            m_stagedFolder.close();
+            refuse("The output " + shownOutput + " holds files whose times cannot tell them from files written "
+                   "there after a run which ended while publishing left them; nothing was changed, and that "
+                   "run's files are kept in " + where + ".");
         case PairPublish::Standing::Finishable: {
-            int error = moves.moveNew();
+            int error = moves.keepOld();
+            if (error == 0)
+                error = moves.moveNew();
             if (error == 0)
                 error = moves.syncFolder();
             if (error == 0)
@@ -531,18 +538,9 @@ void StagedOutput::publish()
             LANG_THROW(publishName, StagingRefused(changed));
         if (const int error = m_stagedFolder.status(file.name, staged))
             failStep(error);
-        if (target.kind == Platform::EntryStatus::Regular) {
-            // Only a file of the user's own with no other name passes its
-            // mode and group on: a name of the user's may be a link someone
-            // made to any file of theirs. Any other gives its group to no
-            // one and its bits only as far as the new file's own allow.
-            const int error = target.ownedByProcess && target.links == 1
-                                  ? m_stagedFolder.changeAccess(file.name, target.mode & 0777, target.group)
-                                  : m_stagedFolder.changeAccess(file.name, staged.mode & target.mode & 0777,
-                                                                staged.group);
-            if (error != 0)
+        if (target.kind == Platform::EntryStatus::Regular)
+            if (const int error = passAccess(file.name, target, staged))
                 failStep(error);
-        }
         if (const int error = m_stagedFolder.syncFile(file.name))
             failStep(error);
         if (const int error = m_stagedFolder.status(file.name, staged))
@@ -566,22 +564,33 @@ void StagedOutput::publish()
     if (error == 0)
         error = moves.syncFolder();
     if (error != 0) {
-        if (const int undone = moves.undo()) {
-            // The record stays beside the old files: the next run on the
-            // output finishes the publish from them.
+        const int undone = moves.undo();
+        if (undone != 0 || !moves.strays().empty()) {
+            // The record stays beside what could not go back: the next run
+            // on the output finishes the publish from the old files, or
+            // touches nothing while another file is kept in their place.
             m_staged = false;
             m_cleanup.disarm();
             m_stagedFolder.close();
             releaseLocks();
             m_private.close();
-            LANG_THROW(publishName, Lang::ErrnoException("The output " + Lang::quote(m_shownOutput, '"') +
-                                                             " could not be put back; its old files are kept in " +
-                                                             quoted(m_directoryName + "/" + oldName),
-                                                         undone));
+            // Where each file is: what another process put at a name and
+            // could not go back, else the old files, when not at their names.
+            const bool byAnother = error == EEXIST || !moves.strays().empty();
+            std::string text = "The output " + Lang::quote(m_shownOutput, '"') +
+                               (byAnother ? " was changed by another run or process while this run wrote it"
+                                          : " could not be put back");
+            for (const std::string& stray : moves.strays())
+                text += "; what was put at " + quoted(stray.substr(stray.find('/') + 1)) + " meanwhile is kept in " +
+                        quoted(m_directoryName + "/" + stray);
+            if (moves.strays().empty())
+                text += "; its old files are kept in " + quoted(m_directoryName + "/" + oldName);
+            if (byAnother)
+                LANG_THROW(publishName, StagingRefused(text + "."));
+            LANG_THROW(publishName, Lang::ErrnoException(text, undone));
         }
         if (error == EEXIST)
-            LANG_THROW(publishName, StagingRefused("The output " + Lang::quote(m_shownOutput, '"') +
-                                                   " was changed by another run or process while this run wrote it."));
+            LANG_THROW(publishName, StagingRefused(changed));
         failStep(error);
     }
 
@@ -596,6 +605,30 @@ void StagedOutput::publish()
                      " could not be removed (" + Lang::ErrnoException::errorText(error) + "); they are kept in " +
                      quoted(m_directoryName + "/" + oldName) + ", which the next run on the output clears.";
     discard();
+}
+
+int StagedOutput::passAccess(const std::string& name, const Platform::EntryStatus& replaced,
+                             const Platform::EntryStatus& made) const noexcept
+{
+    // What the replaced file gives the members of a group: its group's
+    // bits when it is that group's, else the bits of all others.
+    const auto givenTo = [&](unsigned group) {
+        return replaced.group == group ? replaced.mode & 070 : (replaced.mode & 07) << 3;
+    };
+    // The new file was made with the user's own group or, in a folder that
+    // gives its own (setgid), with the folder's: the user's own keeps no
+    // bit it did not have, another no more than the replaced file gave it.
+    const unsigned keptGroupBits = made.group == Platform::effectiveGroup() ? made.mode & 070 : givenTo(made.group);
+    // Only a file of the user's own with no other name passes its mode and
+    // group on: a name of the user's may be a link someone made to any file
+    // of theirs. Any other gives its group to no one and its bits only as
+    // far as the new file's own allow.
+    if (replaced.ownedByProcess && replaced.links == 1) {
+        const unsigned mode = replaced.mode & 0777;
+        return m_stagedFolder.changeAccess(name, mode, replaced.group, (mode & ~070u) | (mode & keptGroupBits));
+    }
+    const unsigned mode = made.mode & replaced.mode & 0777 & (~070u | keptGroupBits);
+    return m_stagedFolder.changeAccess(name, mode, made.group, mode);
 }
 
 void StagedOutput::removeStaging() noexcept

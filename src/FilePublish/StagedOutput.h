@@ -147,21 +147,28 @@ public:
     // Puts the staged companion file (when there is one) and the staged
     // main file in place of the output's, both or neither, and only in place
     // of what stood at their names when the staging began: the files it
-    // holds, or nothing. A replaced file that the running user owns and
-    // that has no other name gives the new one its permission bits and,
-    // where the user may set it, its group (where not, the group's bits are
-    // at most those the new file had); any other replaced file only takes
-    // away from the new one's bits what it does not allow. Interrupts wait until it is done; once the output is replaced
-    // they no longer end the process (finishOnInterrupt). Then removes the
-    // private directory and lets go of the locks. REQUIRES: whatever wrote
-    // the files has closed them. Does nothing once published or discarded.
-    // Throws Win32::Exception when a step fails, and StagingRefused when
-    // another process changed an output name meanwhile; the output's
-    // files are then as they were, and what is still staged is left to
-    // discard (also when a name no longer holds what the staging found
-    // there). When putting them back fails too, throws
-    // Lang::ErrnoException naming where the old files are kept; they stay
-    // there, and the next staging of the output finishes the publish.
+    // holds, or nothing; a file another process puts at a name meanwhile
+    // goes back to it. A replaced file that the running user owns and that
+    // has no other name gives the new one its permission bits and, where
+    // the user may set it, its group (where not, the group the new file
+    // keeps gets no bit that the replaced file, or for the user's own group
+    // the new file, did not give it); any other replaced file only takes
+    // away from the new one's bits what it does not allow. Interrupts wait
+    // until it is done; once the output is replaced they no longer end the
+    // process (finishOnInterrupt). Then removes the private directory and
+    // lets go of the locks. REQUIRES: whatever wrote the files has closed
+    // them. Does nothing once published or discarded.
+    // Throws Win32::Exception when a step fails (EOPNOTSUPP, before anything
+    // moved, where the host can neither rename to a free name only nor give
+    // a second name), and StagingRefused when another process changed an
+    // output name meanwhile; the output's files are then as they were, and
+    // what is still staged is left to discard (also when a name no longer
+    // holds what the staging found there). When putting them back fails
+    // too, or what another process put at a name cannot go back, keeps
+    // everything and says where: Lang::ErrnoException naming where the old
+    // files are kept (the next staging of the output finishes the publish),
+    // or StagingRefused naming where the other file is (the next staging
+    // touches nothing until it is moved out).
     void publish();
 
     // Removes the staged files and the directory and lets go of the locks;
@@ -183,6 +190,10 @@ private:
     // Holds the existing output and its companion.
     void lockOutput();
     void releaseLocks() noexcept;
+    // Gives the staged file name the access the file it replaces, of that
+    // status, passes on to it; made is the staged file's status.
+    int passAccess(const std::string& name, const Platform::EntryStatus& replaced,
+                   const Platform::EntryStatus& made) const noexcept;
     // Removes the staged files, the mark and the private directory, as far
     // as they go, letting go of the output's files before the directory.
     void removeStaging() noexcept;

@@ -15,12 +15,50 @@ namespace Platform {
 namespace {
 
 std::atomic<ChangeHook> changeHook{nullptr};
+std::atomic<CallHook> callHook{nullptr};
+std::atomic<std::uint32_t> timeGrain{1};
 
 // Before each call that changes or syncs what the disk holds.
 void changing() noexcept
 {
     if (const ChangeHook hook = changeHook.load())
         hook();
+}
+
+// 0 when the host call may run, else the error a test makes it fail with.
+int injected(HostCall call, const std::string& name) noexcept
+{
+    const CallHook hook = callHook.load();
+    return hook ? hook(call, name) : 0;
+}
+
+int renameWith(int from, const std::string& name, int to, const std::string& toName, unsigned flags,
+               HostCall call) noexcept
+{
+    if (const int error = injected(call, name))
+        return error;
+    return ::renameat2(from, name.c_str(), to, toName.c_str(), flags) == 0 ? 0 : errno;
+}
+
+int linkAt(int from, const std::string& name, int to, const std::string& toName) noexcept
+{
+    if (const int error = injected(HostCall::Link, name))
+        return error;
+    return ::linkat(from, name.c_str(), to, toName.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int unlinkFile(int directory, const std::string& name) noexcept
+{
+    if (const int error = injected(HostCall::Unlink, name))
+        return error;
+    return ::unlinkat(directory, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+// Whether renameat2 failed for want of the call (missing, or filtered) or
+// of the flag in the file system.
+bool lacksRename(int error) noexcept
+{
+    return error == ENOSYS || error == EPERM || error == EINVAL;
 }
 
 int openRetrying(int directory, const char* name, int flags, mode_t mode = 0) noexcept
@@ -51,7 +89,8 @@ void fill(const struct stat& info, EntryStatus& status) noexcept
     status.device = info.st_dev;
     status.inode = info.st_ino;
     status.modifiedSeconds = info.st_mtim.tv_sec;
-    status.modifiedNanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+    const auto nanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+    status.modifiedNanoseconds = nanoseconds - nanoseconds % timeGrain.load();
 }
 
 // The regular file name in directory, opened for reading without following
@@ -76,6 +115,16 @@ int openRegular(int directory, const std::string& name) noexcept
 void setChangeHook(ChangeHook hook) noexcept
 {
     changeHook.store(hook);
+}
+
+void setCallHook(CallHook hook) noexcept
+{
+    callHook.store(hook);
+}
+
+void setTimeGrain(std::uint32_t grain) noexcept
+{
+    timeGrain.store(grain == 0 ? 1 : grain);
 }
 
 int descriptorStatus(int fd, EntryStatus& status) noexcept
@@ -184,7 +233,7 @@ int DirectoryHandle::makeDirectory(const std::string& name, unsigned mode) const
 int DirectoryHandle::removeFile(const std::string& name) const noexcept
 {
     changing();
-    return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno;
+    return unlinkFile(m_fd, name);
 }
 
 int DirectoryHandle::removeDirectory(const std::string& name) const noexcept
@@ -196,6 +245,8 @@ int DirectoryHandle::removeDirectory(const std::string& name) const noexcept
 int DirectoryHandle::rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
 {
     changing();
+    if (const int error = injected(HostCall::Rename, name))
+        return error;
     return ::renameat(m_fd, name.c_str(), to.m_fd, toName.c_str()) == 0 ? 0 : errno;
 }
 
@@ -203,22 +254,40 @@ int DirectoryHandle::renameToFree(const std::string& name, const DirectoryHandle
                                   const std::string& toName) const noexcept
 {
     changing();
-    if (::renameat2(m_fd, name.c_str(), to.m_fd, toName.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return errno;
+    const int renameError = renameWith(m_fd, name, to.m_fd, toName, RENAME_NOREPLACE, HostCall::RenameNoReplace);
+    if (!lacksRename(renameError))
+        return renameError;
     // A second name is never given to a taken name either.
     changing();
-    if (::linkat(m_fd, name.c_str(), to.m_fd, toName.c_str(), 0) != 0)
-        return errno == EPERM || errno == EOPNOTSUPP ? EINVAL : errno;
+    if (const int error = linkAt(m_fd, name, to.m_fd, toName))
+        return renameError != EPERM && (error == EPERM || error == EOPNOTSUPP) ? EOPNOTSUPP : error;
     changing();
-    return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : errno;
+    const int error = unlinkFile(m_fd, name);
+    if (error != 0) {
+        // A file left with both names would stand at a name that was free
+        // before: the new name goes again, while it is this file's.
+        EntryStatus from;
+        EntryStatus moved;
+        if (status(name, from) == 0 && to.status(toName, moved) == 0 && moved.isSameFile(from)) {
+            changing();
+            unlinkFile(to.m_fd, toName);
+        }
+    }
+    return error;
+}
+
+int DirectoryHandle::exchange(const std::string& name, const DirectoryHandle& to,
+                              const std::string& toName) const noexcept
+{
+    changing();
+    const int error = renameWith(m_fd, name, to.m_fd, toName, RENAME_EXCHANGE, HostCall::RenameExchange);
+    return lacksRename(error) ? EOPNOTSUPP : error;
 }
 
 int DirectoryHandle::link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept
 {
     changing();
-    return ::linkat(m_fd, name.c_str(), to.m_fd, toName.c_str(), 0) == 0 ? 0 : errno;
+    return linkAt(m_fd, name, to.m_fd, toName);
 }
 
 namespace {
@@ -312,25 +381,31 @@ int DirectoryHandle::syncFile(const std::string& name) const noexcept
     return error;
 }
 
-int DirectoryHandle::changeAccess(const std::string& name, unsigned mode, unsigned group) const noexcept
+int DirectoryHandle::changeAccess(const std::string& name, unsigned mode, unsigned group,
+                                  unsigned modeWithoutGroup) const noexcept
 {
     const int fd = openRegular(m_fd, name);
     if (fd < 0)
         return errno;
-    // Who may not give the file that group keeps the group it has, and
-    // gives that group no more than it had.
     struct stat before {};
     int error = ::fstat(fd, &before) == 0 ? 0 : errno;
     mode_t bits = static_cast<mode_t>(mode);
     changing();
     if (error == 0 && before.st_gid != static_cast<gid_t>(group) &&
         ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
-        bits = (bits & ~static_cast<mode_t>(S_IRWXG)) | (bits & before.st_mode & S_IRWXG);
+        bits = static_cast<mode_t>(modeWithoutGroup);
     changing();
     if (error == 0 && ::fchmod(fd, bits) != 0)
         error = errno;
     ::close(fd);
     return error;
+}
+
+int DirectoryHandle::touch(const std::string& name) const noexcept
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    changing();
+    return ::utimensat(m_fd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 int DirectoryHandle::sync() const noexcept

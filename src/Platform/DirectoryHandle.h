@@ -35,6 +35,22 @@ struct EntryStatus {
 using ChangeHook = void (*)();
 void setChangeHook(ChangeHook hook) noexcept;
 
+// The host calls that some hosts lack or refuse, and the renames, for a
+// test that makes one fail as such a host does, or changes a name just
+// before one runs.
+enum class HostCall { RenameNoReplace, RenameExchange, Rename, Link, Unlink };
+
+// Called before each of those calls with the name it acts on (the source
+// of a rename or link); a result other than 0 makes the call fail with that
+// error without running. Null (the default): every call runs.
+using CallHook = int (*)(HostCall call, const std::string& name);
+void setCallHook(CallHook hook) noexcept;
+
+// File times as a file system keeps them whose times tick every grain
+// nanoseconds (1, the default, to 1000000000), for a test of a file system
+// coarser than the one it runs on.
+void setTimeGrain(std::uint32_t grain) noexcept;
+
 // The status of the file open at the descriptor fd; 0 or the host error.
 int descriptorStatus(int fd, EntryStatus& status) noexcept;
 
@@ -89,10 +105,16 @@ public:
     int rename(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
     // As rename, but only while toName in to is free (EEXIST otherwise).
-    // Where the file system has no such rename, the file gets its new name
-    // as a second name, which is never given to a taken name, and then
-    // loses the old one; where it has neither, EINVAL and nothing moved.
+    // Where the host has no such rename (the call is missing or filtered,
+    // or the file system does not know it), the file gets its new name as a
+    // second name, which is never given to a taken name, and then loses the
+    // old one; when it cannot lose it, the new name goes again. Where the
+    // host has neither, EOPNOTSUPP and nothing moved.
     int renameToFree(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
+
+    // Swaps the entries name and toName in to, which must both exist;
+    // EOPNOTSUPP, nothing moved, where the host has no such rename.
+    int exchange(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
     // Gives the file name a second name toName in to, which must be free.
     int link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
@@ -115,10 +137,14 @@ public:
     // Pushes the regular file name's data to the device.
     int syncFile(const std::string& name) const noexcept;
 
-    // Gives the regular file name the permission bits mode and, where the
-    // process may, the group; a group the host refuses is left as it is,
-    // and gets no permission bit of mode that it did not have.
-    int changeAccess(const std::string& name, unsigned mode, unsigned group) const noexcept;
+    // Gives the regular file name the permission bits mode and the group;
+    // where the process may not give that group, the file keeps the one it
+    // has and gets the bits modeWithoutGroup instead.
+    int changeAccess(const std::string& name, unsigned mode, unsigned group, unsigned modeWithoutGroup) const noexcept;
+
+    // Gives the file name (not followed when it is a link) the present time
+    // as the time of its last write.
+    int touch(const std::string& name) const noexcept;
 
     // Pushes the directory's names to the device; EACCES when the directory
     // cannot be read.

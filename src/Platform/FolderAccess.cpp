@@ -38,4 +38,9 @@ unsigned effectiveUser() noexcept
     return static_cast<unsigned>(::geteuid());
 }
 
+unsigned effectiveGroup() noexcept
+{
+    return static_cast<unsigned>(::getegid());
+}
+
 } // namespace Platform

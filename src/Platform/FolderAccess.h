@@ -22,4 +22,8 @@ bool stickyFolderKeeps(const std::string& hostFolder, const std::string& hostNam
 // The effective user id of this process.
 unsigned effectiveUser() noexcept;
 
+// The effective group id of this process: the group of the files it makes
+// where the folder does not give its own.
+unsigned effectiveGroup() noexcept;
+
 } // namespace Platform

@@ -20,15 +20,18 @@
 #include <signal.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -103,10 +106,18 @@ public:
         });
     }
 
-    // The record of a publish of out.bin's pair, as a run writes it.
+    // The record of a publish of out.bin's pair, as a run writes it: its
+    // time comes after every time it names.
     void writeRecord(const std::vector<FilePublish::RecordedFile>& files) const
     {
-        write(m_scratch.path() / privateName() / "publish", FilePublish::recordOf(files, "out.bin"));
+        const fs::path record = m_scratch.path() / privateName() / "publish";
+        write(record, FilePublish::recordOf(files, "out.bin"));
+        std::int64_t latest = 0;
+        for (const FilePublish::RecordedFile& file : files)
+            for (const FilePublish::FileIdentity& identity : {file.newFile, file.oldFile})
+                latest = std::max(latest, identity.modifiedSeconds);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(latest + 1), 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, record.c_str(), times, 0), 0);
     }
 
     // A staging of out.bin as a run that ended left it: its mark, and the
@@ -324,6 +335,92 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
     EXPECT_EQ(entries(""), (std::set<std::string>{"out.bin", "out.db"}));
 }
 
+// Whole-second file times, as ext4 with small inodes keeps them, for the
+// test's span.
+class WholeSecondTimes {
+public:
+    WholeSecondTimes() { Platform::setTimeGrain(1000000000); }
+    ~WholeSecondTimes() { Platform::setTimeGrain(1); }
+    WholeSecondTimes(const WholeSecondTimes&) = delete;
+    WholeSecondTimes& operator=(const WholeSecondTimes&) = delete;
+};
+
+// Where file times tick in whole seconds, a backup copied back in place
+// right after a run was killed in its publish keeps its size and may keep
+// the second the record names: the record's own time comes after every
+// time it names, so the next run still tells the restored file from the
+// recorded one and touches nothing.
+TEST_F(PublishRecovery, ARestoreWithinTheClocksTickIsNotTakenForTheRecordedFile)
+{
+    const WholeSecondTimes coarse;
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        fs::remove_all(m_scratch.path());
+        fs::create_directories(m_scratch.path());
+        m_scratch.write("out.bin", "old main");
+        m_scratch.write("out.db", "old companion");
+        const Testing::ChildResult child = publishKilledAt(Step::FirstMoved);
+        ASSERT_EQ(child.signal, SIGKILL) << child.errors;
+        std::fstream(m_scratch.path() / "out.bin", std::ios::binary | std::ios::in | std::ios::out) << "OLD MAIN";
+        EXPECT_THROW(StagedPair next(output()), FilePublish::StagingRefused);
+        EXPECT_EQ(m_scratch.read("out.bin"), "OLD MAIN");
+        EXPECT_EQ(m_scratch.read("out.db"), "new companion");
+    }
+}
+
+// A record whose time falls in the tick of the times it names (one of an
+// earlier version, or one whose clock would not move on) cannot tell the
+// files at the output's names from files written there after it: where the
+// file system's times are that coarse, the next run keeps everything and
+// says so; where they are not, it finishes the publish.
+TEST_F(PublishRecovery, TimesThatCannotTellTheFilesApartAreNotActedOn)
+{
+    const auto setTime = [&](const std::string& file, long nanoseconds) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, m_scratch.file(file).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
+    };
+    for (const bool wholeSeconds : {false, true}) {
+        SCOPED_TRACE(wholeSeconds);
+        fs::remove_all(m_scratch.path());
+        fs::create_directories(m_scratch.path());
+        m_scratch.write("out.bin", "old main");
+        m_scratch.write("out.db", "old companion");
+        leave({"new/out.bin", "new/out.db"});
+        const std::vector<std::string> named{"out.bin", "out.db", privateName() + "/new/out.bin",
+                                             privateName() + "/new/out.db"};
+        for (const std::string& file : named)
+            setTime(file, 0);
+        writeRecord({{"out.db", identity(privateName() + "/new/out.db"), identity("out.db")},
+                     {"out.bin", identity(privateName() + "/new/out.bin"), identity("out.bin")}});
+        setTime(privateName() + "/publish", 500);
+        const auto before = entries(privateName() + "/new");
+
+        std::optional<WholeSecondTimes> coarse;
+        if (wholeSeconds)
+            coarse.emplace();
+        if (!wholeSeconds) {
+            StagedPair next(output());
+            EXPECT_EQ(next.recovery(), StagedOutput::Recovery::Finished);
+            EXPECT_EQ(m_scratch.read("out.bin"), "new/out.bin");
+            continue;
+        }
+        try {
+            StagedPair next(output());
+            ADD_FAILURE() << "staged";
+        } catch (const FilePublish::StagingRefused& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The output \"" + m_scratch.file("out.bin") +
+                          "\" holds files whose times cannot tell them from files written there after a run which "
+                          "ended while publishing left them; nothing was changed, and that run's files are kept in \"" +
+                          m_scratch.file(privateName()) + "\".");
+        }
+        EXPECT_EQ(m_scratch.read("out.bin"), "old main");
+        EXPECT_EQ(m_scratch.read("out.db"), "old companion");
+        EXPECT_EQ(entries(privateName() + "/new"), before);
+        EXPECT_TRUE(fs::exists(m_scratch.path() / privateName() / "publish"));
+    }
+}
+
 // A host error while the next run reads what a killed publish left (here
 // too few descriptors, at every limit until the run has enough) is told as
 // that error, with the kept files needed: never as files this program did
@@ -399,7 +496,7 @@ void loseTheStagedFolder(Step step)
     if (step != Step::FirstMoved)
         return;
     fs::rename(lostFrom / "out.bin", lostTo);
-    fs::remove(lostFrom);
+    fs::remove_all(lostFrom);
 }
 
 // When putting the old pair back fails too, the old files stay where they

@@ -524,4 +524,53 @@ TEST(StagedOutputAccess, AGroupTheUserMayNotGiveGetsNoAccess)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// In a folder that gives its own group to what is made in it (setgid),
+// a new file whose user may not give it the replaced file's group keeps the
+// folder's group: that group gets no more than the replaced file gave its
+// members, which were others to it, whoever owned the replaced file.
+TEST(StagedOutputAccess, AFolderGroupGetsNoMoreThanTheReplacedFileGaveIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of a group the second user is not in";
+    constexpr gid_t folderGroup = 4242;
+    const struct {
+        const char* name;
+        uid_t owner;     // of the replaced file
+        unsigned before; // its mode
+        unsigned after;  // the new file's
+    } rows[] = {
+        {"the user's own file, closed to others", Testing::unprivilegedUser, 0660, 0600},
+        {"the user's own file, readable by others", Testing::unprivilegedUser, 0664, 0644},
+        {"another user's file, readable by others", 0, 0664, 0644},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Testing::ScratchDirectory scratch;
+        ASSERT_EQ(::chown(scratch.path().c_str(), 0, folderGroup), 0);
+        fs::permissions(scratch.path(), fs::perms(02777));
+        scratch.write("out.db", "old");
+        ASSERT_EQ(::chown(scratch.file("out.db").c_str(), row.owner, 0), 0);
+        fs::permissions(scratch.path() / "out.db", fs::perms(row.before));
+        const Testing::ChildResult child = Testing::runInChild(
+            scratch.path(),
+            [&] {
+                ::umask(002);
+                Testing::StagedPair staged(System::systemPath(scratch.file("out.db")));
+                std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
+                staged.publish();
+                return 0;
+            },
+            true);
+        if (child.status == Testing::notDropped)
+            GTEST_SKIP() << "root cannot give up root here";
+        ASSERT_EQ(child.status, 0) << child.errors;
+        struct stat info {};
+        ASSERT_EQ(::stat(scratch.file("out.db").c_str(), &info), 0);
+        EXPECT_EQ(scratch.read("out.db"), "new");
+        EXPECT_EQ(info.st_uid, Testing::unprivilegedUser);
+        EXPECT_EQ(info.st_gid, folderGroup);
+        EXPECT_EQ(info.st_mode & 07777, row.after);
+    }
+}
+
 } // namespace

@@ -38,7 +38,7 @@ TEST(DirectoryHandle, NoCallOnANameFollowsALink)
     std::string bytes;
     EXPECT_EQ(folder.readFile("file", 100, bytes), ELOOP);
     EXPECT_EQ(folder.syncFile("file"), ELOOP);
-    EXPECT_EQ(folder.changeAccess("file", 0777, 0), ELOOP);
+    EXPECT_EQ(folder.changeAccess("file", 0777, 0, 0777), ELOOP);
     EXPECT_EQ(folder.writeNewFile("file", "planted"), EEXIST);
     EXPECT_EQ(folder.removeFile("file"), 0);
     EXPECT_EQ(folder.removeFile("dir"), 0);
@@ -91,6 +91,76 @@ TEST(DirectoryHandle, FilesOpenedInAFolderAreRegularFilesOnly)
     EXPECT_FALSE(fs::is_symlink(scratch.path() / "work/link"));
     EXPECT_FALSE(fs::exists(scratch.path() / "work/link.part"));
     EXPECT_EQ(scratch.read("victim"), "victim's");
+}
+
+// The host the move test below runs on: the errors renameat2 and linkat
+// fail with (0: they run), and how many unlinks fail with EIO.
+int renameFails = 0;
+int linkFails = 0;
+int unlinksFailing = 0;
+
+int hostWithout(Platform::HostCall call, const std::string&)
+{
+    switch (call) {
+    case Platform::HostCall::RenameNoReplace:
+    case Platform::HostCall::RenameExchange:
+        return renameFails;
+    case Platform::HostCall::Link:
+        return linkFails;
+    case Platform::HostCall::Unlink:
+        return unlinksFailing-- > 0 ? EIO : 0;
+    case Platform::HostCall::Rename:
+        return 0;
+    }
+    return 0;
+}
+
+// A move to a free name on hosts without renameat2's no-replace flag goes
+// by a second name, which is never given to a taken name; a move that
+// cannot drop the first name takes the second back, and a host with
+// neither the rename nor links moves nothing. A swap of names is told as
+// missing there, and moves nothing.
+TEST(DirectoryHandle, AMoveToAFreeNameWithoutTheRenameNeverLeavesTwoNames)
+{
+    const struct {
+        const char* name;
+        int rename;
+        int link;
+        int unlinks;
+        int error; // of the move
+    } rows[] = {
+        {"renameat2 present", 0, 0, 0, 0},
+        {"renameat2 missing", ENOSYS, 0, 0, 0},
+        {"renameat2 filtered", EPERM, 0, 0, 0},
+        {"the flag unknown", EINVAL, 0, 0, 0},
+        {"the unlink after the link fails", ENOSYS, 0, 1, EIO},
+        {"links refused too", ENOSYS, EPERM, 0, EOPNOTSUPP},
+        {"filtered, and links refused", EPERM, EPERM, 0, EPERM},
+    };
+    const Testing::ScratchDirectory scratch;
+    Platform::DirectoryHandle folder;
+    ASSERT_EQ(folder.openForNames(scratch.path().string()), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        scratch.write("from", "moving");
+        scratch.write("taken", "kept");
+        renameFails = row.rename;
+        linkFails = row.link;
+        unlinksFailing = row.unlinks;
+        Platform::setCallHook(hostWithout);
+        EXPECT_EQ(folder.renameToFree("from", folder, "taken"), row.link != 0 ? row.error : EEXIST);
+        unlinksFailing = row.unlinks;
+        EXPECT_EQ(folder.renameToFree("from", folder, "to"), row.error);
+        scratch.write("other", "other");
+        const int swapped = folder.exchange("taken", folder, "other");
+        Platform::setCallHook(nullptr);
+        EXPECT_EQ(swapped, row.rename == 0 ? 0 : EOPNOTSUPP);
+        EXPECT_EQ(scratch.read("taken"), swapped == 0 ? "other" : "kept");
+        EXPECT_EQ(scratch.read("to"), row.error == 0 ? "moving" : "<missing>");
+        EXPECT_EQ(scratch.read("from"), row.error == 0 ? "<missing>" : "moving");
+        for (const char* name : {"to", "from", "taken", "other"})
+            fs::remove(scratch.path() / name);
+    }
 }
 
 // A folder one may write but not list opens for work on its names.
