@@ -50,7 +50,8 @@ void Evaluator::run(const Program& program)
         return runChecked(program);
     std::string byWord;
     {
-        Evaluator shadow(Rc::Pointer<ContextFrame>(m_frame));
+        const Rc::Pointer<ContextFrame> frame(m_frame);
+        Evaluator shadow(frame);
         try {
             shadow.execute(program.words().data(), program.words().data() + program.words().size());
             byWord = endOf(shadow);
