@@ -6,8 +6,8 @@
 // what it takes off the stack and puts on it. A step through a handler
 // (generic) does what its word does (Program::effectOf); every other step
 // runs inline only where its word's effect is the step's own. A fused step
-// takes what the steps it joins take (Program::fusedOf), which the list
-// below is checked against where the fusions are made.
+// takes what the steps it joins take, which the list below is checked
+// against where the fusions are listed (ProgramFusion.cpp).
 //
 // X(name, placed label, needs, pushes): needs values off the stack, then
 // pushes values on; needs is Program::stepArguments for a call, whose step
