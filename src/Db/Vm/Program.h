@@ -62,7 +62,8 @@ public:
     // registers and immediates that the check admits steps by.
     struct Effect {
         bool fails = true;       // fails on every path: no behaviour, a missing extension word, a
-                                 // register above 31, a cast to no type, an unknown function
+                                 // register above 31, a cast to no type, an unknown function, a
+                                 // switch whose table runs past the words
         std::uint8_t length = 1; // words it takes: with its extension, or with the cast it joins
         std::int32_t needs = 0;  // values it takes off the stack
         std::int32_t pushes = 0; // values it then puts on
