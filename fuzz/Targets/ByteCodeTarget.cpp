@@ -4,6 +4,8 @@
 #include "Targets/RunOutcome.h"
 #include "Targets/WordBehaviour.h"
 
+#include "Db/Vm/WordPieces.h"
+
 #include "Db/Vm/CastExpression.h"
 #include "Db/Vm/Compiler.h"
 #include "Db/Vm/Decompiler.h"
@@ -160,6 +162,33 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
     if (!words.empty())
         std::memcpy(words.data(), data, words.size() * sizeof(Word));
     roundTrip(words, checkedRunAgrees(nullptr, words));
+}
+
+std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
+                           Mutate mutate)
+{
+    Testing::WordPieces pieces(seed);
+    std::vector<Word> words;
+    switch (seed % 4) {
+    case 0:
+        words = pieces.next();
+        break;
+    case 1: {
+        words.resize(size / sizeof(Word));
+        if (!words.empty())
+            std::memcpy(words.data(), data, words.size() * sizeof(Word));
+        const std::vector<Word> fragment = pieces.fragment();
+        const std::size_t at = words.empty() ? 0 : (seed >> 2) % (words.size() + 1);
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), fragment.begin(), fragment.end());
+        break;
+    }
+    default:
+        return mutate(data, size, maxSize);
+    }
+    if (words.size() * sizeof(Word) > maxSize)
+        return mutate(data, size, maxSize);
+    std::memcpy(data, words.data(), words.size() * sizeof(Word));
+    return words.size() * sizeof(Word);
 }
 
 } // namespace Fuzz

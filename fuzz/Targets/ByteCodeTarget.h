@@ -15,4 +15,13 @@ namespace Fuzz {
 // Lang::Exception escapes.
 void runByteCode(const std::uint8_t* data, std::size_t size);
 
+// The harness's mutator: with seed, either a new word set made of pieces
+// (Testing::WordPieces: bursts that fill the stack on some path, stores and
+// loads of registers, jumps and switches over pieces, ...), a few pieces put
+// between two words of the input, or what mutate (libFuzzer's own mutator)
+// makes of the input. Returns the new size, at most maxSize.
+using Mutate = std::size_t (*)(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
+                           Mutate mutate);
+
 } // namespace Fuzz

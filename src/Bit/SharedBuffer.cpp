@@ -33,15 +33,17 @@ Rc::Pointer<SharedBuffer> SharedBuffer::create(std::uint8_t* storage, std::uint3
     return Rc::Pointer<SharedBuffer>(new SharedBuffer(storage, start, count, owned));
 }
 
-std::int32_t SharedBuffer::released(std::int32_t count)
+std::int32_t SharedBuffer::releaseHeard()
 {
-    if (m_monitor.notify != nullptr)
-        m_monitor.notify(m_monitor.observer, *this, m_count.load(std::memory_order_relaxed));
-    if (count != 0)
-        return count;
-    delete this;
-    return 0;
+    const Rc::ReleaseMonitor monitor = m_monitor;
+    const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    monitor.notify(monitor.observer, *this, count);
+    if (count == 0)
+        destroy();
+    return count;
 }
+
+void SharedBuffer::destroy() { delete this; }
 
 void SharedBuffer::setReadOnly(bool readOnly) noexcept
 {

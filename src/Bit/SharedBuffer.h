@@ -50,21 +50,21 @@ public:
 
     // Counting as Rc::Heap counts: relaxed increments, an acquire-release
     // decrement, the monitor told of every release with the count after it,
-    // and the block destroyed by the release that leaves no reference.
+    // and the block destroyed by the release that leaves no reference. A
+    // release reads what it needs of the block before it gives up its
+    // reference: from then on another holder may destroy the block.
     std::int32_t addRef() final { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
     std::int32_t refCount() const final { return m_count.load(std::memory_order_relaxed); }
     std::int32_t release() final
     {
+        if (m_monitor.notify != nullptr) [[unlikely]]
+            return releaseHeard();
         const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (count <= m_heardBelow) [[unlikely]]
-            return released(count);
+        if (count == 0) [[unlikely]]
+            destroy();
         return count;
     }
-    void setReleaseMonitor(const Rc::ReleaseMonitor& monitor) final
-    {
-        m_monitor = monitor;
-        m_heardBelow = monitor.notify != nullptr ? INT32_MAX : 0;
-    }
+    void setReleaseMonitor(const Rc::ReleaseMonitor& monitor) final { m_monitor = monitor; }
 
     std::uint8_t* storage() const noexcept { return m_storage; }
     std::uint32_t count() const noexcept { return m_length & countMask; }
@@ -102,8 +102,10 @@ private:
     // Releases the storage when the block owns it.
     ~SharedBuffer();
 
-    // The rest of a release that a monitor hears or that leaves count 0.
-    [[gnu::noinline]] std::int32_t released(std::int32_t count);
+    // A release that the monitor hears, told after the count is given up.
+    [[gnu::noinline]] std::int32_t releaseHeard();
+    // The release that left no reference.
+    [[gnu::noinline]] void destroy();
 
     static constexpr std::uint32_t countMask = 0x0FFFFFFFu;
     static constexpr std::uint32_t startShift = 28;
@@ -118,8 +120,6 @@ private:
     std::uint32_t m_capacity; // capacity and read-only bit, as described above
     std::atomic<std::int32_t> m_count{0}; // references held
     Rc::ReleaseMonitor m_monitor;         // hears every release; none by default
-    std::int32_t m_heardBelow = 0;        // releases to counts up to this go out of line: all of them
-                                          // while a monitor hears them, else the last
 };
 
 LANG_TYPE_NAME(SharedBuffer, "class Bit::SharedBuffer")

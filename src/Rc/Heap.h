@@ -66,9 +66,12 @@ private:
 template <class T>
 std::int32_t Heap<T>::release()
 {
+    // Read before the reference is given up: from then on another holder may
+    // destroy the object.
+    const ReleaseMonitor monitor = m_monitor;
     const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (m_monitor.notify != nullptr)
-        m_monitor.notify(m_monitor.observer, *this, m_count.load(std::memory_order_relaxed));
+    if (monitor.notify != nullptr)
+        monitor.notify(monitor.observer, *this, count);
     if (count != 0)
         return count;
     // Held at 1 so that references taken and dropped by the hook cannot start

@@ -75,8 +75,15 @@ public:
     // only at the words that fail on some path: words that did not pass
     // throw their refusal before any word runs. The values, failures and
     // frames are those of execute over the program's words. REQUIRES: nothing has run on this evaluator;
-    // program outlives the run.
+    // program outlives the run. Built with IVDB_SHADOW_EVAL, every accepted
+    // program is run word by word as well, over the same frame, and a run
+    // that ends otherwise than its words stops the program (std::abort),
+    // printing both ends and the words.
+#if IVDB_SHADOW_EVAL
     void run(const Program& program);
+#else
+    void run(const Program& program) { runChecked(program); }
+#endif
 
     // Whether the word has a behaviour here: a dispatch cell that is not the
     // invalid one.
@@ -115,6 +122,9 @@ private:
         return dispatch[std::size_t{word.bytes[1]} * 32 + opcode];
     }
 
+    // run without the shadow (EvaluatorRun.cpp).
+    void runChecked(const Program& program);
+
     // Runs the word of step through its handler, over the stack below sp;
     // returns the step that runs next. The handler's stack ends at m_top.
     [[gnu::noinline]] const Program::Step* runHandler(const Program& program, const Program::Step* step,
@@ -145,6 +155,18 @@ private:
         if (m_top >= stackSize - 1)
             stackOverflow();
         m_stack[++m_top] = value;
+    }
+
+    // The registers, as every store and load runs them, inline or through a
+    // handler: a register reads 0 until it is stored. REQUIRES: number < 32.
+    std::uint64_t registerValue(std::uint8_t number) const
+    {
+        return (m_stored >> number & 1) != 0 ? m_registers[number] : 0;
+    }
+    void storeRegister(std::uint8_t number, std::uint64_t value)
+    {
+        m_registers[number] = value;
+        m_stored |= std::uint32_t{1} << number;
     }
 
     // The word after instruction, consumed: a 64-bit immediate.

@@ -159,7 +159,7 @@ void Evaluator::loadRegister(Evaluator& e, Word w)
     const std::uint8_t number = w.bytes[7];
     if (number >= registerCount)
         invalid(e, w);
-    e.push((e.m_stored >> number & 1) != 0 ? e.m_registers[number] : 0);
+    e.push(e.registerValue(number));
 }
 
 // Negation. The i immediate is negated as a 32-bit number, then extended; the

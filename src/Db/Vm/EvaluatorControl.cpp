@@ -69,8 +69,7 @@ void Evaluator::mov(Evaluator& e, Word w)
     const std::uint8_t number = w.bytes[4];
     if (number >= registerCount)
         invalid(e, w);
-    e.m_registers[number] = e.pop();
-    e.m_stored |= std::uint32_t{1} << number;
+    e.storeRegister(number, e.pop());
 }
 
 } // namespace Db::Vm

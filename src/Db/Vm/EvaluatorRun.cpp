@@ -2,7 +2,9 @@
 // access, jump, register and immediate of the inline steps on every path
 // that reaches them, so they run here on a stack pointer of their own; the
 // others run through the same handlers execute dispatches to, with their
-// checks.
+// checks. Each step takes and gives the values its definition in the list
+// of steps says (ProgramSteps.h), and a register is stored and read as the
+// handlers store and read it (storeRegister, registerValue).
 
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Evaluator.h"
@@ -31,64 +33,10 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
     return steps + (m_position - words);
 }
 
-// Every step, in the order of Program::Op, with the label it runs at while
-// some read has no whole-byte place (checked) and while every one has (placed).
-#define IVDB_STEPS(X)                                                                                          \
-    X(end, end) X(generic, generic) X(nop, nop) X(push, push) X(loadRegister, loadRegister) X(mov, mov)        \
-    X(readDouble, readDoublePlaced) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)          \
-    X(branchTrue, branchTrue) X(branchFalse, branchFalse) X(keepTrue, keepTrue) X(keepFalse, keepFalse)        \
-    X(iToF, iToF) X(uToF, uToF) X(fToI, fToI) X(iNeg, iNeg) X(fNeg, fNeg) X(notL, notL)                        \
-    X(iAdd, iAdd) X(iSub, iSub) X(iMul, iMul) X(iAnd, iAnd) X(iOr, iOr) X(iXor, iXor)                          \
-    X(iAddK, iAddK) X(iSubK, iSubK) X(iMulK, iMulK) X(iAndK, iAndK) X(iOrK, iOrK) X(iXorK, iXorK)              \
-    X(fAdd, fAdd) X(fSub, fSub) X(fMul, fMul) X(fDiv, fDiv)                                                    \
-    X(fAddK, fAddK) X(fSubK, fSubK) X(fMulK, fMulK) X(fDivK, fDivK)                                            \
-    X(iEq, iEq) X(iNe, iNe) X(iLt, iLt) X(iGt, iGt) X(iLe, iLe) X(iGe, iGe)                                    \
-    X(uLt, uLt) X(uGt, uGt) X(uLe, uLe) X(uGe, uGe)                                                            \
-    X(iEqK, iEqK) X(iNeK, iNeK) X(iLtK, iLtK) X(iGtK, iGtK) X(iLeK, iLeK) X(iGeK, iGeK)                        \
-    X(uLtK, uLtK) X(uGtK, uGtK) X(uLeK, uLeK) X(uGeK, uGeK)                                                    \
-    X(fEq, fEq) X(fNe, fNe) X(fLt, fLt) X(fGt, fGt) X(fLe, fLe) X(fGe, fGe)                                    \
-    X(fEqK, fEqK) X(fNeK, fNeK) X(fLtK, fLtK) X(fGtK, fGtK) X(fLeK, fLeK) X(fGeK, fGeK)                        \
-    X(iAndL, iAndL) X(iOrL, iOrL) X(iAndLK, iAndLK) X(iOrLK, iOrLK)                                            \
-    X(fAddR, fAddR) X(fSubR, fSubR) X(fMulR, fMulR) X(fDivR, fDivR) X(fEqR, fEqR) X(fNeR, fNeR)                \
-    X(fLtR, fLtR) X(fGtR, fGtR) X(fLeR, fLeR) X(fGeR, fGeR) X(minR, minR) X(maxR, maxR)                        \
-    X(fAddM, fAddMPlaced) X(fSubM, fSubMPlaced) X(fMulM, fMulMPlaced) X(fDivM, fDivMPlaced)                    \
-    X(fEqM, fEqMPlaced) X(fNeM, fNeMPlaced) X(fLtM, fLtMPlaced) X(fGtM, fGtMPlaced) X(fLeM, fLeMPlaced)        \
-    X(fGeM, fGeMPlaced) X(minM, minMPlaced) X(maxM, maxMPlaced) X(readMov, readMovPlaced)                      \
-    X(fAddMM, fAddMMPlaced) X(fSubMM, fSubMMPlaced) X(fMulMM, fMulMMPlaced) X(fDivMM, fDivMMPlaced)            \
-    X(fEqMM, fEqMMPlaced) X(fNeMM, fNeMMPlaced) X(fLtMM, fLtMMPlaced) X(fGtMM, fGtMMPlaced)                    \
-    X(fLeMM, fLeMMPlaced) X(fGeMM, fGeMMPlaced) X(minMM, minMMPlaced) X(maxMM, maxMMPlaced)                    \
-    X(fEqMMT, fEqMMTPlaced) X(fNeMMT, fNeMMTPlaced) X(fLtMMT, fLtMMTPlaced) X(fGtMMT, fGtMMTPlaced)            \
-    X(fLeMMT, fLeMMTPlaced) X(fGeMMT, fGeMMTPlaced)                                                            \
-    X(fEqMMF, fEqMMFPlaced) X(fNeMMF, fNeMMFPlaced) X(fLtMMF, fLtMMFPlaced) X(fGtMMF, fGtMMFPlaced)            \
-    X(fLeMMF, fLeMMFPlaced) X(fGeMMF, fGeMMFPlaced)                                                            \
-    X(fAddMK, fAddMKPlaced) X(fSubMK, fSubMKPlaced) X(fMulMK, fMulMKPlaced) X(fDivMK, fDivMKPlaced)           \
-    X(fEqMK, fEqMKPlaced) X(fNeMK, fNeMKPlaced) X(fLtMK, fLtMKPlaced) X(fGtMK, fGtMKPlaced)                   \
-    X(fLeMK, fLeMKPlaced) X(fGeMK, fGeMKPlaced)
-
-namespace {
-
-#define IVDB_OP(name, placed) Program::Op::name,
-constexpr Program::Op stepOrder[] = {IVDB_STEPS(IVDB_OP)};
-#undef IVDB_OP
-
-constexpr bool inOpOrder()
-{
-    for (std::size_t k = 0; k < std::size(stepOrder); ++k)
-        if (static_cast<std::size_t>(stepOrder[k]) != k)
-            return false;
-    return static_cast<std::size_t>(Program::Op::fGeMK) + 1 == std::size(stepOrder);
-}
-static_assert(inOpOrder(), "IVDB_STEPS lists every step in the order of Program::Op");
-
-} // namespace
-
-void Evaluator::run(const Program& program)
+void Evaluator::runChecked(const Program& program)
 {
     program.refuse();
     m_baseFrame = m_topFrame; // a fresh evaluator holds no frame
-    // A register never stored reads 0.
-    for (std::uint32_t unset = program.unsetRegisters(); unset != 0; unset &= unset - 1)
-        m_registers[std::countr_zero(unset)] = 0;
     // The places of the plain doubles the words read, kept by the frame
     // while its buffer and layout stay: a read of one is a load while the
     // run stays at the frame it started from. A handler may evaluate
@@ -105,10 +53,10 @@ void Evaluator::run(const Program& program)
     // Each step goes to its label through the table of the way the reads
     // go: the checked labels test each place and the top frame, the placed
     // ones read.
-#define IVDB_CHECKED_LABEL(name, placed) &&checked_##name,
-#define IVDB_PLACED_LABEL(name, placed) &&checked_##placed,
-    static void* const checkedTable[] = {IVDB_STEPS(IVDB_CHECKED_LABEL)};
-    static void* const placedTable[] = {IVDB_STEPS(IVDB_PLACED_LABEL)};
+#define IVDB_CHECKED_LABEL(name, placed, needs, pushes) &&checked_##name,
+#define IVDB_PLACED_LABEL(name, placed, needs, pushes) &&checked_##placed,
+    static void* const checkedTable[] = {IVDB_PROGRAM_STEPS(IVDB_CHECKED_LABEL)};
+    static void* const placedTable[] = {IVDB_PROGRAM_STEPS(IVDB_PLACED_LABEL)};
 #undef IVDB_CHECKED_LABEL
 #undef IVDB_PLACED_LABEL
     // The run starts at the base frame.
@@ -169,7 +117,7 @@ void Evaluator::run(const Program& program)
 // The right operand from register number.
 #define IVDB_WITH_REGISTER(name, expression)                                                                   \
     checked_##name##R : {                                                                                      \
-        const std::uint64_t r = m_registers[pc->number];                                                       \
+        const std::uint64_t r = registerValue(pc->number);                                                       \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
         pc += Program::pairLength;                                                                             \
@@ -285,11 +233,11 @@ checked_push:
     pc += pc->length;
     IVDB_NEXT();
 checked_loadRegister:
-    *sp++ = m_registers[pc->number];
+    *sp++ = registerValue(pc->number);
     ++pc;
     IVDB_NEXT();
 checked_mov:
-    m_registers[pc->number] = *--sp;
+    storeRegister(pc->number, *--sp);
     ++pc;
     IVDB_NEXT();
 checked_readDouble: {
@@ -308,12 +256,12 @@ checked_readMov: {
     const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
         goto readThroughHandler;
-    m_registers[pc->value] = bitsOf(place.read(placed.first));
+    storeRegister(static_cast<std::uint8_t>(pc->value), bitsOf(place.read(placed.first)));
     pc += Program::pairLength;
     IVDB_NEXT();
 }
 checked_readMovPlaced:
-    m_registers[pc->value] = placed.bits(pc->number);
+    storeRegister(static_cast<std::uint8_t>(pc->value), placed.bits(pc->number));
     pc += Program::pairLength;
     IVDB_NEXT();
 readThroughHandler:
@@ -429,7 +377,5 @@ checked_keepFalse:
 #undef IVDB_BRANCH_TRUE
 #undef IVDB_BRANCH_FALSE
 }
-
-#undef IVDB_STEPS
 
 } // namespace Db::Vm

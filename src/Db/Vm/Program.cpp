@@ -163,10 +163,110 @@ std::exception_ptr refusalOf(const std::vector<Word>& words)
 
 } // namespace
 
+Program::Effect Program::effectOf(const std::vector<Word>& words, std::size_t at)
+{
+    Effect effect;
+    const Word word = words[at];
+    if (!Evaluator::hasBehaviour(word))
+        return effect;
+    const auto opcode = static_cast<Opcode>(word.opcode());
+    const std::uint8_t form = word.form();
+    // A 64-bit immediate's extension word; nop's form 3 takes none.
+    if (form == formImm64 && opcode != Opcode::nop) {
+        if (at + 1 >= words.size())
+            return effect;
+        effect.length = 2;
+    }
+    switch (opcode) {
+    case Opcode::nop:
+    case Opcode::getGlobal: // the global's view becomes the top frame
+        break;
+    case Opcode::cast:
+        if (form == formRegister) {
+            if (word.bytes[7] >= Evaluator::registerCount)
+                return effect;
+            effect.loads = word.bytes[7];
+            effect.pushes = 1;
+            break;
+        }
+        // The target is checked before the extension word is read.
+        if (word.operand16() > typeF)
+            return effect;
+        if (form == formStack) {
+            effect.needs = effect.pushes = 1;
+            break;
+        }
+        // A constant of a double operation: the push and the cast after it
+        // run as one, with the cast's result (iCastImm).
+        if (form == formImm && word.operandType() == typeI && word.operand16() == typeI && at + 1 < words.size() &&
+            isIntToDouble(words[at + 1]))
+            effect.length = 2;
+        effect.pushes = 1;
+        break;
+    case Opcode::negate:
+    case Opcode::complement:
+    case Opcode::logicalNot:
+        // The immediate forms push the result of their immediate.
+        effect.needs = form == formStack ? 1 : 0;
+        effect.pushes = 1;
+        break;
+    case Opcode::increment:
+    case Opcode::decrement:
+        effect.needs = effect.pushes = 1;
+        break;
+    case Opcode::jump:
+        if (form == formStack) {
+            effect.needs = 1;
+            effect.pushes = (word.bytes[4] & keepCondition) != 0 ? 1 : 0;
+        }
+        break;
+    case Opcode::switchCase:
+        // The case values and jump words must lie inside the words.
+        if (2 * std::size_t{word.operand16()} > words.size() - at - 1)
+            return effect;
+        effect.needs = 1;
+        break;
+    case Opcode::getField: {
+        // The parent only navigates; an index is popped before the read.
+        const bool parent = word.operand32() == parentId;
+        effect.needs = !parent && (word.operand16() & indexedFlag) != 0 ? 1 : 0;
+        effect.pushes = parent || (word.operand16() & navigateFlag) != 0 ? 0 : 1;
+        break;
+    }
+    case Opcode::getAttribute:
+        effect.pushes = 1;
+        break;
+    case Opcode::call: {
+        const FunctionId::Info* const info =
+            FunctionId::getInfo(FunctionId(static_cast<std::int32_t>(word.operand32() & 0xFFFF)));
+        if (info == nullptr)
+            return effect;
+        effect.needs = static_cast<std::int32_t>(info->argumentCount);
+        effect.pushes = 1;
+        break;
+    }
+    case Opcode::mov:
+        if (word.bytes[4] >= Evaluator::registerCount)
+            return effect;
+        effect.stores = word.bytes[4];
+        effect.needs = 1;
+        break;
+    default:
+        // The binary operations: two values, or one and the immediate.
+        effect.needs = form == formStack ? 2 : 1;
+        effect.pushes = 1;
+        break;
+    }
+    effect.fails = false;
+    return effect;
+}
+
 // Follows the paths through the words and decodes each word that one
 // reaches, in word order: a word is decoded once every path to it is known.
-// A decode that returns before reach() lets no path go on from its word,
-// which then stays a generic step: its handler throws whatever the paths.
+// Each word is admitted by its effect: a word that fails on every path, or
+// on every path that reaches it, lets no path go on and stays a generic
+// step, whose handler throws whatever the paths. A step is written whole,
+// once it is known.
 class Program::Checker {
 public:
     explicit Checker(Program& program)
@@ -183,7 +283,7 @@ public:
             const Reach& reach = m_reach[static_cast<std::size_t>(at)];
             m_stored = reach.stored;
             if (reach.reached())
-                decode(at);
+                m_program.m_steps[static_cast<std::size_t>(at)] = decode(at);
         }
     }
 
@@ -218,17 +318,21 @@ private:
     // Whether a jump whose offset counts from from lands inside the words.
     bool lands(std::int32_t from, std::int32_t offset) const { return offset >= 0 && offset <= m_size - from; }
 
-    void load(std::uint8_t number)
+    void load(std::int32_t number)
     {
         if ((m_stored >> number & 1) == 0)
             m_program.m_unsetRegisters |= std::uint32_t{1} << number;
     }
-    void store(std::uint8_t number) { m_stored |= std::uint32_t{1} << number; }
+    void store(std::int32_t number) { m_stored |= std::uint32_t{1} << number; }
 
-    void decode(std::int32_t at);
-    void decodeJump(std::int32_t at, Step& step);
-    void decodeSwitch(std::int32_t at, Step& step);
-    void decodeField(std::int32_t at, Step& step);
+    Step decode(std::int32_t at);
+    // The paths that go on from the admitted word of step, to the steps
+    // after it; false where the word fails on every path all the same (an
+    // unconditional jump outside the words).
+    bool follow(std::int32_t at, Step& step);
+    // The inline form of the admitted word of step, on every path sound.
+    void decodeInline(std::int32_t at, const Effect& effect, Step& step);
+    void decodeField(Step& step);
 
     Program& m_program;
     const std::vector<Word>& m_words;
@@ -241,68 +345,96 @@ private:
     bool m_readsData = false;   // some path reads a field, attribute or global
 };
 
-void Program::Checker::decode(std::int32_t at)
+Program::Step Program::Checker::decode(std::int32_t at)
 {
-    const Word word = m_words[static_cast<std::size_t>(at)];
-    Step& step = m_program.m_steps[static_cast<std::size_t>(at)];
-    step.word = word;
+    const Effect effect = effectOf(m_words, static_cast<std::size_t>(at));
+    Step step;
+    step.word = m_words[static_cast<std::size_t>(at)];
     step.op = Op::generic;
-    if (!Evaluator::hasBehaviour(word))
-        return;
+    step.length = effect.length;
+    if (effect.fails)
+        return step;
+    const auto opcode = static_cast<Opcode>(step.word.opcode());
+    if (opcode == Opcode::getField || opcode == Opcode::getAttribute || opcode == Opcode::getGlobal)
+        m_readsData = true;
+    if (!stack(at, effect.needs, effect.pushes))
+        return step;
+    if (effect.loads >= 0)
+        load(effect.loads);
+    if (effect.stores >= 0)
+        store(effect.stores);
+    // Only the handler sees which path the run took.
+    if (follow(at, step) && !m_guarded)
+        decodeInline(at, effect, step);
+    // A step runs inline only as its word does.
+    const Definition definition = definitionOf(step.op);
+    const std::int32_t needs = definition.needs == stepArguments ? step.number : definition.needs;
+    if (step.op != Op::generic && (needs > effect.needs || definition.pushes - needs != effect.pushes - effect.needs))
+        step.op = Op::generic;
+    return step;
+}
+
+bool Program::Checker::follow(std::int32_t at, Step& step)
+{
+    const Word& word = step.word;
+    switch (static_cast<Opcode>(word.opcode())) {
+    case Opcode::jump: {
+        const bool conditional = word.form() == formStack;
+        const bool inside = lands(at + 1, word.offset16());
+        step.target = at + 1 + word.offset16();
+        if (conditional)
+            reach(at + 1);
+        if (inside)
+            reach(step.target);
+        // A jump outside the words fails only where the data take it.
+        return inside;
+    }
+    case Opcode::switchCase: {
+        // The switch word is followed by n case values, then n jump words
+        // whose offsets alone count, then the code that runs when no case
+        // matches; it runs through the evaluator's handler. A case that
+        // jumps outside the words fails only where the data choose it.
+        const std::int32_t count = word.operand16();
+        const std::int32_t cases = at + 1;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t jump = cases + count + k;
+            const std::int32_t offset = m_words[static_cast<std::size_t>(jump)].offset16();
+            if (lands(jump + 1, offset))
+                reach(jump + 1 + offset);
+        }
+        reach(cases + 2 * count);
+        return false;
+    }
+    default:
+        reach(at + step.length);
+        return true;
+    }
+}
+
+void Program::Checker::decodeInline(std::int32_t at, const Effect& effect, Step& step)
+{
+    const Word& word = step.word;
     const auto opcode = static_cast<Opcode>(word.opcode());
     const std::uint8_t type = word.operandType();
     const std::uint8_t form = word.form();
-    // A 64-bit immediate's extension word; nop's form 3 takes none.
-    const bool extended = form == formImm64 && opcode != Opcode::nop;
-    std::uint64_t operand = word.operand32();
-    if (extended) {
-        if (at + 1 >= m_size)
-            return;
-        operand = m_words[static_cast<std::size_t>(at) + 1].bits();
-        step.length = 2;
-    }
-
-    std::int32_t needs = 0;
-    std::int32_t pushes = 0;
+    const std::uint64_t operand =
+        effect.length == 2 && form == formImm64 ? m_words[static_cast<std::size_t>(at) + 1].bits() : word.operand32();
     switch (opcode) {
     case Opcode::nop:
         step.op = Op::nop;
         break;
     case Opcode::cast:
         if (form == formRegister) {
-            if (word.bytes[7] >= Evaluator::registerCount)
-                return;
             step.op = Op::loadRegister;
-            step.number = word.bytes[7];
-            load(step.number);
-            pushes = 1;
-            break;
-        }
-        if (word.operand16() > typeF)
-            return;
-        if (form == formStack) {
+            step.number = static_cast<std::uint8_t>(effect.loads);
+        } else if (form == formStack) {
             const bool toReal = word.operand16() == typeF;
             step.op = type == typeF ? (toReal ? Op::nop : Op::fToI) : !toReal ? Op::nop : type == typeI ? Op::iToF : Op::uToF;
-            needs = pushes = 1;
-            break;
+        } else {
+            // With the cast it joins, the constant is the cast's result.
+            step.op = Op::push;
+            step.value = constantOf(type, form, form == formImm && effect.length == 2 ? typeF : word.operand16(), operand);
         }
-        step.op = Op::push;
-        step.value = constantOf(type, form, word.operand16(), operand);
-        // A constant of a double operation: the push and the cast after it
-        // run as one, with the cast's result.
-        if (form == formImm && type == typeI && word.operand16() == typeI && at + 1 < m_size &&
-            isIntToDouble(m_words[static_cast<std::size_t>(at) + 1])) {
-            step.value = constantOf(type, form, typeF, operand);
-            step.length = 2;
-            // The cast is reached, as its own step, from the constant alone.
-            if (!stack(at, 0, 1))
-                return;
-            if (m_guarded)
-                step.op = Op::generic;
-            reach(at + 1);
-            return;
-        }
-        pushes = 1;
         break;
     case Opcode::negate:
     case Opcode::complement:
@@ -310,135 +442,57 @@ void Program::Checker::decode(std::int32_t at)
         if (form != formStack) {
             step.op = Op::push;
             step.value = unaryConstantOf(opcode, type, form, operand);
-            pushes = 1;
-            break;
+        } else if (opcode != Opcode::complement) {
+            step.op = opcode == Opcode::negate ? (type == typeF ? Op::fNeg : Op::iNeg) : Op::notL;
         }
-        step.op = opcode == Opcode::negate ? (type == typeF ? Op::fNeg : Op::iNeg)
-                  : opcode == Opcode::logicalNot ? Op::notL
-                                                 : Op::generic;
-        needs = pushes = 1;
         break;
-    case Opcode::increment:
-    case Opcode::decrement:
-        needs = pushes = 1;
+    case Opcode::jump: {
+        const bool whenZero = (word.bytes[4] & jumpWhenZero) != 0;
+        step.op = form != formStack                    ? Op::jump
+                  : (word.bytes[4] & keepCondition) != 0 ? (whenZero ? Op::keepFalse : Op::keepTrue)
+                                                         : (whenZero ? Op::branchFalse : Op::branchTrue);
         break;
-    case Opcode::jump:
-        return decodeJump(at, step);
-    case Opcode::switchCase:
-        return decodeSwitch(at, step);
+    }
     case Opcode::getField:
-        m_readsData = true;
-        return decodeField(at, step);
-    case Opcode::getAttribute:
-        m_readsData = true;
-        pushes = 1;
+        decodeField(step);
         break;
-    case Opcode::getGlobal:
-        m_readsData = true;
-        break; // the global's view becomes the top frame
     case Opcode::call: {
         const FunctionId id(static_cast<std::int32_t>(word.operand32() & 0xFFFF));
-        const FunctionId::Info* const info = FunctionId::getInfo(id);
-        if (info == nullptr)
-            return;
         static constexpr Op inlined[] = {Op::call, Op::call, Op::sqrt, Op::min, Op::max};
         step.op = static_cast<std::size_t>(id.value()) < std::size(inlined) ? inlined[id.value()] : Op::call;
-        step.number = static_cast<std::uint8_t>(info->argumentCount);
+        step.number = static_cast<std::uint8_t>(effect.needs);
         step.value = static_cast<std::uint64_t>(id.value());
-        needs = static_cast<std::int32_t>(info->argumentCount);
-        pushes = 1;
         break;
     }
     case Opcode::mov:
-        if (word.bytes[4] >= Evaluator::registerCount)
-            return;
         step.op = Op::mov;
-        step.number = word.bytes[4];
-        store(step.number);
-        needs = 1;
+        step.number = static_cast<std::uint8_t>(effect.stores);
+        break;
+    case Opcode::increment:
+    case Opcode::decrement:
+    case Opcode::switchCase:
+    case Opcode::getAttribute:
+    case Opcode::getGlobal:
         break;
     default: {
-        // The binary operations: two values, or one and the immediate.
         const Binary decoded = binaryOf(opcode, type);
         if (form == formStack) {
             step.op = decoded.stack;
-            needs = 2;
         } else {
             step.op = decoded.constant;
-            step.value = extended ? operand : binaryImmediate(opcode, type, word.operand32());
-            needs = 1;
+            step.value = form == formImm64 ? operand : binaryImmediate(opcode, type, word.operand32());
         }
-        pushes = 1;
         break;
     }
     }
-    if (!stack(at, needs, pushes)) {
-        step.op = Op::generic;
-        return;
-    }
-    // Only the handler sees which path the run took.
-    if (m_guarded)
-        step.op = Op::generic;
-    reach(at + step.length);
 }
 
-void Program::Checker::decodeJump(std::int32_t at, Step& step)
+// A plain double read: no parent, object, index or navigation.
+void Program::Checker::decodeField(Step& step)
 {
     const Word& word = step.word;
-    const bool conditional = word.form() == formStack;
-    const bool keep = (word.bytes[4] & keepCondition) != 0;
-    if (!stack(at, conditional ? 1 : 0, conditional && keep ? 1 : 0))
-        return;
-    const bool inside = lands(at + 1, word.offset16());
-    if (!conditional && !inside)
-        return;
-    const bool whenZero = (word.bytes[4] & jumpWhenZero) != 0;
-    step.op = !conditional ? Op::jump
-              : keep       ? (whenZero ? Op::keepFalse : Op::keepTrue)
-                           : (whenZero ? Op::branchFalse : Op::branchTrue);
-    // A jump outside the words fails only where the data take it.
-    if (m_guarded || !inside)
-        step.op = Op::generic;
-    step.target = at + 1 + word.offset16();
-    if (conditional)
-        reach(at + 1);
-    if (inside)
-        reach(step.target);
-}
-
-// The switch word is followed by n case values, then n jump words whose
-// offsets alone count, then the code that runs when no case matches; it
-// runs through the evaluator's handler. A case that jumps outside the words
-// fails only where the data choose it.
-void Program::Checker::decodeSwitch(std::int32_t at, Step& step)
-{
-    if (!stack(at, 1, 0))
-        return;
-    const std::int32_t count = step.word.operand16();
-    const std::int32_t cases = at + 1;
-    if (2 * count > m_size - cases)
-        return;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const std::int32_t jump = cases + count + k;
-        const std::int32_t offset = m_words[static_cast<std::size_t>(jump)].offset16();
-        if (lands(jump + 1, offset))
-            reach(jump + 1 + offset);
-    }
-    reach(cases + 2 * count);
-}
-
-void Program::Checker::decodeField(std::int32_t at, Step& step)
-{
-    const Word& word = step.word;
-    const std::uint16_t flags = word.operand16();
-    // The parent only navigates; an index is popped before the read.
-    const bool parent = word.operand32() == parentId;
-    const std::int32_t needs = !parent && (flags & indexedFlag) != 0 ? 1 : 0;
-    const std::int32_t pushes = parent || (flags & navigateFlag) != 0 ? 0 : 1;
-    if (!stack(at, needs, pushes))
-        return;
-    reach(at + 1);
-    if (m_guarded || parent || word.operandType() != typeF || (flags & (objectFlag | indexedFlag | navigateFlag)) != 0)
+    if (word.operand32() == parentId || word.operandType() != typeF ||
+        (word.operand16() & (objectFlag | indexedFlag | navigateFlag)) != 0)
         return;
     std::vector<std::int32_t>& reads = m_program.m_plainReads;
     const auto id = static_cast<std::int32_t>(word.operand32());

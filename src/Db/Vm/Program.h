@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Db/Vm/ProgramSteps.h"
 #include "Db/Vm/Word.h"
 
 #include <cstddef>
@@ -24,63 +25,53 @@ namespace Db::Vm {
 // go on. A word that fails on every path (a word without behaviour, a
 // 64-bit immediate without its extension word, a register above 31, a cast
 // to a type other than i, u and f, an unknown function) runs through the
-// handler too, and no path goes on from it.
+// handler too, and no path goes on from it. Each word is admitted by its
+// effect (effectOf), the one account of what it does to the stack and the
+// registers, and runs inline only as a step whose definition in the list of
+// steps (definitionOf) is that effect; a step fused from several is made
+// from the definitions of the steps it joins.
 //
 // Words no path of which reaches the end, and none of which reads the record
 // view or the database, fail whatever the data: the check refuses them with
 // the exception their run throws, thrown by refuse() before any word runs.
 class Program {
 public:
-    // What one decoded instruction does (Evaluator::run). Stack-form
-    // operations take their operands from the stack; the K forms take the
-    // right operand from the step's value.
+    // What one decoded instruction does (Evaluator::run), in the order and
+    // with the meanings the list of steps gives (ProgramSteps.h).
+    // Stack-form operations take their operands from the stack; the K forms
+    // take the right operand from the step's value.
     enum class Op : std::uint8_t {
-        end,          // the end of the words: the run stops
-        generic,      // the evaluator's handler for the word
-        nop,          // nothing (a cast to the operand's own type too)
-        push,         // push value (constants, immediates of unary operations)
-        loadRegister, // push register number
-        mov,          // pop into register number
-        readDouble,   // a plain double member: plain read number, else as generic
-        call,         // built-in function value with number arguments
-        sqrt, min, max, // the built-in functions 2, 3 and 4
-        jump,         // go to target
-        branchTrue,   // pop the condition; go to target when it is not zero
-        branchFalse,  // pop the condition; go to target when it is zero
-        keepTrue,     // the condition becomes 0 or 1 and stays; go to target when 1
-        keepFalse,    // the same; go to target when 0
-        iToF, uToF, fToI,
-        iNeg, fNeg, notL,
-        iAdd, iSub, iMul, iAnd, iOr, iXor,
-        iAddK, iSubK, iMulK, iAndK, iOrK, iXorK,
-        fAdd, fSub, fMul, fDiv,
-        fAddK, fSubK, fMulK, fDivK,
-        iEq, iNe, iLt, iGt, iLe, iGe, uLt, uGt, uLe, uGe,
-        iEqK, iNeK, iLtK, iGtK, iLeK, iGeK, uLtK, uGtK, uLeK, uGeK,
-        fEq, fNe, fLt, fGt, fLe, fGe,
-        fEqK, fNeK, fLtK, fGtK, fLeK, fGeK,
-        iAndL, iOrL, iAndLK, iOrLK,
-        // Steps that run two words as one (fuse): the double operations and
-        // min and max with the right operand from register number (R) or
-        // from plain read number (M: a read, else the read's word as
-        // generic, then the operation's own step), and a plain read into
-        // the register value.
-        fAddR, fSubR, fMulR, fDivR, fEqR, fNeR, fLtR, fGtR, fLeR, fGeR, minR, maxR,
-        fAddM, fSubM, fMulM, fDivM, fEqM, fNeM, fLtM, fGtM, fLeM, fGeM, minM, maxM,
-        readMov,
-        // A plain read and the read form after it: the left operand from
-        // plain read number, the right one from plain read value (MM: else
-        // the first read's word as generic, then the read form's own step).
-        fAddMM, fSubMM, fMulMM, fDivMM, fEqMM, fNeMM, fLtMM, fGtMM, fLeMM, fGeMM, minMM, maxMM,
-        // A comparison of two plain reads (MM) and the branch after it, to
-        // target when the comparison holds (T) or fails (F).
-        fEqMMT, fNeMMT, fLtMMT, fGtMMT, fLeMMT, fGeMMT,
-        fEqMMF, fNeMMF, fLtMMF, fGtMMF, fLeMMF, fGeMMF,
-        // A plain read and the K form after it: the left operand from plain
-        // read number, the right one the step's value (MK: else the read's
-        // word as generic, then the K form's own step).
-        fAddMK, fSubMK, fMulMK, fDivMK, fEqMK, fNeMK, fLtMK, fGtMK, fLeMK, fGeMK,
+#define IVDB_PROGRAM_OP(name, placed, needs, pushes) name,
+        IVDB_PROGRAM_STEPS(IVDB_PROGRAM_OP)
+#undef IVDB_PROGRAM_OP
     };
+
+    // A step's needs that is its argument count (number).
+    static constexpr std::int8_t stepArguments = -1;
+
+    // What a step takes off the stack and then puts on, as the list of
+    // steps gives it.
+    struct Definition {
+        std::int8_t needs;  // values off the stack; stepArguments: the step's number
+        std::int8_t pushes; // values on it after
+    };
+    static constexpr Definition definitionOf(Op op);
+
+    // What the word at of words does where it runs through its handler,
+    // whatever the path that reaches it: the one account of a word's stack,
+    // registers and immediates that the check admits steps by.
+    struct Effect {
+        bool fails = true;       // fails on every path: no behaviour, a missing extension word, a
+                                 // register above 31, a cast to no type, an unknown function, a
+                                 // switch whose table runs past the words
+        std::uint8_t length = 1; // words it takes: with its extension, or with the cast it joins
+        std::int32_t needs = 0;  // values it takes off the stack
+        std::int32_t pushes = 0; // values it then puts on
+        std::int32_t loads = -1; // the register it reads; -1 for none
+        std::int32_t stores = -1; // the register it stores; -1 for none
+    };
+    // REQUIRES: at < words.size().
+    static Effect effectOf(const std::vector<Word>& words, std::size_t at);
 
     // The words the fused steps take, whatever they were fused from: the
     // R and M forms and readMov two, the MM forms three, and the MM forms
@@ -152,9 +143,6 @@ public:
     // (ContextFrame::keptRawDoublePlaces): the same key, the same reads; 0
     // without reads. Unique in the process to each check of words.
     std::uint64_t readsKey() const noexcept { return m_readsKey; }
-    // Bit n: some path loads register n before storing it, so that it must
-    // read 0 there.
-    std::uint32_t unsetRegisters() const noexcept { return m_unsetRegisters; }
 
 private:
     class Checker;
@@ -167,14 +155,13 @@ private:
     void locate() noexcept;
 
     // Runs each accepted step together with the step after it where one
-    // step does both: a constant and the operation that takes it (a K form),
-    // a register or a plain double read and the double operation, min or
-    // max that takes it, a plain double read and the mov that stores it,
-    // then a plain read and such a read form or a double operation's K form
-    // after it, and a comparison of two reads and the branch after it. The
-    // second step
-    // stays as it was, for the paths that jump onto it and for a read that
-    // goes through its handler.
+    // step does both (ProgramFusion.cpp lists which): a constant and the
+    // operation that takes it (a K form), a register or a plain double read
+    // and the double operation, min or max that takes it, a plain double
+    // read and the mov that stores it, a plain read and such a read form or
+    // a double operation's K form after it, and a comparison of two reads
+    // and the branch after it. The second step stays as it was, for the
+    // paths that jump onto it and for a read that goes through its handler.
     void fuse();
     // Makes the placed steps (placedSteps()) after fuse.
     void decodePlaced();
@@ -183,7 +170,7 @@ private:
     std::vector<Step> m_steps;             // one per word and one for the end; unreached words stay end
     std::vector<std::int32_t> m_plainReads; // member ids of the plain double reads
     std::uint64_t m_readsKey = 0;          // names m_plainReads; 0 without reads
-    std::uint32_t m_unsetRegisters = 0;    // registers some path loads unstored
+    std::uint32_t m_unsetRegisters = 0;    // bit n: some path loads register n before storing it
     std::uint32_t m_entry = 0;             // the first step run
     std::vector<Step> m_placedSteps;       // placedSteps() when apart, else empty
     std::uint32_t m_placedEntry = 0;       // the first of placedSteps() run
@@ -193,5 +180,13 @@ private:
     bool m_accepted = true;                // the words passed the check
     std::exception_ptr m_refusal;          // what the refused words throw; null when moved from
 };
+
+constexpr Program::Definition Program::definitionOf(Op op)
+{
+#define IVDB_PROGRAM_DEFINITION(name, placed, needs, pushes) Definition{needs, pushes},
+    constexpr Definition definitions[] = {IVDB_PROGRAM_STEPS(IVDB_PROGRAM_DEFINITION)};
+#undef IVDB_PROGRAM_DEFINITION
+    return definitions[static_cast<std::size_t>(op)];
+}
 
 } // namespace Db::Vm

@@ -3,6 +3,7 @@
 
 #include "Db/Vm/Program.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -19,9 +20,14 @@ using Op = Program::Op;
 constexpr Op realStack[] = {Op::fAdd, Op::fSub, Op::fMul, Op::fDiv, Op::fEq,  Op::fNe,
                             Op::fLt,  Op::fGt,  Op::fLe,  Op::fGe,  Op::min, Op::max};
 
-// The form of stack operation op whose right operand is a register (R), a
-// plain read (M) or a constant (K); end for none.
-Op realForm(Op op, Op first)
+constexpr Op offset(Op op, Op from, Op to)
+{
+    return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(from) + static_cast<std::size_t>(to));
+}
+
+// The form of stack operation op whose right operand is a register (R) or a
+// plain read (M); end for none.
+constexpr Op realForm(Op op, Op first)
 {
     for (std::size_t k = 0; k < std::size(realStack); ++k)
         if (realStack[k] == op)
@@ -29,94 +35,104 @@ Op realForm(Op op, Op first)
     return Op::end;
 }
 
-Op constantForm(Op op)
-{
-    switch (op) {
-    case Op::iAdd: return Op::iAddK;
-    case Op::iSub: return Op::iSubK;
-    case Op::iMul: return Op::iMulK;
-    case Op::iAnd: return Op::iAndK;
-    case Op::iOr: return Op::iOrK;
-    case Op::iXor: return Op::iXorK;
-    case Op::fAdd: return Op::fAddK;
-    case Op::fSub: return Op::fSubK;
-    case Op::fMul: return Op::fMulK;
-    case Op::fDiv: return Op::fDivK;
-    case Op::iEq: return Op::iEqK;
-    case Op::iNe: return Op::iNeK;
-    case Op::iLt: return Op::iLtK;
-    case Op::iGt: return Op::iGtK;
-    case Op::iLe: return Op::iLeK;
-    case Op::iGe: return Op::iGeK;
-    case Op::uLt: return Op::uLtK;
-    case Op::uGt: return Op::uGtK;
-    case Op::uLe: return Op::uLeK;
-    case Op::uGe: return Op::uGeK;
-    case Op::fEq: return Op::fEqK;
-    case Op::fNe: return Op::fNeK;
-    case Op::fLt: return Op::fLtK;
-    case Op::fGt: return Op::fGtK;
-    case Op::fLe: return Op::fLeK;
-    case Op::fGe: return Op::fGeK;
-    case Op::iAndL: return Op::iAndLK;
-    case Op::iOrL: return Op::iOrLK;
-    default: return Op::end;
-    }
-}
-
 // The read form (M) of a register form (R); end for another step.
-Op readForm(Op op)
-{
-    if (op < Op::fAddR || op > Op::maxR)
-        return Op::end;
-    return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(Op::fAddR) +
-                           static_cast<std::size_t>(Op::fAddM));
-}
+constexpr Op readForm(Op op) { return op >= Op::fAddR && op <= Op::maxR ? offset(op, Op::fAddR, Op::fAddM) : Op::end; }
 
-// The form of a double operation's K form whose left operand is a plain
-// read (MK); end for another step.
-Op readConstantForm(Op op)
+// The K form of a stack operation; end for none.
+constexpr Op constantForm(Op op)
 {
-    if (op >= Op::fAddK && op <= Op::fDivK)
-        return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(Op::fAddK) +
-                               static_cast<std::size_t>(Op::fAddMK));
-    if (op >= Op::fEqK && op <= Op::fGeK)
-        return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(Op::fEqK) +
-                               static_cast<std::size_t>(Op::fEqMK));
+    if (op >= Op::iAdd && op <= Op::iXor)
+        return offset(op, Op::iAdd, Op::iAddK);
+    if (op >= Op::fAdd && op <= Op::fDiv)
+        return offset(op, Op::fAdd, Op::fAddK);
+    if (op >= Op::iEq && op <= Op::uGe)
+        return offset(op, Op::iEq, Op::iEqK);
+    if (op >= Op::fEq && op <= Op::fGe)
+        return offset(op, Op::fEq, Op::fEqK);
+    if (op == Op::iAndL || op == Op::iOrL)
+        return offset(op, Op::iAndL, Op::iAndLK);
     return Op::end;
 }
 
-// A plain read and the read form or double K form after it as one step.
-void fuseReadPairs(std::vector<Program::Step>& steps, std::size_t size)
+// The step that runs first and then second as one; end where none does.
+constexpr Op fusedOf(Op first, Op second)
 {
-    for (std::size_t at = 0; at + 1 < size; ++at) {
-        Program::Step& step = steps[at];
-        const Program::Step& then = steps[at + 1];
-        if (step.op != Op::readDouble)
-            continue;
-        if (const Op constant = readConstantForm(then.op); constant != Op::end) {
-            step.op = constant;
-            step.value = then.value;
-            step.length = static_cast<std::uint8_t>(step.length + then.length);
-            continue;
+    switch (first) {
+    case Op::push:
+        return constantForm(second);
+    case Op::loadRegister:
+        return realForm(second, Op::fAddR);
+    case Op::readDouble:
+        if (second == Op::mov)
+            return Op::readMov;
+        if (second >= Op::fAddM && second <= Op::maxM)
+            return offset(second, Op::fAddM, Op::fAddMM);
+        if (second >= Op::fAddK && second <= Op::fDivK)
+            return offset(second, Op::fAddK, Op::fAddMK);
+        if (second >= Op::fEqK && second <= Op::fGeK)
+            return offset(second, Op::fEqK, Op::fEqMK);
+        return realForm(second, Op::fAddM);
+    default:
+        // A comparison of two reads and the branch that takes it.
+        if (first >= Op::fEqMM && first <= Op::fGeMM && second == Op::branchTrue)
+            return offset(first, Op::fEqMM, Op::fEqMMT);
+        if (first >= Op::fEqMM && first <= Op::fGeMM && second == Op::branchFalse)
+            return offset(first, Op::fEqMM, Op::fEqMMF);
+        return Op::end;
+    }
+}
+
+// What first and then second take off the stack and put on, run one after
+// the other.
+constexpr Program::Definition joined(Program::Definition first, Program::Definition second)
+{
+    const int needs = std::max(int{first.needs}, first.needs - first.pushes + second.needs);
+    const int pushes = needs - first.needs + first.pushes - second.needs + second.pushes;
+    return {static_cast<std::int8_t>(needs), static_cast<std::int8_t>(pushes)};
+}
+
+// Every fused step is defined as the steps it joins are.
+constexpr bool fusionsAreJoinedDefinitions()
+{
+    constexpr std::size_t count = static_cast<std::size_t>(Op::fGeMK) + 1;
+    for (std::size_t a = 0; a < count; ++a)
+        for (std::size_t b = 0; b < count; ++b) {
+            const Op fused = fusedOf(static_cast<Op>(a), static_cast<Op>(b));
+            if (fused == Op::end)
+                continue;
+            const Program::Definition want =
+                joined(Program::definitionOf(static_cast<Op>(a)), Program::definitionOf(static_cast<Op>(b)));
+            const Program::Definition have = Program::definitionOf(fused);
+            if (have.needs != want.needs || have.pushes != want.pushes)
+                return false;
         }
-        if (then.op < Op::fAddM || then.op > Op::maxM)
-            continue;
-        step.op = static_cast<Op>(static_cast<std::size_t>(then.op) - static_cast<std::size_t>(Op::fAddM) +
-                                  static_cast<std::size_t>(Op::fAddMM));
-        step.value = then.number;
-        step.length = static_cast<std::uint8_t>(step.length + then.length);
-        // A comparison and the branch that takes it.
-        const std::size_t branch = at + step.length;
-        if (step.op < Op::fEqMM || step.op > Op::fGeMM || branch >= size)
-            continue;
-        const Op taken = steps[branch].op;
-        if (taken != Op::branchTrue && taken != Op::branchFalse)
-            continue;
-        step.op = static_cast<Op>(static_cast<std::size_t>(step.op) - static_cast<std::size_t>(Op::fEqMM) +
-                                  static_cast<std::size_t>(taken == Op::branchTrue ? Op::fEqMMT : Op::fEqMMF));
-        step.target = steps[branch].target;
-        step.length = static_cast<std::uint8_t>(step.length + steps[branch].length);
+    return true;
+}
+static_assert(fusionsAreJoinedDefinitions(), "a fused step takes and gives what the steps it joins do");
+
+// Joins each step with the steps after it that fusedOf joins it with,
+// back to front, so that a step meets the step after it already fused. The
+// operands the joined steps hold go where the fused step's label reads
+// them: a register to store or a second read in value, a constant in value,
+// a branch's target in target.
+void fuseSteps(std::vector<Program::Step>& steps, std::size_t size)
+{
+    for (std::size_t at = size; at-- > 0;) {
+        Program::Step& step = steps[at];
+        for (std::size_t next = at + step.length; next < size; next = at + step.length) {
+            const Program::Step& then = steps[next];
+            const Op fused = fusedOf(step.op, then.op);
+            if (fused == Op::end)
+                break;
+            if (then.op == Op::mov || (then.op >= Op::fAddM && then.op <= Op::maxM))
+                step.value = then.number;
+            else if (step.op == Op::readDouble)
+                step.value = then.value; // a K form's constant
+            if (then.op == Op::branchTrue || then.op == Op::branchFalse)
+                step.target = then.target;
+            step.op = fused;
+            step.length = static_cast<std::uint8_t>(step.length + then.length);
+        }
     }
 }
 
@@ -128,42 +144,8 @@ bool isJump(Op op)
 
 } // namespace
 
-void Program::fuse()
-{
-    // A path that jumps onto the second step runs it alone: it stays.
-    const std::size_t size = m_words.size();
-    for (std::size_t at = 0; at < size; ++at) {
-        Step& step = m_steps[at];
-        const std::size_t next = at + step.length;
-        if (step.op == Op::end || next >= size)
-            continue;
-        const Step& then = m_steps[next];
-        Op fused = Op::end;
-        switch (step.op) {
-        case Op::push:
-            fused = constantForm(then.op);
-            break;
-        case Op::loadRegister:
-            fused = realForm(then.op, Op::fAddR);
-            break;
-        case Op::readDouble:
-            if (then.op == Op::mov) {
-                fused = Op::readMov;
-                step.value = then.number;
-            } else {
-                fused = realForm(then.op, Op::fAddM);
-            }
-            break;
-        default:
-            break;
-        }
-        if (fused == Op::end)
-            continue;
-        step.op = fused;
-        step.length = static_cast<std::uint8_t>(step.length + then.length);
-    }
-    fuseReadPairs(m_steps, size);
-}
+// A path that jumps onto the second step runs it alone: it stays.
+void Program::fuse() { fuseSteps(m_steps, m_words.size()); }
 
 } // namespace Db::Vm
 
@@ -239,7 +221,7 @@ void Program::decodePlaced()
     for (std::size_t at = 0; at < size; ++at)
         if (runs[at] && isJump(placed[at].op))
             placed[at].target = static_cast<std::int32_t>(past(static_cast<std::size_t>(placed[at].target)));
-    fuseReadPairs(placed, size);
+    fuseSteps(placed, size);
     m_placedEntry = static_cast<std::uint32_t>(past(m_entry));
     m_placedSteps = std::move(placed);
 }

@@ -233,3 +233,60 @@ TEST(ProgramTest, RandomWordsRunAsWordByWord)
 }
 
 } // namespace
+
+namespace {
+
+// What the check takes a word to do (Program::effectOf) is what its handler
+// does: over three values, every word of every cell takes needs values and
+// puts pushes on, with the words effectOf gives it; a word effectOf finds
+// failing on every path throws, and every other word throws only what its
+// operation throws. Reads of the record view, which find none
+// here, are left to the tests of the frames, and where a jump lands to the
+// tests of the paths.
+TEST(ProgramTest, EffectOfEveryWordIsWhatItsHandlerDoes)
+{
+    const Code below = pushF(1.5) + pushF(2.5) + pushF(3.5);
+    // Types i, u, f and one past them in each form, and byte 1 with bit 6.
+    std::vector<std::uint8_t> controls{0x40};
+    for (std::uint8_t form = 0; form < 4; ++form)
+        for (std::uint8_t type = 0; type < 4; ++type)
+            controls.push_back(static_cast<std::uint8_t>(form * 0x10 + type));
+    int checked = 0;
+    for (std::uint8_t opcode = 0; opcode < 32; ++opcode) {
+        if (opcode >= 27 && opcode <= 29)
+            continue;
+        for (const std::uint8_t control : controls)
+            for (const std::uint16_t operand16 : {0, 1, 2, 3})
+                for (const std::uint32_t operand32 : {0u, 1u, 2u, 3u, 31u, 32u, 40u, 3u << 24, 32u << 24}) {
+                    // Where a jump lands is the paths' matter, not the word's.
+                    if (opcode == 25 && operand16 != 0)
+                        continue;
+                    for (const bool extended : {false, true}) {
+                        Code words = below + word(opcode, control, operand16, operand32);
+                        if (extended)
+                            words = words + extension(std::uint64_t{2});
+                        const Db::Vm::Program::Effect effect = Db::Vm::Program::effectOf(words, below.size());
+                        const std::string name = std::to_string(opcode) + "/" + std::to_string(control) + "/" +
+                                                 std::to_string(operand16) + "/" + std::to_string(operand32) +
+                                                 (extended ? " extended" : "");
+                        // The words effectOf counts, and nothing after them.
+                        if (!effect.fails)
+                            words.resize(below.size() + effect.length);
+                        Db::Vm::Evaluator evaluator;
+                        try {
+                            evaluator.execute(words.data(), words.data() + words.size());
+                        } catch (const Lang::Exception& e) {
+                            // A division by the immediate 0 fails on its operand.
+                            EXPECT_TRUE(effect.fails || std::string(e.what()) == "Divide by zero") << name;
+                            continue;
+                        }
+                        ASSERT_FALSE(effect.fails) << name;
+                        EXPECT_EQ(evaluator.topIndex(), 2 - effect.needs + effect.pushes) << name;
+                        ++checked;
+                    }
+                }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+#pragma once
+
+// Word sets made of pieces, for holding the checked run to the run word by
+// word where stored words may take it (the differential test and the
+// byte-code harness's mutator): constants of every form, register stores
+// and loads, bursts of pushes that bring some path to 58-65 values and the
+// operations that drain them, jumps of every kind over pieces, switches with
+// and without a default, calls, and reads of the members of the record
+// below (placed, unplaced, absent), with and without a view. Each set opens
+// with an output type tag.
+//
+// The record the reads name: { lead Uint8 (id 1); x Float64 (2);
+// y Float64 (3); n Int32 (4) }; id 9 is no member.
+
+#include "Db/Vm/Code.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace Testing {
+
+class WordPieces {
+public:
+    explicit WordPieces(std::uint32_t seed) : m_random(seed) {}
+
+    // One word set of up to about a hundred pieces.
+    Code next()
+    {
+        m_depth = 0;
+        Code words = word(0, static_cast<std::uint8_t>(below(3)));
+        const int pieces = 1 + below(24);
+        for (int k = 0; k < pieces; ++k)
+            words = words + piece(3);
+        return words;
+    }
+
+    // A few pieces, for the harness to put into words it mutates.
+    Code fragment()
+    {
+        m_depth = below(66);
+        Code words;
+        for (int k = 1 + below(4); k > 0; --k)
+            words = words + piece(2);
+        return words;
+    }
+
+private:
+    int below(int n) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(n)); }
+    bool oneIn(int n) { return below(n) == 0; }
+
+    // A piece, with nested pieces up to nesting levels deep.
+    Code piece(int nesting)
+    {
+        switch (below(nesting > 0 ? 14 : 9)) {
+        case 0:
+        case 1:
+            return constant();
+        case 2:
+            return store();
+        case 3:
+            return load();
+        case 4:
+            return burst();
+        case 5:
+            return drain();
+        case 6:
+            return call();
+        case 7:
+            return read();
+        case 8:
+            return operation();
+        case 9:
+        case 10:
+            return jumpOver(nesting - 1);
+        case 11:
+        case 12:
+            return acrossPaths();
+        default:
+            return switchOver(nesting - 1);
+        }
+    }
+
+    Code pieces(int nesting)
+    {
+        const int before = m_depth;
+        Code code;
+        for (int k = below(4); k > 0; --k)
+            code = code + piece(nesting);
+        // The other path goes on at the depth it had.
+        if (oneIn(2))
+            m_depth = before;
+        return code;
+    }
+
+    std::uint32_t value()
+    {
+        static constexpr std::uint32_t values[] = {0, 1, 2, 5, 7, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x40200000};
+        return oneIn(4) ? static_cast<std::uint32_t>(m_random()) : values[below(9)];
+    }
+    std::uint64_t wide() { return (std::uint64_t{value()} << (oneIn(2) ? 32 : 0)) | value(); }
+
+    // Constants of every form: 32- and 64-bit immediates of each type cast
+    // to each type, an i constant cast to double as compiled, the unary
+    // operations' immediates, and now and then a cast to no type.
+    Code constant()
+    {
+        ++m_depth;
+        const std::uint8_t type = static_cast<std::uint8_t>(below(3));
+        const std::uint16_t target = oneIn(40) ? 3 : static_cast<std::uint16_t>(below(3));
+        switch (below(5)) {
+        case 0:
+            return word(1, static_cast<std::uint8_t>(0x10 + type), target, value());
+        case 1:
+            return word(1, static_cast<std::uint8_t>(0x30 + type), target) + extension(wide());
+        case 2:
+            return word(1, 0x10, 0, value()) + word(1, 0x00, 2);
+        case 3: {
+            static constexpr std::uint8_t unary[] = {2, 10, 16};
+            const std::uint8_t opcode = unary[below(3)];
+            const std::uint8_t control = static_cast<std::uint8_t>((oneIn(2) ? 0x10 : 0x30) + (opcode == 10 ? below(2) : type));
+            return (control & 0x20) != 0 ? word(opcode, control) + extension(wide()) : word(opcode, control, 0, value());
+        }
+        default:
+            return word(1, static_cast<std::uint8_t>(0x10 + type), type, value());
+        }
+    }
+
+    std::uint8_t registerNumber() { return oneIn(30) ? 32 : static_cast<std::uint8_t>(below(4) == 0 ? 31 : below(3)); }
+
+    Code store()
+    {
+        --m_depth;
+        return word(31, static_cast<std::uint8_t>(below(3)), 0, registerNumber());
+    }
+
+    Code load()
+    {
+        ++m_depth;
+        const std::uint8_t type = static_cast<std::uint8_t>(below(3));
+        return word(1, static_cast<std::uint8_t>(0x20 + type), type, std::uint32_t{registerNumber()} << 24);
+    }
+
+    // Pushes that bring this path to 58-65 values.
+    Code burst()
+    {
+        const int target = 58 + below(8);
+        Code code;
+        while (m_depth < target)
+            code = code + constant();
+        return code;
+    }
+
+    // Operations that take more than they give, down to a few values.
+    Code drain()
+    {
+        Code code;
+        const int target = below(4);
+        while (m_depth > target && code.size() < 80)
+            code = code + (oneIn(3) ? store() : operation());
+        return code;
+    }
+
+    // A binary operation of any opcode, type and form, or a unary one on
+    // the stack.
+    Code operation()
+    {
+        const std::uint8_t type = static_cast<std::uint8_t>(below(3));
+        if (oneIn(5)) {
+            static constexpr std::uint8_t unary[] = {1, 2, 3, 4, 10, 16};
+            const std::uint8_t opcode = unary[below(6)];
+            return word(opcode, type, opcode == 1 ? static_cast<std::uint16_t>(below(3)) : 0);
+        }
+        const std::uint8_t opcode = static_cast<std::uint8_t>(5 + below(20));
+        switch (below(3)) {
+        case 0:
+            --m_depth;
+            return word(opcode, type);
+        case 1:
+            return word(opcode, static_cast<std::uint8_t>(0x10 + type), 0, value());
+        default:
+            return word(opcode, static_cast<std::uint8_t>(0x30 + type)) + extension(wide());
+        }
+    }
+
+    // The built-in functions, an unknown one now and then.
+    Code call()
+    {
+        const std::uint32_t id = oneIn(20) ? 40 : static_cast<std::uint32_t>(below(12));
+        m_depth -= id == 1 || id == 3 || id == 4 ? 1 : 0;
+        return word(30, oneIn(2) ? 0x12 : 0x02, 0, id);
+    }
+
+    // Reads: x and y as plain doubles, in other types, n, no member, the
+    // parent, an index read.
+    Code read()
+    {
+        static constexpr std::uint32_t ids[] = {2, 2, 3, 3, 4, 1, 9};
+        const std::uint32_t id = ids[below(7)];
+        ++m_depth;
+        switch (below(10)) {
+        case 0:
+            return word(27, static_cast<std::uint8_t>(below(3)), 0, id);
+        case 1:
+            --m_depth;
+            return word(27, 0x02, 0, 0x80000000);
+        case 2:
+            --m_depth;
+            return word(1, 0x10, 0, value()) + word(27, 0x02, 2, id);
+        default:
+            return word(27, 0x02, 0, id);
+        }
+    }
+
+    // A register stored (a constant or a read), a jump of any kind over a
+    // burst, so that one path reaches what follows with a full stack or
+    // nearly, and the register loaded.
+    Code acrossPaths()
+    {
+        const std::uint8_t number = registerNumber();
+        const std::uint8_t type = static_cast<std::uint8_t>(below(3));
+        Code code = oneIn(2) ? constant() : read();
+        code = code + word(31, type, 0, number);
+        --m_depth;
+        const int before = m_depth;
+        const Code over = burst();
+        const std::uint32_t flags = static_cast<std::uint32_t>(below(4));
+        code = code + word(1, 0x10, 0, static_cast<std::uint32_t>(below(2))) +
+               word(25, 0x00, static_cast<std::uint16_t>(over.size()), flags) + over;
+        m_depth = oneIn(2) ? before : m_depth;
+        ++m_depth;
+        return code + word(1, static_cast<std::uint8_t>(0x20 + type), type, std::uint32_t{number} << 24);
+    }
+
+    // A jump of any kind over pieces: conditional on a constant or on what
+    // lies on the stack, popping or keeping, jumping when zero or not; or
+    // unconditional; now and then one word too far.
+    Code jumpOver(int nesting)
+    {
+        Code code;
+        if (oneIn(2)) {
+            code = word(1, 0x10, 0, below(2) == 0 ? 0 : 1);
+            ++m_depth;
+        }
+        const bool conditional = !oneIn(4);
+        const std::uint32_t flags = static_cast<std::uint32_t>(below(4));
+        if (conditional && (flags & 2) == 0)
+            --m_depth;
+        const Code over = pieces(nesting);
+        const std::uint16_t offset = static_cast<std::uint16_t>(over.size() + (oneIn(30) ? 1 : 0));
+        return code + (conditional ? word(25, 0x00, offset, flags) : word(25, 0x10, offset)) + over;
+    }
+
+    // A switch as the compiler lays it out, with n cases and a default or
+    // none.
+    Code switchOver(int nesting)
+    {
+        Code code = word(1, 0x10, 0, static_cast<std::uint32_t>(below(4)));
+        const int count = below(4);
+        const bool withDefault = !oneIn(3);
+        code = code + word(26, 0x00, static_cast<std::uint16_t>(count));
+        const int entry = m_depth;
+        std::vector<Code> bodies;
+        for (int k = 0; k < count; ++k) {
+            m_depth = entry;
+            bodies.push_back(pieces(nesting) + constant());
+        }
+        m_depth = entry;
+        Code tail = withDefault ? pieces(nesting) + constant() : Code{};
+        // Before each body a jump to the end, which the code before it
+        // (the default's, the body before) runs into.
+        std::vector<Code> ends;
+        std::size_t after = 0;
+        for (int k = count - 1; k >= 0; --k) {
+            after += bodies[static_cast<std::size_t>(k)].size();
+            ends.insert(ends.begin(), word(25, 0x10, static_cast<std::uint16_t>(after)));
+            ++after;
+        }
+        Code block = tail;
+        std::vector<std::size_t> starts;
+        for (int k = 0; k < count; ++k) {
+            block = block + ends[static_cast<std::size_t>(k)];
+            starts.push_back(block.size());
+            block = block + bodies[static_cast<std::size_t>(k)];
+        }
+        for (int k = 0; k < count; ++k)
+            code = code + extension(static_cast<std::uint64_t>(k));
+        for (int k = 0; k < count; ++k)
+            code = code + word(25, 0x10, static_cast<std::uint16_t>(starts[static_cast<std::size_t>(k)] + (count - k - 1)));
+        return code + block;
+    }
+
+    std::mt19937 m_random; // the pieces' choices
+    int m_depth = 0;       // the values on the path the pieces follow, roughly
+};
+
+} // namespace Testing
