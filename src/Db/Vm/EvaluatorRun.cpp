@@ -8,6 +8,7 @@
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/FunctionId.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Truncation.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
 // some read has no whole-byte place (checked) and while every one has (placed).
 #define IVDB_STEPS(X)                                                                                          \
     X(end, end) X(generic, generic) X(nop, nop) X(push, push) X(loadRegister, loadRegister) X(mov, mov)        \
-    X(readDouble, readDoublePlaced) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)          \
+    X(readDouble, readDoublePlaced) X(readKept, readKept) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)          \
     X(branchTrue, branchTrue) X(branchFalse, branchFalse) X(keepTrue, keepTrue) X(keepFalse, keepFalse)        \
     X(iToF, iToF) X(uToF, uToF) X(fToI, fToI) X(iNeg, iNeg) X(fNeg, fNeg) X(notL, notL)                        \
     X(iAdd, iAdd) X(iSub, iSub) X(iMul, iMul) X(iAnd, iAnd) X(iOr, iOr) X(iXor, iXor)                          \
@@ -304,6 +305,24 @@ checked_readDoublePlaced:
     *sp++ = placed.bits(pc->number);
     ++pc;
     IVDB_NEXT();
+checked_readKept: {
+    // From the place the top frame keeps; a read not yet placed goes
+    // through its handler, which places it.
+    const Word word = pc->word;
+    const bool indexed = (word.operand16() & indexedFlag) != 0;
+    std::uint64_t slot = 0;
+    if (m_topFrame != m_baseFrame || m_topFrame == nullptr ||
+        !m_topFrame->readKeptMember(static_cast<std::int32_t>(word.operand32()), indexed,
+                                    indexed ? static_cast<std::uint32_t>(sp[-1]) : 0, word.operandType(), slot))
+        [[unlikely]]
+        goto readThroughHandler;
+    if (indexed)
+        sp[-1] = slot;
+    else
+        *sp++ = slot;
+    ++pc;
+    IVDB_NEXT();
+}
 checked_readMov: {
     const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]

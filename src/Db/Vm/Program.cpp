@@ -438,7 +438,10 @@ void Program::Checker::decodeField(std::int32_t at, Step& step)
     if (!stack(at, needs, pushes))
         return;
     reach(at + 1);
-    if (m_guarded || parent || word.operandType() != typeF || (flags & (objectFlag | indexedFlag | navigateFlag)) != 0)
+    if (m_guarded || parent || (flags & (objectFlag | navigateFlag)) != 0)
+        return;
+    step.op = Op::readKept;
+    if (word.operandType() != typeF || (flags & indexedFlag) != 0)
         return;
     std::vector<std::int32_t>& reads = m_program.m_plainReads;
     const auto id = static_cast<std::int32_t>(word.operand32());

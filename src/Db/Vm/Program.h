@@ -42,6 +42,8 @@ public:
         loadRegister, // push register number
         mov,          // pop into register number
         readDouble,   // a plain double member: plain read number, else as generic
+        readKept,     // any other read of a member, or of its element by the index on the stack: from the
+                      // place the top frame keeps (ContextFrame::readKeptMember), else as generic
         call,         // built-in function value with number arguments
         sqrt, min, max, // the built-in functions 2, 3 and 4
         jump,         // go to target
