@@ -221,11 +221,10 @@ public:
     {
         if (LayoutGeneration::current() != m_plainGeneration || !mayLayOutPlainMember()) [[unlikely]]
             return false;
-        for (std::uint8_t k = 0; k < m_keptReadCount; ++k) {
-            const KeptRead& read = m_keptReads[k];
-            if (read.path.depth == 1 && read.path.ids[0] == id && read.path.indexed == indexed)
-                return readAt(read, index, type, slot);
-        }
+        const std::uint64_t member = memberKey(id, indexed);
+        for (std::uint8_t k = 0; k < m_keptReadCount; ++k)
+            if (m_keptReads[k].member == member)
+                return readAt(m_keptReads[k], indexed ? index : 0, type, slot);
         return false;
     }
 
@@ -423,15 +422,22 @@ private:
         ReadPath path;              // the read
         std::uint32_t offset = 0;   // its first bit in the buffer
         std::uint32_t length = 0;   // its bits
-        std::uint32_t stride = 0;   // bits from one element to the next
-        std::uint32_t count = 0;    // the elements of an indexed read
+        std::uint32_t stride = 0;   // bits from one element to the next; 0 unless indexed
+        std::uint32_t count = 0;    // the indexes read here: the elements, 1 unless indexed, 0 unplaced
         std::uint32_t kind = 0;     // the storage kind it unpacks as
         unsigned flags = 0;         // the bit buffer's packing flags
-        std::uint32_t unit = 0;     // the bits its kind's layout reads it into
-        std::uint32_t width = 0;    // the bits of it read: its length, at most the unit
+        std::uint32_t width = 0;    // the bits of it read: its length, at most its kind's unit
+        std::uint64_t mask = 0;     // those bits' mask
+        std::uint64_t sign = 0;     // the sign bit of a signed field narrower than its unit, else 0
+        std::uint64_t member = 0;   // depth 1 only: the id's bits then indexed as bit 32, else ~0
         bool direct = false;        // read straight from its bytes, without a tagged value
         bool placed = false;        // the layout fixes its place; else the frames read it
     };
+    // KeptRead::member of member id's read.
+    static std::uint64_t memberKey(std::int32_t id, bool indexed)
+    {
+        return std::uint64_t{static_cast<std::uint32_t>(id)} | std::uint64_t{indexed} << 32;
+    }
     // The entry of the read at path, placed or found not to be.
     const KeptRead& keptRead(const ReadPath& path);
     // readKept from read's entry.

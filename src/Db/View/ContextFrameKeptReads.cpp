@@ -137,6 +137,7 @@ ContextFrame::KeptRead ContextFrame::placeRead(const ReadPath& path) const
 {
     KeptRead read;
     read.path = path;
+    read.member = path.depth == 1 ? memberKey(path.ids[0], path.indexed) : ~std::uint64_t{0};
     if (!m_pField || path.depth == 0 || path.depth > maxReadDepth)
         return read;
     // Each member lies at an offset within its holder's bits; a member that
@@ -180,8 +181,12 @@ ContextFrame::KeptRead ContextFrame::placeRead(const ReadPath& path) const
         if (last) {
             read.kind = storageKind(*member);
             read.flags = packFlags(*member);
-            read.unit = unitOf(read.kind);
-            read.width = read.length < read.unit ? read.length : read.unit;
+            const std::uint32_t unit = unitOf(read.kind);
+            read.width = read.length < unit ? read.length : unit;
+            read.mask = read.width < 64 ? (std::uint64_t{1} << read.width) - 1 : ~std::uint64_t{0};
+            // A signed field narrower than its unit is sign-extended.
+            if ((read.flags & 4) != 0 && read.width < unit)
+                read.sign = std::uint64_t{1} << (read.width - 1);
             read.direct = readsDirectly(read.kind, read.length, read.flags);
         } else {
             room = read.length;
@@ -189,6 +194,8 @@ ContextFrame::KeptRead ContextFrame::placeRead(const ReadPath& path) const
         }
     }
     read.offset = offset;
+    if (!path.indexed)
+        read.count = 1;
     read.placed = true;
     return read;
 }
@@ -217,7 +224,7 @@ bool ContextFrame::readKept(const ReadPath& path, std::uint32_t index, std::uint
 {
     if (!mayLayOutPlainMember())
         return false;
-    return readAt(keptRead(path), index, type, slot);
+    return readAt(keptRead(path), path.indexed ? index : 0, type, slot);
 }
 
 bool ContextFrame::readUnpacked(const KeptRead& read, std::uint32_t offset, std::uint8_t type,
@@ -239,40 +246,36 @@ bool ContextFrame::readUnpacked(const KeptRead& read, std::uint32_t offset, std:
 
 bool ContextFrame::readAt(const KeptRead& read, std::uint32_t index, std::uint8_t type, std::uint64_t& slot) const
 {
-    if (!read.placed || (read.path.indexed && index >= read.count))
+    // An unplaced read has no index, any other read index 0 or its elements'.
+    if (index >= read.count)
         return false;
     const std::uint64_t first = read.offset + std::uint64_t{index} * read.stride;
     const std::uint32_t available = m_buffer.length();
-    if (first > available || read.length > available - first)
+    if (first + read.length > available)
         return false;
     const std::uint32_t offset = static_cast<std::uint32_t>(first);
     if (!read.direct) [[unlikely]]
         return readUnpacked(read, offset, type, slot);
     // Only the unit is read of a longer field. The bytes read lie inside the
     // window; eight at once where the window holds them.
-    const std::uint32_t unit = read.unit;
-    const std::uint32_t width = read.width;
     const std::uint32_t firstBit = m_buffer.dataBit();
     const std::uint32_t bit = firstBit + offset;
     const std::uint8_t* const bytes = m_buffer.data() + bit / 8;
     const std::uint32_t shift = bit % 8;
-    const std::uint32_t count = (shift + width + 7) / 8;
     std::uint64_t bits = 0;
-    if ((std::uint64_t{firstBit} + available + 7) / 8 >= bit / 8 + std::uint64_t{8}) {
+    if (firstBit + available + 7 >= (bit / 8 + std::uint64_t{8}) * 8) [[likely]] {
         std::memcpy(&bits, bytes, sizeof bits);
     } else {
+        const std::uint32_t count = (shift + read.width + 7) / 8;
         for (std::uint32_t k = 0; k < count && k < 8; ++k)
             bits |= std::uint64_t{bytes[k]} << (8 * k);
     }
     bits >>= shift;
-    if (count > 8)
+    if (shift + read.width > 64)
         bits |= std::uint64_t{bytes[8]} << (64 - shift);
-    if (width < 64) {
-        bits &= (std::uint64_t{1} << width) - 1;
-        // A signed field narrower than its unit is sign-extended.
-        if ((read.flags & 4) != 0 && width < unit && (bits >> (width - 1) & 1) != 0)
-            bits |= ~std::uint64_t{0} << width;
-    }
+    bits &= read.mask;
+    if ((bits & read.sign) != 0)
+        bits |= ~read.mask;
     slot = slotOfUnit(read.kind, bits, type);
     return true;
 }
