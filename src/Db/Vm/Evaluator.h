@@ -10,10 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Lang {
-class Atom;
-} // namespace Lang
-
 namespace Db {
 class ContextFrame;
 class Database;
