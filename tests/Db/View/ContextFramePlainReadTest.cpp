@@ -514,6 +514,8 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
         Rc::Pointer<Db::Type> type;
         Rc::Pointer<Db::Field> lead;
         Rc::Pointer<ContextFrame> top;
+        Rc::Pointer<Db::Type> p, q; // the nested types
+        Rc::Pointer<Db::Field> y;   // q's first member
     };
     // R { lead Uint8; i8 Int8; u16 Uint16; i32 Int32; u64 Uint64; bits Uint32:5; sbits Int16:7; ch Char8;
     //     wch Char16; p P { x Float64; q Q { y Int16; z Float32 } }; v Float64[4]; w Int8[3]; k Int32 },
@@ -521,11 +523,14 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
     const auto make = [&](const std::vector<std::uint8_t>& content) {
         Record r;
         const Rc::Pointer<Db::Type> q = schema.type(Db::TYPE_CLASS_STRUCT, "Q");
-        q->addField(withId(schema.field("y", Builtin::Int16), 1));
+        r.y = withId(schema.field("y", Builtin::Int16), 1);
+        q->addField(r.y);
         q->addField(withId(schema.field("z", Builtin::Float32), 2));
         const Rc::Pointer<Db::Type> p = schema.type(Db::TYPE_CLASS_STRUCT, "P");
         p->addField(withId(schema.field("x", float64), 1));
         p->addField(withId(schema.field("q", q), 2));
+        r.p = p;
+        r.q = q;
         r.type = schema.type(Db::TYPE_CLASS_STRUCT, "R");
         r.lead = withId(schema.field("lead", Builtin::Uint8), 1);
         r.type->addField(r.lead);
@@ -586,6 +591,13 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
         {"the lead retyped",
          [&](Record& r) {
              r.lead->setType(schema.builtin(Builtin::Uint16));
+             r.type->calculateLength();
+         }},
+        {"a member two levels down retyped",
+         [&](Record& r) {
+             r.y->setType(schema.builtin(Builtin::Int8));
+             r.q->calculateLength();
+             r.p->calculateLength();
              r.type->calculateLength();
          }},
         {"the index out of range", [&](Record& r) { setIndex(r.top, 4); }},
