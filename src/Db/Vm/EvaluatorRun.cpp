@@ -36,7 +36,8 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
 // some read has no whole-byte place (checked) and while every one has (placed).
 #define IVDB_STEPS(X)                                                                                          \
     X(end, end) X(generic, generic) X(nop, nop) X(push, push) X(loadRegister, loadRegister) X(mov, mov)        \
-    X(readDouble, readDoublePlaced) X(readKept, readKept) X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)          \
+    X(readDouble, readDoublePlaced) X(readKept, readKept)                                                      \
+    X(call, call) X(sqrt, sqrt) X(min, min) X(max, max) X(jump, jump)                                          \
     X(branchTrue, branchTrue) X(branchFalse, branchFalse) X(keepTrue, keepTrue) X(keepFalse, keepFalse)        \
     X(iToF, iToF) X(uToF, uToF) X(fToI, fToI) X(iNeg, iNeg) X(fNeg, fNeg) X(notL, notL)                        \
     X(iAdd, iAdd) X(iSub, iSub) X(iMul, iMul) X(iAnd, iAnd) X(iOr, iOr) X(iXor, iXor)                          \
