@@ -1,10 +1,13 @@
-// Measures formula evaluation against muparser on formulas over three double
-// variables a, b and c. Each formula is compiled from its text over a record
-// type with the double fields a, b and c and evaluated over a record view of
-// a record whose bytes change between evaluations, as over a record refilled
-// in place; a second compiled column moves the record view to one of two
-// buffers before each evaluation, as a reader of records does; a third column
-// runs hand-written words that keep every variable in a register. Prints for
+// Measures formula evaluation against muparser on formulas over the members
+// of a record: doubles, integers of several widths and signs, a character, a
+// struct of two doubles and an array of four. Each formula is compiled from
+// its text over the record type and evaluated over a record view of a record
+// whose bytes change between evaluations, as over a record refilled in place;
+// a second compiled column moves the record view to one of two buffers before
+// each evaluation, as a reader of records does; a third column runs
+// hand-written words that keep every variable in a register (for the
+// formulas over a, b and c only). muparser reads bound doubles (its integer
+// parser where a formula takes bits apart). Prints for
 // each formula the time of one evaluation in each, the compiled and moved
 // columns' ratios to muparser's time and whether they meet the goals (each
 // within 1.5x, moved 2x), then the geometric means of the ratios against
@@ -23,6 +26,7 @@
 //        formula_bench --formulas
 
 #include "Db/Schema/BuiltinType.h"
+#include "Db/Storage/Catalogue.h"
 #include "Db/Tables/Database.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Schema/Field.h"
@@ -38,6 +42,7 @@
 #include "Variant/Atom.h"
 
 #include <muParser.h>
+#include <muParserInt.h>
 
 #include <algorithm>
 #include <array>
@@ -48,9 +53,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,8 +112,17 @@ Words ifThenElse(const Words& condition, const Words& then, const Words& otherwi
 
 } // namespace Emit
 
+// The members of a record, as muparser's variables hold them and as the
+// record's bytes do.
 struct Values {
     double a, b, c;
+    std::uint32_t x;
+    std::int32_t k;
+    std::int64_t n;
+    std::uint8_t u;
+    char ch;
+    double px, py; // p.x, p.y
+    double v[4];
 };
 
 // A formula's words: the output type tag, a prologue that moves each variable
@@ -144,24 +161,41 @@ private:
     std::size_t m_constants[3]; // positions of the variables' constant words
 };
 
-// The record type R { a Float64; b Float64; c Float64 }, without a database.
+// The record type R { a, b, c Float64; x Uint32; k Int32; n Int64; u Uint8;
+// ch Char8; p P; v Float64[4] } with P { x, y Float64 }, without a database.
+// Its members lie one after the other, at the byte offsets of Layout.
 class RecordType {
 public:
-    RecordType() : m_type(Rc::Heap<Db::Type>::create(nullptr))
+    RecordType() : m_point(Rc::Heap<Db::Type>::create(nullptr)), m_type(Rc::Heap<Db::Type>::create(nullptr))
     {
+        m_point->setKind(Db::TYPE_CLASS_STRUCT);
+        m_point->setName(name("P"));
+        m_point->addFields({member("x", Db::BuiltinTypeId::Float64, 1), member("y", Db::BuiltinTypeId::Float64, 2)});
+
         m_type->setKind(Db::TYPE_CLASS_STRUCT);
         m_type->setName(name("R"));
         std::vector<Rc::Pointer<Db::Field>> fields;
         std::int32_t id = 1;
-        for (const char* field : {"a", "b", "c"}) {
-            fields.push_back(Db::Field::create(name(field), Db::getBuiltinType(float64, nullptr)));
-            fields.back()->editRecord().id = id++;
-        }
+        for (const char* field : {"a", "b", "c"})
+            fields.push_back(member(field, Db::BuiltinTypeId::Float64, id++));
+        fields.push_back(member("x", Db::BuiltinTypeId::Uint32, id++));
+        fields.push_back(member("k", Db::BuiltinTypeId::Int32, id++));
+        fields.push_back(member("n", Db::BuiltinTypeId::Int64, id++));
+        fields.push_back(member("u", Db::BuiltinTypeId::Uint8, id++));
+        fields.push_back(member("ch", Db::BuiltinTypeId::Char8, id++));
+        fields.push_back(Db::Field::create(name("p"), m_point));
+        fields.back()->editRecord().id = id++;
+        fields.push_back(member("v", Db::BuiltinTypeId::Float64, id++));
+        fields.back()->editRecord().count = 4;
         m_type->addFields(fields);
     }
 
     // Members point back at their type.
-    ~RecordType() { m_type->clearFieldList(); }
+    ~RecordType()
+    {
+        m_type->clearFieldList();
+        m_point->clearFieldList();
+    }
 
     RecordType(const RecordType&) = delete;
     RecordType& operator=(const RecordType&) = delete;
@@ -169,8 +203,6 @@ public:
     const Rc::Pointer<Db::Type>& type() const { return m_type; }
 
 private:
-    static constexpr std::int32_t float64 = 12; // the built-in type id
-
     static Db::NameText name(const char* text)
     {
         Db::NameText result;
@@ -178,8 +210,22 @@ private:
         return result;
     }
 
-    Rc::Pointer<Db::Type> m_type; // the record type
+    static Rc::Pointer<Db::Field> member(const char* text, std::int32_t builtin, std::int32_t id)
+    {
+        const Rc::Pointer<Db::Field> field = Db::Field::create(name(text), Db::getBuiltinType(builtin, nullptr));
+        field->editRecord().id = id;
+        return field;
+    }
+
+    Rc::Pointer<Db::Type> m_point; // P
+    Rc::Pointer<Db::Type> m_type;  // the record type
 };
+
+// Where R's members lie in its bytes.
+namespace Layout {
+constexpr std::size_t a = 0, b = 8, c = 16, x = 24, k = 28, n = 32, u = 40, ch = 41, px = 42, py = 50, v = 58;
+constexpr std::size_t size = v + 4 * 8;
+} // namespace Layout
 
 // A formula compiled from its text over R, evaluated over a record view of
 // a record that views this object's bytes, or over a second record view that
@@ -235,13 +281,21 @@ private:
 
     static void write(std::uint8_t* bytes, const Values& values)
     {
-        std::memcpy(bytes, &values.a, 8);
-        std::memcpy(bytes + 8, &values.b, 8);
-        std::memcpy(bytes + 16, &values.c, 8);
+        std::memcpy(bytes + Layout::a, &values.a, 8);
+        std::memcpy(bytes + Layout::b, &values.b, 8);
+        std::memcpy(bytes + Layout::c, &values.c, 8);
+        std::memcpy(bytes + Layout::x, &values.x, 4);
+        std::memcpy(bytes + Layout::k, &values.k, 4);
+        std::memcpy(bytes + Layout::n, &values.n, 8);
+        bytes[Layout::u] = values.u;
+        bytes[Layout::ch] = static_cast<std::uint8_t>(values.ch);
+        std::memcpy(bytes + Layout::px, &values.px, 8);
+        std::memcpy(bytes + Layout::py, &values.py, 8);
+        std::memcpy(bytes + Layout::v, values.v, sizeof values.v);
     }
 
-    std::uint8_t m_bytes[24] = {};         // a, b and c, little-endian doubles
-    std::uint8_t m_moved[2][24] = {};      // the same, for the moved view
+    std::uint8_t m_bytes[Layout::size] = {};    // R's members, little-endian
+    std::uint8_t m_moved[2][Layout::size] = {}; // the same, for the moved view
     Bit::Buffer m_buffers[2];              // views of m_moved
     int m_next = 0;                        // the buffer the moved view shows
     Rc::Pointer<Db::Formula> m_formula;    // the compiled words
@@ -249,15 +303,23 @@ private:
     Rc::Pointer<Db::Record> m_movedRecord; // the record moved between m_buffers
 };
 
-// muparser over bound variables, set up once.
+// muparser over bound variables, set up once; its integer parser, which
+// rounds every value to an integer, for integer formulas.
 class Reference {
 public:
-    explicit Reference(const std::string& text)
+    Reference(const std::string& text, bool integer)
     {
-        m_parser.DefineVar("a", &m_values.a);
-        m_parser.DefineVar("b", &m_values.b);
-        m_parser.DefineVar("c", &m_values.c);
-        m_parser.SetExpr(text);
+        if (integer)
+            m_parser = std::make_unique<mu::ParserInt>();
+        else
+            m_parser = std::make_unique<mu::Parser>();
+        const std::pair<const char*, double*> variables[] = {
+            {"a", &m_a},   {"b", &m_b},   {"c", &m_c},   {"x", &m_x},   {"k", &m_k},
+            {"n", &m_n},   {"u", &m_u},   {"ch", &m_ch}, {"px", &m_px}, {"py", &m_py},
+            {"v0", &m_v[0]}, {"v1", &m_v[1]}, {"v2", &m_v[2]}, {"v3", &m_v[3]}};
+        for (const auto& [name, variable] : variables)
+            m_parser->DefineVar(name, variable);
+        m_parser->SetExpr(text);
     }
 
     Reference(const Reference&) = delete;
@@ -265,20 +327,33 @@ public:
 
     double evaluate(const Values& values)
     {
-        m_values = values;
-        return m_parser.Eval();
+        m_a = values.a;
+        m_b = values.b;
+        m_c = values.c;
+        m_x = values.x;
+        m_k = values.k;
+        m_n = static_cast<double>(values.n);
+        m_u = values.u;
+        m_ch = static_cast<unsigned char>(values.ch);
+        m_px = values.px;
+        m_py = values.py;
+        for (int i = 0; i < 4; ++i)
+            m_v[i] = values.v[i];
+        return m_parser->Eval();
     }
 
 private:
-    Values m_values{}; // the variables the parser reads
-    mu::Parser m_parser; // the parsed expression
+    double m_a = 0, m_b = 0, m_c = 0, m_x = 0, m_k = 0, m_n = 0, m_u = 0, m_ch = 0, m_px = 0, m_py = 0;
+    double m_v[4] = {};                     // the variables the parser reads
+    std::unique_ptr<mu::ParserBase> m_parser; // the parsed expression
 };
 
 struct Formula {
     const char* text;      // the formula, as printed
     const char* source;    // the same as formula text over R
     const char* reference; // the same in muparser's syntax
-    Words body;            // the register form's words after the prologue
+    Words body;            // the register form's words after the prologue; none for members other than a, b and c
+    bool integer = false;  // muparser's integer parser reads it
 };
 
 std::vector<Formula> formulas()
@@ -299,6 +374,16 @@ std::vector<Formula> formulas()
         {"(a > 0 && b > 0) || c > 0", "(.a > 0 && .b > 0) || .c > 0", "(a > 0 && b > 0) || c > 0",
          logical(Opcode::logicalOr, logical(Opcode::logicalAnd, positive(a), positive(b)), positive(c)) +
              toDouble(Db::Vm::typeI)},
+        // Integers, a character, a nested member and array elements.
+        {"(x >> 4) & 0xF", "(.x >> 4) & 0xF", "(x >> 4) & 0xF", {}, true},
+        {"switch (k) 0: a, 1: b, 2: c", "switch (.k) { case 0: .a; case 1: .b; case 2: .c; default: 0; }",
+         "k == 0 ? a : k == 1 ? b : k == 2 ? c : 0", {}},
+        {"sqrt(p.x * p.x + p.y * p.y)", "sqrt(.p.x * .p.x + .p.y * .p.y)", "sqrt(px * px + py * py)", {}},
+        {"n * 3 + u", ".n * 3 + .u", "n * 3 + u", {}},
+        {"u < 128 ? a : b", ".u < 128 ? .a : .b", "u < 128 ? a : b", {}},
+        {"v[0] + v[1] * v[2]", ".v[0] + .v[1] * .v[2]", "v0 + v1 * v2", {}},
+        {"v[k] * 2", ".v[.k] * 2", "(k == 0 ? v0 : k == 1 ? v1 : k == 2 ? v2 : v3) * 2", {}},
+        {"ch == 'A' ? a : b", ".ch == 'A' ? .a : .b", "ch == 65 ? a : b", {}},
     };
 }
 
@@ -306,9 +391,35 @@ std::vector<Values> valueSets(std::size_t count)
 {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> value(-10.0, 10.0);
-    std::vector<Values> sets{{0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}, {3.0, 2.0, 1.0}, {-1.0, -2.0, -3.0}, {2.0, -1.0, 0.0}};
-    while (sets.size() < count)
-        sets.push_back({value(random), value(random), value(random)});
+    std::uniform_int_distribution<std::uint32_t> bits(0, 0x7FFFFFFF); // muparser's integers are int
+    std::uniform_int_distribution<std::int32_t> index(0, 3);
+    std::uniform_int_distribution<std::int64_t> number(0, 1000000); // n * 3 + u is unsigned
+    std::uniform_int_distribution<int> byte(0, 255);
+    const char letters[] = {'A', 'B', 'a', 'Z'};
+    std::vector<Values> sets;
+    const double fixed[][3] = {{0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}, {3.0, 2.0, 1.0}, {-1.0, -2.0, -3.0}, {2.0, -1.0, 0.0}};
+    while (sets.size() < count) {
+        Values v{};
+        if (sets.size() < std::size(fixed)) {
+            v.a = fixed[sets.size()][0];
+            v.b = fixed[sets.size()][1];
+            v.c = fixed[sets.size()][2];
+        } else {
+            v.a = value(random);
+            v.b = value(random);
+            v.c = value(random);
+        }
+        v.x = bits(random);
+        v.k = index(random);
+        v.n = number(random);
+        v.u = static_cast<std::uint8_t>(byte(random));
+        v.ch = letters[index(random)];
+        v.px = value(random);
+        v.py = value(random);
+        for (double& element : v.v)
+            element = value(random);
+        sets.push_back(v);
+    }
     return sets;
 }
 
@@ -410,7 +521,7 @@ int countOnly(const std::vector<Formula>& all, const char* formulaText, const ch
     const std::vector<Values> sets = valueSets(4096);
     const RecordType type;
     CompiledFormula compiled(all[formula].source, type);
-    Reference reference(all[formula].reference);
+    Reference reference(all[formula].reference, all[formula].integer);
     double sum = 0.0;
     for (std::size_t i = 0; i < times; ++i) {
         const Values& values = sets[i % sets.size()];
@@ -478,14 +589,17 @@ int main(int argc, char** argv)
         try {
             CompiledFormula compiled(formula.source, type);
             Program program(formula.body);
-            Reference reference(formula.reference);
-            for (std::size_t i = 0; i < 16; ++i) {
+            const bool registers = !formula.body.empty();
+            Reference reference(formula.reference, formula.integer);
+            for (std::size_t i = 0; i < 64; ++i) {
                 const double theirs = reference.evaluate(sets[i]);
-                for (const double ours :
-                     {compiled.evaluate(sets[i]), compiled.evaluateMoved(sets[i]), program.evaluate(sets[i])}) {
-                    if (!agree(ours, theirs)) {
-                        std::printf("%-30s disagree at a=%g b=%g c=%g: vm %.17g, muparser %.17g\n", formula.text,
-                                    sets[i].a, sets[i].b, sets[i].c, ours, theirs);
+                std::vector<double> ours = {compiled.evaluate(sets[i]), compiled.evaluateMoved(sets[i])};
+                if (registers)
+                    ours.push_back(program.evaluate(sets[i]));
+                for (const double result : ours) {
+                    if (!agree(result, theirs)) {
+                        std::printf("%-30s disagree at set %zu: vm %.17g, muparser %.17g\n", formula.text, i, result,
+                                    theirs);
                         failed = true;
                     }
                 }
@@ -495,16 +609,17 @@ int main(int argc, char** argv)
                 bestNanoseconds([&](const Values& v) { return compiled.evaluate(v); }, sets, count, sums[0]);
             const double moved =
                 bestNanoseconds([&](const Values& v) { return compiled.evaluateMoved(v); }, sets, count, sums[1]);
-            const double registers =
-                bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, sums[2]);
+            const double registerTime =
+                registers ? bestNanoseconds([&](const Values& v) { return program.evaluate(v); }, sets, count, sums[2])
+                          : std::numeric_limits<double>::quiet_NaN();
             const double theirs =
                 bestNanoseconds([&](const Values& v) { return reference.evaluate(v); }, sets, count, sums[3]);
             const double ratio = ours / theirs, movedRatio = moved / theirs;
             logRatios += std::log(ratio);
             logMovedRatios += std::log(movedRatio);
             ++measured;
-            std::printf("%-30s %11.1f %11.1f %11.1f %12.1f %7.2f %7.2f  %-10s (sums %.6g, %.6g, %.6g, %.6g)\n",
-                        formula.text, ours, moved, registers, theirs, ratio, movedRatio,
+            std::printf("%-30s %11.1f %11.1f %11s %12.1f %7.2f %7.2f  %-10s (sums %.6g, %.6g, %.6g, %.6g)\n",
+                        formula.text, ours, moved, counted(registerTime, "%.1f").c_str(), theirs, ratio, movedRatio,
                         goals(ratio, movedRatio).c_str(), sums[0], sums[1], sums[2], sums[3]);
         } catch (const mu::Parser::exception_type& e) {
             std::printf("%-30s muparser: %s\n", formula.text, e.GetMsg().c_str());

@@ -249,6 +249,8 @@ void ContextFrame::forgetPlainMembers() noexcept
 {
     for (PlainMember& member : m_plainMembers)
         member.known = false;
+    m_keptReadCount = 0;
+    m_nextKeptRead = 0;
     m_kept.key = 0;
 }
 

@@ -178,6 +178,56 @@ public:
     // bytes.
     bool readPlainDouble(std::int32_t id, double& value);
 
+    // The deepest path of members a kept read follows.
+    static constexpr std::size_t maxReadDepth = 8;
+    // A read the evaluator names: members by id from this frame down, each
+    // but the last one a member of the one before, and when indexed an
+    // element of the last one.
+    struct ReadPath {
+        std::int32_t ids[maxReadDepth] = {}; // the members, this frame's first
+        std::uint8_t depth = 0;              // how many of ids
+        bool indexed = false;                // the last member's element is read
+
+        bool operator==(const ReadPath& other) const
+        {
+            if (depth != other.depth || indexed != other.indexed)
+                return false;
+            for (std::uint8_t k = 0; k < depth; ++k)
+                if (ids[k] != other.ids[k])
+                    return false;
+            return true;
+        }
+    };
+    // The value the frames give for the read at path (getFieldById down the
+    // path, getFieldAt (index, true) when indexed, getValue), as the slot of
+    // operand type type (0 i, 1 u, 2 f: Lang::Atom::getInt64, getUint64,
+    // getDouble) holds it, read from a place kept in this frame: for a path
+    // whose place the layout fixes, each member plain (neither synthetic nor
+    // a pointer, a fixed length and an offset that follows members of fixed
+    // lengths, or is fixed), each but the last a structure of one element
+    // whose members lie inside it, the last a bool, integer, character or
+    // float of one element, or when indexed an array of them of a fixed
+    // count and element length that is no overlay. False, with slot
+    // unchanged, for any other read, an index at or beyond the count, bits
+    // that do not lie inside the buffer and a value the frames read as
+    // Empty: the frames decide those. The places are kept as
+    // readPlainMember keeps its own, also over another buffer.
+    bool readKept(const ReadPath& path, std::uint32_t index, std::uint8_t type, std::uint64_t& slot);
+    // readKept of member id of this frame (its element index when indexed)
+    // when its place is kept already; false also for a read not yet placed,
+    // which only readKept places: this neither looks a member up nor
+    // evaluates anything.
+    bool readKeptMember(std::int32_t id, bool indexed, std::uint32_t index, std::uint8_t type, std::uint64_t& slot)
+    {
+        if (LayoutGeneration::current() != m_plainGeneration || !mayLayOutPlainMember()) [[unlikely]]
+            return false;
+        const std::uint64_t member = memberKey(id, indexed);
+        for (std::uint8_t k = 0; k < m_keptReadCount; ++k)
+            if (m_keptReads[k].member == member)
+                return readAt(m_keptReads[k], indexed ? index : 0, type, slot);
+        return false;
+    }
+
     // Where the bits of a double of 64 bits, packed low to high and
     // little-endian, lie in a frame's bytes.
     struct RawDoublePlace {
@@ -310,6 +360,9 @@ private:
     // The offset and length of a plain member below this frame when no bits
     // decide them and layouts may nest deep enough to work them out.
     bool plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const;
+    // The offset of member when no bits decide it: fixed, or after members
+    // of fixed lengths.
+    static bool followingOffset(const Field& member, std::uint32_t& offset);
     // Layouts may nest deep enough to lay out a plain member: laying out the
     // member and the ones before it nests two deep.
     static bool mayLayOutPlainMember() noexcept
@@ -364,6 +417,37 @@ private:
     [[gnu::noinline]] RawDoublePlaces placeRawDoubles(std::uint64_t key, const std::int32_t* ids,
                                                       std::size_t count);
 
+    // Where a read's bits lie (readKept): of its element 0 when indexed.
+    struct KeptRead {
+        ReadPath path;              // the read
+        std::uint32_t offset = 0;   // its first bit in the buffer
+        std::uint32_t length = 0;   // its bits
+        std::uint32_t stride = 0;   // bits from one element to the next; 0 unless indexed
+        std::uint32_t count = 0;    // the indexes read here: the elements, 1 unless indexed, 0 unplaced
+        std::uint32_t kind = 0;     // the storage kind it unpacks as
+        unsigned flags = 0;         // the bit buffer's packing flags
+        std::uint32_t width = 0;    // the bits of it read: its length, at most its kind's unit
+        std::uint64_t mask = 0;     // those bits' mask
+        std::uint64_t sign = 0;     // the sign bit of a signed field narrower than its unit, else 0
+        std::uint64_t member = 0;   // depth 1 only: the id's bits then indexed as bit 32, else ~0
+        bool direct = false;        // read straight from its bytes, without a tagged value
+        bool placed = false;        // the layout fixes its place; else the frames read it
+    };
+    // KeptRead::member of member id's read.
+    static std::uint64_t memberKey(std::int32_t id, bool indexed)
+    {
+        return std::uint64_t{static_cast<std::uint32_t>(id)} | std::uint64_t{indexed} << 32;
+    }
+    // The entry of the read at path, placed or found not to be.
+    const KeptRead& keptRead(const ReadPath& path);
+    // readKept from read's entry.
+    bool readAt(const KeptRead& read, std::uint32_t index, std::uint8_t type, std::uint64_t& slot) const;
+    // readAt of a read that is not direct, at offset, through a tagged value.
+    [[gnu::noinline]] bool readUnpacked(const KeptRead& read, std::uint32_t offset, std::uint8_t type,
+                                        std::uint64_t& slot) const;
+    // Works out where the read at path lies.
+    KeptRead placeRead(const ReadPath& path) const;
+
     // Forgets every place kept.
     void forgetPlainMembers() noexcept;
 
@@ -415,6 +499,9 @@ private:
     // is edited.
     std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
     std::uint64_t m_plainGeneration = 0;       // the LayoutGeneration the places were found under
+    std::array<KeptRead, 8> m_keptReads;       // the reads placed, the oldest replaced first
+    std::uint8_t m_keptReadCount = 0;          // entries of m_keptReads in use
+    std::uint8_t m_nextKeptRead = 0;           // the entry the next new read takes
 
     // The raw double places of the last keptRawDoublePlaces.
     struct KeptPlaces {

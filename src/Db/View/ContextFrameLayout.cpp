@@ -353,8 +353,14 @@ bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, 
 {
     std::int32_t count = -1;
     const std::int32_t fixedLength = member.getFixedLength(&count);
-    if (fixedLength <= 0 || count != 1)
+    if (fixedLength <= 0 || count != 1 || !followingOffset(member, offset))
         return false;
+    length = static_cast<std::uint32_t>(fixedLength);
+    return true;
+}
+
+bool ContextFrame::followingOffset(const Field& member, std::uint32_t& offset)
+{
     std::uint32_t running = static_cast<std::uint32_t>(member.getFixedOffset());
     if (running == unknown) {
         if (member.isOffsetField() || member.isOffsetFormula())
@@ -381,7 +387,6 @@ bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, 
         }
     }
     offset = running;
-    length = static_cast<std::uint32_t>(fixedLength);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The values of record view frames: reading, writing and synthetic values.
 
 #include "Db/View/ContextFrame.h"
+#include "Db/View/ValueLayout.h"
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
@@ -13,33 +14,6 @@
 #include <string>
 
 namespace Db {
-
-namespace {
-
-// Pointers are read and written as 32-bit numbers.
-std::uint32_t storageKind(const Field& field)
-{
-    if (field.isPointer())
-        return Lang::Atom::Uint32;
-    return static_cast<std::uint32_t>(field.getStorageType());
-}
-
-// The bit buffer's flags for the field: high-to-low packing 1, big-endian 2,
-// signed 4.
-unsigned packFlags(const Field& field)
-{
-    const std::int64_t flags = field.getRecord().flags;
-    unsigned result = 0;
-    if ((flags & FIELD_PACK_HI_LO) != 0)
-        result |= 1;
-    if ((flags & FIELD_ENDIAN_BIG) != 0)
-        result |= 2;
-    if (field.isSigned())
-        result |= 4;
-    return result;
-}
-
-} // namespace
 
 Lang::Atom ContextFrame::getValue()
 {

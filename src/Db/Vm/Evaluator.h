@@ -10,10 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Lang {
-class Atom;
-} // namespace Lang
-
 namespace Db {
 class ContextFrame;
 class Database;
@@ -375,10 +371,13 @@ private:
     static Rc::Pointer<ContextFrame> getField(Evaluator& e, Word w);
     // The word reads a member of the top frame without index or navigation.
     static bool isPlainRead(Word w);
-    // A read of a plain member of the top frame (ContextFrame::readPlainMember)
-    // without index or navigation: its value, and the top frame back at the
-    // base. False, changing nothing, for any other read.
-    static bool readPlainField(Evaluator& e, Word w, Lang::Atom& value);
+    // A read whose place the layout fixes (ContextFrame::readKept): a member
+    // of the top frame, its element by the index on the stack, or, for a
+    // navigating read, the member the reads after it name below it, down to
+    // the one that reads a value, whose words are then passed. Its value
+    // pushed as that read's type, and the top frame back at the base. False,
+    // changing nothing, for any other read.
+    static bool readKeptField(Evaluator& e, Word w);
     // The top frame; Rc::Pointer's Lang::NullPointerException without one.
     ContextFrame& topFrame() const;
     // Makes frame, counted, the top frame.

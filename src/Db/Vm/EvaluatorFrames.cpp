@@ -5,6 +5,7 @@
 #include "Db/Tables/GlobalTable.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/Vm/Evaluator.h"
+#include "Db/Vm/Opcode.h"
 #include "Db/Vm/WordFlags.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
@@ -112,23 +113,50 @@ Rc::Pointer<ContextFrame> Evaluator::getField(Evaluator& e, Word w)
     return sub;
 }
 
-bool Evaluator::readPlainField(Evaluator& e, Word w, Lang::Atom& value)
+bool Evaluator::readKeptField(Evaluator& e, Word w)
 {
-    // Most reads are of a plain member of the record itself: read its bits
-    // where they lie, without a frame for it.
-    if (!isPlainRead(w) || !e.topFrame().readPlainMember(static_cast<std::int32_t>(w.operand32()), value))
+    // Most reads are of members whose place the layout fixes: read their
+    // bits where they lie, without frames for them.
+    if (e.m_topFrame == nullptr || w.operand32() == parentId)
         return false;
-    e.resetTopFrame();
+    ContextFrame::ReadPath path;
+    path.ids[0] = static_cast<std::int32_t>(w.operand32());
+    path.depth = 1;
+    // A navigating read names the object of the reads after it, down to
+    // the one that reads a value.
+    Word read = w;
+    const Word* next = e.m_position;
+    while ((read.operand16() & navigateFlag) != 0) {
+        if ((read.operand16() & indexedFlag) != 0 || next == e.m_end || path.depth == ContextFrame::maxReadDepth)
+            return false;
+        read = *next++;
+        // Field reads of the stack form only.
+        if (read.opcode() != static_cast<std::uint8_t>(Opcode::getField) || read.bytes[1] > typeF ||
+            (read.operand16() & objectFlag) == 0 || read.operand32() == parentId)
+            return false;
+        path.ids[path.depth++] = static_cast<std::int32_t>(read.operand32());
+    }
+    path.indexed = (read.operand16() & indexedFlag) != 0;
+    // The index was pushed before the object words navigated.
+    if (path.indexed && e.m_top < 0)
+        return false;
+    const std::uint32_t index = path.indexed ? static_cast<std::uint32_t>(e.m_stack[e.m_top]) : 0;
+    std::uint64_t slot = 0;
+    if (!e.m_topFrame->readKept(path, index, read.operandType(), slot))
+        return false;
+    if (path.indexed)
+        --e.m_top;
+    e.push(slot);
+    e.m_position = next;
+    if (e.m_topFrame != e.m_baseFrame)
+        e.resetTopFrame();
     return true;
 }
 
 void Evaluator::iGetField(Evaluator& e, Word w)
 {
-    Lang::Atom value;
-    if (readPlainField(e, w, value)) {
-        e.push(static_cast<std::uint64_t>(value.getInt64()));
+    if (readKeptField(e, w))
         return;
-    }
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;
@@ -138,11 +166,8 @@ void Evaluator::iGetField(Evaluator& e, Word w)
 
 void Evaluator::uGetField(Evaluator& e, Word w)
 {
-    Lang::Atom value;
-    if (readPlainField(e, w, value)) {
-        e.push(value.getUint64());
+    if (readKeptField(e, w))
         return;
-    }
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;
@@ -167,6 +192,8 @@ void Evaluator::fGetField(Evaluator& e, Word w)
 
 void Evaluator::fGetFieldFramed(Evaluator& e, Word w)
 {
+    if (readKeptField(e, w))
+        return;
     const Rc::Pointer<ContextFrame> sub = getField(e, w);
     if (!sub)
         return;

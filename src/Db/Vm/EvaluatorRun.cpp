@@ -10,6 +10,7 @@
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/FunctionId.h"
 #include "Db/Vm/Immediates.h"
+#include "Db/Vm/WordFlags.h"
 #include "Lang/Truncation.h"
 
 #include <algorithm>
@@ -252,6 +253,24 @@ checked_readDoublePlaced:
     *sp++ = placed.bits(pc->number);
     ++pc;
     IVDB_NEXT();
+checked_readKept: {
+    // From the place the top frame keeps; a read not yet placed goes
+    // through its handler, which places it.
+    const Word word = pc->word;
+    const bool indexed = (word.operand16() & indexedFlag) != 0;
+    std::uint64_t slot = 0;
+    if (m_topFrame != m_baseFrame || m_topFrame == nullptr ||
+        !m_topFrame->readKeptMember(static_cast<std::int32_t>(word.operand32()), indexed,
+                                    indexed ? static_cast<std::uint32_t>(sp[-1]) : 0, word.operandType(), slot))
+        [[unlikely]]
+        goto readThroughHandler;
+    if (indexed)
+        sp[-1] = slot;
+    else
+        *sp++ = slot;
+    ++pc;
+    IVDB_NEXT();
+}
 checked_readMov: {
     const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]

@@ -487,12 +487,18 @@ void Program::Checker::decodeInline(std::int32_t at, const Effect& effect, Step&
     }
 }
 
-// A plain double read: no parent, object, index or navigation.
+// A read of a member with no parent, object or navigation: a plain double
+// one, else one from the place the frame keeps.
 void Program::Checker::decodeField(Step& step)
 {
     const Word& word = step.word;
-    if (word.operand32() == parentId || word.operandType() != typeF ||
-        (word.operand16() & (objectFlag | indexedFlag | navigateFlag)) != 0)
+    const std::uint16_t flags = word.operand16();
+    if (word.operand32() == parentId || (flags & (objectFlag | navigateFlag)) != 0)
+        return;
+    // An element's index is popped before the read.
+    step.op = Op::readKept;
+    step.number = (flags & indexedFlag) != 0 ? 1 : 0;
+    if (word.operandType() != typeF || (flags & indexedFlag) != 0)
         return;
     std::vector<std::int32_t>& reads = m_program.m_plainReads;
     const auto id = static_cast<std::int32_t>(word.operand32());

@@ -166,7 +166,7 @@ void Program::decodePlaced()
         while (at < size && !runs[at]) {
             runs[at] = true;
             const Step& step = m_steps[at];
-            if (step.op == Op::generic)
+            if (step.op == Op::generic || step.op == Op::readKept)
                 return;
             if (step.op == Op::end)
                 break;

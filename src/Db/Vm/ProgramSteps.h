@@ -10,8 +10,8 @@
 // against where the fusions are listed (ProgramFusion.cpp).
 //
 // X(name, placed label, needs, pushes): needs values off the stack, then
-// pushes values on; needs is Program::stepArguments for a call, whose step
-// holds its argument count.
+// pushes values on; needs is Program::stepArguments for a call and a kept
+// read, whose step holds its argument count (a read's: its index).
 #define IVDB_PROGRAM_STEPS(X)                                                                                  \
     /* the end of the words: the run stops */                                                                  \
     X(end, end, 0, 0)                                                                                          \
@@ -27,6 +27,10 @@
     X(mov, mov, 1, 0)                                                                                          \
     /* a plain double member: plain read number, else as generic */                                            \
     X(readDouble, readDoublePlaced, 0, 1)                                                                      \
+    /* any other read of a member, or of its element by the index on the */                                    \
+    /* stack (the step's number: 1), from the place the top frame keeps */                                     \
+    /* (ContextFrame::readKeptMember), else as generic */                                                      \
+    X(readKept, readKept, Program::stepArguments, 1)                                                           \
     /* built-in function value with number arguments; 2, 3 and 4 inline */                                    \
     X(call, call, Program::stepArguments, 1) X(sqrt, sqrt, 1, 1) X(min, min, 2, 1) X(max, max, 2, 1)           \
     /* go to target; pop the condition and go to target when it is not */                                      \

@@ -6,8 +6,10 @@
 #include "Db/Schema/Formula.h"
 #include "Db/Schema/TypeCache.h"
 #include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/AllocationCount.h"
 #include "Db/Vm/Evaluator.h"
 #include "Lang/Exception.h"
+#include "Lang/OutOfRangeException.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,7 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
         std::vector<std::int32_t> lengths; // bit lengths besides the type's own
     };
     const Width widths[] = {
-        {0, {1}},  {1, {3}},  {2, {9}},  {3, {17}}, {4, {33}}, {5, {5}},  {6, {11}},
+        {0, {1}},  {1, {3}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {5, 12}},  {6, {11}},
         {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
     };
     const std::int64_t orders[] = {0, Db::FIELD_PACK_HI_LO, Db::FIELD_ENDIAN_BIG,
@@ -97,6 +99,18 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     ASSERT_TRUE(top->readPlainMember(2, fast)) << name;
                     const Lang::Atom framed = top->getFieldById(2)->getValue();
                     EXPECT_EQ(exact(fast), exact(framed)) << name;
+                    // From a place kept, as each operand type reads it.
+                    for (std::uint8_t type = 0; type < 3; ++type) {
+                        ContextFrame::ReadPath path;
+                        path.ids[0] = 2;
+                        path.depth = 1;
+                        std::uint64_t slot = 0;
+                        ASSERT_TRUE(top->readKept(path, 0, type, slot)) << name;
+                        EXPECT_EQ(slot, type == 0   ? static_cast<std::uint64_t>(framed.getInt64())
+                                        : type == 1 ? framed.getUint64()
+                                                    : std::bit_cast<std::uint64_t>(framed.getDouble()))
+                            << name << " as type " << int{type};
+                    }
                     double real = 0.0;
                     ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
                     EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
@@ -431,6 +445,225 @@ TEST_F(ContextFramePlainReadTest, KeptPlacesFollowEveryChangeBetweenTwoEvaluatio
             EXPECT_EQ(evaluated(fast), evaluated(framed)) << name;
             // Again from the places found after the change.
             EXPECT_EQ(evaluated(fast), evaluated(framed)) << name;
+        }
+    }
+}
+
+namespace {
+
+// A read as the frames make it: the members down the path, the element,
+// the value, as the slot of the read's type holds it; or the exception the
+// evaluator's framed road throws.
+struct FramedRead {
+    std::vector<std::int32_t> path; // member ids from the record down
+    int index = -1;                 // a constant index; -1 for none
+    std::int32_t indexMember = 0;   // the record's member that gives the index; 0 for none
+    char type = 'i';                // the read's operand type
+};
+
+std::string framedValue(const Rc::Pointer<ContextFrame>& top, const FramedRead& read)
+{
+    Rc::Pointer<ContextFrame> frame = top;
+    for (const std::int32_t id : read.path)
+        frame = frame->getFieldById(id);
+    if (read.index >= 0 || read.indexMember != 0) {
+        std::uint32_t index = static_cast<std::uint32_t>(read.index);
+        if (read.indexMember != 0) {
+            const Rc::Pointer<ContextFrame> source = top->getFieldById(read.indexMember);
+            const Lang::Atom value = source->getValue();
+            if (value.kind() == Lang::Atom::Empty)
+                return "Invalid operand " + source->getPath();
+            index = static_cast<std::uint32_t>(value.getInt64());
+        }
+        const Rc::Pointer<ContextFrame> element = frame->getFieldAt(index, true);
+        if (!element)
+            return Lang::OutOfRangeException(frame->getPath() + "[ pos ]", index).what();
+        frame = element;
+    }
+    const Lang::Atom value = frame->getValue();
+    if (value.kind() == Lang::Atom::Empty)
+        return "Invalid operand " + frame->getPath();
+    return std::to_string(read.type == 'i'   ? static_cast<std::uint64_t>(value.getInt64())
+                          : read.type == 'u' ? value.getUint64()
+                                             : std::bit_cast<std::uint64_t>(value.getDouble()));
+}
+
+// A formula's result as the bits of its kind.
+std::uint64_t resultBits(const Lang::Atom& result)
+{
+    if (result.kind() == Lang::Atom::Int64)
+        return static_cast<std::uint64_t>(result.getInt64());
+    if (result.kind() == Lang::Atom::Uint64)
+        return result.getUint64();
+    return std::bit_cast<std::uint64_t>(result.getDouble());
+}
+
+} // namespace
+
+// Every kind of read whose place the layout fixes (integers of every width
+// and sign, bit fields, characters, members of nested structures, array
+// elements by a constant and by a computed index) is read from a place the
+// record view keeps; whatever changed between two evaluations, checked once
+// and word by word, it gives what the frames give, and an index out of range
+// throws what the framed road throws.
+TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
+{
+    namespace Builtin = Testing::Builtin;
+    constexpr std::int32_t float64 = 12;
+    struct Record {
+        Rc::Pointer<Db::Type> type;
+        Rc::Pointer<Db::Field> lead;
+        Rc::Pointer<ContextFrame> top;
+        Rc::Pointer<Db::Type> p, q; // the nested types
+        Rc::Pointer<Db::Field> y;   // q's first member
+    };
+    // R { lead Uint8; i8 Int8; u16 Uint16; i32 Int32; u64 Uint64; bits Uint32:5; sbits Int16:7; ch Char8;
+    //     wch Char16; p P { x Float64; q Q { y Int16; z Float32 } }; v Float64[4]; w Int8[3]; k Int32 },
+    // 74 bytes.
+    const auto make = [&](const std::vector<std::uint8_t>& content) {
+        Record r;
+        const Rc::Pointer<Db::Type> q = schema.type(Db::TYPE_CLASS_STRUCT, "Q");
+        r.y = withId(schema.field("y", Builtin::Int16), 1);
+        q->addField(r.y);
+        q->addField(withId(schema.field("z", Builtin::Float32), 2));
+        const Rc::Pointer<Db::Type> p = schema.type(Db::TYPE_CLASS_STRUCT, "P");
+        p->addField(withId(schema.field("x", float64), 1));
+        p->addField(withId(schema.field("q", q), 2));
+        r.p = p;
+        r.q = q;
+        r.type = schema.type(Db::TYPE_CLASS_STRUCT, "R");
+        r.lead = withId(schema.field("lead", Builtin::Uint8), 1);
+        r.type->addField(r.lead);
+        r.type->addField(withId(schema.field("i8", Builtin::Int8), 2));
+        r.type->addField(withId(schema.field("u16", Builtin::Uint16), 3));
+        r.type->addField(withId(schema.field("i32", Builtin::Int32), 4));
+        r.type->addField(withId(schema.field("u64", 8), 5));
+        r.type->addField(withId(schema.field("bits", Builtin::Uint32, 5), 6));
+        r.type->addField(withId(schema.field("sbits", Builtin::Int16, 7), 7));
+        r.type->addField(withId(schema.field("ch", 9), 8));
+        r.type->addField(withId(schema.field("wch", 10), 9));
+        r.type->addField(withId(schema.field("p", p), 10));
+        const Rc::Pointer<Db::Field> v = withId(schema.field("v", float64), 11);
+        v->editRecord().count = 4;
+        r.type->addField(v);
+        const Rc::Pointer<Db::Field> w = withId(schema.field("w", Builtin::Int8), 12);
+        w->editRecord().count = 3;
+        r.type->addField(w);
+        r.type->addField(withId(schema.field("k", Builtin::Int32), 13));
+        r.top = Testing::recordFrame(r.type, content);
+        return r;
+    };
+    // Every byte set apart from its neighbours; the index k is 2.
+    std::vector<std::uint8_t> content(80);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(0x9C + 37 * i);
+    std::vector<std::uint8_t> other(80);
+    for (std::size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<std::uint8_t>(0x3F + 7 * i);
+    const auto setIndex = [](const Rc::Pointer<ContextFrame>& top, std::int32_t k) {
+        top->getFieldById(13)->setValue(Lang::Atom(k));
+    };
+    struct Change {
+        const char* name;
+        std::function<void(Record&)> apply;
+    };
+    // Views kept alive for the record views moved onto them.
+    std::vector<std::vector<std::uint8_t>> held;
+    const auto moveTo = [&](Record& r, std::vector<std::uint8_t> bytes, std::uint32_t firstBit, std::uint32_t bits) {
+        held.push_back(std::move(bytes));
+        r.top->setBuffer(Bit::Buffer::fromBits(held.back().data(), bits, firstBit));
+    };
+    const Change changes[] = {
+        {"nothing", [](Record&) {}},
+        {"the view moved",
+         [&](Record& r) {
+             moveTo(r, other, 0, 640);
+             setIndex(r.top, 3);
+         }},
+        {"the view moved into a byte",
+         [&](Record& r) {
+             moveTo(r, other, 5, 630);
+             setIndex(r.top, 1);
+         }},
+        {"the view cut inside w", [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(0, 548, true)); }},
+        {"the view moved to a shorter buffer",
+         [&](Record& r) { moveTo(r, std::vector<std::uint8_t>(other.begin(), other.begin() + 40), 0, 320); }},
+        {"the lead retyped",
+         [&](Record& r) {
+             r.lead->setType(schema.builtin(Builtin::Uint16));
+             r.type->calculateLength();
+         }},
+        {"a member two levels down retyped",
+         [&](Record& r) {
+             r.y->setType(schema.builtin(Builtin::Int8));
+             r.q->calculateLength();
+             r.p->calculateLength();
+             r.type->calculateLength();
+         }},
+        {"the index out of range", [&](Record& r) { setIndex(r.top, 4); }},
+        {"the index negative", [&](Record& r) { setIndex(r.top, -1); }},
+    };
+    struct Row {
+        const char* text;
+        FramedRead read;
+    };
+    const Row rows[] = {
+        {".i8", {{2}, -1, 0, 'i'}},
+        {".u16", {{3}, -1, 0, 'u'}},
+        {".i32", {{4}, -1, 0, 'i'}},
+        {".u64", {{5}, -1, 0, 'u'}},
+        {".bits", {{6}, -1, 0, 'u'}},
+        {".sbits", {{7}, -1, 0, 'i'}},
+        {".ch", {{8}, -1, 0, 'i'}},
+        {".wch", {{9}, -1, 0, 'u'}},
+        {".p.x", {{10, 1}, -1, 0, 'f'}},
+        {".p.q.y", {{10, 2, 1}, -1, 0, 'i'}},
+        {".p.q.z", {{10, 2, 2}, -1, 0, 'f'}},
+        {".v[3]", {{11}, 3, 0, 'f'}},
+        {".v[4]", {{11}, 4, 0, 'f'}},
+        {".w[1]", {{12}, 1, 0, 'i'}},
+        {".v[.k]", {{11}, -1, 13, 'f'}},
+        {".w[.k]", {{12}, -1, 13, 'i'}},
+    };
+    for (const Row& row : rows) {
+        for (const Change& change : changes) {
+            Record r = make(content);
+            setIndex(r.top, 2);
+            const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(row.text, r.type, nullptr);
+            const auto fast = [&] { return resultBits(formula->evaluate(r.top)); };
+            const auto wordByWord = [&] {
+                Db::Vm::Evaluator evaluator(r.top);
+                const std::vector<Db::Vm::Word>& words = formula->getInstructions();
+                evaluator.execute(words.data(), words.data() + words.size());
+                return evaluator.topSlot().asUint64();
+            };
+            const std::string name = std::string(row.text) + ", " + change.name;
+            const std::string before = framedValue(r.top, row.read);
+            ASSERT_EQ(evaluated(fast), before) << name;
+            ASSERT_EQ(evaluated(wordByWord), before) << name;
+            // Read from the place kept: no frame, field or value is made.
+            ContextFrame::ReadPath path;
+            for (const std::int32_t id : row.read.path)
+                path.ids[path.depth++] = id;
+            path.indexed = row.read.index >= 0 || row.read.indexMember != 0;
+            const std::uint32_t index = row.read.indexMember != 0 ? 2 : static_cast<std::uint32_t>(row.read.index);
+            const std::uint8_t type = row.read.type == 'i' ? 0 : row.read.type == 'u' ? 1 : 2;
+            std::uint64_t slot = 0;
+            const bool inRange = !path.indexed || index < (row.read.path[0] == 11 ? 4u : 3u);
+            ASSERT_EQ(r.top->readKept(path, index, type, slot), inRange) << name;
+            if (inRange) {
+                EXPECT_EQ(std::to_string(slot), before) << name;
+                const Testing::AllocationCount allocations;
+                static_cast<void>(formula->evaluate(r.top));
+                static_cast<void>(wordByWord());
+                EXPECT_EQ(allocations.count(), 0u) << name;
+            }
+            change.apply(r);
+            const std::string after = framedValue(r.top, row.read);
+            EXPECT_EQ(evaluated(fast), after) << name;
+            EXPECT_EQ(evaluated(wordByWord), after) << name;
+            // Again from the places found after the change.
+            EXPECT_EQ(evaluated(fast), after) << name;
         }
     }
 }
