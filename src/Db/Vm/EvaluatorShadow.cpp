@@ -9,6 +9,7 @@
 #include "Db/View/ContextFrame.h"
 #include "Lang/Exception.h"
 
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -18,17 +19,23 @@ namespace Db::Vm {
 
 namespace {
 
-// How a run ended: the exception's message and location, or the top index
-// and the top value.
-std::string endOf(const Evaluator& evaluator)
+// How a run that returned ended: the top index and the top value, or no
+// value. Held in place, so that a run which allocates nothing still does
+// not with its shadow (tests count a run's allocations).
+using ValueEnd = std::array<char, 64>;
+
+ValueEnd endOf(const Evaluator& evaluator)
 {
+    ValueEnd text{};
     if (evaluator.topIndex() < 0)
-        return "no value";
-    char text[64];
-    std::snprintf(text, sizeof text, "top %d: 0x%016" PRIx64, evaluator.topIndex(), evaluator.topSlot().asUint64());
+        std::snprintf(text.data(), text.size(), "no value");
+    else
+        std::snprintf(text.data(), text.size(), "top %d: 0x%016" PRIx64, evaluator.topIndex(),
+                      evaluator.topSlot().asUint64());
     return text;
 }
 
+// How a run that threw ended: the exception's message and location.
 std::string endOf(const Lang::Exception& error) { return std::string(error.what()) + " at " + error.location(); }
 
 [[noreturn]] void stop(const Program& program, const std::string& checked, const std::string& byWord)
@@ -48,26 +55,32 @@ void Evaluator::run(const Program& program)
     // Refused words throw what their run word by word throws.
     if (!program.accepted())
         return runChecked(program);
-    std::string byWord;
+    bool byWordThrew = false;
+    ValueEnd byWordValue{};
+    std::string byWordError;
     {
         const Rc::Pointer<ContextFrame> frame(m_frame);
         Evaluator shadow(frame);
         try {
             shadow.execute(program.words().data(), program.words().data() + program.words().size());
-            byWord = endOf(shadow);
+            byWordValue = endOf(shadow);
         } catch (const Lang::Exception& error) {
-            byWord = endOf(error);
+            byWordThrew = true;
+            byWordError = endOf(error);
         }
     }
+    const auto byWord = [&] { return byWordThrew ? byWordError : std::string(byWordValue.data()); };
     try {
         runChecked(program);
     } catch (const Lang::Exception& error) {
-        if (endOf(error) != byWord)
-            stop(program, endOf(error), byWord);
+        const std::string checked = endOf(error);
+        if (!byWordThrew || checked != byWordError)
+            stop(program, checked, byWord());
         throw;
     }
-    if (endOf(*this) != byWord)
-        stop(program, endOf(*this), byWord);
+    const ValueEnd checked = endOf(*this);
+    if (byWordThrew || checked != byWordValue)
+        stop(program, checked.data(), byWord());
 }
 
 } // namespace Db::Vm
