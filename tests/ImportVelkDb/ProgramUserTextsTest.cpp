@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,6 +72,16 @@ void earlierOutput(const fs::path& scratch, const std::string& folder, Setting& 
     fs::create_directories(scratch / folder);
     Testing::writeBytes(scratch / folder / name, Testing::goodSampleOutput());
     setting.typed = folder + "/" + name;
+}
+
+// A run under that file-size limit over scratch/limit/out.db as a good
+// earlier conversion left it.
+std::function<void(const fs::path&, Setting&)> limitedOverEarlierOutput(std::uint64_t limit)
+{
+    return [limit](const fs::path& scratch, Setting& setting) {
+        earlierOutput(scratch, "limit", setting);
+        setting.options.fileSizeLimit = limit;
+    };
 }
 
 // The pair that a good conversion made at scratch/<folder>/<name>.
@@ -231,29 +242,11 @@ const std::vector<TextRow>& textRows()
          false,
          true},
         // An existing output is written, not created.
-        {"a file-size limit that the staging meets first",
-         [](const fs::path& scratch, Setting& setting) {
-             earlierOutput(scratch, "limit", setting);
-             setting.options.fileSizeLimit = 0;
-         },
-         1,
-         {},
+        {"a file-size limit that the staging meets first", limitedOverEarlierOutput(0), 1, {},
          "Exception: Failed to write the output \"<out>\": "},
-        {"a file-size limit of 1 KiB",
-         [](const fs::path& scratch, Setting& setting) {
-             earlierOutput(scratch, "limit", setting);
-             setting.options.fileSizeLimit = 1024;
-         },
-         1,
-         {},
+        {"a file-size limit of 1 KiB", limitedOverEarlierOutput(1024), 1, {},
          "Exception: Failed to write the output \"<out>\": "},
-        {"a file-size limit of 100 KiB",
-         [](const fs::path& scratch, Setting& setting) {
-             earlierOutput(scratch, "limit", setting);
-             setting.options.fileSizeLimit = 100 * 1024;
-         },
-         1,
-         {},
+        {"a file-size limit of 100 KiB", limitedOverEarlierOutput(100 * 1024), 1, {},
          "Exception: Failed to write the output \"<out>\": "},
     };
     return rows;
