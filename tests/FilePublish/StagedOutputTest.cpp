@@ -420,6 +420,24 @@ TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
     }
 }
 
+// A publish leaves interrupts to finish its run; a later run in the same
+// process is ended by one again, in a recovery that arms nothing too.
+TEST_F(StagedOutputTest, AnInterruptAfterAnEarlierPublishEndsTheNextRun)
+{
+    const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+        {
+            StagedPair staged(path("first.bin"));
+            writeHost(staged.path(), "main");
+            writeHost(staging(staged, "first.db"), "companion");
+            staged.publish();
+        }
+        StagedOutput::recoverEndedRun(path("second.bin"), path("second.db"), m_scratch.file("second.bin"));
+        std::raise(SIGTERM);
+        return 0;
+    });
+    EXPECT_EQ(child.signal, SIGTERM) << child.errors;
+}
+
 TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
 {
     // No directory to stage in.
