@@ -102,6 +102,9 @@ StagedOutput::StagedOutput(const System::Path& output, const System::Path& compa
 {
     // Armed before anything exists that an interrupt should remove.
     Platform::InterruptCleanup::installHandlers();
+    // An earlier publish in this process is done with; an interrupt ends
+    // this one's work, a recovery's too, though that arms nothing.
+    Platform::InterruptCleanup::endFinishing();
 
     m_mainName = hostName(output.getFileName());
     m_companionName = companion.str().empty() ? std::string() : hostName(companion.getFileName());

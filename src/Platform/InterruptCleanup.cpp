@@ -81,7 +81,7 @@ void InterruptCleanup::arm(const std::vector<CleanupName>& names)
             entries.push_back({name.directory->descriptor(), name.name, name.isDirectory ? AT_REMOVEDIR : 0});
     // The handler never sees the list half changed.
     const DeferredInterrupts change;
-    finishing.store(false);
+    endFinishing();
     m_entries = std::move(entries);
     if (!m_armed) {
         m_next = armedList.load();
@@ -118,6 +118,11 @@ void InterruptCleanup::runAll() noexcept
 void InterruptCleanup::finishOnInterrupt() noexcept
 {
     finishing.store(true);
+}
+
+void InterruptCleanup::endFinishing() noexcept
+{
+    finishing.store(false);
 }
 
 void InterruptCleanup::endBy(int signal) noexcept

@@ -49,10 +49,14 @@ public:
     // async-signal-safe calls.
     static void runAll() noexcept;
 
-    // From now on until the next arm, an interrupt no longer ends the
-    // process: the work it would cut short is done and must be reported as
-    // done. Call it while the interrupts are held back (DeferredInterrupts).
+    // From now on until the next arm or endFinishing, an interrupt no
+    // longer ends the process: the work it would cut short is done and must
+    // be reported as done. Call it while the interrupts are held back
+    // (DeferredInterrupts).
     static void finishOnInterrupt() noexcept;
+    // Ends what finishOnInterrupt began, for work that an interrupt may cut
+    // short again though it arms nothing.
+    static void endFinishing() noexcept;
     // Whether finishOnInterrupt holds: an interrupt now leaves the process
     // running. Async-signal-safe.
     static bool isFinishing() noexcept;

@@ -58,6 +58,20 @@ public:
     System::Path output() const { return System::systemPath(m_scratch.file("out.bin")); }
     std::string privateName() const { return FilePublish::directoryName(::geteuid(), "out.bin"); }
 
+    // A run on the output is refused: the output holds files whose story
+    // the record cannot tell, and the ended run's files stay kept.
+    void expectKeptAsRefused(const std::string& holds) const
+    {
+        try {
+            StagedPair next(output());
+            ADD_FAILURE() << "staged";
+        } catch (const FilePublish::StagingRefused& e) {
+            EXPECT_EQ(std::string(e.what()), "The output \"" + m_scratch.file("out.bin") + "\" holds files " + holds +
+                                                 "; nothing was changed, and that run's files are kept in \"" +
+                                                 m_scratch.file(privateName()) + "\".");
+        }
+    }
+
     std::set<std::string> entries(const fs::path& directory) const
     {
         std::set<std::string> names;
@@ -303,16 +317,7 @@ TEST_F(PublishRecovery, APairTheUserRestoredIsNeverTouched)
             }
         }
         const auto before = entries(privateName());
-        try {
-            StagedPair next(output());
-            ADD_FAILURE() << "staged";
-        } catch (const FilePublish::StagingRefused& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The output \"" + m_scratch.file("out.bin") +
-                          "\" holds files that a run which ended while publishing did not leave there; nothing was "
-                          "changed, and that run's files are kept in \"" +
-                          m_scratch.file(privateName()) + "\".");
-        }
+        expectKeptAsRefused("that a run which ended while publishing did not leave there");
         if (restore != InPlaceAtTheSameSize) {
             EXPECT_EQ(m_scratch.read("out.bin"), "restored out.bin");
             EXPECT_EQ(m_scratch.read("out.db"), "restored out.db");
@@ -404,16 +409,8 @@ TEST_F(PublishRecovery, TimesThatCannotTellTheFilesApartAreNotActedOn)
             EXPECT_EQ(m_scratch.read("out.bin"), "new/out.bin");
             continue;
         }
-        try {
-            StagedPair next(output());
-            ADD_FAILURE() << "staged";
-        } catch (const FilePublish::StagingRefused& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The output \"" + m_scratch.file("out.bin") +
-                          "\" holds files whose times cannot tell them from files written there after a run which "
-                          "ended while publishing left them; nothing was changed, and that run's files are kept in \"" +
-                          m_scratch.file(privateName()) + "\".");
-        }
+        expectKeptAsRefused("whose times cannot tell them from files written there after a run which ended while "
+                            "publishing left them");
         EXPECT_EQ(m_scratch.read("out.bin"), "old main");
         EXPECT_EQ(m_scratch.read("out.db"), "old companion");
         EXPECT_EQ(entries(privateName() + "/new"), before);

@@ -420,6 +420,24 @@ TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
     }
 }
 
+// A publish leaves interrupts to finish its run; a later run in the same
+// process is ended by one again, in a recovery that arms nothing too.
+TEST_F(StagedOutputTest, AnInterruptAfterAnEarlierPublishEndsTheNextRun)
+{
+    const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+        {
+            StagedPair staged(path("first.bin"));
+            writeHost(staged.path(), "main");
+            writeHost(staging(staged, "first.db"), "companion");
+            staged.publish();
+        }
+        StagedOutput::recoverEndedRun(path("second.bin"), path("second.db"), m_scratch.file("second.bin"));
+        std::raise(SIGTERM);
+        return 0;
+    });
+    EXPECT_EQ(child.signal, SIGTERM) << child.errors;
+}
+
 TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
 {
     // No directory to stage in.
@@ -449,6 +467,33 @@ TEST_F(StagedOutputTest, FailuresLeaveNothingBehind)
 } // namespace
 
 namespace {
+
+// Publishes "new" over the scratch's out.db in a child run as the second
+// user, with that umask.
+Testing::ChildResult publishAsSecondUser(const Testing::ScratchDirectory& scratch, mode_t mask)
+{
+    return Testing::runInChild(
+        scratch.path(),
+        [&] {
+            ::umask(mask);
+            Testing::StagedPair staged(System::systemPath(scratch.file("out.db")));
+            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
+            staged.publish();
+            return 0;
+        },
+        true);
+}
+
+// The scratch's out.db is the second user's new file, of that group and mode.
+void expectNewOfSecondUser(const Testing::ScratchDirectory& scratch, gid_t group, unsigned mode)
+{
+    struct stat info {};
+    ASSERT_EQ(::stat(scratch.file("out.db").c_str(), &info), 0);
+    EXPECT_EQ(scratch.read("out.db"), "new");
+    EXPECT_EQ(info.st_uid, Testing::unprivilegedUser);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+}
 
 TEST(StagedOutputAccess, PublishKeepsTheModesOfTheFilesItReplaces)
 {
@@ -503,25 +548,11 @@ TEST(StagedOutputAccess, AGroupTheUserMayNotGiveGetsNoAccess)
     scratch.write("out.db", "old");
     ASSERT_EQ(::chown(scratch.file("out.db").c_str(), Testing::unprivilegedUser, 0), 0);
     fs::permissions(scratch.path() / "out.db", fs::perms(0660));
-    const Testing::ChildResult child = Testing::runInChild(
-        scratch.path(),
-        [&] {
-            ::umask(022);
-            Testing::StagedPair staged(System::systemPath(scratch.file("out.db")));
-            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
-            staged.publish();
-            return 0;
-        },
-        true);
+    const Testing::ChildResult child = publishAsSecondUser(scratch, 022);
     if (child.status == Testing::notDropped)
         GTEST_SKIP() << "root cannot give up root here";
     ASSERT_EQ(child.status, 0) << child.errors;
-    struct stat info {};
-    ASSERT_EQ(::stat(scratch.file("out.db").c_str(), &info), 0);
-    EXPECT_EQ(scratch.read("out.db"), "new");
-    EXPECT_EQ(info.st_uid, Testing::unprivilegedUser);
-    EXPECT_EQ(info.st_gid, Testing::unprivilegedGroup);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    expectNewOfSecondUser(scratch, Testing::unprivilegedGroup, 0640);
 }
 
 // In a folder that gives its own group to what is made in it (setgid),
@@ -551,25 +582,11 @@ TEST(StagedOutputAccess, AFolderGroupGetsNoMoreThanTheReplacedFileGaveIt)
         scratch.write("out.db", "old");
         ASSERT_EQ(::chown(scratch.file("out.db").c_str(), row.owner, 0), 0);
         fs::permissions(scratch.path() / "out.db", fs::perms(row.before));
-        const Testing::ChildResult child = Testing::runInChild(
-            scratch.path(),
-            [&] {
-                ::umask(002);
-                Testing::StagedPair staged(System::systemPath(scratch.file("out.db")));
-                std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
-                staged.publish();
-                return 0;
-            },
-            true);
+        const Testing::ChildResult child = publishAsSecondUser(scratch, 002);
         if (child.status == Testing::notDropped)
             GTEST_SKIP() << "root cannot give up root here";
         ASSERT_EQ(child.status, 0) << child.errors;
-        struct stat info {};
-        ASSERT_EQ(::stat(scratch.file("out.db").c_str(), &info), 0);
-        EXPECT_EQ(scratch.read("out.db"), "new");
-        EXPECT_EQ(info.st_uid, Testing::unprivilegedUser);
-        EXPECT_EQ(info.st_gid, folderGroup);
-        EXPECT_EQ(info.st_mode & 07777, row.after);
+        expectNewOfSecondUser(scratch, folderGroup, row.after);
     }
 }
 

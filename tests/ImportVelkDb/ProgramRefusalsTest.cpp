@@ -1,9 +1,10 @@
-// Refusals of the output's place through the program: each names the file
-// as typed and its real cause in one line, ends the run "Failed." with 1 and
-// leaves the output and its folder as they were, in both modes.
+// Refusals of the output's place for its folder's access and what other
+// users or another output left there, through the program: each names the
+// file as typed and its real cause in one line, ends the run "Failed." with 1
+// and leaves the output and its folder as they were, in both modes. What the
+// console shows for the other refusals is in ProgramUserTextsTest.
 
 #include "FilePublish/StagingDirectory.h"
-#include "Platform/FileHandle.h"
 
 #include "ProgramFixture.h"
 
@@ -12,11 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,10 +28,8 @@ using Testing::ScratchDirectory;
 
 // What a row made in the scratch directory, which is the run's working directory.
 struct Place {
-    std::string typed;                                    // the output as typed, relative
-    std::optional<std::uint64_t> limit;                   // the run's file-size limit
-    bool unprivileged = false;                            // the run is another user's than the files'
-    std::vector<std::unique_ptr<Platform::FileHandle>> held; // locks another process holds meanwhile
+    std::string typed;         // the output as typed, relative
+    bool unprivileged = false; // the run is another user's than the files'
 };
 
 struct RefusalRow {
@@ -41,7 +37,6 @@ struct RefusalRow {
     bool needsRoot;                                      // the files must be another user's than the run's
     std::function<void(const fs::path& scratch, Place& place)> make;
     std::string errors; // standard error, <out> standing for the output as typed
-    bool errorsBegin = false; // standard error only begins with errors
 };
 
 // The output scratch/<folder>/<name> as a good earlier conversion left it.
@@ -53,33 +48,9 @@ void earlierOutput(const fs::path& scratch, const std::string& folder, Place& pl
     place.typed = folder + "/" + name;
 }
 
-std::unique_ptr<Platform::FileHandle> lockOf(const fs::path& file)
-{
-    auto handle = std::make_unique<Platform::FileHandle>();
-    Platform::OpenOptions options;
-    options.read = true;
-    options.exclusiveLock = true;
-    EXPECT_EQ(handle->open(file.string(), options), 0);
-    return handle;
-}
-
 const std::vector<RefusalRow>& refusalRows()
 {
     static const std::vector<RefusalRow> rows{
-        {"the output locked by another process", false,
-         [](const fs::path& scratch, Place& place) {
-             earlierOutput(scratch, "held", place);
-             place.held.push_back(lockOf(scratch / "held" / "out.db"));
-         },
-         "The output \"<out>\" is in use: another process holds a lock on \"<out>\".\n"},
-        {"the companion locked by another process", false,
-         [](const fs::path& scratch, Place& place) {
-             fs::create_directories(scratch / "held");
-             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "held" / "out.bin").status, 0);
-             place.typed = "held/out.bin";
-             place.held.push_back(lockOf(scratch / "held" / "out.db"));
-         },
-         "The output \"<out>\" is in use: another process holds a lock on \"held/out.db\".\n"},
         {"a folder the run may not write", false,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "ro", place);
@@ -131,21 +102,6 @@ const std::vector<RefusalRow>& refusalRows()
          },
          "The output \"<out>\" cannot be staged: \"shared/" + FilePublish::directoryName(65534, "out.db") +
              "\" belongs to the user of id 0, not to this run's user; only that user or root can remove it.\n"},
-        {"an output at another pair's companion", false,
-         [](const fs::path& scratch, Place& place) {
-             fs::create_directories(scratch / "sq");
-             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq" / "x.bin").status, 0);
-             place.typed = "sq/x.db";
-         },
-         "Output database file is another database's companion: <out> (the companion of sq/x.bin)\n"},
-        {"a free name that another pair's main file claims as its companion", false,
-         [](const fs::path& scratch, Place& place) {
-             fs::create_directories(scratch / "sq");
-             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq" / "x.bin").status, 0);
-             fs::rename(scratch / "sq" / "x.db", scratch / "sq" / "x.db.kept");
-             place.typed = "sq/x.db";
-         },
-         "Output database file is another database's companion: <out> (the companion of sq/x.bin)\n"},
         {"a pair over a one-file output at its companion's name", false,
          [](const fs::path& scratch, Place& place) {
              fs::create_directories(scratch / "sq");
@@ -154,35 +110,6 @@ const std::vector<RefusalRow>& refusalRows()
          },
          "Output database companion file holds a database of its own: sq/x.db (the output <out> would replace "
          "it)\n"},
-        {"an output whose companion is another pair's", false,
-         [](const fs::path& scratch, Place& place) {
-             fs::create_directories(scratch / "sq4");
-             ASSERT_EQ(Testing::runConversion(Testing::sampleDirectory(), scratch / "sq4" / "r.bin").status, 0);
-             place.typed = "sq4/r.dat";
-         },
-         "Output database companion file is another database's companion: sq4/r.db (the companion of sq4/r.bin; "
-         "the output <out> would replace it)\n"},
-        {"a folder that does not exist", false,
-         [](const fs::path&, Place& place) { place.typed = "nodir/x.db"; },
-         "The output \"<out>\" cannot be created: its folder \"nodir\" does not exist\n"},
-        {"a file-size limit that the staging meets first", false,
-         [](const fs::path& scratch, Place& place) {
-             earlierOutput(scratch, "limit", place);
-             place.limit = 0;
-         },
-         "Exception: Failed to write the output \"<out>\": ", true},
-        {"a file-size limit of 1 KiB", false,
-         [](const fs::path& scratch, Place& place) {
-             earlierOutput(scratch, "limit", place);
-             place.limit = 1024;
-         },
-         "Exception: Failed to write the output \"<out>\": ", true},
-        {"a file-size limit of 100 KiB", false,
-         [](const fs::path& scratch, Place& place) {
-             earlierOutput(scratch, "limit", place);
-             place.limit = 100 * 1024;
-         },
-         "Exception: Failed to write the output \"<out>\": ", true},
     };
     return rows;
 }
@@ -210,7 +137,6 @@ TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
 
             ChildOptions options;
             options.workingDirectory = scratch.path();
-            options.fileSizeLimit = place.limit;
             options.unprivileged = place.unprivileged && ::geteuid() == 0;
             const std::vector<std::string> arguments =
                 single ? std::vector<std::string>{"-log", "0x1A2B", "-diag", place.typed}
@@ -223,12 +149,7 @@ TEST(ProgramRefusals, NameTheFileAndTheCauseInOneLineAndChangeNothing)
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 9)), "\nFailed.\n")
                 << run.out;
-            if (row.errorsBegin) {
-                EXPECT_EQ(run.errors.rfind(errors, 0), 0u) << run.errors;
-                EXPECT_EQ(run.errors.find('\\'), std::string::npos) << run.errors;
-            } else {
-                EXPECT_EQ(run.errors, errors);
-            }
+            EXPECT_EQ(run.errors, errors);
             EXPECT_EQ(namesIn(folder), entries);
             EXPECT_TRUE(Testing::bytesOf(scratch.path() / place.typed) == bytes) << "the output changed";
             if (fs::exists(folder))
