@@ -19,8 +19,6 @@ namespace Db {
 
 namespace {
 
-constexpr std::uint32_t unknown = ContextFrame::unknown;
-
 // The member id of holder's value, as getFieldById finds and accepts it;
 // null for one it does not.
 Rc::Pointer<Field> memberOf(const Field& holder, std::int32_t id)
