@@ -27,6 +27,7 @@
 #include "Db/Schema/LayoutGeneration.h"
 #include "Db/Schema/NestingDepth.h"
 #include "Db/View/LayoutExhaustion.h"
+#include "Db/View/ReadPlace.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
 #include "Rc/IRefCount.h"
@@ -178,26 +179,9 @@ public:
     // bytes.
     bool readPlainDouble(std::int32_t id, double& value);
 
-    // The deepest path of members a kept read follows.
-    static constexpr std::size_t maxReadDepth = 8;
-    // A read the evaluator names: members by id from this frame down, each
-    // but the last one a member of the one before, and when indexed an
-    // element of the last one.
-    struct ReadPath {
-        std::int32_t ids[maxReadDepth] = {}; // the members, this frame's first
-        std::uint8_t depth = 0;              // how many of ids
-        bool indexed = false;                // the last member's element is read
-
-        bool operator==(const ReadPath& other) const
-        {
-            if (depth != other.depth || indexed != other.indexed)
-                return false;
-            for (std::uint8_t k = 0; k < depth; ++k)
-                if (ids[k] != other.ids[k])
-                    return false;
-            return true;
-        }
-    };
+    // A read the evaluator names (ReadPlace.h).
+    using ReadPath = Db::ReadPath;
+    static constexpr std::size_t maxReadDepth = ReadPath::maxDepth;
     // The value the frames give for the read at path (getFieldById down the
     // path, getFieldAt (index, true) when indexed, getValue), as the slot of
     // operand type type (0 i, 1 u, 2 f: Lang::Atom::getInt64, getUint64,
@@ -228,34 +212,14 @@ public:
         return false;
     }
 
-    // Where the bits of a double of 64 bits, packed low to high and
-    // little-endian, lie in a frame's bytes.
-    struct RawDoublePlace {
-        std::uint32_t byte = unknown; // the byte of its first bit, from the window's first byte; unknown for no place
-        std::uint32_t shift = 0;      // that bit within the byte
+    // The places of a program's reads in a frame's window.
+    struct ReadPlaces {
+        const std::uint8_t* first; // the window's first byte
+        const ReadPlace* places;   // by read
+        bool bytewise;             // every read is placed, on a byte boundary
 
-        bool placed() const { return byte != unknown; }
-        // REQUIRES: placed(), and first is the first byte (Bit::Buffer::data)
-        // of the window the place was found in, which is as it was then.
-        double read(const std::uint8_t* first) const
-        {
-            // The 64 bits from a bit inside a byte reach into a ninth byte,
-            // which then lies inside the window.
-            const std::uint8_t* const bytes = first + byte;
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, bytes, sizeof bits);
-            if (shift != 0)
-                bits = (bits >> shift) | (std::uint64_t{bytes[8]} << (64 - shift));
-            return std::bit_cast<double>(bits);
-        }
-    };
-    // The places of a set of members in a frame's window.
-    struct RawDoublePlaces {
-        const std::uint8_t* first;    // the window's first byte
-        const RawDoublePlace* places; // by member
-        bool bytewise;                // every member is placed, on a byte boundary
-
-        // Member k's bits. REQUIRES: bytewise, and the window is as it was.
+        // Read k's bits, a raw double's. REQUIRES: bytewise, and the window
+        // is as it was.
         std::uint64_t bits(std::size_t k) const
         {
             std::uint64_t value = 0;
@@ -263,37 +227,40 @@ public:
             return value;
         }
     };
-    // The most members keptRawDoublePlaces places at once.
+    // The most reads keptReadPlaces places at once.
     static constexpr std::size_t maxKeptPlaces = 8;
-    // For each of the count member ids, the place readPlainDouble reads the
-    // member straight from: set for a plain member that is such a double and
-    // lies inside the buffer, no place for any other (a read through
-    // readPlainDouble or the frames decides it), and none at all where
-    // layouts may not nest deep enough to place a member. The places are
-    // kept in the frame for key: they are found again only when the key, the
-    // buffer's window (Bit::Buffer::Window: also a view of the same block
-    // that moved or resized it), the field or the layout generation changed;
-    // when only the window did, only as far as it takes (a window of another
-    // length or first bit). They stay valid until the next call on this
-    // frame or a change of its buffer or field. REQUIRES: key is not 0, and
-    // every call with the same key gives the same ids; count <= maxKeptPlaces.
-    [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
-                                                               std::size_t count)
+    // For each of the count reads, the place it is read from: for a raw
+    // double (PlacedRead::rawDouble) the place readKept would read a double
+    // of 64 bits packed low to high and little-endian from, at any bit; for
+    // any other read that readKept reads straight from whole bytes of its
+    // unit, at a byte boundary, the place of its unit (of element 0 for a
+    // read by the stack's index, whose elements then all lie inside the
+    // buffer); no place for any other read (readKept or the frames decide
+    // it), and none at all where layouts may not nest deep enough to place
+    // a member. The places are kept in the frame for key: they are found
+    // again only when the key, the buffer's window (Bit::Buffer::Window: also
+    // a view of the same block that moved or resized it), the field or the
+    // layout generation changed; when only the window did, only as far as
+    // it takes (a window of another length or first bit). They stay valid
+    // until the next call on this frame or a change of its buffer or field.
+    // REQUIRES: key is not 0, and every call with the same key gives the
+    // same reads; count <= maxKeptPlaces.
+    [[gnu::always_inline]] ReadPlaces keptReadPlaces(std::uint64_t key, const PlacedRead* reads, std::size_t count)
     {
         const Bit::Buffer::Window now = m_buffer.window();
         if (keptPlacesHold(key, now)) [[likely]]
             return {m_kept.first, m_kept.places, m_kept.bytewise};
-        return keepRawDoublePlaces(key, ids, count);
+        return keepReadPlaces(key, reads, count);
     }
 
-    // keptRawDoublePlaces of the ids of a list, which is only asked for when
+    // keptReadPlaces of the reads of a list, which is only asked for when
     // the places are found again.
-    [[gnu::always_inline]] RawDoublePlaces keptRawDoublePlaces(std::uint64_t key, const std::vector<std::int32_t>& ids)
+    [[gnu::always_inline]] ReadPlaces keptReadPlaces(std::uint64_t key, const std::vector<PlacedRead>& reads)
     {
         const Bit::Buffer::Window now = m_buffer.window();
         if (keptPlacesHold(key, now)) [[likely]]
             return {m_kept.first, m_kept.places, m_kept.bytewise};
-        return keepRawDoublePlaces(key, ids.data(), ids.size());
+        return keepReadPlaces(key, reads.data(), reads.size());
     }
 
     // The element count an element field records, else getCount.
@@ -409,13 +376,11 @@ private:
     // The raw double at place. REQUIRES: its bits lie inside the buffer.
     double readRawDouble(const PlainMember& place) const;
 
-    // keptRawDoublePlaces when the places kept do not serve.
-    [[gnu::noinline]] RawDoublePlaces keepRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
-                                                          std::size_t count);
-    // Finds the places anew: of the members when the key, the field or the
-    // layout generation changed, in the window always.
-    [[gnu::noinline]] RawDoublePlaces placeRawDoubles(std::uint64_t key, const std::int32_t* ids,
-                                                      std::size_t count);
+    // keptReadPlaces when the places kept do not serve.
+    [[gnu::noinline]] ReadPlaces keepReadPlaces(std::uint64_t key, const PlacedRead* reads, std::size_t count);
+    // Finds the places anew: of the reads in the layout when the key, the
+    // field or the layout generation changed, in the window always.
+    [[gnu::noinline]] ReadPlaces placeReads(std::uint64_t key, const PlacedRead* reads, std::size_t count);
 
     // Where a read's bits lie (readKept): of its element 0 when indexed.
     struct KeptRead {
@@ -488,7 +453,7 @@ private:
                ((now.storage == m_kept.window.storage) & (now.blockLength == m_kept.window.blockLength)) != 0 &&
                mayLayOutPlainMember();
     }
-    // Makes the next keptRawDoublePlaces find the window again: storage no
+    // Makes the next keptReadPlaces find the window again: storage no
     // block has, since nothing can attach a buffer to a constant.
     void loseWindow() noexcept { m_kept.window.storage = &noStorage; }
     static constexpr std::uint8_t noStorage = 0;
@@ -503,7 +468,18 @@ private:
     std::uint8_t m_keptReadCount = 0;          // entries of m_keptReads in use
     std::uint8_t m_nextKeptRead = 0;           // the entry the next new read takes
 
-    // The raw double places of the last keptRawDoublePlaces.
+    // Where a read lies in the layout, whatever the window (placeReads).
+    struct LaidRead {
+        std::uint32_t offset = unknown; // its first bit (of element 0 by the stack's index) in the buffer; unknown for none
+        std::uint32_t end = 0;          // the bits the buffer must hold for it: of every element by the stack's index
+        std::uint8_t conversion = 0;    // how its unit's bytes become the slot
+        std::uint32_t count = 1;        // its elements by the stack's index; else 1
+        std::uint32_t stride = 0;       // bits from one element to the next
+    };
+    // The layout of read, or none.
+    LaidRead layOut(const PlacedRead& read) const;
+
+    // The read places of the last keptReadPlaces.
     struct KeptPlaces {
         std::uint64_t key = 0;                  // the ids they are of; 0 for none
         std::uint64_t generation = 0;           // the LayoutGeneration the offsets were found under
@@ -514,9 +490,9 @@ private:
         std::uint32_t firstBit = 0;             // the bit of it the window starts at
         std::uint32_t shortest = 0;             // the places hold in windows from this length
         std::uint32_t spread = 0;               // up to this many bits longer
-        bool bytewise = false;                  // every member placed, on a byte boundary
-        std::uint32_t offsets[maxKeptPlaces];   // each member's offset as a raw double, else unknown
-        RawDoublePlace places[maxKeptPlaces];   // and its place in the window
+        bool bytewise = false;                  // every read placed, on a byte boundary
+        LaidRead laid[maxKeptPlaces];           // each read's layout
+        ReadPlace places[maxKeptPlaces];        // and its place in the window
     };
     KeptPlaces m_kept;
 };

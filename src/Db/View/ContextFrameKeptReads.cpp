@@ -3,6 +3,7 @@
 // without the frames, fields and tagged values the frames make.
 
 #include "Db/View/ContextFrame.h"
+#include "Db/View/ReadPlace.h"
 #include "Db/View/ValueLayout.h"
 
 #include "Db/Schema/Field.h"
@@ -45,18 +46,11 @@ bool isScalar(const Field& field)
 std::uint32_t unitOf(std::uint32_t kind)
 {
     switch (kind) {
-    case Lang::Atom::Int16:
-    case Lang::Atom::Uint16:
-    case Lang::Atom::Char16:
-        return 16;
-    case Lang::Atom::Int32:
-    case Lang::Atom::Uint32:
-    case Lang::Atom::Float:
-        return 32;
-    case Lang::Atom::Int64:
-    case Lang::Atom::Uint64:
-    case Lang::Atom::Double:
-        return 64;
+#define IVDB_UNIT_CASE(name, T)                                                                                \
+    case Lang::Atom::name:                                                                                     \
+        return sizeof(T) * 8;
+        IVDB_UNIT_KINDS(IVDB_UNIT_CASE)
+#undef IVDB_UNIT_CASE
     default:
         return 8;
     }
@@ -74,48 +68,18 @@ bool readsDirectly(std::uint32_t kind, std::uint32_t length, unsigned flags)
     return true;
 }
 
-// The slot of operand type type for value, as a Lang::Atom of its kind
-// gives it (getInt64, getUint64, getDouble).
-template <class T>
-std::uint64_t slotOf(T value, std::uint8_t type)
-{
-    if (type == 0)
-        return static_cast<std::uint64_t>(Lang::castNumber<std::int64_t>(value));
-    if (type == 1)
-        return Lang::castNumber<std::uint64_t>(value);
-    return std::bit_cast<std::uint64_t>(Lang::castNumber<double>(value));
-}
-
 // The unit of kind, as its layout reads it from bits (zero above the bits
 // read), as the slot of operand type type.
 std::uint64_t slotOfUnit(std::uint32_t kind, std::uint64_t unit, std::uint8_t type)
 {
     switch (kind) {
-    case Lang::Atom::Bool: // a Bool's number is its byte
-    case Lang::Atom::Uint8:
-        return slotOf(static_cast<std::uint8_t>(unit), type);
-    case Lang::Atom::Int8:
-        return slotOf(static_cast<std::int8_t>(unit), type);
-    case Lang::Atom::Int16:
-        return slotOf(static_cast<std::int16_t>(unit), type);
-    case Lang::Atom::Int32:
-        return slotOf(static_cast<std::int32_t>(unit), type);
-    case Lang::Atom::Int64:
-        return slotOf(static_cast<std::int64_t>(unit), type);
-    case Lang::Atom::Uint16:
-        return slotOf(static_cast<std::uint16_t>(unit), type);
-    case Lang::Atom::Uint32:
-        return slotOf(static_cast<std::uint32_t>(unit), type);
-    case Lang::Atom::Uint64:
-        return slotOf(unit, type);
-    case Lang::Atom::Char8:
-        return slotOf(static_cast<char>(unit), type);
-    case Lang::Atom::Char16:
-        return slotOf(static_cast<char16_t>(unit), type);
-    case Lang::Atom::Float:
-        return slotOf(std::bit_cast<float>(static_cast<std::uint32_t>(unit)), type);
+#define IVDB_UNIT_CASE(name, T)                                                                                \
+    case Lang::Atom::name:                                                                                     \
+        return slotAs(unitAs<T>(unit), type);
+        IVDB_UNIT_KINDS(IVDB_UNIT_CASE)
+#undef IVDB_UNIT_CASE
     default:
-        return slotOf(std::bit_cast<double>(unit), type);
+        return slotAs(unitAs<double>(unit), type);
     }
 }
 
@@ -196,6 +160,39 @@ ContextFrame::KeptRead ContextFrame::placeRead(const ReadPath& path) const
         read.count = 1;
     read.placed = true;
     return read;
+}
+
+ContextFrame::LaidRead ContextFrame::layOut(const PlacedRead& read) const
+{
+    const KeptRead kept = placeRead(read.path);
+    if (!kept.placed || !kept.direct || (read.stackIndex && !read.path.indexed))
+        return {};
+    // Read from the whole bytes of its unit: a raw double, or any other
+    // scalar of at least its unit's width.
+    if (read.rawDouble() ? kept.kind != Lang::Atom::Double : kept.width != unitOf(kept.kind))
+        return {};
+    LaidRead laid;
+    laid.conversion = conversionOf(kept.kind, read.type);
+    std::uint64_t first = kept.offset;
+    std::uint64_t end = first + kept.length;
+    if (read.stackIndex) {
+        // Every element inside the buffer, each at whole bytes from the first.
+        if (kept.count == 0 || kept.stride % 8 != 0)
+            return {};
+        laid.count = kept.count;
+        laid.stride = kept.stride;
+        end += std::uint64_t{kept.stride} * (kept.count - 1);
+    } else if (read.path.indexed) {
+        if (read.index >= kept.count)
+            return {};
+        first += std::uint64_t{read.index} * kept.stride;
+        end = first + kept.length;
+    }
+    if (end >= unknown)
+        return {};
+    laid.offset = static_cast<std::uint32_t>(first);
+    laid.end = static_cast<std::uint32_t>(end);
+    return laid;
 }
 
 const ContextFrame::KeptRead& ContextFrame::keptRead(const ReadPath& path)

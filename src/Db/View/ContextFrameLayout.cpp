@@ -239,7 +239,7 @@ bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
 {
     // Bit i of the window is bit i % 8 of byte i / 8.
     const std::uint32_t bit = m_buffer.dataBit() + place.offset;
-    return RawDoublePlace{bit / 8, bit % 8}.read(m_buffer.data());
+    return ReadPlace{bit / 8, bit % 8}.read(m_buffer.data());
 }
 
 // A raw double already placed is read without a call, so that the read
@@ -274,13 +274,12 @@ bool ContextFrame::readPlainValueAsDouble(std::int32_t id, double& value)
     return true;
 }
 
-ContextFrame::RawDoublePlaces ContextFrame::keepRawDoublePlaces(std::uint64_t key, const std::int32_t* ids,
-                                                                std::size_t count)
+ContextFrame::ReadPlaces ContextFrame::keepReadPlaces(std::uint64_t key, const PlacedRead* reads, std::size_t count)
 {
     if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() && mayLayOutPlainMember() &&
         followWindow())
         return {m_kept.first, m_kept.places, m_kept.bytewise};
-    return placeRawDoubles(key, ids, count);
+    return placeReads(key, reads, count);
 }
 
 bool ContextFrame::followOtherWindow()
@@ -295,10 +294,9 @@ bool ContextFrame::followOtherWindow()
     return true;
 }
 
-ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, const std::int32_t* ids,
-                                                            std::size_t count)
+ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const PlacedRead* reads, std::size_t count)
 {
-    static constexpr RawDoublePlace none[maxKeptPlaces] = {};
+    static constexpr ReadPlace none[maxKeptPlaces] = {};
     if (!mayLayOutPlainMember())
         return {nullptr, none, false};
     const std::uint64_t generation = LayoutGeneration::current();
@@ -307,39 +305,43 @@ ContextFrame::RawDoublePlaces ContextFrame::placeRawDoubles(std::uint64_t key, c
         m_plainGeneration = generation;
     }
     if (key != m_kept.key || generation != m_kept.generation) {
-        // Kept only once every member is placed: a lookup may throw.
+        // Kept only once every read is laid out: a lookup may throw.
         m_kept.key = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::int32_t id = ids[k];
-            const PlainMember* place = &m_plainMembers[static_cast<std::uint32_t>(id) % m_plainMembers.size()];
-            if (!place->known || place->id != id)
-                place = addPlainMember(id);
-            m_kept.offsets[k] = place != nullptr ? place->rawOffset : unknown;
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            m_kept.laid[k] = layOut(reads[k]);
         m_kept.key = key;
         m_kept.generation = generation;
     }
-    // A raw double takes 64 bits; the places hold in windows long enough for
-    // each placed member and too short for each other one.
+    // The places hold in windows long enough for each placed read and too
+    // short for each other one; the bit a window starts at decides which
+    // reads lie on byte boundaries.
     const std::uint32_t available = m_buffer.length();
     const std::uint32_t firstBit = m_buffer.dataBit();
     std::uint32_t shortest = 0;
     std::uint32_t longest = unknown;
     bool bytewise = true;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t offset = m_kept.offsets[k];
-        const std::uint32_t end = offset <= unknown - 64 ? offset + 64 : unknown;
-        if (end <= available) {
-            const std::uint32_t bit = firstBit + offset;
-            m_kept.places[k] = {bit / 8, bit % 8};
-            shortest = std::max(shortest, end);
-            bytewise = bytewise && bit % 8 == 0;
-        } else {
-            m_kept.places[k] = {};
+        const LaidRead& laid = m_kept.laid[k];
+        ReadPlace& place = m_kept.places[k];
+        place = {};
+        if (laid.offset == unknown) {
             bytewise = false;
-            if (offset != unknown)
-                longest = std::min(longest, end - 1);
+            continue;
         }
+        if (laid.end > available) {
+            bytewise = false;
+            longest = std::min(longest, laid.end - 1);
+            continue;
+        }
+        const std::uint32_t bit = firstBit + laid.offset;
+        // Only a raw double is read across bytes.
+        if (bit % 8 != 0 && !reads[k].rawDouble()) {
+            bytewise = false;
+            continue;
+        }
+        place = {bit / 8, bit % 8, laid.conversion, laid.count, laid.stride / 8};
+        shortest = std::max(shortest, laid.end);
+        bytewise = bytewise && bit % 8 == 0;
     }
     m_kept.bytewise = bytewise;
     m_kept.firstBit = firstBit;

@@ -7,6 +7,7 @@
 // handlers store and read it (storeRegister, registerValue).
 
 #include "Db/View/ContextFrame.h"
+#include "Db/View/ReadPlace.h"
 #include "Db/Vm/Evaluator.h"
 #include "Db/Vm/FunctionId.h"
 #include "Db/Vm/Immediates.h"
@@ -38,18 +39,18 @@ void Evaluator::runChecked(const Program& program)
 {
     program.refuse();
     m_baseFrame = m_topFrame; // a fresh evaluator holds no frame
-    // The places of the plain doubles the words read, kept by the frame
-    // while its buffer and layout stay: a read of one is a load while the
-    // run stays at the frame it started from. A handler may evaluate
-    // another formula over the same frame or move the top frame, so they
-    // are asked for again after every handler.
-    static constexpr ContextFrame::RawDoublePlace noPlaces[Program::maxPlainReads] = {};
-    static_assert(Program::maxPlainReads <= ContextFrame::maxKeptPlaces);
+    // The places of the reads the words make, kept by the frame while its
+    // buffer and layout stay: a read of one is a load while the run stays at
+    // the frame it started from. A handler may evaluate another formula over
+    // the same frame or move the top frame, so they are asked for again
+    // after every handler.
+    static constexpr ReadPlace noPlaces[Program::maxReads] = {};
+    static_assert(Program::maxReads <= ContextFrame::maxKeptPlaces);
     const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
 #define IVDB_PLACES()                                                                                          \
-    (readsKey != 0 ? m_frame->keptRawDoublePlaces(readsKey, program.plainReads())                              \
-                   : ContextFrame::RawDoublePlaces{nullptr, noPlaces, false})
-    ContextFrame::RawDoublePlaces placed = IVDB_PLACES();
+    (readsKey != 0 ? m_frame->keptReadPlaces(readsKey, program.reads())                                        \
+                   : ContextFrame::ReadPlaces{nullptr, noPlaces, false})
+    ContextFrame::ReadPlaces placed = IVDB_PLACES();
 
     // Each step goes to its label through the table of the way the reads
     // go: the checked labels test each place and the top frame, the placed
@@ -118,7 +119,7 @@ void Evaluator::runChecked(const Program& program)
 // The right operand from register number.
 #define IVDB_WITH_REGISTER(name, expression)                                                                   \
     checked_##name##R : {                                                                                      \
-        const std::uint64_t r = registerValue(pc->number);                                                       \
+        const std::uint64_t r = registerValue(pc->number);                                                     \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
         pc += Program::pairLength;                                                                             \
@@ -128,7 +129,7 @@ void Evaluator::runChecked(const Program& program)
 // the base frame, the read goes through its handler, and the operation's
 // own step follows.
 #define IVDB_CHECKED_READ(bits, number)                                                                        \
-    const ContextFrame::RawDoublePlace& bits##Place = placed.places[number];                                   \
+    const ReadPlace& bits##Place = placed.places[number];                                                      \
     if (!bits##Place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                       \
         goto readThroughHandler;                                                                               \
     const std::uint64_t bits = bitsOf(bits##Place.read(placed.first))
@@ -138,7 +139,7 @@ void Evaluator::runChecked(const Program& program)
         IVDB_CHECKED_READ(r, pc->number);                                                                      \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += Program::pairLength;                                                                             \
+        pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_WITH_PLACED_READ(name, expression)                                                                \
@@ -146,7 +147,7 @@ void Evaluator::runChecked(const Program& program)
         const std::uint64_t r = placed.bits(pc->number);                                                       \
         const std::uint64_t l = sp[-1];                                                                        \
         sp[-1] = (expression);                                                                                 \
-        pc += Program::pairLength;                                                                             \
+        pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
 // Both operands from plain reads: number, then value.
@@ -155,7 +156,7 @@ void Evaluator::runChecked(const Program& program)
         IVDB_CHECKED_READ(l, pc->number);                                                                      \
         IVDB_CHECKED_READ(r, pc->value);                                                                       \
         *sp++ = (expression);                                                                                  \
-        pc += Program::readPairLength;                                                                         \
+        pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_WITH_PLACED_READS(name, expression)                                                               \
@@ -163,7 +164,7 @@ void Evaluator::runChecked(const Program& program)
         const std::uint64_t l = placed.bits(pc->number);                                                       \
         const std::uint64_t r = placed.bits(pc->value);                                                        \
         *sp++ = (expression);                                                                                  \
-        pc += Program::readPairLength;                                                                         \
+        pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
 // The left operand from plain read number, the right one the step's value.
@@ -195,13 +196,13 @@ void Evaluator::runChecked(const Program& program)
     checked_##name##MM##suffix : {                                                                             \
         IVDB_CHECKED_READ(l, pc->number);                                                                      \
         IVDB_CHECKED_READ(r, pc->value);                                                                       \
-        pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
+        pc = (condition) == holds ? steps + pc->target : pc + pc->length;                                      \
         IVDB_NEXT();                                                                                           \
     }                                                                                                          \
     checked_##name##MM##suffix##Placed : {                                                                     \
         const std::uint64_t l = placed.bits(pc->number);                                                       \
         const std::uint64_t r = placed.bits(pc->value);                                                        \
-        pc = (condition) == holds ? steps + pc->target : pc + Program::branchingLength;                        \
+        pc = (condition) == holds ? steps + pc->target : pc + pc->length;                                      \
         IVDB_NEXT();                                                                                           \
     }
 #define IVDB_BRANCH_TRUE(name, condition) IVDB_BRANCH_ON_READS(name, condition, true, T)
@@ -242,16 +243,16 @@ checked_mov:
     ++pc;
     IVDB_NEXT();
 checked_readDouble: {
-    const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
+    const ReadPlace& place = placed.places[pc->number];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
         goto readThroughHandler;
     *sp++ = bitsOf(place.read(placed.first));
-    ++pc;
+    pc += pc->length;
     IVDB_NEXT();
 }
 checked_readDoublePlaced:
     *sp++ = placed.bits(pc->number);
-    ++pc;
+    pc += pc->length;
     IVDB_NEXT();
 checked_readKept: {
     // From the place the top frame keeps; a read not yet placed goes
@@ -271,17 +272,53 @@ checked_readKept: {
     ++pc;
     IVDB_NEXT();
 }
+checked_readPlace: {
+    const ReadPlace& place = placed.places[pc->value];
+    if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+        goto readKeptOrThroughHandler;
+    *sp++ = place.slot(placed.first);
+    pc += pc->length;
+    IVDB_NEXT();
+}
+checked_readPlacePlaced:
+    *sp++ = placed.places[pc->value].slot(placed.first);
+    pc += pc->length;
+    IVDB_NEXT();
+checked_readElement: {
+    const ReadPlace& place = placed.places[pc->value];
+    const auto index = static_cast<std::uint32_t>(sp[-1]);
+    if (!place.placed() || m_topFrame != m_baseFrame || index >= place.count) [[unlikely]]
+        goto readKeptOrThroughHandler;
+    sp[-1] = place.slot(placed.first, index);
+    pc += pc->length;
+    IVDB_NEXT();
+}
+checked_readElementPlaced: {
+    // An index out of range throws from its handler.
+    const ReadPlace& place = placed.places[pc->value];
+    const auto index = static_cast<std::uint32_t>(sp[-1]);
+    if (index >= place.count) [[unlikely]]
+        goto readThroughHandler;
+    sp[-1] = place.slot(placed.first, index);
+    pc += pc->length;
+    IVDB_NEXT();
+}
+readKeptOrThroughHandler:
+    // A read of one word's member from the frame's own kept reads.
+    if (pc->length == 1)
+        goto checked_readKept;
+    goto readThroughHandler;
 checked_readMov: {
-    const ContextFrame::RawDoublePlace& place = placed.places[pc->number];
+    const ReadPlace& place = placed.places[pc->number];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
         goto readThroughHandler;
     storeRegister(static_cast<std::uint8_t>(pc->value), bitsOf(place.read(placed.first)));
-    pc += Program::pairLength;
+    pc += pc->length;      
     IVDB_NEXT();
 }
 checked_readMovPlaced:
     storeRegister(static_cast<std::uint8_t>(pc->value), placed.bits(pc->number));
-    pc += Program::pairLength;
+    pc += pc->length;      
     IVDB_NEXT();
 readThroughHandler:
     pc = runHandler(program, pc, sp);

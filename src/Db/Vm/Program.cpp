@@ -333,7 +333,17 @@ private:
     // The inline form of the admitted word of step, on every path sound.
     void decodeInline(std::int32_t at, const Effect& effect, Step& step);
     void decodeField(Step& step);
+    // Step reads read, from its place when the reads have room for it, else
+    // from the frame's own kept reads.
+    void placeRead(Step& step, const PlacedRead& read);
 
+public:
+    // Makes each navigating read and the object reads after it, down to the
+    // one that reads a value, one read of that value's place where the
+    // words are sound on every path that reaches the first.
+    void fuseReadChains();
+
+private:
     Program& m_program;
     const std::vector<Word>& m_words;
     const std::int32_t m_size;
@@ -487,28 +497,126 @@ void Program::Checker::decodeInline(std::int32_t at, const Effect& effect, Step&
     }
 }
 
-// A read of a member with no parent, object or navigation: a plain double
-// one, else one from the place the frame keeps.
+// A read of a member with no parent, object or navigation, from the place
+// the record view keeps for it: a raw double as the double steps read it,
+// any other read by its conversion, and past the reads kept by the frame's
+// own kept reads.
 void Program::Checker::decodeField(Step& step)
 {
     const Word& word = step.word;
     const std::uint16_t flags = word.operand16();
     if (word.operand32() == parentId || (flags & (objectFlag | navigateFlag)) != 0)
         return;
+    PlacedRead read;
+    read.path.ids[0] = static_cast<std::int32_t>(word.operand32());
+    read.path.depth = 1;
+    read.path.indexed = read.stackIndex = (flags & indexedFlag) != 0;
+    read.type = word.operandType();
     // An element's index is popped before the read.
-    step.op = Op::readKept;
-    step.number = (flags & indexedFlag) != 0 ? 1 : 0;
-    if (word.operandType() != typeF || (flags & indexedFlag) != 0)
-        return;
-    std::vector<std::int32_t>& reads = m_program.m_plainReads;
-    const auto id = static_cast<std::int32_t>(word.operand32());
-    const auto known = std::find(reads.begin(), reads.end(), id);
-    if (known == reads.end() && reads.size() == maxPlainReads)
-        return;
-    step.op = Op::readDouble;
-    step.number = static_cast<std::uint8_t>(known - reads.begin());
-    if (known == reads.end())
-        reads.push_back(id);
+    step.number = read.stackIndex ? 1 : 0;
+    placeRead(step, read);
+}
+
+void Program::Checker::placeRead(Step& step, const PlacedRead& read)
+{
+    const int number = m_program.readNumber(read);
+    if (number < 0) {
+        step.op = Op::readKept;
+    } else if (read.rawDouble()) {
+        step.op = Op::readDouble;
+        step.number = static_cast<std::uint8_t>(number);
+    } else {
+        step.op = read.stackIndex ? Op::readElement : Op::readPlace;
+        step.value = static_cast<std::uint64_t>(number);
+    }
+}
+
+void Program::Checker::fuseReadChains()
+{
+    for (std::int32_t at = 0; at < m_size; ++at) {
+        Step& step = m_program.m_steps[static_cast<std::size_t>(at)];
+        const Word first = step.word;
+        if (!m_reach[static_cast<std::size_t>(at)].reached() || step.op != Op::generic ||
+            first.opcode() != static_cast<std::uint8_t>(Opcode::getField) || first.bytes[1] > typeF ||
+            (first.operand16() & (objectFlag | indexedFlag | navigateFlag)) != navigateFlag ||
+            first.operand32() == parentId || effectOf(m_words, static_cast<std::size_t>(at)).fails)
+            continue;
+        // The object reads after a navigating read name the members below
+        // it, down to the one that reads a value (Evaluator::readKeptField).
+        PlacedRead read;
+        read.path.ids[read.path.depth++] = static_cast<std::int32_t>(first.operand32());
+        std::int32_t next = at + 1;
+        Word last = first;
+        bool chain = true;
+        while (chain && (last.operand16() & navigateFlag) != 0) {
+            if ((last.operand16() & indexedFlag) != 0 || next == m_size || read.path.depth == ReadPath::maxDepth) {
+                chain = false;
+                break;
+            }
+            last = m_words[static_cast<std::size_t>(next++)];
+            chain = last.opcode() == static_cast<std::uint8_t>(Opcode::getField) && last.bytes[1] <= typeF &&
+                    (last.operand16() & objectFlag) != 0 && last.operand32() != parentId &&
+                    !effectOf(m_words, static_cast<std::size_t>(next - 1)).fails;
+            if (chain)
+                read.path.ids[read.path.depth++] = static_cast<std::int32_t>(last.operand32());
+        }
+        if (!chain)
+            continue;
+        read.path.indexed = read.stackIndex = (last.operand16() & indexedFlag) != 0;
+        read.type = last.operandType();
+        // The words run one after the other: the read's index, pushed before
+        // the first, is on the stack of every path that reaches it.
+        const std::int32_t needs = read.stackIndex ? 1 : 0;
+        if (!stack(at, needs, 1) || m_guarded)
+            continue;
+        Step fused = step;
+        fused.number = static_cast<std::uint8_t>(needs);
+        placeRead(fused, read);
+        if (fused.op == Op::readKept)
+            continue;
+        fused.length = static_cast<std::uint8_t>(next - at);
+        step = fused;
+    }
+}
+
+int Program::readNumber(const PlacedRead& read)
+{
+    const auto known = std::find(m_reads.begin(), m_reads.end(), read);
+    if (known != m_reads.end())
+        return static_cast<int>(known - m_reads.begin());
+    if (m_reads.size() == maxReads)
+        return -1;
+    m_reads.push_back(read);
+    return static_cast<int>(m_reads.size()) - 1;
+}
+
+void Program::fuseConstantIndexes()
+{
+    const std::size_t size = m_words.size();
+    for (std::size_t at = 0; at < size; ++at) {
+        Step& step = m_steps[at];
+        const std::size_t next = at + step.length;
+        if (step.op != Op::push || next >= size || m_steps[next].op != Op::readElement)
+            continue;
+        const Step& element = m_steps[next];
+        // The handler pops the index as 32 bits.
+        PlacedRead read = m_reads[static_cast<std::size_t>(element.value)];
+        read.stackIndex = false;
+        read.index = static_cast<std::uint32_t>(step.value);
+        const int number = readNumber(read);
+        if (number < 0 || step.length + element.length > 255)
+            continue;
+        step.length = static_cast<std::uint8_t>(step.length + element.length);
+        if (read.rawDouble()) {
+            step.op = Op::readDouble;
+            step.number = static_cast<std::uint8_t>(number);
+            step.value = 0;
+        } else {
+            step.op = Op::readPlace;
+            step.number = 0;
+            step.value = static_cast<std::uint64_t>(number);
+        }
+    }
 }
 
 Program::Program() : m_steps(1) { locate(); }
@@ -517,12 +625,13 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
 {
     Checker checker(*this);
     checker.run();
+    checker.fuseReadChains();
     if (!checker.ends() && !checker.readsData())
         m_refusal = refusalOf(m_words);
     if (m_refusal) {
         m_accepted = false;
         m_steps.assign(1, Step{});
-        m_plainReads.clear();
+        m_reads.clear();
         m_unsetRegisters = 0;
         locate();
         return;
@@ -530,10 +639,11 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
     // The output type tag runs as a no-op.
     if (!m_words.empty() && m_steps.front().op == Op::nop)
         m_entry = 1;
+    fuseConstantIndexes();
     fuse();
     m_placedEntry = m_entry;
     decodePlaced();
-    if (!m_plainReads.empty()) {
+    if (!m_reads.empty()) {
         static std::atomic<std::uint64_t> keys{0};
         m_readsKey = keys.fetch_add(1, std::memory_order_relaxed) + 1;
     }
@@ -541,7 +651,7 @@ Program::Program(const std::vector<Word>& words) : m_words(words), m_steps(words
 }
 
 Program::Program(const Program& other)
-    : m_words(other.m_words), m_steps(other.m_steps), m_plainReads(other.m_plainReads), m_readsKey(other.m_readsKey),
+    : m_words(other.m_words), m_steps(other.m_steps), m_reads(other.m_reads), m_readsKey(other.m_readsKey),
       m_unsetRegisters(other.m_unsetRegisters), m_entry(other.m_entry), m_placedSteps(other.m_placedSteps),
       m_placedEntry(other.m_placedEntry), m_accepted(other.m_accepted), m_refusal(other.m_refusal)
 {
@@ -557,7 +667,7 @@ Program& Program::operator=(const Program& other)
 
 Program::Program(Program&& other) noexcept
     : m_words(std::move(other.m_words)), m_steps(std::move(other.m_steps)),
-      m_plainReads(std::move(other.m_plainReads)), m_readsKey(other.m_readsKey), m_unsetRegisters(other.m_unsetRegisters),
+      m_reads(std::move(other.m_reads)), m_readsKey(other.m_readsKey), m_unsetRegisters(other.m_unsetRegisters),
       m_entry(other.m_entry), m_placedSteps(std::move(other.m_placedSteps)), m_placedEntry(other.m_placedEntry),
       m_accepted(other.m_accepted), m_refusal(std::move(other.m_refusal))
 {
@@ -570,7 +680,7 @@ Program& Program::operator=(Program&& other) noexcept
     if (this != &other) {
         m_words = std::move(other.m_words);
         m_steps = std::move(other.m_steps);
-        m_plainReads = std::move(other.m_plainReads);
+        m_reads = std::move(other.m_reads);
         m_readsKey = other.m_readsKey;
         m_unsetRegisters = other.m_unsetRegisters;
         m_entry = other.m_entry;
@@ -588,7 +698,7 @@ void Program::becomeMovedFrom() noexcept
 {
     m_words.clear();
     m_steps.clear();
-    m_plainReads.clear();
+    m_reads.clear();
     m_readsKey = 0;
     m_unsetRegisters = 0;
     m_entry = 0;

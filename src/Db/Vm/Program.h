@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Db/View/ReadPlace.h"
 #include "Db/Vm/ProgramSteps.h"
 #include "Db/Vm/Word.h"
 
@@ -73,26 +74,23 @@ public:
     // REQUIRES: at < words.size().
     static Effect effectOf(const std::vector<Word>& words, std::size_t at);
 
-    // The words the fused steps take, whatever they were fused from: the
-    // R and M forms and readMov two, the MM forms three, and the MM forms
-    // with their branch (T, F) four.
+    // The words an R form takes: a register's load and the operation. A
+    // step with a read takes as many as its read does (Step::length).
     static constexpr std::uint8_t pairLength = 2;
-    static constexpr std::uint8_t readPairLength = 3;
-    static constexpr std::uint8_t branchingLength = 4;
 
     // One decoded instruction, at the index of its word.
     struct Step {
         Op op = Op::end;          // what runs
         std::uint8_t length = 1;  // the words it takes: the next step is this many further
-        std::uint8_t number = 0;  // register, argument count or plain read number
+        std::uint8_t number = 0;  // register, argument count, raw double read number or a read's index count
         std::int32_t target = 0;  // the word index a jump goes to
-        std::uint64_t value = 0;  // the constant, the right operand or the function id
+        std::uint64_t value = 0;  // the constant, the right operand, the function id or another read's number
         Word word{};              // the word itself
     };
 
-    // The most plain double members a program reads without a frame; reads of
-    // further members go through the frames.
-    static constexpr std::size_t maxPlainReads = 8;
+    // The most reads a program reads from places its record view keeps;
+    // further reads take the frames' own kept reads.
+    static constexpr std::size_t maxReads = 8;
 
     // An empty program: no words, accepted.
     Program();
@@ -122,7 +120,7 @@ public:
     const std::vector<Step>& steps() const noexcept { return m_steps; }
     // The steps a run takes while every plain read has a whole-byte place
     // in the record view and the view is the top frame
-    // (ContextFrame::RawDoublePlaces::bytewise), and the one it starts at:
+    // (ContextFrame::ReadPlaces::bytewise), and the one it starts at:
     // steps() and entry() unless placedStepsApart(). There a register
     // that only ever holds one member's read, stored on every path before it
     // is loaded, is read from the member where it is loaded, and a run or
@@ -137,10 +135,12 @@ public:
     bool placedStepsApart() const noexcept { return m_placedBegin != m_steps.data(); }
     // The checked words; a step's index is its word's.
     const std::vector<Word>& words() const noexcept { return m_words; }
-    // The member ids of the plain double reads, by read number.
-    const std::vector<std::int32_t>& plainReads() const noexcept { return m_plainReads; }
-    // Names plainReads() for a record view keeping their places
-    // (ContextFrame::keptRawDoublePlaces): the same key, the same reads; 0
+    // The reads whose places the record view keeps, by read number: the
+    // raw doubles (PlacedRead::rawDouble) of the double steps and the reads of
+    // readPlace and readElement.
+    const std::vector<PlacedRead>& reads() const noexcept { return m_reads; }
+    // Names reads() for a record view keeping their places
+    // (ContextFrame::keptReadPlaces): the same key, the same reads; 0
     // without reads. Unique in the process to each check of words.
     std::uint64_t readsKey() const noexcept { return m_readsKey; }
 
@@ -163,13 +163,19 @@ private:
     // and the branch after it. The second step stays as it was, for the
     // paths that jump onto it and for a read that goes through its handler.
     void fuse();
+    // The read number of read, added when it is new; -1 when the reads are
+    // full.
+    int readNumber(const PlacedRead& read);
+    // Makes each constant and the read of an element by the index on the
+    // stack after it one read of the element by that index.
+    void fuseConstantIndexes();
     // Makes the placed steps (placedSteps()) after fuse.
     void decodePlaced();
 
     std::vector<Word> m_words;             // the words as given
     std::vector<Step> m_steps;             // one per word and one for the end; unreached words stay end
-    std::vector<std::int32_t> m_plainReads; // member ids of the plain double reads
-    std::uint64_t m_readsKey = 0;          // names m_plainReads; 0 without reads
+    std::vector<PlacedRead> m_reads;       // the reads whose places the record view keeps
+    std::uint64_t m_readsKey = 0;          // names m_reads; 0 without reads
     std::uint32_t m_unsetRegisters = 0;    // bit n: some path loads register n before storing it
     std::uint32_t m_entry = 0;             // the first step run
     std::vector<Step> m_placedSteps;       // placedSteps() when apart, else empty

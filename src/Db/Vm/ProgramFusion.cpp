@@ -153,7 +153,7 @@ namespace Db::Vm {
 
 void Program::decodePlaced()
 {
-    if (m_plainReads.empty())
+    if (m_reads.empty())
         return;
     // The steps some path runs: from the entry and from every jump's target,
     // each step's length on. A step through a handler keeps them together.
@@ -166,7 +166,8 @@ void Program::decodePlaced()
         while (at < size && !runs[at]) {
             runs[at] = true;
             const Step& step = m_steps[at];
-            if (step.op == Op::generic || step.op == Op::readKept)
+            // An element by the stack's index out of range goes through its handler.
+            if (step.op == Op::generic || step.op == Op::readKept || step.op == Op::readElement)
                 return;
             if (step.op == Op::end)
                 break;

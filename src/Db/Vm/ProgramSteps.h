@@ -25,12 +25,18 @@
     X(loadRegister, loadRegister, 0, 1)                                                                        \
     /* pop into register number */                                                                             \
     X(mov, mov, 1, 0)                                                                                          \
-    /* a plain double member: plain read number, else as generic */                                            \
+    /* a raw double (PlacedRead::rawDouble): read number, else as generic */                                   \
     X(readDouble, readDoublePlaced, 0, 1)                                                                      \
-    /* any other read of a member, or of its element by the index on the */                                    \
-    /* stack (the step's number: 1), from the place the top frame keeps */                                     \
-    /* (ContextFrame::readKeptMember), else as generic */                                                      \
+    /* a read past the reads a program keeps places for: of a member, or */                                    \
+    /* of its element by the index on the stack (the step's number: 1), */                                     \
+    /* from the frame's own kept reads (ContextFrame::readKeptMember), */                                      \
+    /* else as generic */                                                                                      \
     X(readKept, readKept, Program::stepArguments, 1)                                                           \
+    /* a read of read number value from its place in the record view */                                        \
+    /* (ContextFrame::keptReadPlaces), of a member at any depth or an */                                       \
+    /* element by a constant index; of an element by the index on the */                                       \
+    /* stack; else as readKept for one word, as generic for more */                                            \
+    X(readPlace, readPlacePlaced, 0, 1) X(readElement, readElementPlaced, 1, 1)                                \
     /* built-in function value with number arguments; 2, 3 and 4 inline */                                    \
     X(call, call, Program::stepArguments, 1) X(sqrt, sqrt, 1, 1) X(min, min, 2, 1) X(max, max, 2, 1)           \
     /* go to target; pop the condition and go to target when it is not */                                      \

@@ -33,9 +33,19 @@ struct Placed {
 
     std::uint64_t read() const { return bits; }
 };
+// A raw double read of member id.
+Db::PlacedRead doubleRead(std::int32_t id)
+{
+    Db::PlacedRead read;
+    read.path.ids[0] = id;
+    read.path.depth = 1;
+    return read;
+}
+
 Placed placeOf(const Rc::Pointer<ContextFrame>& frame, std::int32_t id)
 {
-    const ContextFrame::RawDoublePlaces kept = frame->keptRawDoublePlaces(static_cast<std::uint64_t>(id) + 1000, &id, 1);
+    const Db::PlacedRead read = doubleRead(id);
+    const ContextFrame::ReadPlaces kept = frame->keptReadPlaces(static_cast<std::uint64_t>(id) + 1000, &read, 1);
     if (!kept.places[0].placed())
         return {false, 0};
     return {true, std::bit_cast<std::uint64_t>(kept.places[0].read(kept.first))};
@@ -227,8 +237,8 @@ TEST_F(ContextFramePlainReadTest, DoublesFollowTheViewsFirstBit)
         EXPECT_FALSE(placeOf(top, 2).placed);
         // A place for each member asked for, none for one that is not plain.
         top->setBuffer(Bit::Buffer::fromBits(wide.data(), 160, 0));
-        const std::int32_t ids[] = {2, 9, 2};
-        const ContextFrame::RawDoublePlace* const places = top->keptRawDoublePlaces(1, ids, 3).places;
+        const Db::PlacedRead reads[] = {doubleRead(2), doubleRead(9), doubleRead(2)};
+        const Db::ReadPlace* const places = top->keptReadPlaces(1, reads, 3).places;
         EXPECT_TRUE(places[0].placed());
         EXPECT_FALSE(places[1].placed());
         EXPECT_EQ(places[2].byte, places[0].byte);
