@@ -10,7 +10,9 @@
 // with an output type tag.
 //
 // The record the reads name: { lead Uint8 (id 1); x Float64 (2);
-// y Float64 (3); n Int32 (4) }; id 9 is no member.
+// y Float64 (3); n Int32 (4); p P (5); v Int8[3] (6); w Float64[2] (7) }
+// with P { x Float64 (1); k Int16 (2); e Uint8[2] (3); q Q (4) } and
+// Q { y Uint32 (1) }; id 9 is no member.
 
 #include "Db/Vm/Code.h"
 
@@ -192,24 +194,74 @@ private:
     }
 
     // Reads: x and y as plain doubles, in other types, n, no member, the
-    // parent, an index read.
+    // parent, an index read; members of p at one and two levels; elements
+    // of v and w and of p.e by a constant index, in range or not, and by the
+    // index on the stack; reads that navigate and then stop short.
     Code read()
     {
-        static constexpr std::uint32_t ids[] = {2, 2, 3, 3, 4, 1, 9};
-        const std::uint32_t id = ids[below(7)];
+        static constexpr std::uint32_t ids[] = {2, 2, 3, 3, 4, 1, 9, 5, 6, 7};
+        const std::uint32_t id = ids[below(10)];
+        const std::uint8_t type = static_cast<std::uint8_t>(below(3));
         ++m_depth;
-        switch (below(10)) {
+        switch (below(14)) {
         case 0:
-            return word(27, static_cast<std::uint8_t>(below(3)), 0, id);
+            return word(27, type, 0, id);
         case 1:
             --m_depth;
             return word(27, 0x02, 0, 0x80000000);
         case 2:
             --m_depth;
             return word(1, 0x10, 0, value()) + word(27, 0x02, 2, id);
+        case 3:
+        case 4:
+            return member(type);
+        case 5:
+        case 6:
+            return element(type);
         default:
             return word(27, 0x02, 0, id);
         }
+    }
+
+    // A member of p (5): x (1), k (2), e (3), q (4) and, in q, y (1), or
+    // none (9), as the compiler reads it (a navigating read, then object
+    // reads), now and then cut short, navigating from no structure or with
+    // an index where none is taken.
+    Code member(std::uint8_t type)
+    {
+        static constexpr std::uint32_t inP[] = {1, 2, 3, 4, 9};
+        const std::uint32_t holder = oneIn(6) ? 2 : 5;
+        Code code = word(27, 0x00, oneIn(12) ? 6 : 4, holder);
+        const std::uint32_t id = inP[below(5)];
+        if (id == 4 && !oneIn(4)) {
+            code = code + word(27, 0x00, 5, 4);
+            if (oneIn(8)) {
+                --m_depth; // the value is never read
+                return code;
+            }
+            return code + word(27, type, 1, oneIn(5) ? 9 : 1);
+        }
+        if (id == 3 && !oneIn(3)) {
+            // An element of p.e by the index pushed before the navigation.
+            return word(1, 0x10, 0, static_cast<std::uint32_t>(below(4))) + code + word(27, type, 3, 3);
+        }
+        return code + word(27, type, oneIn(10) ? 3 : 1, id);
+    }
+
+    // An element of v (6, Int8[3]), w (7, Float64[2]) or x (2, no array).
+    Code element(std::uint8_t type)
+    {
+        static constexpr std::uint32_t arrays[] = {6, 7, 7, 2};
+        const std::uint32_t id = arrays[below(4)];
+        if (oneIn(3)) {
+            // By the index on the stack: n, or what lies there.
+            if (oneIn(2))
+                return word(27, 0x00, 0, 4) + word(27, type, 2, id);
+            return word(27, type, 2, id);
+        }
+        static constexpr std::uint32_t indexes[] = {0, 1, 2, 3, 0xFFFFFFFF};
+        const std::uint32_t index = oneIn(6) ? value() : indexes[below(5)];
+        return word(1, 0x10, 0, index) + word(27, type, 2, id);
     }
 
     // A register stored (a constant or a read), a jump of any kind over a
