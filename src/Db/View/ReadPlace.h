@@ -167,7 +167,7 @@ struct ReadPlace {
 
     // Any other read's slot, of element index. REQUIRES: placed(), index <
     // count, and first as for read.
-    std::uint64_t slot(const std::uint8_t* first, std::uint32_t index = 0) const
+    [[gnu::always_inline]] std::uint64_t slot(const std::uint8_t* first, std::uint32_t index = 0) const
     {
         return slotOfBytes(conversion, first + byte + std::size_t{index} * stride);
     }
