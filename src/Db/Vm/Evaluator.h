@@ -57,8 +57,9 @@ public:
     // one: an evaluation over the borrowed frame alone tests once.
     ~Evaluator()
     {
-        if ((reinterpret_cast<std::uintptr_t>(m_topHeld.get()) | reinterpret_cast<std::uintptr_t>(m_baseHeld.get())) !=
-            0) [[unlikely]]
+        const std::uintptr_t held =
+            reinterpret_cast<std::uintptr_t>(m_topHeld.get()) | reinterpret_cast<std::uintptr_t>(m_baseHeld.get());
+        if (held != 0) [[unlikely]]
             releaseHeld();
     }
 
