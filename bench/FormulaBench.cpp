@@ -267,7 +267,7 @@ public:
 
     // Both columns out of line, as a reader calls them: inlined into main's
     // counting loop, the refill's copy was compiled otherwise there, at about
-    // ninety instructions more.
+    // seventy instructions more an evaluation.
     [[gnu::noinline]] double evaluate(const Values& values)
     {
         refill(m_bytes, values);
