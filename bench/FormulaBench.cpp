@@ -2,9 +2,10 @@
 // of a record: doubles, integers of several widths and signs, a character, a
 // struct of two doubles and an array of four. Each formula is compiled from
 // its text over the record type and evaluated over a record view of a record
-// whose bytes change between evaluations, as over a record refilled in place;
-// a second compiled column moves the record view to one of two buffers before
-// each evaluation, as a reader of records does; a third column runs
+// refilled in place before each evaluation: its bytes arrive laid out, as a
+// record read from a file does, and are copied in as one block; a second
+// compiled column copies them into one of two buffers and moves a record view
+// there before each evaluation, as a reader of records does; a third column runs
 // hand-written words that keep every variable in a register (for the
 // formulas over a, b and c only). muparser reads bound doubles (its integer
 // parser where a formula takes bits apart). Prints for
@@ -112,9 +113,16 @@ Words ifThenElse(const Words& condition, const Words& then, const Words& otherwi
 
 } // namespace Emit
 
-// The members of a record, as muparser's variables hold them and as the
-// record's bytes do.
+// Where R's members lie in its bytes.
+namespace Layout {
+constexpr std::size_t a = 0, b = 8, c = 16, x = 24, k = 28, n = 32, u = 40, ch = 41, px = 42, py = 50, v = 58;
+constexpr std::size_t size = v + 4 * 8;
+} // namespace Layout
+
+// The members of a record, as muparser's variables hold them, and the
+// record's bytes as they arrive, laid out once when the set is made.
 struct Values {
+    std::uint8_t bytes[Layout::size]; // the members laid out as R, little-endian
     double a, b, c;
     std::uint32_t x;
     std::int32_t k;
@@ -124,6 +132,23 @@ struct Values {
     double px, py; // p.x, p.y
     double v[4];
 };
+
+// Lays the members of values out in its bytes.
+void write(Values& values)
+{
+    std::uint8_t* const bytes = values.bytes;
+    std::memcpy(bytes + Layout::a, &values.a, 8);
+    std::memcpy(bytes + Layout::b, &values.b, 8);
+    std::memcpy(bytes + Layout::c, &values.c, 8);
+    std::memcpy(bytes + Layout::x, &values.x, 4);
+    std::memcpy(bytes + Layout::k, &values.k, 4);
+    std::memcpy(bytes + Layout::n, &values.n, 8);
+    bytes[Layout::u] = values.u;
+    bytes[Layout::ch] = static_cast<std::uint8_t>(values.ch);
+    std::memcpy(bytes + Layout::px, &values.px, 8);
+    std::memcpy(bytes + Layout::py, &values.py, 8);
+    std::memcpy(bytes + Layout::v, values.v, sizeof values.v);
+}
 
 // A formula's words: the output type tag, a prologue that moves each variable
 // from a 64-bit constant into its register, then the body.
@@ -221,12 +246,6 @@ private:
     Rc::Pointer<Db::Type> m_type;  // the record type
 };
 
-// Where R's members lie in its bytes.
-namespace Layout {
-constexpr std::size_t a = 0, b = 8, c = 16, x = 24, k = 28, n = 32, u = 40, ch = 41, px = 42, py = 50, v = 58;
-constexpr std::size_t size = v + 4 * 8;
-} // namespace Layout
-
 // A formula compiled from its text over R, evaluated over a record view of
 // a record that views this object's bytes, or over a second record view that
 // is moved to one of two other buffers before each evaluation.
@@ -246,18 +265,21 @@ public:
     CompiledFormula(const CompiledFormula&) = delete;
     CompiledFormula& operator=(const CompiledFormula&) = delete;
 
-    double evaluate(const Values& values)
+    // Both columns out of line, as a reader calls them: inlined into main's
+    // counting loop, the refill's copy was compiled otherwise there, at about
+    // seventy instructions more an evaluation.
+    [[gnu::noinline]] double evaluate(const Values& values)
     {
-        write(m_bytes, values);
+        refill(m_bytes, values);
         return number(m_formula->evaluate(m_record->getFrame()));
     }
 
     // As a reader of records does: the next record's bits, then the view
     // moved onto them.
-    double evaluateMoved(const Values& values)
+    [[gnu::noinline]] double evaluateMoved(const Values& values)
     {
         m_next ^= 1;
-        write(m_moved[m_next], values);
+        refill(m_moved[m_next], values);
         const Rc::Pointer<Db::ContextFrame>& frame = m_movedRecord->getFrame();
         frame->setBuffer(m_buffers[m_next]);
         return number(m_formula->evaluate(frame));
@@ -279,19 +301,10 @@ private:
         }
     }
 
-    static void write(std::uint8_t* bytes, const Values& values)
+    // One block of a fixed length, which the compiler copies inline.
+    static void refill(std::uint8_t (&bytes)[Layout::size], const Values& values)
     {
-        std::memcpy(bytes + Layout::a, &values.a, 8);
-        std::memcpy(bytes + Layout::b, &values.b, 8);
-        std::memcpy(bytes + Layout::c, &values.c, 8);
-        std::memcpy(bytes + Layout::x, &values.x, 4);
-        std::memcpy(bytes + Layout::k, &values.k, 4);
-        std::memcpy(bytes + Layout::n, &values.n, 8);
-        bytes[Layout::u] = values.u;
-        bytes[Layout::ch] = static_cast<std::uint8_t>(values.ch);
-        std::memcpy(bytes + Layout::px, &values.px, 8);
-        std::memcpy(bytes + Layout::py, &values.py, 8);
-        std::memcpy(bytes + Layout::v, values.v, sizeof values.v);
+        std::memcpy(bytes, values.bytes, Layout::size);
     }
 
     std::uint8_t m_bytes[Layout::size] = {};    // R's members, little-endian
@@ -418,6 +431,7 @@ std::vector<Values> valueSets(std::size_t count)
         v.py = value(random);
         for (double& element : v.v)
             element = value(random);
+        write(v);
         sets.push_back(v);
     }
     return sets;

@@ -46,14 +46,33 @@ struct Evaluation {
 // allocation.
 thread_local const Evaluation* innermost = nullptr;
 
+// The refusals of an evaluation, out of line, so that its own path keeps no
+// registers for them.
+[[noreturn, gnu::cold, gnu::noinline]] void refuseReturnType()
+{
+    LANG_THROW("Db::Formula::evaluate", Lang::Exception("Unknown return type"));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void refuseNoValue()
+{
+    LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula left no value"));
+}
+
+// Refuses evaluation when a run it is nested in is the same run.
+[[gnu::noinline]] void refuseCircular(const Evaluation& evaluation)
+{
+    for (const Evaluation* run = evaluation.outer; run != nullptr; run = run->outer)
+        if (run->sameRun(evaluation))
+            LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
+}
+
 // Holds one evaluation on the thread's list for its scope.
 class EvaluationGuard {
 public:
     EvaluationGuard(const Formula* formula, const ContextFrame* frame) : m_evaluation{formula, frame, innermost}
     {
-        for (const Evaluation* run = innermost; run != nullptr; run = run->outer)
-            if (run->sameRun(m_evaluation))
-                LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
+        if (m_evaluation.outer != nullptr) [[unlikely]]
+            refuseCircular(m_evaluation);
         innermost = &m_evaluation;
     }
     ~EvaluationGuard() { innermost = m_evaluation.outer; }
@@ -204,13 +223,13 @@ void Formula::setInstructions(const Instructions& words)
 Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
 {
     const std::uint8_t resultType = m_resultType;
-    if (resultType > Vm::typeF)
-        LANG_THROW("Db::Formula::evaluate", Lang::Exception("Unknown return type"));
+    if (resultType > Vm::typeF) [[unlikely]]
+        refuseReturnType();
     const EvaluationGuard guard(this, frame.get());
     Vm::Evaluator evaluator(frame);
     evaluator.run(m_program);
-    if (evaluator.topIndex() < 0)
-        LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula left no value"));
+    if (evaluator.topIndex() < 0) [[unlikely]]
+        refuseNoValue();
     const Vm::Slot top = evaluator.topSlot();
     switch (resultType) {
     case Vm::typeI:

@@ -6,11 +6,20 @@
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 
+#include <memory>
+
 namespace Db::Vm {
 
 // Nothing is cleared: a slot is written before the underflow check lets a
-// run read it, and a register never stored reads as 0 through m_stored.
+// run read it, a register never stored reads as 0 through m_stored, and the
+// base frame is set as a run begins.
 Evaluator::Evaluator() = default;
+
+void Evaluator::releaseHeld() noexcept
+{
+    std::destroy_at(&m_topHeld);
+    std::destroy_at(&m_baseHeld);
+}
 
 void Evaluator::execute(const Word* begin, const Word* end)
 {

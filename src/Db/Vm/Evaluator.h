@@ -53,7 +53,15 @@ public:
     // or base frame.
     explicit Evaluator(const Rc::Pointer<ContextFrame>& frame) : m_frame(frame.get()), m_topFrame(m_frame) {}
 
-    ~Evaluator() = default;
+    // The counted frames are released together, and only when a run reached
+    // one: an evaluation over the borrowed frame alone tests once.
+    ~Evaluator()
+    {
+        const std::uintptr_t held =
+            reinterpret_cast<std::uintptr_t>(m_topHeld.get()) | reinterpret_cast<std::uintptr_t>(m_baseHeld.get());
+        if (held != 0) [[unlikely]]
+            releaseHeld();
+    }
 
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
@@ -120,6 +128,9 @@ private:
 
     // run without the shadow (EvaluatorRun.cpp).
     void runChecked(const Program& program);
+
+    // Destroys m_topHeld and m_baseHeld.
+    [[gnu::noinline]] void releaseHeld() noexcept;
 
     // Runs the word of step through its handler, over the stack below sp;
     // returns the step that runs next. The handler's stack ends at m_top.
@@ -401,11 +412,17 @@ private:
     // The frames: raw, so that a run that only reads members of the frame
     // it was given counts no reference; a frame the run reached is kept
     // alive by the counted pointer beside it (null for the borrowed frame).
+    // The counted pointers are destroyed by the destructor alone (each in a
+    // union of its own), so that it tests both at once.
     ContextFrame* m_frame = nullptr;          // the constructor's frame, borrowed; its type's database is the database
     ContextFrame* m_topFrame = nullptr;       // the frame field access starts from
-    ContextFrame* m_baseFrame = nullptr;      // the top frame when the run began
-    Rc::Pointer<Rc::IRefCount> m_topHeld;     // m_topFrame when the run reached it, else null
-    Rc::Pointer<Rc::IRefCount> m_baseHeld;    // m_baseFrame when the run reached it, else null
+    union {
+        Rc::Pointer<Rc::IRefCount> m_topHeld{};  // m_topFrame when the run reached it, else null
+    };
+    union {
+        Rc::Pointer<Rc::IRefCount> m_baseHeld{}; // m_baseFrame when the run reached it, else null
+    };
+    ContextFrame* m_baseFrame;                // the top frame when the run began; set as a run begins
 };
 
 } // namespace Db::Vm
