@@ -173,6 +173,8 @@ ContextFrame::LaidRead ContextFrame::layOut(const PlacedRead& read) const
         return {};
     LaidRead laid;
     laid.conversion = conversionOf(kept.kind, read.type);
+    if (laid.conversion == 0)
+        return {};
     std::uint64_t first = kept.offset;
     std::uint64_t end = first + kept.length;
     if (read.stackIndex) {

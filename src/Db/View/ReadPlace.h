@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace Db {
@@ -74,8 +75,8 @@ std::uint64_t slotAs(T value, std::uint8_t type)
     return type == 0 ? slotAs<0>(value) : type == 1 ? slotAs<1>(value) : slotAs<2>(value);
 }
 
-// The scalar kinds read from the bytes of their unit, and the number each
-// unit holds (a Bool's number is its byte).
+// The scalar kinds read from the bytes of their unit, in the order of their
+// kinds, and the number each unit holds (a Bool's number is its byte).
 #define IVDB_UNIT_KINDS(X)                                                                                     \
     X(Bool, std::uint8_t)                                                                                      \
     X(Int8, std::int8_t)                                                                                       \
@@ -90,6 +91,20 @@ std::uint64_t slotAs(T value, std::uint8_t type)
     X(Char16, char16_t)                                                                                        \
     X(Float, float)                                                                                            \
     X(Double, double)
+
+// The list runs through the kinds from 0, so that a table indexed by
+// conversionOf can be made from it.
+constexpr bool unitKindsInOrder()
+{
+#define IVDB_UNIT_KIND(kind, T) Lang::Atom::kind,
+    constexpr std::int32_t kinds[] = {IVDB_UNIT_KINDS(IVDB_UNIT_KIND)};
+#undef IVDB_UNIT_KIND
+    for (std::size_t k = 0; k < std::size(kinds); ++k)
+        if (kinds[k] != static_cast<std::int32_t>(k))
+            return false;
+    return std::size(kinds) == Lang::Atom::Double + 1;
+}
+static_assert(unitKindsInOrder());
 
 // The number of type T a unit's bits hold, low bits first.
 template <class T>
@@ -108,34 +123,6 @@ T unitAs(std::uint64_t bits)
 constexpr std::uint8_t conversionOf(std::uint32_t kind, std::uint8_t type)
 {
     return kind <= Lang::Atom::Double && type <= 2 ? static_cast<std::uint8_t>(1 + kind * 3 + type) : 0;
-}
-
-// The slot conversion gives for the unit at bytes, little-endian. REQUIRES:
-// conversion is not 0, and the unit's bytes lie at bytes.
-[[gnu::always_inline]] inline std::uint64_t slotOfBytes(std::uint8_t conversion, const std::uint8_t* bytes)
-{
-    switch (conversion) {
-#define IVDB_UNIT_CASES(kind, T)                                                                               \
-    case conversionOf(Lang::Atom::kind, 0): {                                                                  \
-        T unit;                                                                                                \
-        std::memcpy(&unit, bytes, sizeof unit);                                                                \
-        return slotAs<0>(unit);                                                                                \
-    }                                                                                                          \
-    case conversionOf(Lang::Atom::kind, 1): {                                                                  \
-        T unit;                                                                                                \
-        std::memcpy(&unit, bytes, sizeof unit);                                                                \
-        return slotAs<1>(unit);                                                                                \
-    }                                                                                                          \
-    case conversionOf(Lang::Atom::kind, 2): {                                                                  \
-        T unit;                                                                                                \
-        std::memcpy(&unit, bytes, sizeof unit);                                                                \
-        return slotAs<2>(unit);                                                                                \
-    }
-        IVDB_UNIT_KINDS(IVDB_UNIT_CASES)
-#undef IVDB_UNIT_CASES
-    default:
-        return 0;
-    }
 }
 
 // Where a read lies in a frame's window, found once for the window.
@@ -163,13 +150,6 @@ struct ReadPlace {
         if (shift != 0)
             bits = (bits >> shift) | (std::uint64_t{bytes[8]} << (64 - shift));
         return std::bit_cast<double>(bits);
-    }
-
-    // Any other read's slot, of element index. REQUIRES: placed(), index <
-    // count, and first as for read.
-    [[gnu::always_inline]] std::uint64_t slot(const std::uint8_t* first, std::uint32_t index = 0) const
-    {
-        return slotOfBytes(conversion, first + byte + std::size_t{index} * stride);
     }
 };
 

@@ -59,6 +59,13 @@ void Evaluator::runChecked(const Program& program)
 #define IVDB_PLACED_LABEL(name, placed, needs, pushes) &&checked_##placed,
     static void* const checkedTable[] = {IVDB_PROGRAM_STEPS(IVDB_CHECKED_LABEL)};
     static void* const placedTable[] = {IVDB_PROGRAM_STEPS(IVDB_PLACED_LABEL)};
+    // A placed read goes on at the label of its conversion (conversionOf):
+    // the unit read as its kind, pushed as the slot's operand type.
+#define IVDB_CONVERSION_ENTRIES(kind, T) &&convert_##kind##_0, &&convert_##kind##_1, &&convert_##kind##_2,
+    static void* const conversionTable[] = {&&noConversion, IVDB_UNIT_KINDS(IVDB_CONVERSION_ENTRIES)};
+#undef IVDB_CONVERSION_ENTRIES
+    static_assert(std::size(conversionTable) == conversionOf(Lang::Atom::Double, 2) + 1u);
+    const std::uint8_t* unit = nullptr; // the bytes of the unit a placed read reads
 #undef IVDB_CHECKED_LABEL
 #undef IVDB_PLACED_LABEL
     // The run starts at the base frame.
@@ -276,22 +283,22 @@ checked_readPlace: {
     const ReadPlace& place = placed.places[pc->value];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
         goto readKeptOrThroughHandler;
-    *sp++ = place.slot(placed.first);
-    pc += pc->length;
-    IVDB_NEXT();
+    unit = placed.first + place.byte;
+    goto* conversionTable[place.conversion];
 }
-checked_readPlacePlaced:
-    *sp++ = placed.places[pc->value].slot(placed.first);
-    pc += pc->length;
-    IVDB_NEXT();
+checked_readPlacePlaced: {
+    const ReadPlace& place = placed.places[pc->value];
+    unit = placed.first + place.byte;
+    goto* conversionTable[place.conversion];
+}
 checked_readElement: {
     const ReadPlace& place = placed.places[pc->value];
     const auto index = static_cast<std::uint32_t>(sp[-1]);
     if (!place.placed() || m_topFrame != m_baseFrame || index >= place.count) [[unlikely]]
         goto readKeptOrThroughHandler;
-    sp[-1] = place.slot(placed.first, index);
-    pc += pc->length;
-    IVDB_NEXT();
+    --sp; // the index
+    unit = placed.first + place.byte + std::size_t{index} * place.stride;
+    goto* conversionTable[place.conversion];
 }
 checked_readElementPlaced: {
     // An index out of range throws from its handler.
@@ -299,10 +306,27 @@ checked_readElementPlaced: {
     const auto index = static_cast<std::uint32_t>(sp[-1]);
     if (index >= place.count) [[unlikely]]
         goto readThroughHandler;
-    sp[-1] = place.slot(placed.first, index);
-    pc += pc->length;
-    IVDB_NEXT();
+    --sp; // the index
+    unit = placed.first + place.byte + std::size_t{index} * place.stride;
+    goto* conversionTable[place.conversion];
 }
+    // The unit at unit pushed as the read's slot, and the step after the read.
+#define IVDB_CONVERSION_LABELS(kind, T)                                                                        \
+    IVDB_CONVERSION_LABEL(kind, T, 0) IVDB_CONVERSION_LABEL(kind, T, 1) IVDB_CONVERSION_LABEL(kind, T, 2)
+#define IVDB_CONVERSION_LABEL(kind, T, type)                                                                   \
+    convert_##kind##_##type : {                                                                                \
+        T number;                                                                                              \
+        std::memcpy(&number, unit, sizeof number);                                                             \
+        *sp++ = slotAs<type>(number);                                                                          \
+        pc += pc->length;                                                                                      \
+        IVDB_NEXT();                                                                                           \
+    }
+    IVDB_UNIT_KINDS(IVDB_CONVERSION_LABELS)
+#undef IVDB_CONVERSION_LABELS
+#undef IVDB_CONVERSION_LABEL
+noConversion:
+    // No placed read has none.
+    __builtin_unreachable();
 readKeptOrThroughHandler:
     // A read of one word's member from the frame's own kept reads.
     if (pc->length == 1)

@@ -54,6 +54,14 @@ constexpr Op constantForm(Op op)
     return Op::end;
 }
 
+// Whether op is the K form of a stack operation.
+constexpr bool isConstantForm(Op op)
+{
+    return (op >= Op::iAddK && op <= Op::iXorK) || (op >= Op::fAddK && op <= Op::fDivK) ||
+           (op >= Op::iEqK && op <= Op::uGeK) || (op >= Op::fEqK && op <= Op::fGeK) || op == Op::iAndLK ||
+           op == Op::iOrLK;
+}
+
 // The step that runs first and then second as one; end where none does.
 constexpr Op fusedOf(Op first, Op second)
 {
@@ -72,7 +80,13 @@ constexpr Op fusedOf(Op first, Op second)
         if (second >= Op::fEqK && second <= Op::fGeK)
             return offset(second, Op::fEqK, Op::fEqMK);
         return realForm(second, Op::fAddM);
+    case Op::readPlace:
+        // The cast to the same bits after it.
+        return second == Op::nop ? Op::readPlace : Op::end;
     default:
+        // A K form and the cast to the same bits after it.
+        if (second == Op::nop && isConstantForm(first))
+            return first;
         // A comparison of two reads and the branch that takes it.
         if (first >= Op::fEqMM && first <= Op::fGeMM && second == Op::branchTrue)
             return offset(first, Op::fEqMM, Op::fEqMMT);
