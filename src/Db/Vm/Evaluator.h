@@ -6,6 +6,7 @@
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -361,6 +362,17 @@ private:
     static void jmp(Evaluator& e, Word w);
     static void jmpImm(Evaluator& e, Word w);
     static void iSwitch(Evaluator& e, Word w);
+    // The jump word of the case that holds selector among the count case
+    // values from cases (ascending as unsigned numbers, the jump words
+    // after them), or null where none does: the default. The handler and
+    // the checked run's switch both take their case from here.
+    // REQUIRES: 2 * count words from cases.
+    static const Word* caseJump(const Word* cases, std::size_t count, std::uint64_t selector)
+    {
+        const Word* const found = std::lower_bound(cases, cases + count, selector,
+                                                   [](const Word& c, std::uint64_t value) { return c.bits() < value; });
+        return found != cases + count && found->bits() == selector ? found + count : nullptr;
+    }
     static void iCall(Evaluator& e, Word w);
     static void mov(Evaluator& e, Word w);
 

@@ -77,6 +77,12 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
             const Code left = type == 0 ? pushI(7) : type == 1 ? pushU(0xFFFFFFFFFFFFFFF0) : pushF(0.75);
             pairs.push_back({"constant, opcode " + std::to_string(opcode) + " type " + std::to_string(type), constant,
                              word(opcode, type), left});
+            // The constant as compiled for a u operand: an i immediate and a
+            // cast to u that keeps its bits, both part of the push.
+            if (type < 2)
+                pairs.push_back({"constant cast to u, opcode " + std::to_string(opcode) + " type " +
+                                     std::to_string(type),
+                                 word(1, 0x10, 0, 0xFFFFFFFD) + word(1, 0x00, 1), word(opcode, type), left});
             // The constant that is an integer cast to double, as compiled,
             // and both over a read, which runs with them as one step.
             if (type == 2) {
