@@ -372,6 +372,28 @@ private:
     static void jmp(Evaluator& e, Word w);
     static void jmpImm(Evaluator& e, Word w);
     static void iSwitch(Evaluator& e, Word w);
+    // The jump word of the case that holds selector among the count case
+    // values from cases (the jump words after them), or null where none
+    // does: the default. The values are searched by halves as ascending
+    // unsigned numbers; stored values out of order give what that search
+    // finds. The handler and the checked run's switch both take their case
+    // from here. REQUIRES: 2 * count words from cases.
+    static const Word* caseJump(const Word* cases, std::size_t count, std::uint64_t selector)
+    {
+        // std::lower_bound's search, written out: it requires values in
+        // order, which stored words need not keep.
+        const Word* first = cases;
+        for (std::size_t length = count; length > 0;) {
+            const std::size_t half = length / 2;
+            if (first[half].bits() < selector) {
+                first += half + 1;
+                length -= half + 1;
+            } else {
+                length = half;
+            }
+        }
+        return first != cases + count && first->bits() == selector ? first + count : nullptr;
+    }
     static void iCall(Evaluator& e, Word w);
     static void mov(Evaluator& e, Word w);
 

@@ -8,8 +8,6 @@
 #include "Lang/NullPointerException.h"
 #include "Lang/Throw.h"
 
-#include <algorithm>
-
 namespace Db::Vm {
 
 // Offsets count in words from the word after the jump.
@@ -35,13 +33,11 @@ void Evaluator::iSwitch(Evaluator& e, Word w)
     const Word* const cases = e.m_position;
     if (2 * count > e.m_end - cases)
         invalid(e, w);
-    const Word* const found = std::lower_bound(cases, cases + count, selector,
-                                               [](const Word& c, std::uint64_t value) { return c.bits() < value; });
-    if (found == cases + count || found->bits() != selector) {
+    const Word* const jump = caseJump(cases, static_cast<std::size_t>(count), selector);
+    if (jump == nullptr) {
         e.m_position = cases + 2 * count;
         return;
     }
-    const Word* const jump = found + count;
     e.m_position = jump + 1;
     e.jumpBy(w, jump->offset16());
 }

@@ -8,15 +8,8 @@ namespace Db::Vm {
 
 namespace {
 
-// Counts of 64 or more shift every bit out, as shifting bit by bit would.
-constexpr auto shiftRight = [](std::uint64_t l, std::uint64_t r) {
-    const std::uint32_t count = static_cast<std::uint32_t>(r);
-    return count >= 64 ? 0 : l >> count;
-};
-constexpr auto shiftLeft = [](std::uint64_t l, std::uint64_t r) {
-    const std::uint32_t count = static_cast<std::uint32_t>(r);
-    return count >= 64 ? 0 : l << count;
-};
+constexpr auto shiftRight = [](std::uint64_t l, std::uint64_t r) { return shiftedRight(l, r); };
+constexpr auto shiftLeft = [](std::uint64_t l, std::uint64_t r) { return shiftedLeft(l, r); };
 constexpr auto bitAnd = [](std::uint64_t l, std::uint64_t r) { return l & r; };
 constexpr auto bitOr = [](std::uint64_t l, std::uint64_t r) { return l | r; };
 constexpr auto bitXor = [](std::uint64_t l, std::uint64_t r) { return l ^ r; };

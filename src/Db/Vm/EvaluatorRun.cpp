@@ -435,6 +435,17 @@ checked_keepFalse:
     IVDB_BOTH(fGe, truth(realOf(l) >= realOf(r)))
     IVDB_BOTH(iAndL, truth(l != 0 && r != 0))
     IVDB_BOTH(iOrL, truth(l != 0 || r != 0))
+    IVDB_BOTH(iShl, shiftedLeft(l, r))
+    IVDB_BOTH(iShr, shiftedRight(l, r))
+
+checked_switchCase: {
+    // The check proved the case table and every case's target inside the
+    // words, whose indexes are the steps'.
+    const Word* const cases = program.words().data() + (pc - steps) + 1;
+    const Word* const jump = caseJump(cases, pc->word.operand16(), *--sp);
+    pc = jump == nullptr ? steps + pc->target : steps + (jump - program.words().data()) + 1 + jump->offset16();
+    IVDB_NEXT();
+}
 
 #undef IVDB_NEXT
 #undef IVDB_PLACES

@@ -66,6 +66,10 @@ Binary binaryOf(Opcode opcode, std::uint8_t type)
         return {Op::iOr, Op::iOrK};
     case Opcode::bitXor:
         return {Op::iXor, Op::iXorK};
+    case Opcode::shiftLeft:
+        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iShl, Op::iShlK};
+    case Opcode::shiftRight:
+        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iShr, Op::iShrK};
     case Opcode::equal:
         return real ? Binary{Op::fEq, Op::fEqK} : Binary{Op::iEq, Op::iEqK};
     case Opcode::notEqual:
@@ -327,8 +331,9 @@ private:
 
     Step decode(std::int32_t at);
     // The paths that go on from the admitted word of step, to the steps
-    // after it; false where the word fails on every path all the same (an
-    // unconditional jump outside the words).
+    // after it; false where some path through the word fails all the same
+    // (an unconditional jump outside the words, a switch with a case
+    // outside them).
     bool follow(std::int32_t at, Step& step);
     // The inline form of the admitted word of step, on every path sound.
     void decodeInline(std::int32_t at, const Effect& effect, Step& step);
@@ -402,18 +407,22 @@ bool Program::Checker::follow(std::int32_t at, Step& step)
     case Opcode::switchCase: {
         // The switch word is followed by n case values, then n jump words
         // whose offsets alone count, then the code that runs when no case
-        // matches; it runs through the evaluator's handler. A case that
-        // jumps outside the words fails only where the data choose it.
+        // matches. A case that jumps outside the words fails only where the
+        // data choose it: then the switch runs through its handler.
         const std::int32_t count = word.operand16();
         const std::int32_t cases = at + 1;
+        bool inside = true;
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t jump = cases + count + k;
             const std::int32_t offset = m_words[static_cast<std::size_t>(jump)].offset16();
             if (lands(jump + 1, offset))
                 reach(jump + 1 + offset);
+            else
+                inside = false;
         }
-        reach(cases + 2 * count);
-        return false;
+        step.target = cases + 2 * count;
+        reach(step.target);
+        return inside;
     }
     default:
         reach(at + step.length);
@@ -478,9 +487,13 @@ void Program::Checker::decodeInline(std::int32_t at, const Effect& effect, Step&
         step.op = Op::mov;
         step.number = static_cast<std::uint8_t>(effect.stores);
         break;
+    case Opcode::switchCase:
+        // The case table stays in the words, where the step's index finds
+        // it; the default is the step's target (follow).
+        step.op = Op::switchCase;
+        break;
     case Opcode::increment:
     case Opcode::decrement:
-    case Opcode::switchCase:
     case Opcode::getAttribute:
     case Opcode::getGlobal:
         break;

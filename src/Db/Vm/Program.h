@@ -155,8 +155,9 @@ private:
     void locate() noexcept;
 
     // Runs each accepted step together with the step after it where one
-    // step does both (ProgramFusion.cpp lists which): a constant and the
-    // operation that takes it (a K form), a register or a plain double read
+    // step does both (ProgramFusion.cpp lists which): a constant and a cast
+    // after it that keeps its bits, a constant and the operation that takes
+    // it (a K form), a register or a plain double read
     // and the double operation, min or max that takes it, a plain double
     // read and the mov that stores it, a plain read and such a read form or
     // a double operation's K form after it, and a comparison of two reads

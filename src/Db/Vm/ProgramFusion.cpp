@@ -51,6 +51,8 @@ constexpr Op constantForm(Op op)
         return offset(op, Op::fEq, Op::fEqK);
     if (op == Op::iAndL || op == Op::iOrL)
         return offset(op, Op::iAndL, Op::iAndLK);
+    if (op == Op::iShl || op == Op::iShr)
+        return offset(op, Op::iShl, Op::iShlK);
     return Op::end;
 }
 
@@ -67,7 +69,8 @@ constexpr Op fusedOf(Op first, Op second)
 {
     switch (first) {
     case Op::push:
-        return constantForm(second);
+        // A cast to the constant's own bits after it is part of the push.
+        return second == Op::nop ? Op::push : constantForm(second);
     case Op::loadRegister:
         return realForm(second, Op::fAddR);
     case Op::readDouble:
@@ -187,6 +190,14 @@ void Program::decodePlaced()
                 break;
             if (isJump(step.op))
                 starts.push_back(static_cast<std::size_t>(step.target));
+            if (step.op == Op::switchCase) {
+                // Each case's target, from its jump word after the case values.
+                const std::size_t count = step.word.operand16();
+                for (std::size_t jump = at + 1 + count; jump < at + 1 + 2 * count; ++jump)
+                    starts.push_back(jump + 1 + static_cast<std::size_t>(m_words[jump].offset16()));
+                starts.push_back(static_cast<std::size_t>(step.target));
+                break;
+            }
             if (step.op == Op::jump)
                 break;
             at += step.length;

@@ -62,6 +62,11 @@
     X(fEqK, fEqK, 1, 1) X(fNeK, fNeK, 1, 1) X(fLtK, fLtK, 1, 1) X(fGtK, fGtK, 1, 1) X(fLeK, fLeK, 1, 1)        \
     X(fGeK, fGeK, 1, 1)                                                                                        \
     X(iAndL, iAndL, 2, 1) X(iOrL, iOrL, 2, 1) X(iAndLK, iAndLK, 1, 1) X(iOrLK, iOrLK, 1, 1)                    \
+    /* shifts of i and u (shiftedLeft, shiftedRight), stack and K forms; */                                    \
+    /* pop the selector and go to the step of its case, or to target (the */                                   \
+    /* default) where no case holds it (Evaluator::caseJump) */                                                \
+    X(iShl, iShl, 2, 1) X(iShr, iShr, 2, 1) X(iShlK, iShlK, 1, 1) X(iShrK, iShrK, 1, 1)                        \
+    X(switchCase, switchCase, 1, 0)                                                                            \
     /* Steps that run two words as one (fuse): the double operations and */                                    \
     /* min and max with the right operand from register number (R) or */                                       \
     /* from plain read number (M: a read, else the read's word as */                                           \

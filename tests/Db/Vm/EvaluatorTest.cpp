@@ -340,6 +340,27 @@ TEST(Evaluator, SwitchSearchesCaseValuesAsUnsigned)
     }
 }
 
+TEST(Evaluator, SwitchOverValuesOutOfOrderTakesWhatTheSearchByHalvesFinds)
+{
+    // Stored cases 5, 1, 9: halving from the middle finds 9 only. Each case
+    // falls through into the next, so the depth tells which one ran.
+    const auto program = [](std::int64_t selector) {
+        return pushI(selector) + word(26, 0x00, 3) + extension(std::uint64_t{5}) + extension(std::uint64_t{1}) +
+               extension(std::uint64_t{9}) + word(25, 0x10, 4) + word(25, 0x10, 4) + word(25, 0x10, 4) + constI(0) +
+               word(25, 0x10, 3) + constI(1) + constI(2) + constI(3);
+    };
+    const struct {
+        std::int64_t selector;
+        std::int32_t depth;
+        std::int64_t top;
+    } cases[] = {{9, 1, 3}, {5, 1, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        const Outcome outcome = run(program(c.selector));
+        EXPECT_EQ(outcome.depth, c.depth) << c.selector;
+        EXPECT_EQ(static_cast<std::int64_t>(outcome.top), c.top) << c.selector;
+    }
+}
+
 TEST(Evaluator, SwitchWithoutCasesPopsTheSelector)
 {
     const Outcome outcome = run(constI(42) + constI(7) + word(26, 0x00, 0) + constI(9));

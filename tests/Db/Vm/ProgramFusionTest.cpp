@@ -77,6 +77,12 @@ TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
             const Code left = type == 0 ? pushI(7) : type == 1 ? pushU(0xFFFFFFFFFFFFFFF0) : pushF(0.75);
             pairs.push_back({"constant, opcode " + std::to_string(opcode) + " type " + std::to_string(type), constant,
                              word(opcode, type), left});
+            // The constant as compiled for a u operand: an i immediate and a
+            // cast to u that keeps its bits, both part of the push.
+            if (type < 2)
+                pairs.push_back({"constant cast to u, opcode " + std::to_string(opcode) + " type " +
+                                     std::to_string(type),
+                                 word(1, 0x10, 0, 0xFFFFFFFD) + word(1, 0x00, 1), word(opcode, type), left});
             // The constant that is an integer cast to double, as compiled,
             // and both over a read, which runs with them as one step.
             if (type == 2) {
@@ -221,6 +227,16 @@ TEST_F(ProgramFusionTest, RegistersHoldingReadsRunAsWordByWord)
                          pushF(2.5) + pushI(selector) + jumpWhenSet(1) + store + load(4) + load(4) + fMul, false});
         cases.push_back({"the same read stored on both paths",
                          store + pushI(selector) + jumpWhenSet(store.size()) + store + load(4) + load(4) + fMul, true});
+        // A switch on the selector with case 1 and a default, whose case
+        // stores into the register or not.
+        const auto switchOver = [&](const Code& body) {
+            const Code defaults = pushF(3.0) + word(25, 0x10, static_cast<std::uint16_t>(body.size()));
+            return pushI(selector) + word(26, 0x00, 1) + Testing::extension(std::uint64_t{1}) +
+                   word(25, 0x10, static_cast<std::uint16_t>(defaults.size())) + defaults + body;
+        };
+        cases.push_back({"a switch's case beside the register", store + switchOver(pushF(2.0)) + load(4) + fMul, true});
+        cases.push_back({"a switch's case storing into the register",
+                         store + switchOver(pushF(2.0) + mov(4)) + load(4) + load(4) + fMul, false});
     }
 
     // A comparison of two reads and the branch that takes it, either way,

@@ -118,6 +118,15 @@ TEST(ProgramTest, WordsThatFailOnSomePathRunAsWordByWord)
         return constI(selector) + word(26, 0x00, 1) + extension(std::uint64_t{4}) + word(25, 0x10, 1) +
                word(25, 0x10, 1) + constI(1) + consumer;
     };
+    const auto manyCases = [](std::int32_t selector) {
+        constexpr std::uint16_t count = 300;
+        Code words = constI(selector) + word(26, 0x00, count);
+        for (std::uint64_t k = 0; k < count; ++k)
+            words = words + extension(k);
+        for (std::uint16_t k = 0; k < count; ++k)
+            words = words + word(25, 0x10, static_cast<std::uint16_t>(count - k));
+        return words + constI(0) + constI(7);
+    };
     struct Case {
         const char* name;
         Code words;
@@ -155,6 +164,18 @@ TEST(ProgramTest, WordsThatFailOnSomePathRunAsWordByWord)
         {"a miss, then a push onto 64 values", repeated(constI(1), 63) + noDefault(3, constI(2)), "63: 2"},
         {"a hit, then a push onto 64 values", repeated(constI(1), 63) + noDefault(4, constI(2)),
          "Stack overflow @ Db::Vm::Evaluator::push"},
+        // A constant, the cast to u that keeps its bits and a shift run as
+        // one step; a jump onto the cast runs it alone.
+        {"a jump onto a constant's cast, taken", constI(8) + constI(2) + constI(1) + word(25, 0x00, 1, 0) +
+                                                     constI(1) + word(1, 0x00, 1) + word(12, 0x00),
+         "0: 32"},
+        {"a jump onto a constant's cast, not taken", constI(8) + constI(2) + constI(0) + word(25, 0x00, 1, 0) +
+                                                         constI(1) + word(1, 0x00, 1) + word(12, 0x00),
+         "1: 4"},
+        // More cases than a step's number holds: each jumps past the
+        // default, which pushes 0 under the 7 after it.
+        {"a hit in the last of 300 cases", manyCases(299), "0: 7"},
+        {"a miss after 300 cases", manyCases(300), "1: 7"},
         // Word by word the missing frame is met first.
         {"an index popped from an empty stack", word(27, 0x00, 2, 5),
          "NULL class Db::ContextFrame pointer @ Rc::Pointer<class Db::ContextFrame>::operator ->"},

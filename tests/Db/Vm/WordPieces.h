@@ -4,8 +4,10 @@
 // word where stored words may take it (the differential test and the
 // byte-code harness's mutator): constants of every form, register stores
 // and loads, bursts of pushes that bring some path to 58-65 values and the
-// operations that drain them, jumps of every kind over pieces, switches with
-// and without a default, calls, and reads of the members of the record
+// operations that drain them, shifts by counts either side of the width,
+// jumps of every kind over pieces, switches with and without a default
+// (case values in order or not, selectors that match or miss, cases that
+// jump outside the words), calls, and reads of the members of the record
 // below (placed, unplaced, absent), with and without a view. Each set opens
 // with an output type tag.
 //
@@ -17,7 +19,9 @@
 #include "Db/Vm/Code.h"
 
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace Testing {
@@ -54,10 +58,12 @@ private:
     // A piece, with nested pieces up to nesting levels deep.
     Code piece(int nesting)
     {
-        switch (below(nesting > 0 ? 14 : 9)) {
+        switch (below(nesting > 0 ? 15 : 10)) {
         case 0:
         case 1:
             return constant();
+        case 9:
+            return shift();
         case 2:
             return store();
         case 3:
@@ -72,11 +78,11 @@ private:
             return read();
         case 8:
             return operation();
-        case 9:
         case 10:
-            return jumpOver(nesting - 1);
         case 11:
+            return jumpOver(nesting - 1);
         case 12:
+        case 13:
             return acrossPaths();
         default:
             return switchOver(nesting - 1);
@@ -103,20 +109,29 @@ private:
     std::uint64_t wide() { return (std::uint64_t{value()} << (oneIn(2) ? 32 : 0)) | value(); }
 
     // Constants of every form: 32- and 64-bit immediates of each type cast
-    // to each type, an i constant cast to double as compiled, the unary
-    // operations' immediates, and now and then a cast to no type.
+    // to each type, an i constant cast to double as compiled, one cast
+    // after it to the same bits (i to u, as compiled, and each type to its
+    // own), the unary operations' immediates, and now and then a cast to no
+    // type.
     Code constant()
     {
         ++m_depth;
         const std::uint8_t type = static_cast<std::uint8_t>(below(3));
         const std::uint16_t target = oneIn(40) ? 3 : static_cast<std::uint16_t>(below(3));
-        switch (below(5)) {
+        switch (below(6)) {
         case 0:
             return word(1, static_cast<std::uint8_t>(0x10 + type), target, value());
         case 1:
             return word(1, static_cast<std::uint8_t>(0x30 + type), target) + extension(wide());
         case 2:
             return word(1, 0x10, 0, value()) + word(1, 0x00, 2);
+        case 4: {
+            // i and u share their bits; f keeps its own.
+            const std::uint16_t as = type == 2 ? 2 : static_cast<std::uint16_t>(below(2));
+            const Code push = oneIn(2) ? word(1, static_cast<std::uint8_t>(0x10 + type), type, value())
+                                       : word(1, static_cast<std::uint8_t>(0x30 + type), type) + extension(wide());
+            return push + word(1, type, as);
+        }
         case 3: {
             static constexpr std::uint8_t unary[] = {2, 10, 16};
             const std::uint8_t opcode = unary[below(3)];
@@ -182,6 +197,36 @@ private:
             return word(opcode, static_cast<std::uint8_t>(0x10 + type), 0, value());
         default:
             return word(opcode, static_cast<std::uint8_t>(0x30 + type)) + extension(wide());
+        }
+    }
+
+    // A shift left or right of i or u (of f now and then, which has no
+    // behaviour) by a count either side of the width, negative, or with
+    // bits above the low 32: of the stack's top or of a value of its own,
+    // the count pushed as compiled (with the cast to u that keeps its
+    // bits) or as a 64-bit constant, or in the word's immediate forms.
+    Code shift()
+    {
+        static constexpr std::uint64_t counts[] = {0,  1,   4,          31,         32,
+                                                   63, 64,  65,         200,        0xFFFFFFFF,
+                                                   0xFFFFFFFFFFFFFFC0,  0x100000003, 0x8000000000000000};
+        const std::uint64_t count = oneIn(6) ? wide() : counts[below(static_cast<int>(std::size(counts)))];
+        const std::uint8_t type = oneIn(12) ? 2 : static_cast<std::uint8_t>(below(2));
+        const std::uint8_t opcode = oneIn(2) ? 11 : 12;
+        Code code;
+        if (oneIn(3)) {
+            code = word(1, 0x30, 0) + extension(wide());
+            ++m_depth;
+        }
+        switch (below(4)) {
+        case 0:
+            return code + word(1, 0x10, 0, static_cast<std::uint32_t>(count)) + word(1, 0x00, 1) + word(opcode, type);
+        case 1:
+            return code + word(1, 0x30, 0) + extension(count) + word(opcode, type);
+        case 2:
+            return code + word(opcode, static_cast<std::uint8_t>(0x10 + type), 0, static_cast<std::uint32_t>(count));
+        default:
+            return code + word(opcode, static_cast<std::uint8_t>(0x30 + type)) + extension(count);
         }
     }
 
@@ -304,18 +349,50 @@ private:
     }
 
     // A switch as the compiler lays it out, with n cases and a default or
-    // none.
+    // none: on a selector that some case holds or none does, on a read, or
+    // on what lies on the stack (on some paths nothing); with case values
+    // ascending as unsigned numbers, now and then out of order or twice,
+    // and now and then a case that jumps outside the words.
     Code switchOver(int nesting)
     {
-        Code code = word(1, 0x10, 0, static_cast<std::uint32_t>(below(4)));
-        const int count = below(4);
+        const int count = oneIn(6) ? 5 + below(20) : below(4);
+        std::vector<std::uint64_t> values;
+        std::uint64_t next = oneIn(3) ? 0 : static_cast<std::uint64_t>(below(3));
+        for (int k = 0; k < count; ++k) {
+            values.push_back(next);
+            next += oneIn(5) ? std::uint64_t{1} << (31 + below(33)) : static_cast<std::uint64_t>(1 + below(3));
+        }
+        if (count > 1 && oneIn(4))
+            std::swap(values[static_cast<std::size_t>(below(count))], values[static_cast<std::size_t>(below(count))]);
+        if (count > 1 && oneIn(6))
+            values[static_cast<std::size_t>(below(count - 1)) + 1] = values[0];
+        Code code;
+        switch (below(5)) {
+        case 0:
+        case 1: {
+            const std::uint64_t selector =
+                count > 0 && !oneIn(4) ? values[static_cast<std::size_t>(below(count))] : oneIn(2) ? next : wide();
+            code = word(1, 0x30, 0) + extension(selector);
+            break;
+        }
+        case 2:
+            code = word(1, 0x10, 0, static_cast<std::uint32_t>(below(4)));
+            break;
+        case 3:
+            code = word(27, 0x00, 0, 4);
+            break;
+        default:
+            // Whatever the paths before left.
+            --m_depth;
+            break;
+        }
         const bool withDefault = !oneIn(3);
         code = code + word(26, 0x00, static_cast<std::uint16_t>(count));
         const int entry = m_depth;
         std::vector<Code> bodies;
         for (int k = 0; k < count; ++k) {
             m_depth = entry;
-            bodies.push_back(pieces(nesting) + constant());
+            bodies.push_back((count > 4 ? Code{} : pieces(nesting)) + constant());
         }
         m_depth = entry;
         Code tail = withDefault ? pieces(nesting) + constant() : Code{};
@@ -336,9 +413,16 @@ private:
             block = block + bodies[static_cast<std::size_t>(k)];
         }
         for (int k = 0; k < count; ++k)
-            code = code + extension(static_cast<std::uint64_t>(k));
-        for (int k = 0; k < count; ++k)
-            code = code + word(25, 0x10, static_cast<std::uint16_t>(starts[static_cast<std::size_t>(k)] + (count - k - 1)));
+            code = code + extension(values[static_cast<std::size_t>(k)]);
+        // A case past the end of the words or backwards now and then.
+        const int outside = count > 0 && oneIn(12) ? below(count) : -1;
+        for (int k = 0; k < count; ++k) {
+            const std::size_t offset = starts[static_cast<std::size_t>(k)] + static_cast<std::size_t>(count - k - 1);
+            code = code + word(25, 0x10,
+                               k != outside ? static_cast<std::uint16_t>(offset)
+                               : oneIn(2)   ? std::uint16_t{0xFFFF}
+                                            : std::uint16_t{0x7FFF});
+        }
         return code + block;
     }
 
