@@ -132,7 +132,7 @@ void Evaluator::runChecked(const Program& program)
         pc += Program::pairLength;                                                                             \
         IVDB_NEXT();                                                                                           \
     }
-// The bits of plain read number as bits; without its place, or away from
+// The bits of raw double read number as bits; without its place, or away from
 // the base frame, the read goes through its handler, and the operation's
 // own step follows.
 #define IVDB_CHECKED_READ(bits, number)                                                                        \
@@ -140,7 +140,7 @@ void Evaluator::runChecked(const Program& program)
     if (!bits##Place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                       \
         goto readThroughHandler;                                                                               \
     const std::uint64_t bits = bitsOf(bits##Place.read(placed.first))
-// The right operand from plain read number.
+// The right operand from raw double read number.
 #define IVDB_WITH_READ(name, expression)                                                                       \
     checked_##name##M : {                                                                                      \
         IVDB_CHECKED_READ(r, pc->number);                                                                      \
@@ -157,7 +157,7 @@ void Evaluator::runChecked(const Program& program)
         pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
-// Both operands from plain reads: number, then value.
+// Both operands from raw double reads: number, then value.
 #define IVDB_WITH_READS(name, expression)                                                                      \
     checked_##name##MM : {                                                                                     \
         IVDB_CHECKED_READ(l, pc->number);                                                                      \
@@ -174,7 +174,7 @@ void Evaluator::runChecked(const Program& program)
         pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
-// The left operand from plain read number, the right one the step's value.
+// The left operand from raw double read number, the right one the step's value.
 #define IVDB_READ_CONSTANT(name, expression)                                                                   \
     checked_##name##MK : {                                                                                     \
         IVDB_CHECKED_READ(l, pc->number);                                                                      \
@@ -190,7 +190,7 @@ void Evaluator::runChecked(const Program& program)
         pc += pc->length;                                                                                      \
         IVDB_NEXT();                                                                                           \
     }
-// The comparisons of two plain reads, and the branch after them when it
+// The comparisons of two raw double reads, and the branch after them when it
 // goes to target on holds.
 #define IVDB_COMPARISON(X)                                                                                     \
     X(fEq, realOf(l) == realOf(r))                                                                             \

@@ -118,8 +118,8 @@ public:
     // no-op; steps().back() is the end.
     const Step* entry() const noexcept { return m_entryStep; }
     const std::vector<Step>& steps() const noexcept { return m_steps; }
-    // The steps a run takes while every plain read has a whole-byte place
-    // in the record view and the view is the top frame
+    // The steps a run takes while every read has its place in the record
+    // view, raw doubles at whole bytes, and the view is the top frame
     // (ContextFrame::ReadPlaces::bytewise), and the one it starts at:
     // steps() and entry() unless placedStepsApart(). There a register
     // that only ever holds one member's read, stored on every path before it
@@ -157,9 +157,9 @@ private:
     // Runs each accepted step together with the step after it where one
     // step does both (ProgramFusion.cpp lists which): a constant and a cast
     // after it that keeps its bits, a constant and the operation that takes
-    // it (a K form), a register or a plain double read
+    // it (a K form), a register or a raw double read
     // and the double operation, min or max that takes it, a plain double
-    // read and the mov that stores it, a plain read and such a read form or
+    // read and the mov that stores it, a raw double read and such a read form or
     // a double operation's K form after it, and a comparison of two reads
     // and the branch after it. The second step stays as it was, for the
     // paths that jump onto it and for a read that goes through its handler.

@@ -26,7 +26,7 @@ constexpr Op offset(Op op, Op from, Op to)
 }
 
 // The form of stack operation op whose right operand is a register (R) or a
-// plain read (M); end for none.
+// raw double read (M); end for none.
 constexpr Op realForm(Op op, Op first)
 {
     for (std::size_t k = 0; k < std::size(realStack); ++k)

@@ -2,7 +2,7 @@
 
 // Every step of a checked program (Program::Op), in one list that the
 // program's check, its fusion and Evaluator::run all take from: the step's
-// name, the label its run takes while every plain read has its place, and
+// name, the label its run takes while every read has its place, and
 // what it takes off the stack and puts on it. A step through a handler
 // (generic) does what its word does (Program::effectOf); every other step
 // runs inline only where its word's effect is the step's own. A fused step
@@ -37,7 +37,7 @@
     /* element by a constant index; of an element by the index on the */                                       \
     /* stack; else as readKept for one word, as generic for more */                                            \
     X(readPlace, readPlacePlaced, 0, 1) X(readElement, readElementPlaced, 1, 1)                                \
-    /* built-in function value with number arguments; 2, 3 and 4 inline */                                    \
+    /* built-in function value with number arguments; 2, 3 and 4 inline */                                     \
     X(call, call, Program::stepArguments, 1) X(sqrt, sqrt, 1, 1) X(min, min, 2, 1) X(max, max, 2, 1)           \
     /* go to target; pop the condition and go to target when it is not */                                      \
     /* zero (True) or zero (False); keep it as 0 or 1 and do the same */                                       \
@@ -69,8 +69,8 @@
     X(switchCase, switchCase, 1, 0)                                                                            \
     /* Steps that run two words as one (fuse): the double operations and */                                    \
     /* min and max with the right operand from register number (R) or */                                       \
-    /* from plain read number (M: a read, else the read's word as */                                           \
-    /* generic, then the operation's own step), and a plain read into */                                       \
+    /* from raw double read number (M: a read, else the read's word as */                                      \
+    /* generic, then the operation's own step), and a raw double read into */                                  \
     /* the register value. */                                                                                  \
     X(fAddR, fAddR, 1, 1) X(fSubR, fSubR, 1, 1) X(fMulR, fMulR, 1, 1) X(fDivR, fDivR, 1, 1)                    \
     X(fEqR, fEqR, 1, 1) X(fNeR, fNeR, 1, 1) X(fLtR, fLtR, 1, 1) X(fGtR, fGtR, 1, 1) X(fLeR, fLeR, 1, 1)        \
@@ -80,22 +80,22 @@
     X(fLtM, fLtMPlaced, 1, 1) X(fGtM, fGtMPlaced, 1, 1) X(fLeM, fLeMPlaced, 1, 1)                              \
     X(fGeM, fGeMPlaced, 1, 1) X(minM, minMPlaced, 1, 1) X(maxM, maxMPlaced, 1, 1)                              \
     X(readMov, readMovPlaced, 0, 0)                                                                            \
-    /* A plain read and the read form after it: the left operand from */                                       \
-    /* plain read number, the right one from plain read value (MM: else */                                     \
+    /* A raw double read and the read form after it: the left operand from */                                  \
+    /* raw double read number, the right one from raw double read value (MM: else */                           \
     /* the first read's word as generic, then the read form's own step). */                                    \
     X(fAddMM, fAddMMPlaced, 0, 1) X(fSubMM, fSubMMPlaced, 0, 1) X(fMulMM, fMulMMPlaced, 0, 1)                  \
     X(fDivMM, fDivMMPlaced, 0, 1) X(fEqMM, fEqMMPlaced, 0, 1) X(fNeMM, fNeMMPlaced, 0, 1)                      \
     X(fLtMM, fLtMMPlaced, 0, 1) X(fGtMM, fGtMMPlaced, 0, 1) X(fLeMM, fLeMMPlaced, 0, 1)                        \
     X(fGeMM, fGeMMPlaced, 0, 1) X(minMM, minMMPlaced, 0, 1) X(maxMM, maxMMPlaced, 0, 1)                        \
-    /* A comparison of two plain reads (MM) and the branch after it, to */                                     \
+    /* A comparison of two raw double reads (MM) and the branch after it, to */                                \
     /* target when the comparison holds (T) or fails (F). */                                                   \
     X(fEqMMT, fEqMMTPlaced, 0, 0) X(fNeMMT, fNeMMTPlaced, 0, 0) X(fLtMMT, fLtMMTPlaced, 0, 0)                  \
     X(fGtMMT, fGtMMTPlaced, 0, 0) X(fLeMMT, fLeMMTPlaced, 0, 0) X(fGeMMT, fGeMMTPlaced, 0, 0)                  \
     X(fEqMMF, fEqMMFPlaced, 0, 0) X(fNeMMF, fNeMMFPlaced, 0, 0) X(fLtMMF, fLtMMFPlaced, 0, 0)                  \
     X(fGtMMF, fGtMMFPlaced, 0, 0) X(fLeMMF, fLeMMFPlaced, 0, 0) X(fGeMMF, fGeMMFPlaced, 0, 0)                  \
-    /* A plain read and the K form after it: the left operand from plain */                                    \
-    /* read number, the right one the step's value (MK: else the read's */                                     \
-    /* word as generic, then the K form's own step). */                                                        \
+    /* A raw double read and the K form after it: the left operand from */                                     \
+    /* raw double read number, the right one the step's value (MK: else */                                     \
+    /* the read's word as generic, then the K form's own step). */                                             \
     X(fAddMK, fAddMKPlaced, 0, 1) X(fSubMK, fSubMKPlaced, 0, 1) X(fMulMK, fMulMKPlaced, 0, 1)                  \
     X(fDivMK, fDivMKPlaced, 0, 1) X(fEqMK, fEqMKPlaced, 0, 1) X(fNeMK, fNeMKPlaced, 0, 1)                      \
     X(fLtMK, fLtMKPlaced, 0, 1) X(fGtMK, fGtMKPlaced, 0, 1) X(fLeMK, fLeMKPlaced, 0, 1)                        \
