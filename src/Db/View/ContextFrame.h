@@ -472,9 +472,9 @@ private:
     struct LaidRead {
         std::uint32_t offset = unknown; // its first bit (of element 0 by the stack's index) in the buffer; unknown for none
         std::uint32_t end = 0;          // the bits the buffer must hold for it: of every element by the stack's index
-        std::uint8_t conversion = 0;    // how its unit's bytes become the slot
         std::uint32_t count = 1;        // its elements by the stack's index; else 1
         std::uint32_t stride = 0;       // bits from one element to the next
+        std::uint8_t conversion = 0;    // how its unit's bytes become the slot
     };
     // The layout of read, or none.
     LaidRead layOut(const PlacedRead& read) const;

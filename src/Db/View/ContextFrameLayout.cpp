@@ -239,7 +239,7 @@ bool ContextFrame::readPlainMember(std::int32_t id, Lang::Atom& value)
 {
     // Bit i of the window is bit i % 8 of byte i / 8.
     const std::uint32_t bit = m_buffer.dataBit() + place.offset;
-    return ReadPlace{bit / 8, bit % 8}.read(m_buffer.data());
+    return ReadPlace{.byte = bit / 8, .shift = static_cast<std::uint8_t>(bit % 8)}.read(m_buffer.data());
 }
 
 // A raw double already placed is read without a call, so that the read
@@ -339,7 +339,11 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
             bytewise = false;
             continue;
         }
-        place = {bit / 8, bit % 8, laid.conversion, laid.count, laid.stride / 8};
+        place = {.byte = bit / 8,
+                 .count = laid.count,
+                 .stride = laid.stride / 8,
+                 .shift = static_cast<std::uint8_t>(bit % 8),
+                 .conversion = laid.conversion};
         shortest = std::max(shortest, laid.end);
         bytewise = bytewise && bit % 8 == 0;
     }

@@ -130,10 +130,10 @@ struct ReadPlace {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
 
     std::uint32_t byte = none;   // the byte of its first bit, from the window's first byte; none for no place
-    std::uint32_t shift = 0;     // that bit within the byte: 0 but for a raw double
-    std::uint8_t conversion = 0; // how its unit's bytes become the slot
     std::uint32_t count = 1;     // the elements that lie there, by the index on the stack; else 1
     std::uint32_t stride = 0;    // bytes from one element to the next
+    std::uint8_t shift = 0;      // the first bit within the byte: 0 but for a raw double
+    std::uint8_t conversion = 0; // how its unit's bytes become the slot
 
     bool placed() const { return byte != none; }
 
