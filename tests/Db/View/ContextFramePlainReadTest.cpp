@@ -528,8 +528,8 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
         Rc::Pointer<Db::Field> y;   // q's first member
     };
     // R { lead Uint8; i8 Int8; u16 Uint16; i32 Int32; u64 Uint64; bits Uint32:5; sbits Int16:7; ch Char8;
-    //     wch Char16; p P { x Float64; q Q { y Int16; z Float32 } }; v Float64[4]; w Int8[3]; k Int32 },
-    // 74 bytes.
+    //     wch Char16; p P { x Float64; q Q { y Int16; z Float32 }; e Uint8[3] }; v Float64[4]; w Int8[3];
+    //     k Int32 }, 77 bytes.
     const auto make = [&](const std::vector<std::uint8_t>& content) {
         Record r;
         const Rc::Pointer<Db::Type> q = schema.type(Db::TYPE_CLASS_STRUCT, "Q");
@@ -539,6 +539,9 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
         const Rc::Pointer<Db::Type> p = schema.type(Db::TYPE_CLASS_STRUCT, "P");
         p->addField(withId(schema.field("x", float64), 1));
         p->addField(withId(schema.field("q", q), 2));
+        const Rc::Pointer<Db::Field> e = withId(schema.field("e", Builtin::Uint8), 3);
+        e->editRecord().count = 3;
+        p->addField(e);
         r.p = p;
         r.q = q;
         r.type = schema.type(Db::TYPE_CLASS_STRUCT, "R");
@@ -595,7 +598,8 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
              moveTo(r, other, 5, 630);
              setIndex(r.top, 1);
          }},
-        {"the view cut inside w", [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(0, 548, true)); }},
+        {"the view cut inside w", [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(0, 572, true)); }},
+        {"the view cut inside p.e", [](Record& r) { r.top->setBuffer(r.top->getBuffer().slice(0, 290, true)); }},
         {"the view moved to a shorter buffer",
          [&](Record& r) { moveTo(r, std::vector<std::uint8_t>(other.begin(), other.begin() + 40), 0, 320); }},
         {"the lead retyped",
@@ -629,6 +633,8 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
         {".p.x", {{10, 1}, -1, 0, 'f'}},
         {".p.q.y", {{10, 2, 1}, -1, 0, 'i'}},
         {".p.q.z", {{10, 2, 2}, -1, 0, 'f'}},
+        {".p.e[1]", {{10, 3}, 1, 0, 'u'}},
+        {".p.e[.k]", {{10, 3}, -1, 13, 'u'}},
         {".v[3]", {{11}, 3, 0, 'f'}},
         {".v[4]", {{11}, 4, 0, 'f'}},
         {".w[1]", {{12}, 1, 0, 'i'}},
