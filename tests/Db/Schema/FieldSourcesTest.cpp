@@ -23,6 +23,7 @@
 #include <vector>
 
 using Testing::Code;
+using Testing::immediateI;
 using Testing::operator+;
 using Testing::StoredDatabase;
 using Testing::word;
@@ -43,7 +44,6 @@ constexpr std::int32_t boolId = 0;
 constexpr std::int32_t unstoredFormulaId = 2000999;
 
 Code tag() { return word(0, 0); }
-Code constI(std::int32_t value) { return word(1, 0x10, 0, static_cast<std::uint32_t>(value)); }
 
 using FieldGetter = Rc::Pointer<Db::Field> (Db::Field::*)() const;
 using FormulaGetter = Rc::Pointer<Db::Formula> (Db::Field::*)() const;
@@ -109,10 +109,10 @@ class FieldSourcesTest : public ::testing::Test {
 protected:
     FieldSourcesTest()
     {
-        m_formulaWords = tag() + constI(3);
+        m_formulaWords = tag() + immediateI(3);
         m_formulaId = m_database.storeFormula(m_formulaWords);
-        m_comparisonId = m_database.storeFormula(tag() + constI(1) + word(17, 0x10, 0, 3));
-        m_additionId = m_database.storeFormula(tag() + constI(1) + word(5, 0x10, 0, 3));
+        m_comparisonId = m_database.storeFormula(tag() + immediateI(1) + word(17, 0x10, 0, 3));
+        m_additionId = m_database.storeFormula(tag() + immediateI(1) + word(5, 0x10, 0, 3));
 
         Db::TypeRecord owner = StoredDatabase::typeRow(ownerId, Db::TYPE_CLASS_STRUCT, "T");
         owner.flags = Db::TYPE_LENGTH_FORMULA;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 using Testing::Code;
+using Testing::immediateI;
 using Testing::operator+;
 using Testing::pushF;
 using Testing::pushI;
@@ -48,7 +49,6 @@ Value uint64(std::uint64_t value) { return {Lang::Atom::Uint64, value}; }
 Value real(double value) { return {Lang::Atom::Double, std::bit_cast<std::uint64_t>(value)}; }
 
 // A 32-bit constant of type i.
-Code constI(std::int32_t value) { return word(1, 0x10, 0, static_cast<std::uint32_t>(value)); }
 
 class FormulaEvaluateTest : public testing::Test {
 protected:
@@ -70,13 +70,13 @@ TEST_F(FormulaEvaluateTest, TagTypeReadsTheTopBits)
         Value expected;
     };
     const Case cases[] = {
-        {"signed constant", tag(0) + constI(5), int64(5)},
-        {"signed sum", tag(0) + constI(5) + word(5, 0x10, 0, 3), int64(8)},
-        {"unsigned over -1", tag(1) + constI(-1), uint64(0xFFFFFFFFFFFFFFFF)},
+        {"signed constant", tag(0) + immediateI(5), int64(5)},
+        {"signed sum", tag(0) + immediateI(5) + word(5, 0x10, 0, 3), int64(8)},
+        {"unsigned over -1", tag(1) + immediateI(-1), uint64(0xFFFFFFFFFFFFFFFF)},
         {"double", tag(2) + pushF(2.5), real(2.5)},
         {"double bits read as signed", tag(0) + pushF(1.0), int64(0x3FF0000000000000)},
         {"signed bits read as double", tag(2) + pushI(0x4000000000000000), real(2.0)},
-        {"only the top counts", tag(0) + constI(1) + constI(2), int64(2)},
+        {"only the top counts", tag(0) + immediateI(1) + immediateI(2), int64(2)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(valueOf(formulaOf(c.words)->evaluate(nullptr)), c.expected) << c.name;
@@ -92,13 +92,13 @@ TEST_F(FormulaEvaluateTest, Failures)
     const Testing::Thrown unknownType("Unknown return type", "Db::Formula::evaluate");
     const Testing::Thrown noValue("Formula left no value", "Db::Formula::evaluate");
     const Case cases[] = {
-        {"tag type 3", tag(3) + constI(5), unknownType},
+        {"tag type 3", tag(3) + immediateI(5), unknownType},
         {"tag type 3 on an empty stack", tag(3), unknownType},
         {"tag alone", tag(0), noValue},
         {"no words", {}, noValue},
-        {"division by zero", tag(0) + constI(1) + word(8, 0x10, 0, 0), {"Divide by zero", "Db::Vm::Evaluator::iDivImm"}},
+        {"division by zero", tag(0) + immediateI(1) + word(8, 0x10, 0, 0), {"Divide by zero", "Db::Vm::Evaluator::iDivImm"}},
         {"invalid instruction", tag(0) + word(9, 0x02), {"Invalid Instruction", "Db::Vm::Evaluator::invalid"}},
-        {"tag with byte 1 bit 6", word(0, 0x40) + constI(5), {"Invalid Instruction", "Db::Vm::Evaluator::invalid"}},
+        {"tag with byte 1 bit 6", word(0, 0x40) + immediateI(5), {"Invalid Instruction", "Db::Vm::Evaluator::invalid"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formulaOf(c.words)->evaluate(nullptr); }), c.expected)
@@ -107,7 +107,7 @@ TEST_F(FormulaEvaluateTest, Failures)
 
 TEST_F(FormulaEvaluateTest, EvaluatingChangesNothing)
 {
-    const Code words = tag(0) + constI(7) + word(3, 0x00);
+    const Code words = tag(0) + immediateI(7) + word(3, 0x00);
     const Rc::Pointer<Db::Formula> formula = formulaOf(words);
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(8));
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(8));
@@ -116,9 +116,9 @@ TEST_F(FormulaEvaluateTest, EvaluatingChangesNothing)
 
 TEST_F(FormulaEvaluateTest, SetInstructionsReplacesTheWords)
 {
-    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(0) + constI(1) + constI(2));
-    formula->setInstructions(tag(1) + constI(3));
-    EXPECT_EQ(formula->getInstructions(), tag(1) + constI(3));
+    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(0) + immediateI(1) + immediateI(2));
+    formula->setInstructions(tag(1) + immediateI(3));
+    EXPECT_EQ(formula->getInstructions(), tag(1) + immediateI(3));
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), uint64(3));
 }
 
@@ -126,15 +126,15 @@ TEST_F(FormulaEvaluateTest, SetInstructionsReplacesTheWords)
 // were replaced.
 TEST_F(FormulaEvaluateTest, TheResultTypeFollowsTheWords)
 {
-    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(3) + constI(5));
+    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(3) + immediateI(5));
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
               Testing::Thrown("Unknown return type", "Db::Formula::evaluate"));
-    formula->setInstructions(tag(0) + constI(-1));
+    formula->setInstructions(tag(0) + immediateI(-1));
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(-1));
-    formula->setInstructions(tag(1) + constI(-1));
+    formula->setInstructions(tag(1) + immediateI(-1));
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), uint64(0xFFFFFFFFFFFFFFFF));
     // decompile retags the words with the type they give.
-    formula->setInstructions(tag(1) + constI(7));
+    formula->setInstructions(tag(1) + immediateI(7));
     formula->decompile();
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(7));
     formula->setInstructions({});
@@ -146,20 +146,20 @@ TEST_F(FormulaEvaluateTest, TheResultTypeFollowsTheWords)
 // refused before any of them runs.
 TEST_F(FormulaEvaluateTest, WordsAreCheckedWhenSet)
 {
-    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(0) + constI(1));
+    const Rc::Pointer<Db::Formula> formula = formulaOf(tag(0) + immediateI(1));
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(1));
     formula->setInstructions(tag(0) + word(5, 0x00));
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
               Testing::Thrown("Stack underflow", "Db::Vm::Evaluator::pop"));
     // Refused with what the words throw word by word: the division comes
     // before the word without behaviour.
-    formula->setInstructions(tag(0) + constI(1) + word(8, 0x10, 0, 0) + word(32, 0x00));
+    formula->setInstructions(tag(0) + immediateI(1) + word(8, 0x10, 0, 0) + word(32, 0x00));
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
               Testing::Thrown("Divide by zero", "Db::Vm::Evaluator::iDivImm"));
-    formula->setInstructions(tag(0) + constI(1) + word(32, 0x00));
+    formula->setInstructions(tag(0) + immediateI(1) + word(32, 0x00));
     EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { formula->evaluate(nullptr); }),
               Testing::Thrown("Invalid Instruction", "Db::Vm::Evaluator::invalid"));
-    formula->setInstructions(tag(0) + constI(2));
+    formula->setInstructions(tag(0) + immediateI(2));
     EXPECT_EQ(valueOf(formula->evaluate(nullptr)), int64(2));
 }
 

@@ -34,8 +34,20 @@ inline Code extension(double value) { return extension(std::bit_cast<std::uint64
 inline std::uint32_t single(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // Constants pushed as 64-bit immediates of their own type.
+// A constant of type i from the word's own 32 bits, as the compiler writes
+// small ones.
+inline Code immediateI(std::int32_t value) { return word(1, 0x10, 0, static_cast<std::uint32_t>(value)); }
 inline Code pushI(std::int64_t value) { return word(1, 0x30, 0) + extension(static_cast<std::uint64_t>(value)); }
 inline Code pushU(std::uint64_t value) { return word(1, 0x31, 1) + extension(value); }
 inline Code pushF(double value) { return word(1, 0x32, 2) + extension(value); }
+
+// code, times over.
+inline Code repeated(const Code& code, int times)
+{
+    Code result;
+    for (int i = 0; i < times; ++i)
+        result = result + code;
+    return result;
+}
 
 } // namespace Testing

@@ -15,6 +15,7 @@
 using Db::Vm::Evaluator;
 using Testing::Code;
 using Testing::extension;
+using Testing::immediateI;
 using Testing::operator+;
 using Testing::pushF;
 using Testing::pushI;
@@ -50,7 +51,6 @@ Outcome run(const Code& code)
 }
 
 // A 32-bit constant of type i.
-Code constI(std::int32_t value) { return word(1, 0x10, 0, static_cast<std::uint32_t>(value)); }
 
 // The 32-bit operand of a register load naming register n (byte 7).
 constexpr std::uint32_t inByte7(std::uint32_t n) { return n << 24; }
@@ -95,7 +95,7 @@ TEST(Evaluator, WorkedExampleLeavesEight)
 TEST(Evaluator, RunsAgainOnTheSameStackAndRegisters)
 {
     Evaluator evaluator;
-    execute(evaluator, constI(5) + word(31, 0x00, 0, 3) + constI(2));
+    execute(evaluator, immediateI(5) + word(31, 0x00, 0, 3) + immediateI(2));
     execute(evaluator, word(1, 0x20, 0, inByte7(3)) + word(7, 0x00));
     EXPECT_EQ(evaluator.topIndex(), 0);
     EXPECT_EQ(evaluator.topSlot().asInt64(), 10);
@@ -245,11 +245,11 @@ TEST(Evaluator, Operations)
         {"cast f imm64 to f", word(1, 0x32, 2) + extension(0.1), bits(0.1)},
         {"cast f imm64 to u", word(1, 0x32, 1) + extension(-1e300), 0x8000000000000000},
         // A constant of a double operation: the constant, then its cast.
-        {"i constant cast to f", constI(-3) + word(1, 0x00, 2), bits(-3.0)},
-        {"i constant cast to f, any 32-bit operand", constI(7) + word(1, 0x00, 2, 0xFFFFFFFF), bits(7.0)},
-        {"i constant cast to u", constI(-1) + word(1, 0x00, 1), allOnes},
+        {"i constant cast to f", immediateI(-3) + word(1, 0x00, 2), bits(-3.0)},
+        {"i constant cast to f, any 32-bit operand", immediateI(7) + word(1, 0x00, 2, 0xFFFFFFFF), bits(7.0)},
+        {"i constant cast to u", immediateI(-1) + word(1, 0x00, 1), allOnes},
         {"u constant cast to f", word(1, 0x11, 1, 0xFFFFFFFF) + word(1, 0x01, 2), bits(4294967295.0)},
-        {"cast reached by a jump over the constant", pushI(-8) + word(25, 0x10, 1) + constI(9) + word(1, 0x00, 2),
+        {"cast reached by a jump over the constant", pushI(-8) + word(25, 0x10, 1) + immediateI(9) + word(1, 0x00, 2),
          bits(-8.0)},
         // Registers: mov names its register in byte 4, the load in byte 7.
         {"mov and load", pushI(42) + word(31, 0x00, 0, 5) + word(1, 0x20, 0, inByte7(5)), 42},
@@ -278,15 +278,15 @@ TEST(Evaluator, ConditionalAndUnconditionalJumps)
         Code code;
         std::vector<std::int64_t> stack;
     } cases[] = {
-        {"keep, jump on zero, zero", constI(42) + constI(0) + word(25, 0x00, 1, 3) + constI(99), {42, 0}},
-        {"keep, jump on zero, five", constI(42) + constI(5) + word(25, 0x00, 1, 3) + constI(99), {42, 1, 99}},
-        {"pop, jump on non-zero, seven", constI(42) + constI(7) + word(25, 0x00, 1, 0) + constI(99), {42}},
-        {"pop, jump on non-zero, zero", constI(42) + constI(0) + word(25, 0x00, 1, 0) + constI(99), {42, 99}},
-        {"keep, jump on non-zero, f -0.0", constI(42) + pushF(-0.0) + word(25, 0x02, 1, 2) + constI(99), {42, 1}},
-        {"pop, jump on zero, seven", constI(42) + constI(7) + word(25, 0x00, 1, 1) + constI(99), {42, 99}},
-        {"unconditional", constI(42) + word(25, 0x10, 1) + constI(99), {42}},
-        {"offset 0 goes on", constI(42) + word(25, 0x10, 0) + constI(99), {42, 99}},
-        {"to the end", constI(42) + word(25, 0x11, 2) + constI(99) + constI(98), {42}},
+        {"keep, jump on zero, zero", immediateI(42) + immediateI(0) + word(25, 0x00, 1, 3) + immediateI(99), {42, 0}},
+        {"keep, jump on zero, five", immediateI(42) + immediateI(5) + word(25, 0x00, 1, 3) + immediateI(99), {42, 1, 99}},
+        {"pop, jump on non-zero, seven", immediateI(42) + immediateI(7) + word(25, 0x00, 1, 0) + immediateI(99), {42}},
+        {"pop, jump on non-zero, zero", immediateI(42) + immediateI(0) + word(25, 0x00, 1, 0) + immediateI(99), {42, 99}},
+        {"keep, jump on non-zero, f -0.0", immediateI(42) + pushF(-0.0) + word(25, 0x02, 1, 2) + immediateI(99), {42, 1}},
+        {"pop, jump on zero, seven", immediateI(42) + immediateI(7) + word(25, 0x00, 1, 1) + immediateI(99), {42, 99}},
+        {"unconditional", immediateI(42) + word(25, 0x10, 1) + immediateI(99), {42}},
+        {"offset 0 goes on", immediateI(42) + word(25, 0x10, 0) + immediateI(99), {42, 99}},
+        {"to the end", immediateI(42) + word(25, 0x11, 2) + immediateI(99) + immediateI(98), {42}},
     };
     for (const auto& c : cases) {
         Evaluator evaluator;
@@ -302,8 +302,8 @@ TEST(Evaluator, SwitchJumpsToTheMatchingCase)
     // compiler lays it out, then 77 after the whole switch.
     const auto program = [](Code selector) {
         return selector + word(26, 0x00, 2) + extension(std::uint64_t{1}) + extension(std::uint64_t{2}) +
-               word(25, 0x10, 3) + word(25, 0x10, 4) + constI(0) + word(25, 0x10, 3) + constI(10) +
-               word(25, 0x10, 1) + constI(20) + constI(77);
+               word(25, 0x10, 3) + word(25, 0x10, 4) + immediateI(0) + word(25, 0x10, 3) + immediateI(10) +
+               word(25, 0x10, 1) + immediateI(20) + immediateI(77);
     };
     const struct {
         std::int64_t selector;
@@ -326,7 +326,7 @@ TEST(Evaluator, SwitchSearchesCaseValuesAsUnsigned)
     const auto program = [](std::int64_t selector) {
         return pushI(selector) + word(26, 0x00, 3) + extension(std::uint64_t{5}) +
                extension(std::uint64_t{1} << 63) + extension(allOnes) + word(25, 0x10, 4) + word(25, 0x10, 4) +
-               word(25, 0x10, 4) + constI(0) + word(25, 0x10, 3) + constI(1) + constI(2) + constI(3);
+               word(25, 0x10, 4) + immediateI(0) + word(25, 0x10, 3) + immediateI(1) + immediateI(2) + immediateI(3);
     };
     const struct {
         std::int64_t selector;
@@ -346,8 +346,8 @@ TEST(Evaluator, SwitchOverValuesOutOfOrderTakesWhatTheSearchByHalvesFinds)
     // falls through into the next, so the depth tells which one ran.
     const auto program = [](std::int64_t selector) {
         return pushI(selector) + word(26, 0x00, 3) + extension(std::uint64_t{5}) + extension(std::uint64_t{1}) +
-               extension(std::uint64_t{9}) + word(25, 0x10, 4) + word(25, 0x10, 4) + word(25, 0x10, 4) + constI(0) +
-               word(25, 0x10, 3) + constI(1) + constI(2) + constI(3);
+               extension(std::uint64_t{9}) + word(25, 0x10, 4) + word(25, 0x10, 4) + word(25, 0x10, 4) + immediateI(0) +
+               word(25, 0x10, 3) + immediateI(1) + immediateI(2) + immediateI(3);
     };
     const struct {
         std::int64_t selector;
@@ -363,10 +363,10 @@ TEST(Evaluator, SwitchOverValuesOutOfOrderTakesWhatTheSearchByHalvesFinds)
 
 TEST(Evaluator, SwitchWithoutCasesPopsTheSelector)
 {
-    const Outcome outcome = run(constI(42) + constI(7) + word(26, 0x00, 0) + constI(9));
+    const Outcome outcome = run(immediateI(42) + immediateI(7) + word(26, 0x00, 0) + immediateI(9));
     EXPECT_EQ(outcome.depth, 2);
     EXPECT_EQ(outcome.top, 9u);
-    EXPECT_EQ(run(constI(42) + constI(7) + word(26, 0x00, 0)).depth, 1);
+    EXPECT_EQ(run(immediateI(42) + immediateI(7) + word(26, 0x00, 0)).depth, 1);
 }
 
 TEST(Evaluator, CallReplacesItsArgumentsByTheResult)
@@ -448,7 +448,7 @@ TEST(Evaluator, MalformedCodeIsRefused)
 {
     Code sixtyFive;
     for (int i = 0; i < 65; ++i)
-        sixtyFive = sixtyFive + constI(i);
+        sixtyFive = sixtyFive + immediateI(i);
     const char* const invalid = "Db::Vm::Evaluator::invalid";
     const struct {
         const char* name;
@@ -473,23 +473,23 @@ TEST(Evaluator, MalformedCodeIsRefused)
          invalid},
         {"imm64 without its extension", word(1, 0x30, 0), "Invalid Instruction", invalid},
         {"binary imm64 without its extension", pushI(1) + word(5, 0x30), "Invalid Instruction", invalid},
-        {"jump past the end", word(25, 0x10, 2) + constI(1), "Invalid Instruction", invalid},
-        {"conditional jump past the end", constI(1) + word(25, 0x00, 1, 0), "Invalid Instruction", invalid},
-        {"jump backwards", constI(1) + word(25, 0x10, 0xFFFF), "Invalid Instruction", invalid},
-        {"conditional jump backwards", constI(1) + word(25, 0x00, 0xFFFE, 0), "Invalid Instruction", invalid},
-        {"switch tables past the end", constI(1) + word(26, 0x00, 2) + extension(std::uint64_t{1}) +
+        {"jump past the end", word(25, 0x10, 2) + immediateI(1), "Invalid Instruction", invalid},
+        {"conditional jump past the end", immediateI(1) + word(25, 0x00, 1, 0), "Invalid Instruction", invalid},
+        {"jump backwards", immediateI(1) + word(25, 0x10, 0xFFFF), "Invalid Instruction", invalid},
+        {"conditional jump backwards", immediateI(1) + word(25, 0x00, 0xFFFE, 0), "Invalid Instruction", invalid},
+        {"switch tables past the end", immediateI(1) + word(26, 0x00, 2) + extension(std::uint64_t{1}) +
                                            extension(std::uint64_t{2}) + word(25, 0x10, 0),
          "Invalid Instruction", invalid},
         {"switch case past the end",
-         constI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) + word(25, 0x10, 1), "Invalid Instruction",
+         immediateI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) + word(25, 0x10, 1), "Invalid Instruction",
          invalid},
         {"switch case backwards",
-         constI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) + word(25, 0x10, 0xFFFD), "Invalid Instruction",
+         immediateI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) + word(25, 0x10, 0xFFFD), "Invalid Instruction",
          invalid},
-        {"mov register 32", constI(1) + word(31, 0x00, 0, 32), "Invalid Instruction", invalid},
+        {"mov register 32", immediateI(1) + word(31, 0x00, 0, 32), "Invalid Instruction", invalid},
         {"load register 255", word(1, 0x20, 0, inByte7(255)), "Invalid Instruction", invalid},
         {"65th push", sixtyFive, "Stack overflow", "Db::Vm::Evaluator::push"},
-        {"binary on one value", constI(1) + word(5, 0x00), "Stack underflow", "Db::Vm::Evaluator::pop"},
+        {"binary on one value", immediateI(1) + word(5, 0x00), "Stack underflow", "Db::Vm::Evaluator::pop"},
         {"binary imm on none", word(5, 0x10, 0, 1), "Stack underflow", "Db::Vm::Evaluator::pop"},
         {"unary on none", word(2, 0x00), "Stack underflow", "Db::Vm::Evaluator::pop"},
         {"cast on none", word(1, 0x00, 1), "Stack underflow", "Db::Vm::Evaluator::pop"},
@@ -561,7 +561,7 @@ TEST(Evaluator, RandomWordsReturnOrThrowTheSystemsException)
                                           operand32);
         }
         // A few values first, so that operations have operands.
-        const Code values = pushI(3) + pushF(2.0) + constI(-1);
+        const Code values = pushI(3) + pushF(2.0) + immediateI(-1);
         Evaluator evaluator;
         try {
             execute(evaluator, values + code);

@@ -21,24 +21,18 @@
 
 using Testing::Code;
 using Testing::extension;
+using Testing::immediateI;
 using Testing::operator+;
 using Testing::pushF;
 using Testing::pushI;
 using Testing::pushU;
+using Testing::repeated;
 using Testing::single;
 using Testing::word;
 
 namespace {
 
-Code constI(std::int32_t value) { return word(1, 0x10, 0, static_cast<std::uint32_t>(value)); }
 
-Code repeated(const Code& code, int times)
-{
-    Code result;
-    for (int i = 0; i < times; ++i)
-        result = result + code;
-    return result;
-}
 
 // The words run checked once or word by word.
 std::string outcome(const Code& words, bool checkedOnce)
@@ -63,16 +57,16 @@ TEST(ProgramTest, RefusesWordsThatFailWhateverTheDataBeforeAnyWordRuns)
     const Testing::Thrown underflow{"Stack underflow", "Db::Vm::Evaluator::pop"};
     const Testing::Thrown overflow{"Stack overflow", "Db::Vm::Evaluator::push"};
     const Case cases[] = {
-        {"a word without behaviour", constI(1) + word(9, 0x02), invalid},
+        {"a word without behaviour", immediateI(1) + word(9, 0x02), invalid},
         {"an opcode above 31", word(32, 0x00), invalid},
         {"byte 1 bit 7", word(0, 0x80), invalid},
         {"a 64-bit immediate without its extension", word(1, 0x30), invalid},
         {"a jump past the end", word(25, 0x10, 1), invalid},
-        {"a jump backwards", constI(1) + word(25, 0x10, 0xFFFF), invalid},
-        {"a switch whose table runs past the end", constI(0) + word(26, 0x00, 2) + extension(std::uint64_t{0}),
+        {"a jump backwards", immediateI(1) + word(25, 0x10, 0xFFFF), invalid},
+        {"a switch whose table runs past the end", immediateI(0) + word(26, 0x00, 2) + extension(std::uint64_t{0}),
          invalid},
         {"a register load above 31", word(1, 0x20, 0, 32u << 24), invalid},
-        {"a mov into register 32", constI(1) + word(31, 0x00, 0, 32), invalid},
+        {"a mov into register 32", immediateI(1) + word(31, 0x00, 0, 32), invalid},
         {"a cast of an immediate to type 3", word(1, 0x10, 3, 5),
          {"Bad Type Cast Instruction", "Db::Vm::Evaluator::iCastImm"}},
         {"a cast of a double to type 7", pushF(1.0) + word(1, 0x02, 7),
@@ -84,13 +78,13 @@ TEST(ProgramTest, RefusesWordsThatFailWhateverTheDataBeforeAnyWordRuns)
         {"too few arguments", pushF(1.0) + word(30, 0x12, 0, 1), {"Not enough arguments to pow", "Db::Vm::Evaluator::iCall"}},
         {"a pop of an empty stack", word(5, 0x02), underflow},
         {"a switch on an empty stack", word(26, 0x00, 0), underflow},
-        {"a push onto 64 values", repeated(constI(1), 65), overflow},
+        {"a push onto 64 values", repeated(immediateI(1), 65), overflow},
         {"the first failing word counts", word(5, 0x00) + word(32, 0x00), underflow},
-        {"a division by zero before an underflow", constI(1) + constI(0) + word(8, 0x00) + word(5, 0x00),
+        {"a division by zero before an underflow", immediateI(1) + immediateI(0) + word(8, 0x00) + word(5, 0x00),
          {"Divide by zero", "Db::Vm::Evaluator::iDiv"}},
         // Both ways of a switch without a default fail, with one exception.
-        {"a switch hit and a miss, both short", constI(4) + word(26, 0x00, 1) + extension(std::uint64_t{4}) +
-                                                   word(25, 0x10, 0) + constI(1) + word(5, 0x00),
+        {"a switch hit and a miss, both short", immediateI(4) + word(26, 0x00, 1) + extension(std::uint64_t{4}) +
+                                                   word(25, 0x10, 0) + immediateI(1) + word(5, 0x00),
          underflow},
     };
     for (const Case& c : cases) {
@@ -115,17 +109,17 @@ TEST(ProgramTest, WordsThatFailOnSomePathRunAsWordByWord)
     // lays it out: case 4 jumps to its code, which pushes 1; a miss jumps
     // over it, pushing nothing. Then what takes the switch's value.
     const auto noDefault = [](std::int32_t selector, const Code& consumer) {
-        return constI(selector) + word(26, 0x00, 1) + extension(std::uint64_t{4}) + word(25, 0x10, 1) +
-               word(25, 0x10, 1) + constI(1) + consumer;
+        return immediateI(selector) + word(26, 0x00, 1) + extension(std::uint64_t{4}) + word(25, 0x10, 1) +
+               word(25, 0x10, 1) + immediateI(1) + consumer;
     };
     const auto manyCases = [](std::int32_t selector) {
         constexpr std::uint16_t count = 300;
-        Code words = constI(selector) + word(26, 0x00, count);
+        Code words = immediateI(selector) + word(26, 0x00, count);
         for (std::uint64_t k = 0; k < count; ++k)
             words = words + extension(k);
         for (std::uint16_t k = 0; k < count; ++k)
             words = words + word(25, 0x10, static_cast<std::uint16_t>(count - k));
-        return words + constI(0) + constI(7);
+        return words + immediateI(0) + immediateI(7);
     };
     struct Case {
         const char* name;
@@ -133,44 +127,44 @@ TEST(ProgramTest, WordsThatFailOnSomePathRunAsWordByWord)
         const char* expected;
     };
     const Case cases[] = {
-        {"a jump not taken, outside the words", constI(1) + word(25, 0x00, 5, 1) + constI(2), "0: 2"},
-        {"a jump taken, outside the words", constI(0) + word(25, 0x00, 5, 1) + constI(2),
+        {"a jump not taken, outside the words", immediateI(1) + word(25, 0x00, 5, 1) + immediateI(2), "0: 2"},
+        {"a jump taken, outside the words", immediateI(0) + word(25, 0x00, 5, 1) + immediateI(2),
          "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
-        {"a case not chosen, jumping outside", constI(5) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
-                                                   word(25, 0x10, 9) + constI(3),
+        {"a case not chosen, jumping outside", immediateI(5) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
+                                                   word(25, 0x10, 9) + immediateI(3),
          "0: 3"},
-        {"a case chosen, jumping outside", constI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
-                                               word(25, 0x10, 9) + constI(3),
+        {"a case chosen, jumping outside", immediateI(1) + word(26, 0x00, 1) + extension(std::uint64_t{1}) +
+                                               word(25, 0x10, 9) + immediateI(3),
          "Invalid Instruction @ Db::Vm::Evaluator::invalid"},
-        {"a branch not taken that underflows", constI(1) + word(25, 0x00, 1, 0) + word(5, 0x00) + constI(2), "0: 2"},
-        {"a branch taken that underflows", constI(0) + word(25, 0x00, 1, 0) + word(5, 0x00) + constI(2),
+        {"a branch not taken that underflows", immediateI(1) + word(25, 0x00, 1, 0) + word(5, 0x00) + immediateI(2), "0: 2"},
+        {"a branch taken that underflows", immediateI(0) + word(25, 0x00, 1, 0) + word(5, 0x00) + immediateI(2),
          "Stack underflow @ Db::Vm::Evaluator::pop"},
-        {"a hit under an addition", constI(1) + noDefault(4, word(5, 0x00)), "0: 2"},
-        {"a miss under an addition", constI(1) + noDefault(3, word(5, 0x00)), "Stack underflow @ Db::Vm::Evaluator::pop"},
+        {"a hit under an addition", immediateI(1) + noDefault(4, word(5, 0x00)), "0: 2"},
+        {"a miss under an addition", immediateI(1) + noDefault(3, word(5, 0x00)), "Stack underflow @ Db::Vm::Evaluator::pop"},
         {"a hit under an immediate addition", noDefault(4, word(5, 0x10, 0, 1)), "0: 2"},
         {"a miss under an immediate addition", noDefault(3, word(5, 0x10, 0, 1)),
          "Stack underflow @ Db::Vm::Evaluator::pop"},
-        {"a hit as a jump's condition", noDefault(4, word(25, 0x00, 1, 0) + constI(7) + constI(8)), "0: 8"},
-        {"a miss as a jump's condition", noDefault(3, word(25, 0x00, 1, 0) + constI(7) + constI(8)),
+        {"a hit as a jump's condition", noDefault(4, word(25, 0x00, 1, 0) + immediateI(7) + immediateI(8)), "0: 8"},
+        {"a miss as a jump's condition", noDefault(3, word(25, 0x00, 1, 0) + immediateI(7) + immediateI(8)),
          "Stack underflow @ Db::Vm::Evaluator::pop"},
         {"a hit as a call's argument", noDefault(4, word(1, 0x00, 2) + word(30, 0x12, 0, 2)), "0: 4607182418800017408"},
         {"a miss as a call's argument", noDefault(3, word(1, 0x00, 2) + word(30, 0x12, 0, 2)),
          "Stack underflow @ Db::Vm::Evaluator::pop"},
-        {"a miss before a call of two", constI(2) + word(1, 0x00, 2) + noDefault(3, word(30, 0x12, 0, 3)),
+        {"a miss before a call of two", immediateI(2) + word(1, 0x00, 2) + noDefault(3, word(30, 0x12, 0, 3)),
          "Not enough arguments to min @ Db::Vm::Evaluator::iCall"},
         {"a hit stored in a register", noDefault(4, word(31, 0x00, 0, 2) + word(1, 0x20, 0, 2u << 24)), "0: 1"},
         {"a miss stored in a register", noDefault(3, word(31, 0x00, 0, 2) + word(1, 0x20, 0, 2u << 24)),
          "Stack underflow @ Db::Vm::Evaluator::pop"},
-        {"a miss, then a push onto 64 values", repeated(constI(1), 63) + noDefault(3, constI(2)), "63: 2"},
-        {"a hit, then a push onto 64 values", repeated(constI(1), 63) + noDefault(4, constI(2)),
+        {"a miss, then a push onto 64 values", repeated(immediateI(1), 63) + noDefault(3, immediateI(2)), "63: 2"},
+        {"a hit, then a push onto 64 values", repeated(immediateI(1), 63) + noDefault(4, immediateI(2)),
          "Stack overflow @ Db::Vm::Evaluator::push"},
         // A constant, the cast to u that keeps its bits and a shift run as
         // one step; a jump onto the cast runs it alone.
-        {"a jump onto a constant's cast, taken", constI(8) + constI(2) + constI(1) + word(25, 0x00, 1, 0) +
-                                                     constI(1) + word(1, 0x00, 1) + word(12, 0x00),
+        {"a jump onto a constant's cast, taken", immediateI(8) + immediateI(2) + immediateI(1) + word(25, 0x00, 1, 0) +
+                                                     immediateI(1) + word(1, 0x00, 1) + word(12, 0x00),
          "0: 32"},
-        {"a jump onto a constant's cast, not taken", constI(8) + constI(2) + constI(0) + word(25, 0x00, 1, 0) +
-                                                         constI(1) + word(1, 0x00, 1) + word(12, 0x00),
+        {"a jump onto a constant's cast, not taken", immediateI(8) + immediateI(2) + immediateI(0) + word(25, 0x00, 1, 0) +
+                                                         immediateI(1) + word(1, 0x00, 1) + word(12, 0x00),
          "1: 4"},
         // More cases than a step's number holds: each jumps past the
         // default, which pushes 0 under the 7 after it.
@@ -191,7 +185,7 @@ TEST(ProgramTest, WordsThatFailOnSomePathRunAsWordByWord)
 // runs as the words do.
 TEST(ProgramTest, MovedFromProgramIsRefused)
 {
-    for (const Code& words : {Code{}, constI(3), word(5, 0x00)}) {
+    for (const Code& words : {Code{}, immediateI(3), word(5, 0x00)}) {
         Db::Vm::Program p(words);
         const Db::Vm::Program q(std::move(p));
         Db::Vm::Program s(words);
@@ -214,7 +208,7 @@ TEST(ProgramTest, MovedFromProgramIsRefused)
 // A copy runs as the words do after the program it was copied from is gone.
 TEST(ProgramTest, CopiesRunOnTheirOwnSteps)
 {
-    for (const Code& words : {Code{}, constI(3), word(0, 0x00) + constI(7) + word(3, 0x00), word(5, 0x00)}) {
+    for (const Code& words : {Code{}, immediateI(3), word(0, 0x00) + immediateI(7) + word(3, 0x00), word(5, 0x00)}) {
         Db::Vm::Program assigned;
         std::vector<Db::Vm::Program> copies;
         {

@@ -22,22 +22,16 @@
 #include <vector>
 
 using Testing::Code;
+using Testing::immediateI;
 using Testing::operator+;
+using Testing::repeated;
 using Testing::word;
 
 namespace {
 
 constexpr std::int32_t float64 = 12; // the built-in type id
 
-Code constI(std::int32_t value) { return word(1, 0x10, 0, static_cast<std::uint32_t>(value)); }
 
-Code repeated(const Code& code, int times)
-{
-    Code result;
-    for (int i = 0; i < times; ++i)
-        result = result + code;
-    return result;
-}
 
 // The formula's value as text, or "<message> @ <function>".
 std::string evaluated(const Rc::Pointer<Db::Formula>& formula, const Rc::Pointer<Db::ContextFrame>& frame)
@@ -50,8 +44,8 @@ std::string evaluated(const Rc::Pointer<Db::Formula>& formula, const Rc::Pointer
 TEST(StoredWordsTest, WordsReachingAFullStackOnOnePathGiveWhatTheyMean)
 {
     const Code readA = word(27, 0x02, 0, 1);
-    const Code overPushes = constI(0) + word(25, 0x00, 64, 1); // jump when zero over 64 pushes
-    const Code pushes = repeated(constI(1), 64);
+    const Code overPushes = immediateI(0) + word(25, 0x00, 64, 1); // jump when zero over 64 pushes
+    const Code pushes = repeated(immediateI(1), 64);
     struct Case {
         const char* name;
         Code words;
@@ -61,11 +55,11 @@ TEST(StoredWordsTest, WordsReachingAFullStackOnOnePathGiveWhatTheyMean)
     const char* const noFrame = "NULL class Db::ContextFrame pointer @ Rc::Pointer<class Db::ContextFrame>::operator ->";
     const Case cases[] = {
         {"a register stored inline, loaded through its handler",
-         word(0, 0x00) + constI(7) + word(31, 0x00, 0, 0) + overPushes + pushes + word(1, 0x20, 0, 0), "7", "7"},
+         word(0, 0x00) + immediateI(7) + word(31, 0x00, 0, 0) + overPushes + pushes + word(1, 0x20, 0, 0), "7", "7"},
         {"a read stored in a register, loaded through its handler",
          word(0, 0x02) + readA + word(31, 0x02, 0, 0) + overPushes + pushes + word(1, 0x22, 2, 0), "2.5", noFrame},
         {"a constant cast to double onto 64 values",
-         word(0, 0x02) + readA + repeated(constI(1), 63) + constI(5) + word(1, 0x00, 2) + word(5, 0x02),
+         word(0, 0x02) + readA + repeated(immediateI(1), 63) + immediateI(5) + word(1, 0x00, 2) + word(5, 0x02),
          "Stack overflow @ Db::Vm::Evaluator::push", noFrame},
     };
 
