@@ -119,35 +119,21 @@ bool Evaluator::readKeptField(Evaluator& e, Word w)
     // bits where they lie, without frames for them.
     if (e.m_topFrame == nullptr || w.operand32() == parentId)
         return false;
-    ContextFrame::ReadPath path;
-    path.ids[0] = static_cast<std::int32_t>(w.operand32());
-    path.depth = 1;
-    // A navigating read names the object of the reads after it, down to
-    // the one that reads a value.
-    Word read = w;
-    const Word* next = e.m_position;
-    while ((read.operand16() & navigateFlag) != 0) {
-        if ((read.operand16() & indexedFlag) != 0 || next == e.m_end || path.depth == ContextFrame::maxReadDepth)
-            return false;
-        read = *next++;
-        // Field reads of the stack form only.
-        if (read.opcode() != static_cast<std::uint8_t>(Opcode::getField) || read.bytes[1] > typeF ||
-            (read.operand16() & objectFlag) == 0 || read.operand32() == parentId)
-            return false;
-        path.ids[path.depth++] = static_cast<std::int32_t>(read.operand32());
-    }
-    path.indexed = (read.operand16() & indexedFlag) != 0;
+    Program::ReadChain chain;
+    if (!Program::readChainOf(w, e.m_position, e.m_end, chain))
+        return false;
+    const ContextFrame::ReadPath& path = chain.path;
     // The index was pushed before the object words navigated.
     if (path.indexed && e.m_top < 0)
         return false;
     const std::uint32_t index = path.indexed ? static_cast<std::uint32_t>(e.m_stack[e.m_top]) : 0;
     std::uint64_t slot = 0;
-    if (!e.m_topFrame->readKept(path, index, read.operandType(), slot))
+    if (!e.m_topFrame->readKept(path, index, chain.last.operandType(), slot))
         return false;
     if (path.indexed)
         --e.m_top;
     e.push(slot);
-    e.m_position = next;
+    e.m_position = chain.after;
     if (e.m_topFrame != e.m_baseFrame)
         e.resetTopFrame();
     return true;

@@ -283,8 +283,7 @@ checked_readPlace: {
     const ReadPlace& place = placed.places[pc->value];
     if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
         goto readKeptOrThroughHandler;
-    unit = placed.first + place.byte;
-    goto* conversionTable[place.conversion];
+    goto checked_readPlacePlaced;
 }
 checked_readPlacePlaced: {
     const ReadPlace& place = placed.places[pc->value];
@@ -293,12 +292,10 @@ checked_readPlacePlaced: {
 }
 checked_readElement: {
     const ReadPlace& place = placed.places[pc->value];
-    const auto index = static_cast<std::uint32_t>(sp[-1]);
-    if (!place.placed() || m_topFrame != m_baseFrame || index >= place.count) [[unlikely]]
+    if (!place.placed() || m_topFrame != m_baseFrame || static_cast<std::uint32_t>(sp[-1]) >= place.count)
+        [[unlikely]]
         goto readKeptOrThroughHandler;
-    --sp; // the index
-    unit = placed.first + place.byte + std::size_t{index} * place.stride;
-    goto* conversionTable[place.conversion];
+    goto checked_readElementPlaced;
 }
 checked_readElementPlaced: {
     // An index out of range throws from its handler.

@@ -554,29 +554,14 @@ void Program::Checker::fuseReadChains()
             (first.operand16() & (objectFlag | indexedFlag | navigateFlag)) != navigateFlag ||
             first.operand32() == parentId || effectOf(m_words, static_cast<std::size_t>(at)).fails)
             continue;
-        // The object reads after a navigating read name the members below
-        // it, down to the one that reads a value (Evaluator::readKeptField).
-        PlacedRead read;
-        read.path.ids[read.path.depth++] = static_cast<std::int32_t>(first.operand32());
-        std::int32_t next = at + 1;
-        Word last = first;
-        bool chain = true;
-        while (chain && (last.operand16() & navigateFlag) != 0) {
-            if ((last.operand16() & indexedFlag) != 0 || next == m_size || read.path.depth == ReadPath::maxDepth) {
-                chain = false;
-                break;
-            }
-            last = m_words[static_cast<std::size_t>(next++)];
-            chain = last.opcode() == static_cast<std::uint8_t>(Opcode::getField) && last.bytes[1] <= typeF &&
-                    (last.operand16() & objectFlag) != 0 && last.operand32() != parentId &&
-                    !effectOf(m_words, static_cast<std::size_t>(next - 1)).fails;
-            if (chain)
-                read.path.ids[read.path.depth++] = static_cast<std::int32_t>(last.operand32());
-        }
-        if (!chain)
+        ReadChain chain;
+        if (!readChainOf(first, m_words.data() + at + 1, m_words.data() + m_size, chain))
             continue;
-        read.path.indexed = read.stackIndex = (last.operand16() & indexedFlag) != 0;
-        read.type = last.operandType();
+        PlacedRead read;
+        read.path = chain.path;
+        read.stackIndex = chain.path.indexed;
+        read.type = chain.last.operandType();
+        const auto next = static_cast<std::int32_t>(chain.after - m_words.data());
         // The words run one after the other: the read's index, pushed before
         // the first, is on the stack of every path that reaches it.
         const std::int32_t needs = read.stackIndex ? 1 : 0;
@@ -590,6 +575,26 @@ void Program::Checker::fuseReadChains()
         fused.length = static_cast<std::uint8_t>(next - at);
         step = fused;
     }
+}
+
+bool Program::readChainOf(Word first, const Word* next, const Word* end, ReadChain& chain)
+{
+    chain.path = {};
+    chain.path.ids[chain.path.depth++] = static_cast<std::int32_t>(first.operand32());
+    Word read = first;
+    while ((read.operand16() & navigateFlag) != 0) {
+        if ((read.operand16() & indexedFlag) != 0 || next == end || chain.path.depth == ReadPath::maxDepth)
+            return false;
+        read = *next++;
+        if (read.opcode() != static_cast<std::uint8_t>(Opcode::getField) || read.bytes[1] > typeF ||
+            (read.operand16() & objectFlag) == 0 || read.operand32() == parentId)
+            return false;
+        chain.path.ids[chain.path.depth++] = static_cast<std::int32_t>(read.operand32());
+    }
+    chain.path.indexed = (read.operand16() & indexedFlag) != 0;
+    chain.last = read;
+    chain.after = next;
+    return true;
 }
 
 int Program::readNumber(const PlacedRead& read)

@@ -92,6 +92,22 @@ public:
     // further reads take the frames' own kept reads.
     static constexpr std::size_t maxReads = 8;
 
+    // The read a field read names with the object reads after it: a read
+    // that navigates names the object of the next, down to the one that
+    // reads a value (last), each a field read of the stack form with an
+    // object and no parent; the index, when the last is indexed, is pushed
+    // before the first. after is one past last's place in the words.
+    struct ReadChain {
+        ReadPath path;
+        Word last{};
+        const Word* after = nullptr;
+    };
+    // The chain of first (a field read that is no parent's), whose next
+    // word is at next, within [next, end); false when the reads after it
+    // stop short, a navigation takes an index or the members are more than
+    // a path holds.
+    static bool readChainOf(Word first, const Word* next, const Word* end, ReadChain& chain);
+
     // An empty program: no words, accepted.
     Program();
 

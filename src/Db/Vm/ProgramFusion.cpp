@@ -59,9 +59,10 @@ constexpr Op constantForm(Op op)
 // Whether op is the K form of a stack operation.
 constexpr bool isConstantForm(Op op)
 {
-    return (op >= Op::iAddK && op <= Op::iXorK) || (op >= Op::fAddK && op <= Op::fDivK) ||
-           (op >= Op::iEqK && op <= Op::uGeK) || (op >= Op::fEqK && op <= Op::fGeK) || op == Op::iAndLK ||
-           op == Op::iOrLK;
+    for (std::size_t stack = 0; stack <= static_cast<std::size_t>(Op::fGeMK); ++stack)
+        if (op != Op::end && constantForm(static_cast<Op>(stack)) == op)
+            return true;
+    return false;
 }
 
 // The step that runs first and then second as one; end where none does.
