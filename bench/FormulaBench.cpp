@@ -27,19 +27,19 @@
 //        formula_bench --formulas
 
 #include "Db/Schema/BuiltinType.h"
-#include "Db/Storage/Catalogue.h"
-#include "Db/Tables/Database.h"
-#include "Db/View/ContextFrame.h"
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Formula.h"
-#include "Db/View/Record.h"
-#include "Db/Storage/RecordText.h"
-#include "Db/Storage/SystemEnumerations.h"
 #include "Db/Schema/Type.h"
 #include "Db/Schema/TypeCache.h"
-#include "Db/Vm/Evaluator.h"
-#include "Db/Vm/Opcode.h"
-#include "Db/Vm/Word.h"
+#include "Db/Storage/Catalogue.h"
+#include "Db/Storage/RecordText.h"
+#include "Db/Storage/SystemEnumerations.h"
+#include "Db/Tables/Database.h"
+#include "Db/View/ContextFrame.h"
+#include "Db/View/Record.h"
+#include "Db/Vm/Code/Opcode.h"
+#include "Db/Vm/Code/Word.h"
+#include "Db/Vm/Run/Evaluator.h"
 #include "Variant/Atom.h"
 
 #include <muParser.h>

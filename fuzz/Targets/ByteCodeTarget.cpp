@@ -4,12 +4,12 @@
 #include "Targets/RunOutcome.h"
 #include "Targets/WordBehaviour.h"
 
-#include "Db/Vm/WordPieces.h"
+#include "Db/Vm/Run/WordPieces.h"
 
-#include "Db/Vm/CastExpression.h"
-#include "Db/Vm/Compiler.h"
-#include "Db/Vm/Decompiler.h"
-#include "Db/Vm/Opcode.h"
+#include "Db/Vm/Code/Opcode.h"
+#include "Db/Vm/Tree/CastExpression.h"
+#include "Db/Vm/Tree/Compiler.h"
+#include "Db/Vm/Tree/Decompiler.h"
 #include "Lang/Exception.h"
 
 #include <cstdio>

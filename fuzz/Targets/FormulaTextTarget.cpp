@@ -6,13 +6,13 @@
 #include "Targets/WordBehaviour.h"
 
 #include "Db/Schema/Formula.h"
-#include "Db/Vm/Compiler.h"
-#include "Db/Vm/Decompiler.h"
-#include "Db/Vm/ExpressionInterface.h"
-#include "Db/Vm/ExpressionReader.h"
-#include "Db/Vm/FormulaGrammar.h"
-#include "Db/Vm/Opcode.h"
-#include "Db/Vm/Scanner.h"
+#include "Db/Vm/Code/Opcode.h"
+#include "Db/Vm/Text/ExpressionInterface.h"
+#include "Db/Vm/Text/ExpressionReader.h"
+#include "Db/Vm/Text/FormulaGrammar.h"
+#include "Db/Vm/Text/Scanner.h"
+#include "Db/Vm/Tree/Compiler.h"
+#include "Db/Vm/Tree/Decompiler.h"
 #include "Lang/Exception.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "Targets/FuzzInput.h"
 
 #include "Db/View/ContextFrame.h"
-#include "Db/Vm/Evaluator.h"
-#include "Db/Vm/Program.h"
-#include "Db/Vm/Word.h"
+#include "Db/Vm/Code/Word.h"
+#include "Db/Vm/Run/Evaluator.h"
+#include "Db/Vm/Run/Program.h"
 #include "Lang/Exception.h"
 #include "Rc/Pointer.h"
 

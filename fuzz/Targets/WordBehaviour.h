@@ -3,8 +3,8 @@
 // Which byte-code words the evaluator gives a behaviour, as its dispatch
 // table does.
 
-#include "Db/Vm/Opcode.h"
-#include "Db/Vm/Word.h"
+#include "Db/Vm/Code/Opcode.h"
+#include "Db/Vm/Code/Word.h"
 
 namespace Fuzz {
 

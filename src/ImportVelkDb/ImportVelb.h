@@ -5,7 +5,7 @@
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
-#include "Db/Vm/Expression.h"
+#include "Db/Vm/Tree/Expression.h"
 #include "Diag/Db/Database.h"
 #include "Diag/Db/EntityRecord.h"
 #include "FilePublish/StagedOutput.h"
@@ -17,8 +17,8 @@
 #include "ImportVelkDb/SearchMisses.h"
 #include "ImportVelkDb/StoredName.h"
 #include "ImportVelkDb/UnionState.h"
-#include "Legacy/cTempDB.h"
 #include "Lang/Strings.h"
+#include "Legacy/cTempDB.h"
 #include "Rc/Pointer.h"
 #include "System/Path.h"
 

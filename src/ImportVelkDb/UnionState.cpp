@@ -1,6 +1,6 @@
 #include "ImportVelkDb/UnionState.h"
 
-#include "Db/Vm/Opcode.h"
+#include "Db/Vm/Code/Opcode.h"
 
 #include <algorithm>
 

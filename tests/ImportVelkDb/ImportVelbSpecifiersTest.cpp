@@ -13,11 +13,11 @@
 #include "Db/Tables/TypeTable.h"
 #include "Db/View/ContextFrame.h"
 #include "Db/View/Record.h"
-#include "Db/Vm/Decompiler.h"
+#include "Db/Vm/Tree/Decompiler.h"
 #include "Rc/Heap.h"
 #include "Support/PublishedMessages.h"
-#include "Support/StreamCapture.h"
 #include "Support/StoredIds.h"
+#include "Support/StreamCapture.h"
 
 #include "ConversionFixture.h"
 

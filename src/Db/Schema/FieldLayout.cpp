@@ -7,7 +7,7 @@
 #include "Db/Schema/Type.h"
 #include "Db/Storage/Catalogue.h"
 #include "Db/Storage/SystemEnumerations.h"
-#include "Db/Vm/Opcode.h"
+#include "Db/Vm/Code/Opcode.h"
 
 namespace Db {
 

@@ -5,9 +5,9 @@
 
 #include "Db/Tables/FormulaRecord.h"
 #include "Db/View/ContextFrame.h"
-#include "Db/Vm/Expression.h"
-#include "Db/Vm/Program.h"
-#include "Db/Vm/Word.h"
+#include "Db/Vm/Code/Word.h"
+#include "Db/Vm/Run/Program.h"
+#include "Db/Vm/Tree/Expression.h"
 #include "Lang/TypeName.h"
 #include "Mem/CheckedPointer.h"
 #include "Rc/IRefCount.h"

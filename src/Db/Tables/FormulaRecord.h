@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Db/Vm/Word.h"
+#include "Db/Vm/Code/Word.h"
 #include "Lang/TypeName.h"
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include "Rc/Heap.h"
 
 #include "Db/View/Frames.h"
-#include "Db/Vm/Code.h"
+#include "Db/Vm/Code/Code.h"
 #include "StoredDatabase.h"
 #include "Support/StoredIds.h"
 

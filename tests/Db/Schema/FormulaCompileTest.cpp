@@ -1,12 +1,12 @@
 // Formulas compiled from text: their values, the texts refused, the round
 // trip through the decompiler, and random token soups.
 
-#include "Db/Vm/ReaderFixture.h"
+#include "Db/Vm/Text/ReaderFixture.h"
 
 #include "Db/Schema/Formula.h"
-#include "Db/Vm/Compiler.h"
-#include "Db/Vm/Decompiler.h"
-#include "Db/Vm/Trees.h"
+#include "Db/Vm/Tree/Compiler.h"
+#include "Db/Vm/Tree/Decompiler.h"
+#include "Db/Vm/Tree/Trees.h"
 #include "Lang/Exception.h"
 #include "Lang/NullPointerException.h"
 #include "Support/Thrown.h"

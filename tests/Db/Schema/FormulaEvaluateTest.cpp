@@ -3,7 +3,7 @@
 
 #include "Db/Schema/Formula.h"
 #include "Db/Tables/Database.h"
-#include "Db/Vm/Code.h"
+#include "Db/Vm/Code/Code.h"
 #include "Lang/Exception.h"
 #include "Rc/Heap.h"
 #include "Support/Thrown.h"

@@ -7,7 +7,7 @@
 #include "Db/Schema/TypeCache.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Tables/AllocationCount.h"
-#include "Db/Vm/Evaluator.h"
+#include "Db/Vm/Run/Evaluator.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 
