@@ -36,8 +36,9 @@ Rc::Pointer<SharedBuffer> SharedBuffer::create(std::uint8_t* storage, std::uint3
 std::int32_t SharedBuffer::releaseHeard()
 {
     const Rc::ReleaseMonitor monitor = m_monitor;
+    const void* const identity = static_cast<const Rc::IRefCount*>(this);
     const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    monitor.notify(monitor.observer, *this, count);
+    monitor.notify(monitor.observer, identity, count);
     if (count == 0)
         destroy();
     return count;

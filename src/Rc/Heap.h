@@ -69,9 +69,10 @@ std::int32_t Heap<T>::release()
     // Read before the reference is given up: from then on another holder may
     // destroy the object.
     const ReleaseMonitor monitor = m_monitor;
+    const void* const identity = static_cast<const IRefCount*>(this);
     const std::int32_t count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (monitor.notify != nullptr)
-        monitor.notify(monitor.observer, *this, count);
+        monitor.notify(monitor.observer, identity, count);
     if (count != 0)
         return count;
     // Held at 1 so that references taken and dropped by the hook cannot start

@@ -15,9 +15,12 @@ class IRefCount;
 
 // A monitor that hears every release of an object: the observer and the
 // operation called with (observer, object, count after the release). Installed
-// while notify is not null.
+// while notify is not null. The monitor is told after the release has given
+// up its reference, when another holder may already have destroyed the
+// object: object is the address of the IRefCount it was set on, to tell objects apart, and must never be
+// read through; count is what the release left.
 struct ReleaseMonitor {
-    using Notify = void (*)(void* observer, IRefCount& object, std::int32_t count);
+    using Notify = void (*)(void* observer, const void* object, std::int32_t count);
 
     void* observer = nullptr; // handed back to notify
     Notify notify = nullptr;  // null: no monitor
@@ -26,7 +29,7 @@ struct ReleaseMonitor {
     template <auto Operation, class Observer>
     static ReleaseMonitor of(Observer& observer)
     {
-        return {&observer, [](void* target, IRefCount& object, std::int32_t count) {
+        return {&observer, [](void* target, const void* object, std::int32_t count) {
                     (static_cast<Observer*>(target)->*Operation)(object, count);
                 }};
     }
@@ -45,7 +48,8 @@ public:
     virtual std::int32_t release() = 0;
 
     // Installs a release monitor, replacing any earlier one; a monitor with a
-    // null notify removes it.
+    // null notify removes it. The monitor gets the object's address and the
+    // count a release left, never the object (ReleaseMonitor).
     virtual void setReleaseMonitor(const ReleaseMonitor& monitor) = 0;
 
 protected:

@@ -123,7 +123,7 @@ TEST(BitSharedBuffer, StartBitOffsetsEveryOperation)
 // Release counts as a block's monitor hears them.
 struct Heard {
     std::vector<std::int32_t> counts;
-    void heard(Rc::IRefCount&, std::int32_t count) { counts.push_back(count); }
+    void heard(const void*, std::int32_t count) { counts.push_back(count); }
 };
 
 // The block counts its own references: every view shares one, the monitor

@@ -74,7 +74,7 @@ LANG_TYPE_NAME(Hooked, "class Db::Type")
 
 class Monitor {
 public:
-    void heard(Rc::IRefCount&, std::int32_t count) { events.push_back("monitor " + std::to_string(count)); }
+    void heard(const void*, std::int32_t count) { events.push_back("monitor " + std::to_string(count)); }
 };
 
 class HeapTest : public ::testing::Test {

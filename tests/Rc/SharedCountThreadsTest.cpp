@@ -52,7 +52,7 @@ void shareAmongThreads(Held original)
 // Counts the releases that leave no reference.
 struct LastReleases {
     std::atomic<int> count{0};
-    void heard(Rc::IRefCount&, std::int32_t left)
+    void heard(const void*, std::int32_t left)
     {
         if (left == 0)
             count.fetch_add(1);

@@ -429,7 +429,7 @@ struct GetterProbe {
     int releases = 0;                 // final releases heard
     bool sawTable = false;            // a getter answered during the release
 
-    void heard(Rc::IRefCount&, std::int32_t count)
+    void heard(const void*, std::int32_t count)
     {
         if (count != 0)
             return;

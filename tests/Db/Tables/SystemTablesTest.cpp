@@ -205,7 +205,7 @@ TEST(ClosedDatabase, GettersAreNull)
 
 // Records what the getters give while the system tables are released.
 struct ReleaseWatch {
-    void onRelease(Rc::IRefCount&, std::int32_t count)
+    void onRelease(const void*, std::int32_t count)
     {
         if (count == 0)
             tablesWhileReleased = static_cast<bool>(database->getTableTable()) || database->getTypeTable();
