@@ -3,6 +3,7 @@
 #include "Db/Vm/Code/Immediates.h"
 #include "Db/Vm/Code/Opcode.h"
 #include "Db/Vm/Run/Evaluator.h"
+#include "Db/Vm/Run/StepOperations.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Lang/Truncation.h"
@@ -49,29 +50,18 @@ inline bool isIntToDouble(Word w)
 // the target is u.
 constexpr std::uint64_t truncated(double value) { return static_cast<std::uint64_t>(Lang::truncateToInt64(value)); }
 
-// Integer arithmetic wraps: it is done on the unsigned bits.
-constexpr auto add = [](std::uint64_t l, std::uint64_t r) { return l + r; };
-constexpr auto subtract = [](std::uint64_t l, std::uint64_t r) { return l - r; };
-constexpr auto multiply = [](std::uint64_t l, std::uint64_t r) { return l * r; };
-constexpr auto fAddOp = [](std::uint64_t l, std::uint64_t r) { return bitsOf(realOf(l) + realOf(r)); };
-constexpr auto fSubOp = [](std::uint64_t l, std::uint64_t r) { return bitsOf(realOf(l) - realOf(r)); };
-constexpr auto fMulOp = [](std::uint64_t l, std::uint64_t r) { return bitsOf(realOf(l) * realOf(r)); };
-constexpr auto fDivOp = [](std::uint64_t l, std::uint64_t r) { return bitsOf(realOf(l) / realOf(r)); };
-
-// REQUIRES: r is not 0. The smallest value divided by -1 wraps to itself,
-// with remainder 0.
-constexpr auto signedQuotient = [](std::uint64_t l, std::uint64_t r) {
-    if (signedOf(r) == -1)
-        return 0 - l;
-    return static_cast<std::uint64_t>(signedOf(l) / signedOf(r));
-};
-constexpr auto signedRemainder = [](std::uint64_t l, std::uint64_t r) {
-    if (signedOf(r) == -1)
-        return std::uint64_t{0};
-    return static_cast<std::uint64_t>(signedOf(l) % signedOf(r));
-};
-constexpr auto unsignedQuotient = [](std::uint64_t l, std::uint64_t r) { return l / r; };
-constexpr auto unsignedRemainder = [](std::uint64_t l, std::uint64_t r) { return l % r; };
+// The operations, as every step computes them (StepOperations.h).
+constexpr auto add = operation<Operation::iAdd>;
+constexpr auto subtract = operation<Operation::iSub>;
+constexpr auto multiply = operation<Operation::iMul>;
+constexpr auto fAddOp = operation<Operation::fAdd>;
+constexpr auto fSubOp = operation<Operation::fSub>;
+constexpr auto fMulOp = operation<Operation::fMul>;
+constexpr auto fDivOp = operation<Operation::fDiv>;
+constexpr auto signedQuotient = operation<Operation::iDiv>;
+constexpr auto signedRemainder = operation<Operation::iMod>;
+constexpr auto unsignedQuotient = operation<Operation::uDiv>;
+constexpr auto unsignedRemainder = operation<Operation::uMod>;
 
 } // namespace
 
@@ -81,7 +71,7 @@ constexpr auto unsignedRemainder = [](std::uint64_t l, std::uint64_t r) { return
 void Evaluator::iCast(Evaluator& e, Word w)
 {
     if (castTarget(w, "Db::Vm::Evaluator::iCast") == typeF)
-        e.unary([](std::uint64_t x) { return bitsOf(static_cast<double>(signedOf(x))); });
+        e.unary(operation<Operation::iToF>);
     else
         e.top();
 }
@@ -113,7 +103,7 @@ void Evaluator::iCastImm64(Evaluator& e, Word w)
 void Evaluator::uCast(Evaluator& e, Word w)
 {
     if (castTarget(w, "Db::Vm::Evaluator::uCast") == typeF)
-        e.unary([](std::uint64_t x) { return bitsOf(static_cast<double>(x)); });
+        e.unary(operation<Operation::uToF>);
     else
         e.top();
 }
@@ -137,7 +127,7 @@ void Evaluator::fCast(Evaluator& e, Word w)
     if (castTarget(w, "Db::Vm::Evaluator::fCast") == typeF)
         e.top();
     else
-        e.unary([](std::uint64_t x) { return truncated(realOf(x)); });
+        e.unary(operation<Operation::fToI>);
 }
 
 void Evaluator::fCastImm(Evaluator& e, Word w)
@@ -165,11 +155,11 @@ void Evaluator::loadRegister(Evaluator& e, Word w)
 // Negation. The i immediate is negated as a 32-bit number, then extended; the
 // u immediate is extended with its sign, then negated.
 
-void Evaluator::iNeg(Evaluator& e, Word) { e.unary([](std::uint64_t x) { return 0 - x; }); }
+void Evaluator::iNeg(Evaluator& e, Word) { e.unary(operation<Operation::iNeg>); }
 void Evaluator::iNegImm(Evaluator& e, Word w) { e.push(signExtended(0u - w.operand32())); }
 void Evaluator::iNegImm64(Evaluator& e, Word w) { e.push(0 - e.extension(w)); }
 void Evaluator::uNegImm(Evaluator& e, Word w) { e.push(0 - signExtended(w.operand32())); }
-void Evaluator::fNeg(Evaluator& e, Word) { e.unary([](std::uint64_t x) { return bitsOf(-realOf(x)); }); }
+void Evaluator::fNeg(Evaluator& e, Word) { e.unary(operation<Operation::fNeg>); }
 void Evaluator::fNegImm(Evaluator& e, Word w) { e.push(bitsOf(-widened(w.operand32()))); }
 void Evaluator::fNegImm64(Evaluator& e, Word w) { e.push(bitsOf(-realOf(e.extension(w)))); }
 

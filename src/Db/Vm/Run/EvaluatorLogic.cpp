@@ -3,38 +3,40 @@
 
 #include "Db/Vm/Code/Immediates.h"
 #include "Db/Vm/Run/Evaluator.h"
+#include "Db/Vm/Run/StepOperations.h"
 
 namespace Db::Vm {
 
 namespace {
 
-constexpr auto shiftRight = [](std::uint64_t l, std::uint64_t r) { return shiftedRight(l, r); };
-constexpr auto shiftLeft = [](std::uint64_t l, std::uint64_t r) { return shiftedLeft(l, r); };
-constexpr auto bitAnd = [](std::uint64_t l, std::uint64_t r) { return l & r; };
-constexpr auto bitOr = [](std::uint64_t l, std::uint64_t r) { return l | r; };
-constexpr auto bitXor = [](std::uint64_t l, std::uint64_t r) { return l ^ r; };
+// The operations, as every step computes them (StepOperations.h).
+constexpr auto shiftRight = operation<Operation::iShr>;
+constexpr auto shiftLeft = operation<Operation::iShl>;
+constexpr auto bitAnd = operation<Operation::iAnd>;
+constexpr auto bitOr = operation<Operation::iOr>;
+constexpr auto bitXor = operation<Operation::iXor>;
 
-constexpr auto equal = [](std::uint64_t l, std::uint64_t r) { return truth(l == r); };
-constexpr auto notEqual = [](std::uint64_t l, std::uint64_t r) { return truth(l != r); };
-constexpr auto iLess = [](std::uint64_t l, std::uint64_t r) { return truth(signedOf(l) < signedOf(r)); };
-constexpr auto iGreater = [](std::uint64_t l, std::uint64_t r) { return truth(signedOf(l) > signedOf(r)); };
-constexpr auto iLessEqual = [](std::uint64_t l, std::uint64_t r) { return truth(signedOf(l) <= signedOf(r)); };
-constexpr auto iGreaterEqual = [](std::uint64_t l, std::uint64_t r) { return truth(signedOf(l) >= signedOf(r)); };
-constexpr auto uLess = [](std::uint64_t l, std::uint64_t r) { return truth(l < r); };
-constexpr auto uGreater = [](std::uint64_t l, std::uint64_t r) { return truth(l > r); };
-constexpr auto uLessEqual = [](std::uint64_t l, std::uint64_t r) { return truth(l <= r); };
-constexpr auto uGreaterEqual = [](std::uint64_t l, std::uint64_t r) { return truth(l >= r); };
-constexpr auto fEqual = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) == realOf(r)); };
-constexpr auto fNotEqual = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) != realOf(r)); };
-constexpr auto fLess = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) < realOf(r)); };
-constexpr auto fGreater = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) > realOf(r)); };
-constexpr auto fLessEqual = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) <= realOf(r)); };
-constexpr auto fGreaterEqual = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) >= realOf(r)); };
+constexpr auto equal = operation<Operation::iEq>;
+constexpr auto notEqual = operation<Operation::iNe>;
+constexpr auto iLess = operation<Operation::iLt>;
+constexpr auto iGreater = operation<Operation::iGt>;
+constexpr auto iLessEqual = operation<Operation::iLe>;
+constexpr auto iGreaterEqual = operation<Operation::iGe>;
+constexpr auto uLess = operation<Operation::uLt>;
+constexpr auto uGreater = operation<Operation::uGt>;
+constexpr auto uLessEqual = operation<Operation::uLe>;
+constexpr auto uGreaterEqual = operation<Operation::uGe>;
+constexpr auto fEqual = operation<Operation::fEq>;
+constexpr auto fNotEqual = operation<Operation::fNe>;
+constexpr auto fLess = operation<Operation::fLt>;
+constexpr auto fGreater = operation<Operation::fGt>;
+constexpr auto fLessEqual = operation<Operation::fLe>;
+constexpr auto fGreaterEqual = operation<Operation::fGe>;
 
 // i and u test all 64 bits; f compares with 0.0, so -0.0 is false and a NaN
 // true.
-constexpr auto andL = [](std::uint64_t l, std::uint64_t r) { return truth(l != 0 && r != 0); };
-constexpr auto orL = [](std::uint64_t l, std::uint64_t r) { return truth(l != 0 || r != 0); };
+constexpr auto andL = operation<Operation::iAndL>;
+constexpr auto orL = operation<Operation::iOrL>;
 constexpr auto realAndL = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) != 0.0 && realOf(r) != 0.0); };
 constexpr auto realOrL = [](std::uint64_t l, std::uint64_t r) { return truth(realOf(l) != 0.0 || realOf(r) != 0.0); };
 
@@ -68,7 +70,7 @@ void Evaluator::iXorImm64(Evaluator& e, Word w) { e.binaryWith(e.extension(w), b
 void Evaluator::uXorImm(Evaluator& e, Word w) { e.binaryWith(zeroExtended(w.operand32()), bitXor); }
 
 // ! tests bits in every type, so !(-0.0) is 0.
-void Evaluator::notL(Evaluator& e, Word) { e.unary([](std::uint64_t x) { return truth(x == 0); }); }
+void Evaluator::notL(Evaluator& e, Word) { e.unary(operation<Operation::notL>); }
 void Evaluator::notLImm(Evaluator& e, Word w) { e.push(truth(w.operand32() == 0)); }
 void Evaluator::notLImm64(Evaluator& e, Word w) { e.push(truth(e.extension(w) == 0)); }
 

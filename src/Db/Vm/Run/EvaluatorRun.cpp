@@ -47,16 +47,16 @@ void Evaluator::runChecked(const Program& program)
     static constexpr ReadPlace noPlaces[Program::maxReads] = {};
     static_assert(Program::maxReads <= ContextFrame::maxKeptPlaces);
     const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
-#define IVDB_PLACES()                                                                                          \
-    (readsKey != 0 ? m_frame->keptReadPlaces(readsKey, program.reads())                                        \
+#define IVDB_PLACES()                                                                                         \
+    (readsKey != 0 ? m_frame->keptReadPlaces(readsKey, program.reads())                                       \
                    : ContextFrame::ReadPlaces{nullptr, noPlaces, false})
     ContextFrame::ReadPlaces placed = IVDB_PLACES();
 
     // Each step goes to its label through the table of the way the reads
     // go: the checked labels test each place and the top frame, the placed
     // ones read.
-#define IVDB_CHECKED_LABEL(name, placed, needs, pushes) &&checked_##name,
-#define IVDB_PLACED_LABEL(name, placed, needs, pushes) &&checked_##placed,
+#define IVDB_CHECKED_LABEL(name, placed, needs, pushes, operation, left, right, jump) &&checked_##name,
+#define IVDB_PLACED_LABEL(name, placed, needs, pushes, operation, left, right, jump) &&checked_##placed,
     static void* const checkedTable[] = {IVDB_PROGRAM_STEPS(IVDB_CHECKED_LABEL)};
     static void* const placedTable[] = {IVDB_PROGRAM_STEPS(IVDB_PLACED_LABEL)};
     // A placed read goes on at the label of its conversion (conversionOf):
@@ -78,148 +78,136 @@ void Evaluator::runChecked(const Program& program)
 #define IVDB_NEXT() goto* table[static_cast<std::uint8_t>(pc->op)]
 // After a step through a handler: the places again, and the table they
 // take. Steps of their own are taken from the start or not at all.
-#define IVDB_AFTER_HANDLER()                                                                                   \
-    do {                                                                                                       \
-        sp = stackEnd();                                                                                       \
-        placed = IVDB_PLACES();                                                                                \
-        table = !program.placedStepsApart() && placed.bytewise && m_topFrame == m_baseFrame ? placedTable      \
-                                                                                          : checkedTable;      \
-        IVDB_NEXT();                                                                                           \
+#define IVDB_AFTER_HANDLER()                                                                                  \
+    do {                                                                                                      \
+        sp = stackEnd();                                                                                      \
+        placed = IVDB_PLACES();                                                                               \
+        table = !program.placedStepsApart() && placed.bytewise && m_topFrame == m_baseFrame ? placedTable     \
+                                                                                          : checkedTable;     \
+        IVDB_NEXT();                                                                                          \
     } while (false)
-// Replaces the top two values l and r by expression, or the top value l by
-// expression over the step's operand r.
-#define IVDB_BINARY(name, expression)                                                                          \
-    checked_##name : {                                                                                         \
-        const std::uint64_t r = *--sp;                                                                         \
-        const std::uint64_t l = sp[-1];                                                                        \
-        sp[-1] = (expression);                                                                                 \
-        ++pc;                                                                                                  \
-        IVDB_NEXT();                                                                                           \
+
+    using Op = Program::Op;
+    using Source = Program::Source;
+    using Jump = Program::Jump;
+    // The steps that compute, one macro a form: each label computes its
+    // step's operation as the list of steps defines it (compute, in
+    // StepOperations.h), over the operands from the places the list gives,
+    // which the form's macro checks. l is the left operand, r the right one.
+    // A raw double read without its place, or away from the base frame,
+    // goes through its handler, and the operation's own step follows.
+// Both operands from the stack.
+#define IVDB_STACK(name)                                                                                      \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::stack, Source::stack, Jump::none));                  \
+        const std::uint64_t r = *--sp;                                                                        \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], r);                                          \
+        ++pc;                                                                                                 \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
-#define IVDB_BINARY_K(name, expression)                                                                        \
-    checked_##name : {                                                                                         \
-        const std::uint64_t r = pc->value;                                                                     \
-        const std::uint64_t l = sp[-1];                                                                        \
-        sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
+// The left operand from the stack, the right one the step's value.
+#define IVDB_K(name)                                                                                          \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::stack, Source::value, Jump::none));                  \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], pc->value);                                  \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
-#define IVDB_BOTH(name, expression) IVDB_BINARY(name, expression) IVDB_BINARY_K(name##K, expression)
-// The double operations that have K forms.
-#define IVDB_REAL_CONSTANT(X)                                                                                  \
-    X(fAdd, bitsOf(realOf(l) + realOf(r)))                                                                     \
-    X(fSub, bitsOf(realOf(l) - realOf(r)))                                                                     \
-    X(fMul, bitsOf(realOf(l) * realOf(r)))                                                                     \
-    X(fDiv, bitsOf(realOf(l) / realOf(r)))                                                                     \
-    X(fEq, truth(realOf(l) == realOf(r)))                                                                      \
-    X(fNe, truth(realOf(l) != realOf(r)))                                                                      \
-    X(fLt, truth(realOf(l) < realOf(r)))                                                                       \
-    X(fGt, truth(realOf(l) > realOf(r)))                                                                       \
-    X(fLe, truth(realOf(l) <= realOf(r)))                                                                      \
-    X(fGe, truth(realOf(l) >= realOf(r)))
-// The same and min and max, with their right operand r from another place
-// than the stack.
-#define IVDB_REAL_BINARY(X)                                                                                    \
-    IVDB_REAL_CONSTANT(X)                                                                                      \
-    X(min, bitsOf(FunctionIdEnumerationTraits::minimum(realOf(l), realOf(r))))                                 \
-    X(max, bitsOf(FunctionIdEnumerationTraits::maximum(realOf(l), realOf(r))))
+// The one operand from the stack.
+#define IVDB_UNARY(name)                                                                                      \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::stack, Source::none, Jump::none));                   \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1]);                                             \
+        ++pc;                                                                                                 \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
+    }
 // The right operand from register number.
-#define IVDB_WITH_REGISTER(name, expression)                                                                   \
-    checked_##name##R : {                                                                                      \
-        const std::uint64_t r = registerValue(pc->number);                                                     \
-        const std::uint64_t l = sp[-1];                                                                        \
-        sp[-1] = (expression);                                                                                 \
-        pc += Program::pairLength;                                                                             \
-        IVDB_NEXT();                                                                                           \
+#define IVDB_R(name)                                                                                          \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::stack, Source::reg, Jump::none));                    \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], registerValue(pc->number));                  \
+        pc += Program::pairLength;                                                                            \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
-// The bits of raw double read number as bits; without its place, or away from
-// the base frame, the read goes through its handler, and the operation's
-// own step follows.
-#define IVDB_CHECKED_READ(bits, number)                                                                        \
-    const ReadPlace& bits##Place = placed.places[number];                                                      \
-    if (!bits##Place.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                       \
-        goto readThroughHandler;                                                                               \
-    const std::uint64_t bits = bitsOf(bits##Place.read(placed.first))
 // The right operand from raw double read number.
-#define IVDB_WITH_READ(name, expression)                                                                       \
-    checked_##name##M : {                                                                                      \
-        IVDB_CHECKED_READ(r, pc->number);                                                                      \
-        const std::uint64_t l = sp[-1];                                                                        \
-        sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
-    }
-#define IVDB_WITH_PLACED_READ(name, expression)                                                                \
-    checked_##name##MPlaced : {                                                                                \
-        const std::uint64_t r = placed.bits(pc->number);                                                       \
-        const std::uint64_t l = sp[-1];                                                                        \
-        sp[-1] = (expression);                                                                                 \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
+#define IVDB_M(name)                                                                                          \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::stack, Source::read, Jump::none));                   \
+        const ReadPlace& rightPlace = placed.places[pc->number];                                              \
+        if (!rightPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                   \
+            goto readThroughHandler;                                                                          \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], bitsOf(rightPlace.read(placed.first)));      \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
+    }                                                                                                         \
+    checked_##name##Placed : {                                                                                \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], placed.bits(pc->number));                    \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
 // Both operands from raw double reads: number, then value.
-#define IVDB_WITH_READS(name, expression)                                                                      \
-    checked_##name##MM : {                                                                                     \
-        IVDB_CHECKED_READ(l, pc->number);                                                                      \
-        IVDB_CHECKED_READ(r, pc->value);                                                                       \
-        *sp++ = (expression);                                                                                  \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
+#define IVDB_MM(name)                                                                                         \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::read, Source::readByValue, Jump::none));             \
+        const ReadPlace& leftPlace = placed.places[pc->number];                                               \
+        if (!leftPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                    \
+            goto readThroughHandler;                                                                          \
+        const std::uint64_t l = bitsOf(leftPlace.read(placed.first));                                         \
+        const ReadPlace& rightPlace = placed.places[pc->value];                                               \
+        if (!rightPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                   \
+            goto readThroughHandler;                                                                          \
+        *sp++ = compute<Program::operationOf(Op::name)>(l, bitsOf(rightPlace.read(placed.first)));            \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
+    }                                                                                                         \
+    checked_##name##Placed : {                                                                                \
+        const std::uint64_t l = placed.bits(pc->number);                                                      \
+        *sp++ = compute<Program::operationOf(Op::name)>(l, placed.bits(pc->value));                           \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
-#define IVDB_WITH_PLACED_READS(name, expression)                                                               \
-    checked_##name##MMPlaced : {                                                                               \
-        const std::uint64_t l = placed.bits(pc->number);                                                       \
-        const std::uint64_t r = placed.bits(pc->value);                                                        \
-        *sp++ = (expression);                                                                                  \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
+// The left operand from raw double read number, the right one the step's
+// value.
+#define IVDB_MK(name)                                                                                         \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::read, Source::value, Jump::none));                   \
+        const ReadPlace& leftPlace = placed.places[pc->number];                                               \
+        if (!leftPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                    \
+            goto readThroughHandler;                                                                          \
+        *sp++ = compute<Program::operationOf(Op::name)>(bitsOf(leftPlace.read(placed.first)), pc->value);     \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
+    }                                                                                                         \
+    checked_##name##Placed : {                                                                                \
+        *sp++ = compute<Program::operationOf(Op::name)>(placed.bits(pc->number), pc->value);                  \
+        pc += pc->length;                                                                                     \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
-// The left operand from raw double read number, the right one the step's value.
-#define IVDB_READ_CONSTANT(name, expression)                                                                   \
-    checked_##name##MK : {                                                                                     \
-        IVDB_CHECKED_READ(l, pc->number);                                                                      \
-        const std::uint64_t r = pc->value;                                                                     \
-        *sp++ = (expression);                                                                                  \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
-    }                                                                                                          \
-    checked_##name##MKPlaced : {                                                                               \
-        const std::uint64_t l = placed.bits(pc->number);                                                       \
-        const std::uint64_t r = pc->value;                                                                     \
-        *sp++ = (expression);                                                                                  \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
-    }
-// The comparisons of two raw double reads, and the branch after them when it
-// goes to target on holds.
-#define IVDB_COMPARISON(X)                                                                                     \
-    X(fEq, realOf(l) == realOf(r))                                                                             \
-    X(fNe, realOf(l) != realOf(r))                                                                             \
-    X(fLt, realOf(l) < realOf(r))                                                                              \
-    X(fGt, realOf(l) > realOf(r))                                                                              \
-    X(fLe, realOf(l) <= realOf(r))                                                                             \
-    X(fGe, realOf(l) >= realOf(r))
-#define IVDB_BRANCH_ON_READS(name, condition, holds, suffix)                                                   \
-    checked_##name##MM##suffix : {                                                                             \
-        IVDB_CHECKED_READ(l, pc->number);                                                                      \
-        IVDB_CHECKED_READ(r, pc->value);                                                                       \
-        pc = (condition) == holds ? steps + pc->target : pc + pc->length;                                      \
-        IVDB_NEXT();                                                                                           \
-    }                                                                                                          \
-    checked_##name##MM##suffix##Placed : {                                                                     \
-        const std::uint64_t l = placed.bits(pc->number);                                                       \
-        const std::uint64_t r = placed.bits(pc->value);                                                        \
-        pc = (condition) == holds ? steps + pc->target : pc + pc->length;                                      \
-        IVDB_NEXT();                                                                                           \
-    }
-#define IVDB_BRANCH_TRUE(name, condition) IVDB_BRANCH_ON_READS(name, condition, true, T)
-#define IVDB_BRANCH_FALSE(name, condition) IVDB_BRANCH_ON_READS(name, condition, false, F)
-#define IVDB_UNARY(name, expression)                                                                           \
-    checked_##name : {                                                                                         \
-        const std::uint64_t x = sp[-1];                                                                        \
-        sp[-1] = (expression);                                                                                 \
-        ++pc;                                                                                                  \
-        IVDB_NEXT();                                                                                           \
+// A comparison of two raw double reads (number, then value) and the branch
+// after it: to target when its result is what the step's jump asks.
+#define IVDB_MM_BRANCH(name)                                                                                  \
+    checked_##name : {                                                                                        \
+        static_assert(Program::hasForm(Op::name, Source::read, Source::readByValue,                           \
+                                       Program::definitionOf(Op::name).jump));                                \
+        constexpr bool holds = Program::definitionOf(Op::name).jump == Jump::ifTrue;                          \
+        const ReadPlace& leftPlace = placed.places[pc->number];                                               \
+        if (!leftPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                    \
+            goto readThroughHandler;                                                                          \
+        const std::uint64_t l = bitsOf(leftPlace.read(placed.first));                                         \
+        const ReadPlace& rightPlace = placed.places[pc->value];                                               \
+        if (!rightPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                   \
+            goto readThroughHandler;                                                                          \
+        const std::uint64_t r = bitsOf(rightPlace.read(placed.first));                                       \
+        const bool taken = (compute<Program::operationOf(Op::name)>(l, r) != 0) == holds;                     \
+        pc = taken ? steps + pc->target : pc + pc->length;                                                    \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
+    }                                                                                                         \
+    checked_##name##Placed : {                                                                                \
+        constexpr bool holds = Program::definitionOf(Op::name).jump == Jump::ifTrue;                          \
+        const std::uint64_t l = placed.bits(pc->number);                                                      \
+        const bool taken = (compute<Program::operationOf(Op::name)>(l, placed.bits(pc->value)) != 0) == holds; \
+        pc = taken ? steps + pc->target : pc + pc->length;                                                    \
+        goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
 
     IVDB_NEXT();
@@ -308,15 +296,15 @@ checked_readElementPlaced: {
     goto* conversionTable[place.conversion];
 }
     // The unit at unit pushed as the read's slot, and the step after the read.
-#define IVDB_CONVERSION_LABELS(kind, T)                                                                        \
+#define IVDB_CONVERSION_LABELS(kind, T)                                                                       \
     IVDB_CONVERSION_LABEL(kind, T, 0) IVDB_CONVERSION_LABEL(kind, T, 1) IVDB_CONVERSION_LABEL(kind, T, 2)
-#define IVDB_CONVERSION_LABEL(kind, T, type)                                                                   \
-    convert_##kind##_##type : {                                                                                \
-        T number;                                                                                              \
-        std::memcpy(&number, unit, sizeof number);                                                             \
-        *sp++ = slotAs<type>(number);                                                                          \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
+#define IVDB_CONVERSION_LABEL(kind, T, type)                                                                  \
+    convert_##kind##_##type : {                                                                               \
+        T number;                                                                                             \
+        std::memcpy(&number, unit, sizeof number);                                                            \
+        *sp++ = slotAs<type>(number);                                                                         \
+        pc += pc->length;                                                                                     \
+        IVDB_NEXT();                                                                                          \
     }
     IVDB_UNIT_KINDS(IVDB_CONVERSION_LABELS)
 #undef IVDB_CONVERSION_LABELS
@@ -344,14 +332,6 @@ checked_readMovPlaced:
 readThroughHandler:
     pc = runHandler(program, pc, sp);
     IVDB_AFTER_HANDLER();
-    IVDB_REAL_BINARY(IVDB_WITH_REGISTER)
-    IVDB_REAL_BINARY(IVDB_WITH_READ)
-    IVDB_REAL_BINARY(IVDB_WITH_PLACED_READ)
-    IVDB_REAL_BINARY(IVDB_WITH_READS)
-    IVDB_REAL_BINARY(IVDB_WITH_PLACED_READS)
-    IVDB_COMPARISON(IVDB_BRANCH_TRUE)
-    IVDB_COMPARISON(IVDB_BRANCH_FALSE)
-    IVDB_REAL_CONSTANT(IVDB_READ_CONSTANT)
 checked_call: {
     double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};
     std::uint64_t* const first = sp - pc->number;
@@ -363,20 +343,6 @@ checked_call: {
     ++pc;
     IVDB_NEXT();
 }
-checked_sqrt:
-    sp[-1] = bitsOf(std::sqrt(realOf(sp[-1])));
-    ++pc;
-    IVDB_NEXT();
-checked_min:
-    --sp;
-    sp[-1] = bitsOf(FunctionIdEnumerationTraits::minimum(realOf(sp[-1]), realOf(sp[0])));
-    ++pc;
-    IVDB_NEXT();
-checked_max:
-    --sp;
-    sp[-1] = bitsOf(FunctionIdEnumerationTraits::maximum(realOf(sp[-1]), realOf(sp[0])));
-    ++pc;
-    IVDB_NEXT();
 checked_jump:
     pc = steps + pc->target;
     IVDB_NEXT();
@@ -395,46 +361,6 @@ checked_keepFalse:
     pc = sp[-1] == 0 ? steps + pc->target : pc + 1;
     IVDB_NEXT();
 
-    IVDB_UNARY(iToF, bitsOf(static_cast<double>(signedOf(x))))
-    IVDB_UNARY(uToF, bitsOf(static_cast<double>(x)))
-    IVDB_UNARY(fToI, static_cast<std::uint64_t>(Lang::truncateToInt64(realOf(x))))
-    IVDB_UNARY(iNeg, 0 - x)
-    IVDB_UNARY(fNeg, bitsOf(-realOf(x)))
-    IVDB_UNARY(notL, truth(x == 0))
-
-    // Integer arithmetic wraps: it is done on the unsigned bits.
-    IVDB_BOTH(iAdd, l + r)
-    IVDB_BOTH(iSub, l - r)
-    IVDB_BOTH(iMul, l * r)
-    IVDB_BOTH(iAnd, l & r)
-    IVDB_BOTH(iOr, l | r)
-    IVDB_BOTH(iXor, l ^ r)
-    IVDB_BOTH(fAdd, bitsOf(realOf(l) + realOf(r)))
-    IVDB_BOTH(fSub, bitsOf(realOf(l) - realOf(r)))
-    IVDB_BOTH(fMul, bitsOf(realOf(l) * realOf(r)))
-    IVDB_BOTH(fDiv, bitsOf(realOf(l) / realOf(r)))
-
-    IVDB_BOTH(iEq, truth(l == r))
-    IVDB_BOTH(iNe, truth(l != r))
-    IVDB_BOTH(iLt, truth(signedOf(l) < signedOf(r)))
-    IVDB_BOTH(iGt, truth(signedOf(l) > signedOf(r)))
-    IVDB_BOTH(iLe, truth(signedOf(l) <= signedOf(r)))
-    IVDB_BOTH(iGe, truth(signedOf(l) >= signedOf(r)))
-    IVDB_BOTH(uLt, truth(l < r))
-    IVDB_BOTH(uGt, truth(l > r))
-    IVDB_BOTH(uLe, truth(l <= r))
-    IVDB_BOTH(uGe, truth(l >= r))
-    IVDB_BOTH(fEq, truth(realOf(l) == realOf(r)))
-    IVDB_BOTH(fNe, truth(realOf(l) != realOf(r)))
-    IVDB_BOTH(fLt, truth(realOf(l) < realOf(r)))
-    IVDB_BOTH(fGt, truth(realOf(l) > realOf(r)))
-    IVDB_BOTH(fLe, truth(realOf(l) <= realOf(r)))
-    IVDB_BOTH(fGe, truth(realOf(l) >= realOf(r)))
-    IVDB_BOTH(iAndL, truth(l != 0 && r != 0))
-    IVDB_BOTH(iOrL, truth(l != 0 || r != 0))
-    IVDB_BOTH(iShl, shiftedLeft(l, r))
-    IVDB_BOTH(iShr, shiftedRight(l, r))
-
 checked_switchCase: {
     // The check proved the case table and every case's target inside the
     // words, whose indexes are the steps'.
@@ -444,26 +370,54 @@ checked_switchCase: {
     IVDB_NEXT();
 }
 
+    // One operand.
+    IVDB_UNARY(sqrt) IVDB_UNARY(iToF) IVDB_UNARY(uToF) IVDB_UNARY(fToI) IVDB_UNARY(iNeg) IVDB_UNARY(fNeg)
+    IVDB_UNARY(notL)
+
+    // Both operands from the stack.
+    IVDB_STACK(min) IVDB_STACK(max) IVDB_STACK(iAdd) IVDB_STACK(iSub) IVDB_STACK(iMul) IVDB_STACK(iAnd)
+    IVDB_STACK(iOr) IVDB_STACK(iXor) IVDB_STACK(fAdd) IVDB_STACK(fSub) IVDB_STACK(fMul) IVDB_STACK(fDiv)
+    IVDB_STACK(iEq) IVDB_STACK(iNe) IVDB_STACK(iLt) IVDB_STACK(iGt) IVDB_STACK(iLe) IVDB_STACK(iGe) IVDB_STACK(uLt)
+    IVDB_STACK(uGt) IVDB_STACK(uLe) IVDB_STACK(uGe) IVDB_STACK(fEq) IVDB_STACK(fNe) IVDB_STACK(fLt) IVDB_STACK(fGt)
+    IVDB_STACK(fLe) IVDB_STACK(fGe) IVDB_STACK(iAndL) IVDB_STACK(iOrL) IVDB_STACK(iShl) IVDB_STACK(iShr)
+
+    // The right operand the step's value (K).
+    IVDB_K(iAddK) IVDB_K(iSubK) IVDB_K(iMulK) IVDB_K(iAndK) IVDB_K(iOrK) IVDB_K(iXorK) IVDB_K(fAddK) IVDB_K(fSubK)
+    IVDB_K(fMulK) IVDB_K(fDivK) IVDB_K(iEqK) IVDB_K(iNeK) IVDB_K(iLtK) IVDB_K(iGtK) IVDB_K(iLeK) IVDB_K(iGeK)
+    IVDB_K(uLtK) IVDB_K(uGtK) IVDB_K(uLeK) IVDB_K(uGeK) IVDB_K(fEqK) IVDB_K(fNeK) IVDB_K(fLtK) IVDB_K(fGtK)
+    IVDB_K(fLeK) IVDB_K(fGeK) IVDB_K(iAndLK) IVDB_K(iOrLK) IVDB_K(iShlK) IVDB_K(iShrK)
+
+    // The right operand from a register (R).
+    IVDB_R(fAddR) IVDB_R(fSubR) IVDB_R(fMulR) IVDB_R(fDivR) IVDB_R(fEqR) IVDB_R(fNeR) IVDB_R(fLtR) IVDB_R(fGtR)
+    IVDB_R(fLeR) IVDB_R(fGeR) IVDB_R(minR) IVDB_R(maxR)
+
+    // The right operand from a raw double read (M).
+    IVDB_M(fAddM) IVDB_M(fSubM) IVDB_M(fMulM) IVDB_M(fDivM) IVDB_M(fEqM) IVDB_M(fNeM) IVDB_M(fLtM) IVDB_M(fGtM)
+    IVDB_M(fLeM) IVDB_M(fGeM) IVDB_M(minM) IVDB_M(maxM)
+
+    // Both operands from raw double reads (MM).
+    IVDB_MM(fAddMM) IVDB_MM(fSubMM) IVDB_MM(fMulMM) IVDB_MM(fDivMM) IVDB_MM(fEqMM) IVDB_MM(fNeMM) IVDB_MM(fLtMM)
+    IVDB_MM(fGtMM) IVDB_MM(fLeMM) IVDB_MM(fGeMM) IVDB_MM(minMM) IVDB_MM(maxMM)
+
+    // The left operand from a raw double read, the right one the step's value (MK).
+    IVDB_MK(fAddMK) IVDB_MK(fSubMK) IVDB_MK(fMulMK) IVDB_MK(fDivMK) IVDB_MK(fEqMK) IVDB_MK(fNeMK) IVDB_MK(fLtMK)
+    IVDB_MK(fGtMK) IVDB_MK(fLeMK) IVDB_MK(fGeMK)
+
+    // Comparisons of two raw double reads and the branch after them (MMT, MMF).
+    IVDB_MM_BRANCH(fEqMMT) IVDB_MM_BRANCH(fNeMMT) IVDB_MM_BRANCH(fLtMMT) IVDB_MM_BRANCH(fGtMMT)
+    IVDB_MM_BRANCH(fLeMMT) IVDB_MM_BRANCH(fGeMMT) IVDB_MM_BRANCH(fEqMMF) IVDB_MM_BRANCH(fNeMMF)
+    IVDB_MM_BRANCH(fLtMMF) IVDB_MM_BRANCH(fGtMMF) IVDB_MM_BRANCH(fLeMMF) IVDB_MM_BRANCH(fGeMMF)
 #undef IVDB_NEXT
 #undef IVDB_PLACES
 #undef IVDB_AFTER_HANDLER
-#undef IVDB_BINARY
-#undef IVDB_BINARY_K
-#undef IVDB_BOTH
+#undef IVDB_STACK
+#undef IVDB_K
 #undef IVDB_UNARY
-#undef IVDB_REAL_BINARY
-#undef IVDB_WITH_REGISTER
-#undef IVDB_CHECKED_READ
-#undef IVDB_WITH_READ
-#undef IVDB_WITH_PLACED_READ
-#undef IVDB_WITH_READS
-#undef IVDB_WITH_PLACED_READS
-#undef IVDB_COMPARISON
-#undef IVDB_READ_CONSTANT
-#undef IVDB_REAL_CONSTANT
-#undef IVDB_BRANCH_ON_READS
-#undef IVDB_BRANCH_TRUE
-#undef IVDB_BRANCH_FALSE
+#undef IVDB_R
+#undef IVDB_M
+#undef IVDB_MM
+#undef IVDB_MK
+#undef IVDB_MM_BRANCH
 }
 
 } // namespace Db::Vm

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Db::Vm {
 
@@ -44,6 +45,10 @@ std::string endOf(const Lang::Exception& error) { return std::string(error.what(
                  checked.c_str(), byWord.c_str());
     for (const Word& word : program.words())
         std::fprintf(stderr, " %016" PRIx64, word.bits());
+    std::fprintf(stderr, "\n  steps:");
+    const std::vector<Program::Step>& steps = program.steps();
+    for (std::size_t at = 0; at < steps.size(); at += steps[at].length)
+        std::fprintf(stderr, " %zu %s", at, Program::nameOf(steps[at].op));
     std::fprintf(stderr, "\n");
     std::abort();
 }

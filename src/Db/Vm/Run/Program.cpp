@@ -10,6 +10,7 @@
 #include "Lang/Truncation.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <iterator>
@@ -39,56 +40,66 @@ struct Reach {
 
 using Op = Program::Op;
 
-// The stack and immediate forms of one binary operation.
-struct Binary {
-    Op stack;
-    Op constant;
-};
-
-// The decoded form of the binary operations that run inline, by opcode and
+// The stack form of the binary operations that run inline, by opcode and
 // operand type; generic for the others.
-Binary binaryOf(Opcode opcode, std::uint8_t type)
+Op binaryOf(Opcode opcode, std::uint8_t type)
 {
     const bool real = type == typeF;
     const bool unsignedType = type == typeU;
     switch (opcode) {
     case Opcode::add:
-        return real ? Binary{Op::fAdd, Op::fAddK} : Binary{Op::iAdd, Op::iAddK};
+        return real ? Op::fAdd : Op::iAdd;
     case Opcode::subtract:
-        return real ? Binary{Op::fSub, Op::fSubK} : Binary{Op::iSub, Op::iSubK};
+        return real ? Op::fSub : Op::iSub;
     case Opcode::multiply:
-        return real ? Binary{Op::fMul, Op::fMulK} : Binary{Op::iMul, Op::iMulK};
+        return real ? Op::fMul : Op::iMul;
     case Opcode::divide:
-        return real ? Binary{Op::fDiv, Op::fDivK} : Binary{Op::generic, Op::generic};
+        return real ? Op::fDiv : Op::generic;
     case Opcode::bitAnd:
-        return {Op::iAnd, Op::iAndK};
+        return Op::iAnd;
     case Opcode::bitOr:
-        return {Op::iOr, Op::iOrK};
+        return Op::iOr;
     case Opcode::bitXor:
-        return {Op::iXor, Op::iXorK};
+        return Op::iXor;
     case Opcode::shiftLeft:
-        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iShl, Op::iShlK};
+        return real ? Op::generic : Op::iShl;
     case Opcode::shiftRight:
-        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iShr, Op::iShrK};
+        return real ? Op::generic : Op::iShr;
     case Opcode::equal:
-        return real ? Binary{Op::fEq, Op::fEqK} : Binary{Op::iEq, Op::iEqK};
+        return real ? Op::fEq : Op::iEq;
     case Opcode::notEqual:
-        return real ? Binary{Op::fNe, Op::fNeK} : Binary{Op::iNe, Op::iNeK};
+        return real ? Op::fNe : Op::iNe;
     case Opcode::less:
-        return real ? Binary{Op::fLt, Op::fLtK} : unsignedType ? Binary{Op::uLt, Op::uLtK} : Binary{Op::iLt, Op::iLtK};
+        return real ? Op::fLt : unsignedType ? Op::uLt : Op::iLt;
     case Opcode::greater:
-        return real ? Binary{Op::fGt, Op::fGtK} : unsignedType ? Binary{Op::uGt, Op::uGtK} : Binary{Op::iGt, Op::iGtK};
+        return real ? Op::fGt : unsignedType ? Op::uGt : Op::iGt;
     case Opcode::lessEqual:
-        return real ? Binary{Op::fLe, Op::fLeK} : unsignedType ? Binary{Op::uLe, Op::uLeK} : Binary{Op::iLe, Op::iLeK};
+        return real ? Op::fLe : unsignedType ? Op::uLe : Op::iLe;
     case Opcode::greaterEqual:
-        return real ? Binary{Op::fGe, Op::fGeK} : unsignedType ? Binary{Op::uGe, Op::uGeK} : Binary{Op::iGe, Op::iGeK};
+        return real ? Op::fGe : unsignedType ? Op::uGe : Op::iGe;
     case Opcode::logicalAnd:
-        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iAndL, Op::iAndLK};
+        return real ? Op::generic : Op::iAndL;
     case Opcode::logicalOr:
-        return real ? Binary{Op::generic, Op::generic} : Binary{Op::iOrL, Op::iOrLK};
+        return real ? Op::generic : Op::iOrL;
     default:
-        return {Op::generic, Op::generic};
+        return Op::generic;
     }
+}
+
+// The K form of a stack operation: the step that runs the push of its right
+// operand and the operation as one; generic for none.
+Op constantFormOf(Op stack)
+{
+    static constexpr auto forms = [] {
+        std::array<Op, Program::stepCount> forms{};
+        for (std::size_t op = 0; op < forms.size(); ++op) {
+            const Op form = Program::stepDefinedAs(
+                Program::joined(Program::definitionOf(Op::push), Program::definitionOf(static_cast<Op>(op))));
+            forms[op] = form == Op::end ? Op::generic : form;
+        }
+        return forms;
+    }();
+    return forms[static_cast<std::size_t>(stack)];
 }
 
 // The right operand of a binary operation's 32-bit immediate as the
@@ -498,11 +509,11 @@ void Program::Checker::decodeInline(std::int32_t at, const Effect& effect, Step&
     case Opcode::getGlobal:
         break;
     default: {
-        const Binary decoded = binaryOf(opcode, type);
+        const Op stack = binaryOf(opcode, type);
         if (form == formStack) {
-            step.op = decoded.stack;
+            step.op = stack;
         } else {
-            step.op = decoded.constant;
+            step.op = constantFormOf(stack);
             step.value = form == formImm64 ? operand : binaryImmediate(opcode, type, word.operand32());
         }
         break;

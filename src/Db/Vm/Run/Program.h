@@ -3,10 +3,12 @@
 #include "Db/View/ReadPlace.h"
 #include "Db/Vm/Code/Word.h"
 #include "Db/Vm/Run/ProgramSteps.h"
+#include "Db/Vm/Run/StepOperations.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 namespace Db::Vm {
@@ -42,7 +44,7 @@ public:
     // Stack-form operations take their operands from the stack; the K forms
     // take the right operand from the step's value.
     enum class Op : std::uint8_t {
-#define IVDB_PROGRAM_OP(name, placed, needs, pushes) name,
+#define IVDB_PROGRAM_OP(name, placed, needs, pushes, operation, left, right, jump) name,
         IVDB_PROGRAM_STEPS(IVDB_PROGRAM_OP)
 #undef IVDB_PROGRAM_OP
     };
@@ -50,13 +52,67 @@ public:
     // A step's needs that is its argument count (number).
     static constexpr std::int8_t stepArguments = -1;
 
-    // What a step takes off the stack and then puts on, as the list of
-    // steps gives it.
+    // Where a step's operand comes from.
+    enum class Source : std::uint8_t {
+        none,        // the step has no such operand
+        stack,       // the stack: the right operand is the top, the left one under it
+        value,       // the step's value
+        reg,         // register number
+        regByValue,  // the register the step's value numbers
+        read,        // raw double read number (from its place in the record view)
+        readByValue, // the raw double read the step's value numbers
+    };
+
+    // Whether and when a step goes to its target rather than on.
+    enum class Jump : std::uint8_t {
+        none,    // never
+        always,  // always
+        ifTrue,  // when its operation's result, or its condition, is not zero
+        ifFalse, // when it is zero
+        cases,   // to the case its operand selects (Evaluator::caseJump), else to target
+    };
+
+    // A step as the list of steps defines it: what it takes off the stack
+    // and puts on, what it computes, from where, and whether it jumps.
     struct Definition {
-        std::int8_t needs;  // values off the stack; stepArguments: the step's number
-        std::int8_t pushes; // values on it after
+        std::int8_t needs;   // values off the stack; stepArguments: the step's number
+        std::int8_t pushes;  // values on it after
+        Operation operation; // what it computes
+        Source left;         // its left (or only) operand
+        Source right;        // its right operand
+        Jump jump;           // whether it goes to its target
+
+        friend constexpr bool operator==(const Definition&, const Definition&) = default;
     };
     static constexpr Definition definitionOf(Op op);
+    static constexpr Operation operationOf(Op op) { return definitionOf(op).operation; }
+    // Whether op takes its operands from left and right and jumps as jump.
+    static constexpr bool hasForm(Op op, Source left, Source right, Jump jump)
+    {
+        return definitionOf(op).left == left && definitionOf(op).right == right && definitionOf(op).jump == jump;
+    }
+    // The step's name as the list gives it ("fAddMM").
+    static constexpr const char* nameOf(Op op);
+    // The steps the list holds.
+    static constexpr std::size_t stepCount = 0
+#define IVDB_PROGRAM_COUNT(name, placed, needs, pushes, operation, left, right, jump) +1
+        IVDB_PROGRAM_STEPS(IVDB_PROGRAM_COUNT);
+#undef IVDB_PROGRAM_COUNT
+    // The step the list defines as definition; end for none.
+    static constexpr Op stepDefinedAs(const Definition& definition);
+    // What first and then second do, run one after the other, as one step:
+    // second's top operand from the stack is what first pushes, or second
+    // tests what first computes, or second does nothing. Its operation is
+    // end where no step can do both.
+    static constexpr Definition joined(const Definition& first, const Definition& second);
+    // Whether an operand of the step is the register or read its number
+    // names, which a step joined before it moves to the value
+    // (Source::regByValue, Source::readByValue).
+    static constexpr bool takesNumber(const Definition& definition)
+    {
+        return definition.left == Source::reg || definition.left == Source::read || definition.right == Source::reg ||
+               definition.right == Source::read;
+    }
 
     // What the word at of words does where it runs through its handler,
     // whatever the path that reaches it: the one account of a word's stack,
@@ -206,10 +262,62 @@ private:
 
 constexpr Program::Definition Program::definitionOf(Op op)
 {
-#define IVDB_PROGRAM_DEFINITION(name, placed, needs, pushes) Definition{needs, pushes},
+#define IVDB_PROGRAM_DEFINITION(name, placed, needs, pushes, operation, left, right, jump)                      \
+    Definition{needs, pushes, Operation::operation, Source::left, Source::right, Jump::jump},
     constexpr Definition definitions[] = {IVDB_PROGRAM_STEPS(IVDB_PROGRAM_DEFINITION)};
 #undef IVDB_PROGRAM_DEFINITION
     return definitions[static_cast<std::size_t>(op)];
+}
+
+constexpr Program::Op Program::stepDefinedAs(const Definition& definition)
+{
+    for (std::size_t op = 0; op < stepCount; ++op)
+        if (definitionOf(static_cast<Op>(op)) == definition)
+            return static_cast<Op>(op);
+    return Op::end;
+}
+
+constexpr Program::Definition Program::joined(const Definition& first, const Definition& second)
+{
+    const auto byValue = [](Source source) {
+        return source == Source::reg ? Source::regByValue : source == Source::read ? Source::readByValue : source;
+    };
+    const int needs = first.needs > first.needs - first.pushes + second.needs ? first.needs
+                                                                              : first.needs - first.pushes + second.needs;
+    const int pushes = needs - first.needs + first.pushes - second.needs + second.pushes;
+    Definition both{static_cast<std::int8_t>(needs), static_cast<std::int8_t>(pushes), Operation::end,
+                    Source::none, Source::none, Jump::none};
+    if (first.needs < 0 || second.needs < 0 || first.jump != Jump::none)
+        return both;
+    if (second.operation == Operation::none && second.jump == Jump::none) {
+        both.operation = first.operation;
+        both.left = first.left;
+        both.right = first.right;
+    } else if (first.operation == Operation::copy) {
+        // The top operand: the right one where both come from the stack.
+        both.operation = second.operation;
+        both.left = byValue(second.left);
+        both.right = byValue(second.right);
+        both.jump = second.jump;
+        Source& top = second.right == Source::stack ? both.right : both.left;
+        if (top != Source::stack)
+            both.operation = Operation::end;
+        top = first.left;
+    } else if (second.operation == Operation::test && first.pushes == 1) {
+        both.operation = first.operation;
+        both.left = first.left;
+        both.right = first.right;
+        both.jump = second.jump;
+    }
+    return both;
+}
+
+constexpr const char* Program::nameOf(Op op)
+{
+#define IVDB_PROGRAM_NAME(name, placed, needs, pushes, operation, left, right, jump) #name,
+    constexpr const char* names[] = {IVDB_PROGRAM_STEPS(IVDB_PROGRAM_NAME)};
+#undef IVDB_PROGRAM_NAME
+    return static_cast<std::size_t>(op) < std::size(names) ? names[static_cast<std::size_t>(op)] : "?";
 }
 
 } // namespace Db::Vm

@@ -14,119 +14,77 @@ namespace Db::Vm {
 namespace {
 
 using Op = Program::Op;
+using Definition = Program::Definition;
+using Source = Program::Source;
+using Jump = Program::Jump;
 
-// The stack forms of the double operations and min and max, with their
-// register and read forms, in the order Op lists them.
-constexpr Op realStack[] = {Op::fAdd, Op::fSub, Op::fMul, Op::fDiv, Op::fEq,  Op::fNe,
-                            Op::fLt,  Op::fGt,  Op::fLe,  Op::fGe,  Op::min, Op::max};
+constexpr std::size_t stepCount = Program::stepCount;
 
-constexpr Op offset(Op op, Op from, Op to)
+// No two steps are defined alike, so that a definition names its step.
+constexpr bool definitionsAreDistinct()
 {
-    return static_cast<Op>(static_cast<std::size_t>(op) - static_cast<std::size_t>(from) + static_cast<std::size_t>(to));
+    for (std::size_t a = 0; a < stepCount; ++a)
+        if (Program::stepDefinedAs(Program::definitionOf(static_cast<Op>(a))) != static_cast<Op>(a))
+            return false;
+    return true;
 }
+static_assert(definitionsAreDistinct(), "every step has a definition of its own");
 
-// The form of stack operation op whose right operand is a register (R) or a
-// raw double read (M); end for none.
-constexpr Op realForm(Op op, Op first)
+// The step whose definition is first's with its source from replaced by to;
+// end for none.
+constexpr Op withSource(Op first, Source from, Source to)
 {
-    for (std::size_t k = 0; k < std::size(realStack); ++k)
-        if (realStack[k] == op)
-            return static_cast<Op>(static_cast<std::size_t>(first) + k);
-    return Op::end;
-}
-
-// The read form (M) of a register form (R); end for another step.
-constexpr Op readForm(Op op) { return op >= Op::fAddR && op <= Op::maxR ? offset(op, Op::fAddR, Op::fAddM) : Op::end; }
-
-// The K form of a stack operation; end for none.
-constexpr Op constantForm(Op op)
-{
-    if (op >= Op::iAdd && op <= Op::iXor)
-        return offset(op, Op::iAdd, Op::iAddK);
-    if (op >= Op::fAdd && op <= Op::fDiv)
-        return offset(op, Op::fAdd, Op::fAddK);
-    if (op >= Op::iEq && op <= Op::uGe)
-        return offset(op, Op::iEq, Op::iEqK);
-    if (op >= Op::fEq && op <= Op::fGe)
-        return offset(op, Op::fEq, Op::fEqK);
-    if (op == Op::iAndL || op == Op::iOrL)
-        return offset(op, Op::iAndL, Op::iAndLK);
-    if (op == Op::iShl || op == Op::iShr)
-        return offset(op, Op::iShl, Op::iShlK);
-    return Op::end;
-}
-
-// Whether op is the K form of a stack operation.
-constexpr bool isConstantForm(Op op)
-{
-    for (std::size_t stack = 0; stack <= static_cast<std::size_t>(Op::fGeMK); ++stack)
-        if (op != Op::end && constantForm(static_cast<Op>(stack)) == op)
-            return true;
-    return false;
+    Definition definition = Program::definitionOf(first);
+    if (definition.left != from && definition.right != from)
+        return Op::end;
+    if (definition.left == from)
+        definition.left = to;
+    if (definition.right == from)
+        definition.right = to;
+    return Program::stepDefinedAs(definition);
 }
 
 // The step that runs first and then second as one; end where none does.
+// Which pairs fuse is chosen here; what the fused step is, the list says.
 constexpr Op fusedOf(Op first, Op second)
 {
-    switch (first) {
-    case Op::push:
-        // A cast to the constant's own bits after it is part of the push.
-        return second == Op::nop ? Op::push : constantForm(second);
-    case Op::loadRegister:
-        return realForm(second, Op::fAddR);
-    case Op::readDouble:
-        if (second == Op::mov)
-            return Op::readMov;
-        if (second >= Op::fAddM && second <= Op::maxM)
-            return offset(second, Op::fAddM, Op::fAddMM);
-        if (second >= Op::fAddK && second <= Op::fDivK)
-            return offset(second, Op::fAddK, Op::fAddMK);
-        if (second >= Op::fEqK && second <= Op::fGeK)
-            return offset(second, Op::fEqK, Op::fEqMK);
-        return realForm(second, Op::fAddM);
-    case Op::readPlace:
-        // The cast to the same bits after it.
-        return second == Op::nop ? Op::readPlace : Op::end;
-    default:
-        // A K form and the cast to the same bits after it.
-        if (second == Op::nop && isConstantForm(first))
-            return first;
-        // A comparison of two reads and the branch that takes it.
-        if (first >= Op::fEqMM && first <= Op::fGeMM && second == Op::branchTrue)
-            return offset(first, Op::fEqMM, Op::fEqMMT);
-        if (first >= Op::fEqMM && first <= Op::fGeMM && second == Op::branchFalse)
-            return offset(first, Op::fEqMM, Op::fEqMMF);
-        return Op::end;
+    const Definition firstDefinition = Program::definitionOf(first);
+    const Definition secondDefinition = Program::definitionOf(second);
+    if (first == Op::push || first == Op::loadRegister || first == Op::readDouble) {
+        // A constant, a register or a raw double read and the step that takes
+        // it (a K, R, M, MM or MK form, or a store); a constant and a cast to
+        // its own bits after it.
+        if (second == Op::nop)
+            return first == Op::push ? Op::push : Op::end;
+        return Program::stepDefinedAs(Program::joined(firstDefinition, secondDefinition));
     }
+    if (second == Op::nop) {
+        // A K form or a read by its conversion and the cast to the same bits
+        // after it.
+        const bool constantForm = firstDefinition.left == Source::stack && firstDefinition.right == Source::value;
+        return constantForm || first == Op::readPlace ? first : Op::end;
+    }
+    // A comparison of two reads and the branch that takes it.
+    if (firstDefinition.left == Source::read && firstDefinition.right == Source::readByValue &&
+        secondDefinition.operation == Operation::test)
+        return Program::stepDefinedAs(Program::joined(firstDefinition, secondDefinition));
+    return Op::end;
 }
 
-// What first and then second take off the stack and put on, run one after
-// the other.
-constexpr Program::Definition joined(Program::Definition first, Program::Definition second)
-{
-    const int needs = std::max(int{first.needs}, first.needs - first.pushes + second.needs);
-    const int pushes = needs - first.needs + first.pushes - second.needs + second.pushes;
-    return {static_cast<std::int8_t>(needs), static_cast<std::int8_t>(pushes)};
-}
-
-// Every fused step is defined as the steps it joins are.
+// Every fused step is defined as the steps it joins are, run one after the
+// other: the same stack effect, operation, operand sources and jump.
 constexpr bool fusionsAreJoinedDefinitions()
 {
-    constexpr std::size_t count = static_cast<std::size_t>(Op::fGeMK) + 1;
-    for (std::size_t a = 0; a < count; ++a)
-        for (std::size_t b = 0; b < count; ++b) {
+    for (std::size_t a = 0; a < stepCount; ++a)
+        for (std::size_t b = 0; b < stepCount; ++b) {
             const Op fused = fusedOf(static_cast<Op>(a), static_cast<Op>(b));
-            if (fused == Op::end)
-                continue;
-            const Program::Definition want =
-                joined(Program::definitionOf(static_cast<Op>(a)), Program::definitionOf(static_cast<Op>(b)));
-            const Program::Definition have = Program::definitionOf(fused);
-            if (have.needs != want.needs || have.pushes != want.pushes)
+            if (fused != Op::end && Program::definitionOf(fused) != Program::joined(Program::definitionOf(static_cast<Op>(a)),
+                                                                           Program::definitionOf(static_cast<Op>(b))))
                 return false;
         }
     return true;
 }
-static_assert(fusionsAreJoinedDefinitions(), "a fused step takes and gives what the steps it joins do");
+static_assert(fusionsAreJoinedDefinitions(), "a fused step is defined as the steps it joins");
 
 // Joins each step with the steps after it that fusedOf joins it with,
 // back to front, so that a step meets the step after it already fused. The
@@ -142,11 +100,12 @@ void fuseSteps(std::vector<Program::Step>& steps, std::size_t size)
             const Op fused = fusedOf(step.op, then.op);
             if (fused == Op::end)
                 break;
-            if (then.op == Op::mov || (then.op >= Op::fAddM && then.op <= Op::maxM))
+            const Definition second = Program::definitionOf(then.op);
+            if (Program::takesNumber(second))
                 step.value = then.number;
-            else if (step.op == Op::readDouble)
+            else if (second.right == Source::value && Program::definitionOf(step.op).left != Source::value)
                 step.value = then.value; // a K form's constant
-            if (then.op == Op::branchTrue || then.op == Op::branchFalse)
+            if (second.operation == Operation::test)
                 step.target = then.target;
             step.op = fused;
             step.length = static_cast<std::uint8_t>(step.length + then.length);
@@ -156,8 +115,8 @@ void fuseSteps(std::vector<Program::Step>& steps, std::size_t size)
 
 bool isJump(Op op)
 {
-    return op == Op::jump || op == Op::branchTrue || op == Op::branchFalse || op == Op::keepTrue ||
-           op == Op::keepFalse || (op >= Op::fEqMMT && op <= Op::fGeMMF);
+    const Jump jump = Program::definitionOf(op).jump;
+    return jump == Jump::always || jump == Jump::ifTrue || jump == Jump::ifFalse;
 }
 
 } // namespace
@@ -229,7 +188,9 @@ void Program::decodePlaced()
         if (!runs[at])
             continue;
         Step& step = placed[at];
-        const Op read = step.op == Op::loadRegister ? Op::readDouble : readForm(step.op);
+        // The register's load read from the member: a load becomes the read,
+        // an R form the M form.
+        const Op read = withSource(step.op, Source::reg, Source::read);
         if (read == Op::end || readOf(step.number) == none)
             continue;
         step.number = static_cast<std::uint8_t>(readOf(step.number));
