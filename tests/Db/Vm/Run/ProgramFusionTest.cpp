@@ -59,6 +59,46 @@ protected:
     Testing::Schema schema{database.get()};
 };
 
+// The steps of words, by name, in the order of the words: a step that
+// joins several words stands for all of them.
+std::string stepNames(const Code& words)
+{
+    const Db::Vm::Program program(words);
+    std::string names;
+    for (const Db::Vm::Program::Step* step = program.entry(); step->op != Db::Vm::Program::Op::end;
+         step += step->length)
+        names += std::string(names.empty() ? "" : " ") + Db::Vm::Program::nameOf(step->op);
+    return names;
+}
+
+TEST_F(ProgramFusionTest, WordsBecomeTheStepsTheirFusionsName)
+{
+    struct Case {
+        const char* name;
+        Code words;
+        const char* steps;
+    };
+    const Code branchOverOne = word(25, 0x00, 2, 0) + pushF(1.0);
+    const Case cases[] = {
+        {"two reads and +", readX() + readY() + word(5, 0x02), "fAddMM"},
+        {"two reads and min", readX() + readY() + word(30, 0x12, 0, 3), "minMM"},
+        {"a read and * by a constant", readX() + pushF(2.0) + word(7, 0x02), "fMulMK"},
+        {"a read and - by an immediate", readX() + word(6, 0x12, 0, Testing::single(0.5f)), "fSubMK"},
+        {"a constant and a read", pushF(2.0) + readX() + word(8, 0x02), "push fDivM"},
+        {"a read and a register", pushF(1.5) + mov(4) + readX() + load(4) + word(5, 0x02), "push mov readDouble fAddR"},
+        {"a read into a register", readX() + mov(4), "readMov"},
+        {"a comparison of two reads and its branch", readX() + readY() + word(18, 0x02) + branchOverOne,
+         "fLtMMT push"},
+        {"the same, branching when it fails", readX() + readY() + word(21, 0x02) + word(25, 0x00, 2, 1) + pushF(1.0),
+         "fLeMMF push"},
+        {"an integer constant and +", pushI(7) + pushI(-3) + word(5, 0x00), "push iAddK"},
+        {"a constant and <<", pushI(7) + word(1, 0x10, 0, 3) + word(1, 0x00, 1) + word(12, 0x00), "push iShlK"},
+        {"a stack operation", readX() + word(2, 0x02) + readY() + word(5, 0x02), "readDouble fNeg fAddM"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stepNames(c.words), c.steps) << c.name;
+}
+
 TEST_F(ProgramFusionTest, EveryPairInEveryPositionRunsAsWordByWord)
 {
     struct Pair {

@@ -2,7 +2,8 @@
 // a full stack on some path only: checked once they end as they end word by
 // word, over no record view, a view whose reads all have whole-byte places,
 // one inside a byte, views cut short inside y, inside p's array and inside
-// w's last element, and one moved to other bytes.
+// w's last element, one moved to other bytes, and one whose x and y are
+// NaNs, infinities, -0.0 and denormals.
 
 #include "Db/Schema/Schema.h"
 #include "Db/View/Frames.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,22 @@ TEST(ProgramPiecesTest, WordSetsOfPiecesRunAsWordByWord)
     const Rc::Pointer<Db::ContextFrame> inP = Testing::recordFrame(type, content);
     inP->setBuffer(inP->getBuffer().slice(0, 260, true));
     const Rc::Pointer<Db::ContextFrame> moved = Testing::recordFrame(type, content);
+    // x and y as NaNs of distinct payloads (quiet, signalling), infinities,
+    // -0.0 and a denormal, a pair a word set.
+    const std::uint64_t specialPairs[][2] = {{0x7FF8000000000001, 0xFFF8000000000002},
+                                             {0x7FF0000000000003, 0x7FF80000DEADBEEF},
+                                             {0x7FF0000000000000, 0xFFF0000000000000},
+                                             {0x8000000000000000, 0x0000000000000001}};
+    std::vector<std::vector<std::uint8_t>> specialContents;
+    for (const auto& pair : specialPairs) {
+        std::vector<std::uint8_t> bytes = content;
+        std::memcpy(bytes.data() + 1, &pair[0], 8);
+        std::memcpy(bytes.data() + 9, &pair[1], 8);
+        specialContents.push_back(bytes);
+    }
+    const Rc::Pointer<Db::ContextFrame> special = Testing::recordFrame(type, content);
     const Rc::Pointer<Db::ContextFrame> views[] = {nullptr, Testing::recordFrame(type, content), inside, cut, late,
-                                                   inP, moved};
+                                                   inP, moved, special};
 
     Testing::WordPieces pieces(101);
     int accepted = 0;
@@ -79,6 +95,8 @@ TEST(ProgramPiecesTest, WordSetsOfPiecesRunAsWordByWord)
         for (const Rc::Pointer<Db::ContextFrame>& view : views) {
             if (view == moved)
                 moved->setBuffer(Testing::bytesBuffer(set % 2 == 0 ? content : other));
+            if (view == special)
+                special->setBuffer(Testing::bytesBuffer(specialContents[static_cast<std::size_t>(set) % 4]));
             const std::string checked = Testing::runOutcomeOf(view, [&](Db::Vm::Evaluator& e) { e.run(program); });
             const std::string byWord = Testing::runOutcome(view, words, false);
             if (checked != byWord && ++mismatches <= 5)

@@ -107,4 +107,73 @@ TEST(StoredWordsTest, WordsReachingAFullStackOnOnePathGiveWhatTheyMean)
     }
 }
 
+// Two NaNs of distinct payloads meet in every form of + and *, and of - and
+// / as well: the result is the left operand's NaN, checked once as word by
+// word, whatever the form (stack, K, R, M, MM, MK) and whichever operand a
+// read gives. With the output tag u the value is the NaN's bits.
+TEST(StoredWordsTest, TwoNaNsGiveTheLeftOnesPayloadInEveryForm)
+{
+    constexpr std::uint64_t nanX = 0x7FF8000000000001;        // x
+    constexpr std::uint64_t nanY = 0xFFF8000000000002;        // y
+    constexpr std::uint64_t nanK = 0x7FF800000000000C;        // a constant
+    const Code tag = word(0, 0x01);                           // the value as u
+    const Code readX = word(27, 0x02, 0, 1);
+    const Code readY = word(27, 0x02, 0, 2);
+    const Code constant = word(1, 0x32, 2) + Testing::extension(nanK);
+    const auto stack = [](std::uint8_t opcode) { return word(opcode, 0x02); };
+    const auto withK = [](std::uint8_t opcode) { return word(opcode, 0x32) + Testing::extension(nanK); };
+    const Code storeY = readY + word(31, 0x02, 0, 0);
+    const Code loadY = word(1, 0x22, 2, 0);
+    struct Case {
+        std::string name;
+        Code words;
+        std::uint64_t bits;
+    };
+    struct Operation {
+        std::uint8_t opcode;
+        const char* name;
+    };
+    std::vector<Case> cases;
+    for (const auto& [opcode, operation] : {Operation{5, "+"}, Operation{7, "*"}, Operation{6, "-"}, Operation{8, "/"}}) {
+        const std::vector<Case> forms = {
+            {"read x; read y (MM)", readX + readY + stack(opcode), nanX},
+            {"read y; read x (MM)", readY + readX + stack(opcode), nanY},
+            {"read x; constant (MK)", readX + withK(opcode), nanX},
+            {"constant; read x (M)", constant + readX + stack(opcode), nanK},
+            {"read x; register y (R)", storeY + readX + loadY + stack(opcode), nanX},
+            {"register y; read x (M)", storeY + loadY + readX + stack(opcode), nanY},
+            {"constant; constant (K)", constant + word(1, 0x32, 2) + Testing::extension(nanX) + stack(opcode), nanK},
+            {"constant; K", constant + withK(opcode), nanK},
+        };
+        for (const Case& form : forms)
+            cases.push_back({std::string(operation) + " of " + form.name, tag + form.words, form.bits});
+    }
+
+    // { x Float64; y Float64 } holding the two NaNs.
+    Testing::StoredDatabase database;
+    Testing::Schema schema{database.get().get()};
+    const Rc::Pointer<Db::Type> type = schema.type(Db::TYPE_CLASS_STRUCT, "R");
+    type->addField(Testing::withId(schema.field("x", float64), 1));
+    type->addField(Testing::withId(schema.field("y", float64), 2));
+    std::vector<std::uint8_t> bytes(16);
+    std::memcpy(bytes.data(), &nanX, 8);
+    std::memcpy(bytes.data() + 8, &nanY, 8);
+    const Rc::Pointer<Db::ContextFrame> frame = Testing::recordFrame(type, bytes);
+
+    std::vector<std::int32_t> ids;
+    for (const Case& c : cases)
+        ids.push_back(database.storeFormula(c.words));
+    database.reopen();
+    const Rc::Pointer<Db::FormulaTable> table = database->getFormulaTable();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        const std::string& name = c.name;
+        const Rc::Pointer<Db::Formula> set = Rc::Heap<Db::Formula>::create(nullptr);
+        set->setInstructions(c.words);
+        EXPECT_EQ(evaluated(set, frame), std::to_string(c.bits)) << name << ", set";
+        EXPECT_EQ(evaluated(table->getFormula(ids[k]), frame), std::to_string(c.bits)) << name << ", loaded";
+        EXPECT_EQ(Testing::runOutcome(frame, c.words, true), Testing::runOutcome(frame, c.words, false)) << name;
+    }
+}
+
 } // namespace

@@ -5,7 +5,9 @@
 // byte-code harness's mutator): constants of every form, register stores
 // and loads, bursts of pushes that bring some path to 58-65 values and the
 // operations that drain them, shifts by counts either side of the width,
-// jumps of every kind over pieces, switches with and without a default
+// double operations in every form the checked run fuses them in, over
+// operands that are NaNs of distinct payloads, infinities, -0.0 and
+// denormals as well, jumps of every kind over pieces, switches with and without a default
 // (case values in order or not, selectors that match or miss, cases that
 // jump outside the words), calls, and reads of the members of the record
 // below (placed, unplaced, absent), with and without a view. Each set opens
@@ -58,7 +60,10 @@ private:
     // A piece, with nested pieces up to nesting levels deep.
     Code piece(int nesting)
     {
-        switch (below(nesting > 0 ? 15 : 10)) {
+        const int choice = below(nesting > 0 ? 17 : 12);
+        if (choice >= 15 || (nesting == 0 && choice >= 10))
+            return fused();
+        switch (choice) {
         case 0:
         case 1:
             return constant();
@@ -101,12 +106,27 @@ private:
         return code;
     }
 
+    // 32-bit immediates: small numbers, the ends of the ranges, and as
+    // single-precision numbers NaNs of distinct payloads (quiet and
+    // signalling), infinities, -0.0 and denormals.
     std::uint32_t value()
     {
-        static constexpr std::uint32_t values[] = {0, 1, 2, 5, 7, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x40200000};
-        return oneIn(4) ? static_cast<std::uint32_t>(m_random()) : values[below(9)];
+        static constexpr std::uint32_t values[] = {0,          1,          2,          5,          7,
+                                                   0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x40200000, 0x7FC00001,
+                                                   0xFFC00002, 0x7FA00003, 0x7F800000, 0xFF800000, 0x00000001,
+                                                   0x807FFFFF};
+        return oneIn(4) ? static_cast<std::uint32_t>(m_random()) : values[below(static_cast<int>(std::size(values)))];
     }
-    std::uint64_t wide() { return (std::uint64_t{value()} << (oneIn(2) ? 32 : 0)) | value(); }
+    // 64-bit values, and doubles of the same kinds.
+    std::uint64_t wide() { return oneIn(3) ? special() : (std::uint64_t{value()} << (oneIn(2) ? 32 : 0)) | value(); }
+    std::uint64_t special()
+    {
+        static constexpr std::uint64_t doubles[] = {
+            0x7FF8000000000001, 0xFFF8000000000002, 0x7FF0000000000003, 0x7FF80000DEADBEEF, 0x7FF0000000000000,
+            0xFFF0000000000000, 0x8000000000000000, 0x0000000000000000, 0x0000000000000001, 0x800FFFFFFFFFFFFF,
+            0x3FF0000000000000, 0x4004000000000000};
+        return doubles[below(static_cast<int>(std::size(doubles)))];
+    }
 
     // Constants of every form: 32- and 64-bit immediates of each type cast
     // to each type, an i constant cast to double as compiled, one cast
@@ -307,6 +327,56 @@ private:
         static constexpr std::uint32_t indexes[] = {0, 1, 2, 3, 0xFFFFFFFF};
         const std::uint32_t index = oneIn(6) ? value() : indexes[below(5)];
         return word(1, 0x10, 0, index) + word(27, type, 2, id);
+    }
+
+    // A double operand as the fused steps take one: a read of x or y, a
+    // constant (a special double now and then), or a register stored
+    // before (stores is where the store goes).
+    Code realOperand(Code& stores)
+    {
+        ++m_depth;
+        switch (below(5)) {
+        case 0:
+            return word(1, 0x32, 2) + extension(oneIn(4) ? wide() : special());
+        case 1: {
+            const std::uint8_t number = static_cast<std::uint8_t>(below(3));
+            stores = stores + (oneIn(2) ? word(27, 0x02, 0, oneIn(2) ? 2 : 3) : word(1, 0x32, 2) + extension(special())) +
+                     word(31, 0x02, 0, number);
+            return word(1, 0x22, 2, std::uint32_t{number} << 24);
+        }
+        default:
+            return word(27, 0x02, 0, oneIn(2) ? 2 : 3);
+        }
+    }
+
+    // A double operation, min or max in every position the checked run
+    // fuses: both operands pushed (stack, K, R, M and MM forms, as the
+    // operands come), the right one in the word (K, MK), and a comparison
+    // with the branch that takes it (MMT, MMF) over a constant.
+    Code fused()
+    {
+        static constexpr std::uint8_t opcodes[] = {5, 6, 7, 8, 17, 18, 19, 20, 21, 22, 30, 30};
+        const int which = below(static_cast<int>(std::size(opcodes)));
+        const std::uint8_t opcode = opcodes[which];
+        Code stores;
+        const Code left = realOperand(stores);
+        const bool comparison = opcode >= 17;
+        if (opcode != 30 && oneIn(3)) {
+            // The right operand in the word.
+            const Code operation = oneIn(2) ? word(opcode, 0x12, 0, value()) : word(opcode, 0x32) + extension(wide());
+            return stores + left + operation;
+        }
+        const Code right = realOperand(stores);
+        --m_depth;
+        const Code operation = opcode == 30 ? word(30, 0x02, 0, which == 10 ? 3 : 4) : word(opcode, 0x02);
+        if (!comparison || oneIn(2))
+            return stores + left + right + operation;
+        --m_depth;
+        const int before = m_depth;
+        const Code over = constant();
+        m_depth = before;
+        const Code branch = word(25, 0x00, static_cast<std::uint16_t>(over.size()), static_cast<std::uint32_t>(below(2)));
+        return stores + left + right + operation + branch + over;
     }
 
     // A register stored (a constant or a read), a jump of any kind over a
