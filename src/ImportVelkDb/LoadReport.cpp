@@ -6,9 +6,11 @@
 #include "ImportVelkDb/ImportLoaders.h"
 #include "Legacy/LegacyFileOpen.h"
 #include "Legacy/LegacyFiles.h"
+#include "Platform/DirectoryListing.h"
 #include "System/HostPath.h"
 
 #include <algorithm>
+#include <set>
 #include <exception>
 #include <string>
 
@@ -29,6 +31,39 @@ Lang::String foundName(const System::Path& directory, LegacyFileIndex file)
     } catch (const std::exception&) {
         return Lang::String(); // names nothing on this host
     }
+}
+
+// The files the converter's loaders read, in their order.
+std::vector<LegacyFileIndex> expectedFiles()
+{
+    std::vector<LegacyFileIndex> expected;
+    for (const ImportLoader& loader : importLoaders)
+        expected.insert(expected.end(), loader.files.begin(), loader.files.end());
+    return expected;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// How many of the expected files the folder hostFolder holds, in whatever
+// case, as the readers would find them; 0 when it is no folder.
+std::size_t expectedFilesIn(const std::string& hostFolder)
+{
+    std::set<std::string> wanted;
+    for (const LegacyFileIndex file : expectedFiles())
+        wanted.insert(lowerCase(legacyFileNames[file]));
+    std::set<std::string> found;
+    Platform::DirectoryListing listing;
+    std::string name;
+    for (bool more = listing.open(hostFolder, "*", name) == 0; more; more = listing.next(name))
+        if (wanted.count(lowerCase(name)) != 0)
+            found.insert(lowerCase(name));
+    return found.size();
 }
 
 // "<names> in <directory> <one or several>: <its or their> table(s) stay(s) empty".
@@ -153,11 +188,48 @@ Lang::String LoadReport::quoted(const Lang::String& text)
     return shown;
 }
 
+bool LoadReport::holdsNoFile(const System::Path& directory)
+{
+    for (const LegacyFileIndex file : expectedFiles())
+        if (!foundName(directory, file).empty())
+            return false;
+    return true;
+}
+
+Lang::String LoadReport::noFileText(const System::Path& directory)
+{
+    Lang::String text = shownPath(directory) + " holds none of the legacy files the converter reads (";
+    const std::vector<LegacyFileIndex> expected = expectedFiles();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        text += (i == 0 ? "" : ", ") + Lang::String(legacyFileNames[expected[i]]);
+    text += ")";
+
+    // A folder given one level too high is the likely mistake.
+    std::string host;
+    try {
+        host = System::hostFileName(directory);
+    } catch (const std::exception&) {
+        return text; // names nothing on this host
+    }
+    std::vector<std::string> names;
+    Platform::DirectoryListing listing;
+    std::string name;
+    for (bool more = listing.open(host, "*", name) == 0; more; more = listing.next(name))
+        if (name != "." && name != "..")
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& below : names) {
+        const std::size_t count = expectedFilesIn(host + "/" + below);
+        if (count != 0)
+            return text + "; " + shownPath(System::Path::join(directory, Lang::String(below))) + " below it holds " +
+                   std::to_string(count) + " of them";
+    }
+    return text;
+}
+
 void LoadReport::publish(const System::Path& directory, const Lang::String& location) const
 {
-    std::vector<LegacyFileIndex> expected;
-    for (const ImportLoader& loader : importLoaders)
-        expected.insert(expected.end(), loader.files.begin(), loader.files.end());
+    const std::vector<LegacyFileIndex> expected = expectedFiles();
 
     Lang::String missing, unread, empty;
     std::size_t missingCount = 0, unreadCount = 0, emptyCount = 0;
@@ -177,7 +249,8 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
             add(empty, emptyCount, name);
         fileNames[legacyDisplayNames[file]] = name.empty() ? Lang::String(legacyFileNames[file]) : name;
     }
-    // A folder without any of them is told by the warning that nothing was read.
+    // A folder without any of them is told by the warning that nothing was
+    // read (noFileText).
     if (missingCount != 0 && missingCount != expected.size())
         publishWarning(location, "Legacy files missing",
                        shownPath(directory) + " lacks " + missing +

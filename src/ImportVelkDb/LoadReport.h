@@ -63,6 +63,14 @@ public:
     // name of no legacy file goes without a file.
     void publish(const System::Path& directory, const Lang::String& location) const;
 
+    // Whether directory holds none of the files the converter's loaders
+    // read, in any case.
+    static bool holdsNoFile(const System::Path& directory);
+    // "<directory> holds none of the legacy files the converter reads
+    // (<file>, ...)", and "; <folder> below it holds <n> of them" for the
+    // first folder right below directory, in byte order, that holds any.
+    static Lang::String noFileText(const System::Path& directory);
+
     // The kind of a message: its text after "] " up to the first ",", " (",
     // " [", " '" or number ("Parsing error", "Invalid struct").
     static Lang::String kindOf(const Lang::String& text);
