@@ -263,6 +263,8 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
         publishWarning(location, "Legacy files without rows",
                        filesDetail(empty, emptyCount, directory, "holds no row", "hold no row"));
 
+    publishNamedAlike(directory, location);
+
     std::vector<Lang::String> names;
     for (const LegacyFileIndex file : expected)
         if (m_files.count(legacyDisplayNames[file]) != 0 &&
@@ -278,6 +280,43 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
                                    " was not read whole";
         publishProblems(title, m_files.at(name), location);
     }
+}
+
+void LoadReport::publishNamedAlike(const System::Path& directory, const Lang::String& location)
+{
+    std::string host;
+    try {
+        host = System::hostFileName(directory);
+    } catch (const std::exception&) {
+        return; // names nothing on this host
+    }
+    std::map<std::string, std::vector<std::string>> alike; // a file's name in lower case -> the folder's names of it
+    for (const LegacyFileIndex file : expectedFiles())
+        alike[lowerCase(legacyFileNames[file])];
+    Platform::DirectoryListing listing;
+    std::string name;
+    for (bool more = listing.open(host, "*", name) == 0; more; more = listing.next(name)) {
+        const auto found = alike.find(lowerCase(name));
+        if (found != alike.end())
+            found->second.push_back(name);
+    }
+    Lang::String detail;
+    for (const LegacyFileIndex file : expectedFiles()) {
+        std::vector<std::string>& names = alike[lowerCase(legacyFileNames[file])];
+        if (names.size() < 2)
+            continue;
+        std::sort(names.begin(), names.end());
+        const Lang::String read = foundName(directory, file);
+        Lang::String others;
+        for (const std::string& other : names)
+            if (other != read)
+                others += (others.empty() ? "" : ", ") + other;
+        detail += (detail.empty() ? "" : detailBreak) + read + " is read, not " + others;
+    }
+    if (!detail.empty())
+        publishWarning(location, "Legacy files named alike", shownPath(directory) +
+                                                                 " holds names that differ only in case:" +
+                                                                 detailBreak + detail);
 }
 
 void LoadReport::publishProblems(const Lang::String& title, const FileProblems& problems,

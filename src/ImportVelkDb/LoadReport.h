@@ -50,7 +50,8 @@ public:
     // a pipe after the check); "Legacy files without rows" / "<file>, ...
     // in <directory> hold no row: their tables stay empty" ("holds", "its
     // table" for one) for files read without a line, unless no file gave a
-    // row; then, for each display name
+    // row; "Legacy files named alike" for files found under names that
+    // differ only in case (publishNamedAlike); then, for each display name
     // that messages named, in the order of the loaders' files and then of
     // the first message, "Legacy file \"<display name>\" (<file>) was not read whole" /
     // "<r> rows refused or skipped; " (the lines that did not parse or that a
@@ -81,6 +82,12 @@ public:
     static Lang::String quoted(const Lang::String& text);
 
 private:
+    // The Warning "Legacy files named alike" / "<directory> holds names that
+    // differ only in case:" and, a line each, "<name read> is read, not
+    // <other>, ..." for the files the loaders read that directory holds
+    // under more than one name.
+    static void publishNamedAlike(const System::Path& directory, const Lang::String& location);
+
     // What the messages of one display name said.
     struct FileProblems {
         std::vector<std::pair<Lang::String, std::uint32_t>> kinds; // kind and count, in the order first met
