@@ -118,7 +118,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const OutputFile&
             createRecordStructs();
     });
 
-    warnWhenNoRowRead(legacyDirectory, "the output is an empty database");
+    warnWhenNoRowRead(legacyDirectory, "The output is an empty database.");
     return finish() ? 0 : 1;
 }
 
@@ -145,7 +145,7 @@ void ImportVelb::warnWhenNoRowRead(const System::Path& legacyDirectory, const ch
         App::MessagePublisher::instance().publish(App::Message::Warning,
                                                   LANG_HERE("ImportVelkDb::ImportVelb::importAll"),
                                                   "No legacy file found",
-                                                  LoadReport::noFileText(legacyDirectory) + ": " + outcome);
+                                                  LoadReport::noFileText(legacyDirectory) + ". " + outcome);
         return;
     }
     App::MessagePublisher::instance().publish(App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::importAll"),

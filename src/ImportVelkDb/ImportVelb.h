@@ -92,7 +92,7 @@ public:
     bool holdsNoRow() const;
     // When holdsNoRow, publishes a Warning: for a directory that holds none
     // of the files the converter reads, "No legacy file found" /
-    // LoadReport::noFileText, ": " and outcome (what the run then gives);
+    // LoadReport::noFileText, ". " and outcome (what the run then gives);
     // else "No legacy row was read" / "<directory> holds no row that the
     // converter reads".
     void warnWhenNoRowRead(const System::Path& legacyDirectory, const char* outcome);

@@ -101,7 +101,7 @@ int ImportVelb::importVelbSingleEntity(const OutputFile& outputFile, const Syste
     if (!m_pDiagDb) {
         openStaged(outputFile, true);
         warnOfLoadProblems(legacyDirectory);
-        warnWhenNoRowRead(legacyDirectory, "no item can be imported from it");
+        warnWhenNoRowRead(legacyDirectory, "No item can be imported.");
     }
 
     std::deque<Rc::Pointer<::Db::Type>> enclosing;

@@ -221,8 +221,8 @@ Lang::String LoadReport::noFileText(const System::Path& directory)
     for (const std::string& below : names) {
         const std::size_t count = expectedFilesIn(host + "/" + below);
         if (count != 0)
-            return text + "; " + shownPath(System::Path::join(directory, Lang::String(below))) + " below it holds " +
-                   std::to_string(count) + " of them";
+            return text + "; the folder " + shownPath(System::Path::join(directory, Lang::String(below))) +
+                   " below it holds " + std::to_string(count) + " of them";
     }
     return text;
 }
@@ -234,6 +234,7 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
     Lang::String missing, unread, empty;
     std::size_t missingCount = 0, unreadCount = 0, emptyCount = 0;
     std::map<Lang::String, Lang::String> fileNames; // display name -> the file's name as found
+    std::set<Lang::String> missingNames;            // display names of the files missing
     const auto add = [](Lang::String& list, std::size_t& count, const Lang::String& name) {
         list += (list.empty() ? "" : ", ") + name;
         ++count;
@@ -241,8 +242,10 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
     for (const LegacyFileIndex file : expected) {
         const Lang::String name = foundName(directory, file);
         const auto read = m_read.find(legacyDisplayNames[file]);
-        if (name.empty())
+        if (name.empty()) {
             add(missing, missingCount, legacyFileNames[file]);
+            missingNames.insert(legacyDisplayNames[file]);
+        }
         else if (read == m_read.end())
             add(unread, unreadCount, name);
         else if (read->second == 0)
@@ -275,9 +278,11 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
             names.push_back(name);
     for (const Lang::String& name : names) {
         const auto file = fileNames.find(name);
-        const Lang::String title = "Legacy file \"" + name + "\"" +
-                                   (file == fileNames.end() ? Lang::String() : " (" + file->second + ")") +
-                                   " was not read whole";
+        const Lang::String quotedFile = "\"" + name + "\"" +
+                                        (file == fileNames.end() ? Lang::String() : " (" + file->second + ")");
+        // What a missing file's checks find are the rows of other files that need it.
+        const Lang::String title = missingNames.count(name) != 0 ? "Rows that need the missing legacy file " + quotedFile
+                                                                 : "Legacy file " + quotedFile + " was not read whole";
         publishProblems(title, m_files.at(name), location);
     }
 }

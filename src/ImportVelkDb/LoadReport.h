@@ -53,7 +53,9 @@ public:
     // row; "Legacy files named alike" for files found under names that
     // differ only in case (publishNamedAlike); then, for each display name
     // that messages named, in the order of the loaders' files and then of
-    // the first message, "Legacy file \"<display name>\" (<file>) was not read whole" /
+    // the first message, "Legacy file \"<display name>\" (<file>) was not read whole"
+    // ("Rows that need the missing legacy file \"<display name>\" (<file>)"
+    // for a file directory lacks) /
     // "<r> rows refused or skipped; " (the lines that did not parse or that a
     // later key replaced; left out when none) "<n> problems: <kind> (<count>),
     // ..." (kinds in the order first met), followed by the first
@@ -68,7 +70,7 @@ public:
     // read, in any case.
     static bool holdsNoFile(const System::Path& directory);
     // "<directory> holds none of the legacy files the converter reads
-    // (<file>, ...)", and "; <folder> below it holds <n> of them" for the
+    // (<file>, ...)", and "; the folder <folder> below it holds <n> of them" for the
     // first folder right below directory, in byte order, that holds any.
     static Lang::String noFileText(const System::Path& directory);
 
