@@ -50,6 +50,31 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// The names in the host folder, "." and ".." left out, in byte order; none
+// when it cannot be listed (no folder, or empty hostFolder).
+std::vector<std::string> entriesOf(const std::string& hostFolder)
+{
+    std::vector<std::string> names;
+    Platform::DirectoryListing listing;
+    std::string name;
+    if (!hostFolder.empty())
+        for (bool more = listing.open(hostFolder, "*", name) == 0; more; more = listing.next(name))
+            if (name != "." && name != "..")
+                names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The host's name of directory; empty when it names nothing on this host.
+std::string hostFolderOf(const System::Path& directory)
+{
+    try {
+        return System::hostFileName(directory);
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
 // How many of the expected files the folder hostFolder holds, in whatever
 // case, as the readers would find them; 0 when it is no folder.
 std::size_t expectedFilesIn(const std::string& hostFolder)
@@ -58,9 +83,7 @@ std::size_t expectedFilesIn(const std::string& hostFolder)
     for (const LegacyFileIndex file : expectedFiles())
         wanted.insert(lowerCase(legacyFileNames[file]));
     std::set<std::string> found;
-    Platform::DirectoryListing listing;
-    std::string name;
-    for (bool more = listing.open(hostFolder, "*", name) == 0; more; more = listing.next(name))
+    for (const std::string& name : entriesOf(hostFolder))
         if (wanted.count(lowerCase(name)) != 0)
             found.insert(lowerCase(name));
     return found.size();
@@ -205,20 +228,8 @@ Lang::String LoadReport::noFileText(const System::Path& directory)
     text += ")";
 
     // A folder given one level too high is the likely mistake.
-    std::string host;
-    try {
-        host = System::hostFileName(directory);
-    } catch (const std::exception&) {
-        return text; // names nothing on this host
-    }
-    std::vector<std::string> names;
-    Platform::DirectoryListing listing;
-    std::string name;
-    for (bool more = listing.open(host, "*", name) == 0; more; more = listing.next(name))
-        if (name != "." && name != "..")
-            names.push_back(name);
-    std::sort(names.begin(), names.end());
-    for (const std::string& below : names) {
+    const std::string host = hostFolderOf(directory);
+    for (const std::string& below : entriesOf(host)) {
         const std::size_t count = expectedFilesIn(host + "/" + below);
         if (count != 0)
             return text + "; the folder " + shownPath(System::Path::join(directory, Lang::String(below))) +
@@ -289,18 +300,10 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
 
 void LoadReport::publishNamedAlike(const System::Path& directory, const Lang::String& location)
 {
-    std::string host;
-    try {
-        host = System::hostFileName(directory);
-    } catch (const std::exception&) {
-        return; // names nothing on this host
-    }
     std::map<std::string, std::vector<std::string>> alike; // a file's name in lower case -> the folder's names of it
     for (const LegacyFileIndex file : expectedFiles())
         alike[lowerCase(legacyFileNames[file])];
-    Platform::DirectoryListing listing;
-    std::string name;
-    for (bool more = listing.open(host, "*", name) == 0; more; more = listing.next(name)) {
+    for (const std::string& name : entriesOf(hostFolderOf(directory))) {
         const auto found = alike.find(lowerCase(name));
         if (found != alike.end())
             found->second.push_back(name);
@@ -310,7 +313,6 @@ void LoadReport::publishNamedAlike(const System::Path& directory, const Lang::St
         std::vector<std::string>& names = alike[lowerCase(legacyFileNames[file])];
         if (names.size() < 2)
             continue;
-        std::sort(names.begin(), names.end());
         const Lang::String read = foundName(directory, file);
         Lang::String others;
         for (const std::string& other : names)
