@@ -30,9 +30,9 @@ public:
     static RowCounts write(const std::filesystem::path& directory, double scale);
 
     // The largest scale whose files the legacy reader takes whole: above it
-    // Diag.txt holds more than its limit of 8 MiB. scripts/make-legacy
+    // Struct.txt holds more than its limit of 8 MiB. scripts/make-legacy
     // states the same bound.
-    static constexpr double maxScale = 12;
+    static constexpr double maxScale = 14;
 
     // The entities that write gives a payload struct, by file: how many
     // rows of Diag.txt name a struct.
