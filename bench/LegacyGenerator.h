@@ -29,6 +29,11 @@ public:
     // cannot be written.
     static RowCounts write(const std::filesystem::path& directory, double scale);
 
+    // The largest scale whose files the legacy reader takes whole: above it
+    // Struct.txt holds more than its limit of 8 MiB. scripts/make-legacy
+    // states the same bound.
+    static constexpr double maxScale = 14;
+
     // The entities that write gives a payload struct, by file: how many
     // rows of Diag.txt name a struct.
     static constexpr const char* entitiesWithStruct = "Diag.txt with struct";

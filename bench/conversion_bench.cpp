@@ -87,7 +87,7 @@ bool readScale(const std::string& text, double& scale)
 {
     char* end = nullptr;
     scale = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && scale > 0 && scale <= 100;
+    return end != text.c_str() && *end == '\0' && scale > 0 && scale <= Bench::LegacyGenerator::maxScale;
 }
 
 std::uintmax_t directoryBytes(const fs::path& directory, std::string& largest, std::uintmax_t& largestBytes)

@@ -118,7 +118,7 @@ int ImportVelb::importAll(const System::Path& legacyDirectory, const OutputFile&
             createRecordStructs();
     });
 
-    warnWhenNoRowRead(legacyDirectory);
+    warnWhenNoRowRead(legacyDirectory, "The output is an empty database.");
     return finish() ? 0 : 1;
 }
 
@@ -136,11 +136,18 @@ bool ImportVelb::holdsNoRow() const
     return tablesEmpty && categoriesEmpty;
 }
 
-void ImportVelb::warnWhenNoRowRead(const System::Path& legacyDirectory)
+void ImportVelb::warnWhenNoRowRead(const System::Path& legacyDirectory, const char* outcome)
 {
     // An empty or wrong folder would otherwise pass for a conversion.
     if (!holdsNoRow())
         return;
+    if (LoadReport::holdsNoFile(legacyDirectory)) {
+        App::MessagePublisher::instance().publish(App::Message::Warning,
+                                                  LANG_HERE("ImportVelkDb::ImportVelb::importAll"),
+                                                  "No legacy file found",
+                                                  LoadReport::noFileText(legacyDirectory) + ". " + outcome);
+        return;
+    }
     App::MessagePublisher::instance().publish(App::Message::Warning, LANG_HERE("ImportVelkDb::ImportVelb::importAll"),
                                               "No legacy row was read",
                                               shownPath(legacyDirectory) + " holds no row that the converter reads");

@@ -90,9 +90,12 @@ public:
     // Whether the loaded legacy database holds no row of any file the
     // converter reads.
     bool holdsNoRow() const;
-    // When holdsNoRow, publishes the Warning "No legacy row was read" /
-    // "<directory> holds no row that the converter reads".
-    void warnWhenNoRowRead(const System::Path& legacyDirectory);
+    // When holdsNoRow, publishes a Warning: for a directory that holds none
+    // of the files the converter reads, "No legacy file found" /
+    // LoadReport::noFileText, ". " and outcome (what the run then gives);
+    // else "No legacy row was read" / "<directory> holds no row that the
+    // converter reads".
+    void warnWhenNoRowRead(const System::Path& legacyDirectory, const char* outcome);
     // Publishes what the readers and checks said while legacyDirectory was
     // loaded, and the files it lacks (LoadReport::publish).
     void warnOfLoadProblems(const System::Path& legacyDirectory);
@@ -124,8 +127,9 @@ public:
     // a new file there); later calls reuse both, whatever they name, and
     // after a refused check every call gives 1 at once. Then
     // importSingleEntity: 0 when it succeeds, else "Error: Import
-    // 0x<identifier, eight digits> failed." is published as a warning and
-    // written to standard output, and 1. Exceptions of the database and
+    // 0x<identifier, eight digits> failed." is published as a warning,
+    // whose detail says why (the folder lacks the item, Diag.txt lacks its
+    // entity, ...), and written to standard output, and 1. Exceptions of the database and
     // file layers pass through.
     int importVelbSingleEntity(const OutputFile& outputFile, const System::Path& legacyDirectory,
                                std::uint32_t kind, std::uint32_t identifier) override;
@@ -471,6 +475,9 @@ protected:
     //
     // Legacy category ids climbed over while looking for an ancestor.
     using CategoryChain = std::vector<std::int32_t>;
+    // The legacy name of the item of kind with record id id, as its file
+    // holds it; empty when there is none.
+    Lang::String itemName(std::uint32_t kind, std::uint32_t id) const;
     template <class Items>
     Diag::Db::EntityRecord addEntityRecord(const Rc::Pointer<::Db::Table>& table, const Items& items,
                                            const ::CategoryTable& categories, CategoryIds& ids, std::int32_t rootId,
@@ -601,6 +608,8 @@ protected:
 
     bool m_legacyLoaded = false;                              // the single-item import has loaded the legacy database
     bool m_legacyRefused = false;                             // the single-item import's legacy check failed
+    Lang::String m_singleFolder;                              // the single-item import's legacy folder, as shown
+    Lang::String m_singleFailure;                             // why the last importSingleEntity gave false
     Rc::Pointer<Diag::Db::Database> m_pDiagDb;                // the output database; null until made
     std::deque<std::int32_t> m_byteOrderStack;                // byte orders of the struct conversion
     std::map<std::uint32_t, Rc::Pointer<Db::Type>> m_structTypes; // legacy struct id -> its struct type

@@ -273,6 +273,21 @@ Diag::Db::EntityRecord ImportVelb::addEntityRecordByKind(std::uint32_t kind, std
         entity->items);
 }
 
+Lang::String ImportVelb::itemName(std::uint32_t kind, std::uint32_t id) const
+{
+    const EntityKind* entity = entityKind(static_cast<std::uint16_t>(kind));
+    if (entity == nullptr)
+        return Lang::String();
+    return std::visit(
+        [&](auto member) {
+            const auto& items = this->*member;
+            const auto item = std::find_if(items.begin(), items.end(),
+                                           [id](const auto& entry) { return recordIdOf(entry.second) == id; });
+            return item == items.end() ? Lang::String() : item->second.name.value_or(Lang::String());
+        },
+        entity->items);
+}
+
 template <class Items>
 Diag::Db::EntityRecord ImportVelb::addEntityRecord(const Rc::Pointer<::Db::Table>& table, const Items& items,
                                                    const ::CategoryTable& categories, CategoryIds& ids,

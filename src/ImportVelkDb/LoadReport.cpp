@@ -6,9 +6,11 @@
 #include "ImportVelkDb/ImportLoaders.h"
 #include "Legacy/LegacyFileOpen.h"
 #include "Legacy/LegacyFiles.h"
+#include "Platform/DirectoryListing.h"
 #include "System/HostPath.h"
 
 #include <algorithm>
+#include <set>
 #include <exception>
 #include <string>
 
@@ -29,6 +31,62 @@ Lang::String foundName(const System::Path& directory, LegacyFileIndex file)
     } catch (const std::exception&) {
         return Lang::String(); // names nothing on this host
     }
+}
+
+// The files the converter's loaders read, in their order.
+std::vector<LegacyFileIndex> expectedFiles()
+{
+    std::vector<LegacyFileIndex> expected;
+    for (const ImportLoader& loader : importLoaders)
+        expected.insert(expected.end(), loader.files.begin(), loader.files.end());
+    return expected;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The names in the host folder, "." and ".." left out, in byte order; none
+// when it cannot be listed (no folder, or empty hostFolder).
+std::vector<std::string> entriesOf(const std::string& hostFolder)
+{
+    std::vector<std::string> names;
+    Platform::DirectoryListing listing;
+    std::string name;
+    if (!hostFolder.empty())
+        for (bool more = listing.open(hostFolder, "*", name) == 0; more; more = listing.next(name))
+            if (name != "." && name != "..")
+                names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The host's name of directory; empty when it names nothing on this host.
+std::string hostFolderOf(const System::Path& directory)
+{
+    try {
+        return System::hostFileName(directory);
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+// How many of the expected files the folder hostFolder holds, in whatever
+// case, as the readers would find them; 0 when it is no folder.
+std::size_t expectedFilesIn(const std::string& hostFolder)
+{
+    std::set<std::string> wanted;
+    for (const LegacyFileIndex file : expectedFiles())
+        wanted.insert(lowerCase(legacyFileNames[file]));
+    std::set<std::string> found;
+    for (const std::string& name : entriesOf(hostFolder))
+        if (wanted.count(lowerCase(name)) != 0)
+            found.insert(lowerCase(name));
+    return found.size();
 }
 
 // "<names> in <directory> <one or several>: <its or their> table(s) stay(s) empty".
@@ -153,15 +211,41 @@ Lang::String LoadReport::quoted(const Lang::String& text)
     return shown;
 }
 
+bool LoadReport::holdsNoFile(const System::Path& directory)
+{
+    for (const LegacyFileIndex file : expectedFiles())
+        if (!foundName(directory, file).empty())
+            return false;
+    return true;
+}
+
+Lang::String LoadReport::noFileText(const System::Path& directory)
+{
+    Lang::String text = shownPath(directory) + " holds none of the legacy files the converter reads (";
+    const std::vector<LegacyFileIndex> expected = expectedFiles();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        text += (i == 0 ? "" : ", ") + Lang::String(legacyFileNames[expected[i]]);
+    text += ")";
+
+    // A folder given one level too high is the likely mistake.
+    const std::string host = hostFolderOf(directory);
+    for (const std::string& below : entriesOf(host)) {
+        const std::size_t count = expectedFilesIn(host + "/" + below);
+        if (count != 0)
+            return text + "; the folder " + shownPath(System::Path::join(directory, Lang::String(below))) +
+                   " below it holds " + std::to_string(count) + " of them";
+    }
+    return text;
+}
+
 void LoadReport::publish(const System::Path& directory, const Lang::String& location) const
 {
-    std::vector<LegacyFileIndex> expected;
-    for (const ImportLoader& loader : importLoaders)
-        expected.insert(expected.end(), loader.files.begin(), loader.files.end());
+    const std::vector<LegacyFileIndex> expected = expectedFiles();
 
     Lang::String missing, unread, empty;
     std::size_t missingCount = 0, unreadCount = 0, emptyCount = 0;
     std::map<Lang::String, Lang::String> fileNames; // display name -> the file's name as found
+    std::set<Lang::String> missingNames;            // display names of the files missing
     const auto add = [](Lang::String& list, std::size_t& count, const Lang::String& name) {
         list += (list.empty() ? "" : ", ") + name;
         ++count;
@@ -169,15 +253,18 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
     for (const LegacyFileIndex file : expected) {
         const Lang::String name = foundName(directory, file);
         const auto read = m_read.find(legacyDisplayNames[file]);
-        if (name.empty())
+        if (name.empty()) {
             add(missing, missingCount, legacyFileNames[file]);
+            missingNames.insert(legacyDisplayNames[file]);
+        }
         else if (read == m_read.end())
             add(unread, unreadCount, name);
         else if (read->second == 0)
             add(empty, emptyCount, name);
         fileNames[legacyDisplayNames[file]] = name.empty() ? Lang::String(legacyFileNames[file]) : name;
     }
-    // A folder without any of them is told by the warning that nothing was read.
+    // A folder without any of them is told by the warning that nothing was
+    // read (noFileText).
     if (missingCount != 0 && missingCount != expected.size())
         publishWarning(location, "Legacy files missing",
                        shownPath(directory) + " lacks " + missing +
@@ -190,6 +277,8 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
         publishWarning(location, "Legacy files without rows",
                        filesDetail(empty, emptyCount, directory, "holds no row", "hold no row"));
 
+    publishNamedAlike(directory, location);
+
     std::vector<Lang::String> names;
     for (const LegacyFileIndex file : expected)
         if (m_files.count(legacyDisplayNames[file]) != 0 &&
@@ -200,11 +289,41 @@ void LoadReport::publish(const System::Path& directory, const Lang::String& loca
             names.push_back(name);
     for (const Lang::String& name : names) {
         const auto file = fileNames.find(name);
-        const Lang::String title = "Legacy file \"" + name + "\"" +
-                                   (file == fileNames.end() ? Lang::String() : " (" + file->second + ")") +
-                                   " was not read whole";
+        const Lang::String quotedFile = "\"" + name + "\"" +
+                                        (file == fileNames.end() ? Lang::String() : " (" + file->second + ")");
+        // What a missing file's checks find are the rows of other files that need it.
+        const Lang::String title = missingNames.count(name) != 0 ? "Rows that need the missing legacy file " + quotedFile
+                                                                 : "Legacy file " + quotedFile + " was not read whole";
         publishProblems(title, m_files.at(name), location);
     }
+}
+
+void LoadReport::publishNamedAlike(const System::Path& directory, const Lang::String& location)
+{
+    std::map<std::string, std::vector<std::string>> alike; // a file's name in lower case -> the folder's names of it
+    for (const LegacyFileIndex file : expectedFiles())
+        alike[lowerCase(legacyFileNames[file])];
+    for (const std::string& name : entriesOf(hostFolderOf(directory))) {
+        const auto found = alike.find(lowerCase(name));
+        if (found != alike.end())
+            found->second.push_back(name);
+    }
+    Lang::String detail;
+    for (const LegacyFileIndex file : expectedFiles()) {
+        std::vector<std::string>& names = alike[lowerCase(legacyFileNames[file])];
+        if (names.size() < 2)
+            continue;
+        const Lang::String read = foundName(directory, file);
+        Lang::String others;
+        for (const std::string& other : names)
+            if (other != read)
+                others += (others.empty() ? "" : ", ") + other;
+        detail += (detail.empty() ? "" : detailBreak) + read + " is read, not " + others;
+    }
+    if (!detail.empty())
+        publishWarning(location, "Legacy files named alike", shownPath(directory) +
+                                                                 " holds names that differ only in case:" +
+                                                                 detailBreak + detail);
 }
 
 void LoadReport::publishProblems(const Lang::String& title, const FileProblems& problems,

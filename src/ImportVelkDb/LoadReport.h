@@ -50,9 +50,12 @@ public:
     // a pipe after the check); "Legacy files without rows" / "<file>, ...
     // in <directory> hold no row: their tables stay empty" ("holds", "its
     // table" for one) for files read without a line, unless no file gave a
-    // row; then, for each display name
+    // row; "Legacy files named alike" for files found under names that
+    // differ only in case (publishNamedAlike); then, for each display name
     // that messages named, in the order of the loaders' files and then of
-    // the first message, "Legacy file \"<display name>\" (<file>) was not read whole" /
+    // the first message, "Legacy file \"<display name>\" (<file>) was not read whole"
+    // ("Rows that need the missing legacy file \"<display name>\" (<file>)"
+    // for a file directory lacks) /
     // "<r> rows refused or skipped; " (the lines that did not parse or that a
     // later key replaced; left out when none) "<n> problems: <kind> (<count>),
     // ..." (kinds in the order first met), followed by the first
@@ -62,6 +65,14 @@ public:
     // Files are named as found in directory, in whatever case; a display
     // name of no legacy file goes without a file.
     void publish(const System::Path& directory, const Lang::String& location) const;
+
+    // Whether directory holds none of the files the converter's loaders
+    // read, in any case.
+    static bool holdsNoFile(const System::Path& directory);
+    // "<directory> holds none of the legacy files the converter reads
+    // (<file>, ...)", and "; the folder <folder> below it holds <n> of them" for the
+    // first folder right below directory, in byte order, that holds any.
+    static Lang::String noFileText(const System::Path& directory);
 
     // The kind of a message: its text after "] " up to the first ",", " (",
     // " [", " '" or number ("Parsing error", "Invalid struct").
@@ -73,6 +84,12 @@ public:
     static Lang::String quoted(const Lang::String& text);
 
 private:
+    // The Warning "Legacy files named alike" / "<directory> holds names that
+    // differ only in case:" and, a line each, "<name read> is read, not
+    // <other>, ..." for the files the loaders read that directory holds
+    // under more than one name.
+    static void publishNamedAlike(const System::Path& directory, const Lang::String& location);
+
     // What the messages of one display name said.
     struct FileProblems {
         std::vector<std::pair<Lang::String, std::uint32_t>> kinds; // kind and count, in the order first met

@@ -162,7 +162,7 @@ void reportException(const Lang::String& message, const Lang::String* location)
 
 int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::vector<std::uint32_t>& identifiers,
                       std::uint32_t entityKind, const System::Path& legacyDirectory, const OutputFile& outputFile,
-                      Xtl::BasicOstream<char>& runText)
+                      Xtl::BasicOstream<char>& runText, std::vector<Lang::String>& imported)
 {
     int result = 0;
     for (const std::uint32_t id : identifiers) {
@@ -171,11 +171,14 @@ int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::
                     << "\n";
             continue;
         }
-        runText << "\nImporting " << itemText(optionIndex, entityKind, id) << "\n"
+        const Lang::String item = itemText(optionIndex, entityKind, id);
+        runText << "\nImporting " << item << "\n"
                 << "from VELB = " << shownPath(legacyDirectory) << " to " << outputFile.shown() << "\n"
                 << waitLine << "\n";
         if (importer.importVelbSingleEntity(outputFile, legacyDirectory, entityKind, id) != 0)
             result = 1;
+        else
+            imported.push_back(item);
     }
     return result;
 }
@@ -217,13 +220,22 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {
             bool anyValid = false;
+            std::vector<Lang::String> imported;
             for (const SelectingOption& option : selectingOptions) {
                 if ((options.optionsGiven() & 1u << option.index) == 0)
                     continue;
                 for (const std::uint32_t id : options.identifiers(option.index))
                     anyValid = anyValid || !isInvalid(option.kind, id);
                 result |= importSelectedIds(*importer, option.index, options.identifiers(option.index), option.kind,
-                                            legacyDirectory, outputFile, runText);
+                                            legacyDirectory, outputFile, runText, imported);
+            }
+            // The items told "Success" above are lost with the failed one.
+            if (result != 0 && !imported.empty()) {
+                runText << "\nNot written: ";
+                for (std::size_t i = 0; i < imported.size(); ++i)
+                    runText << (i == 0 ? "" : ", ") << imported[i];
+                runText << (imported.size() == 1 ? " was" : " were")
+                        << " imported, but a run in which an item failed leaves the output as it was.\n";
             }
             // Nothing was imported: no success to report.
             if (!anyValid)

@@ -58,10 +58,11 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
 // Imports the identifiers of one option as items of the entity kind, in
 // order, telling each in runText. Requests and responses whose low 8 bits
 // are 156 or more, and events whose low 16 bits are no known event, are
-// told as invalid and skipped. Gives 1 when any import failed, else 0.
+// told as invalid and skipped. Appends the item text ("LogId = 0x1A2B") of
+// each item imported to imported. Gives 1 when any import failed, else 0.
 int importSelectedIds(IImporter& importer, std::int32_t optionIndex, const std::vector<std::uint32_t>& identifiers,
                       std::uint32_t entityKind, const System::Path& legacyDirectory, const OutputFile& outputFile,
-                      Xtl::BasicOstream<char>& runText);
+                      Xtl::BasicOstream<char>& runText, std::vector<Lang::String>& imported);
 
 // The program: runImport into a run text whose every line goes to console
 // as UTF-8 when it is written (ConsoleLineBuffer). Gives runImport's result.

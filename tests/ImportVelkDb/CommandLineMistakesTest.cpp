@@ -247,8 +247,9 @@ TEST(CommandLineMistakes, AnEmptyPathIsToldAsSuch)
     }
 }
 
-// An empty folder, or one whose files hold nothing the reader takes, still
-// converts, but not silently.
+// An empty folder, one whose files hold nothing the reader takes, and one
+// that holds the legacy files a folder further down still convert, into an
+// empty database, but not silently.
 TEST(CommandLineMistakes, AConversionOfNoLegacyRowWarns)
 {
     const ScratchDirectory scratch;
@@ -256,22 +257,42 @@ TEST(CommandLineMistakes, AConversionOfNoLegacyRowWarns)
     fs::create_directories(scratch.path() / "noise");
     Testing::writeBytes(scratch.path() / "noise" / "LogItem.txt", "");
     Testing::writeBytes(scratch.path() / "noise" / "Diag.txt", std::string("\x01\xFE\x7F random", 10));
-    for (const char* legacy : {"empty", "noise"}) {
-        SCOPED_TRACE(legacy);
-        const fs::path directory = scratch.path() / legacy;
-        const fs::path output = scratch.path() / (std::string(legacy) + ".db");
+    Testing::copySample(scratch.path() / "nested" / "legacy");
+    fs::create_directories(scratch.path() / "nested" / "aside");
+    Testing::writeBytes(scratch.path() / "nested" / "notes.txt", "not a legacy file");
+    const std::string noFile = " holds none of the legacy files the converter reads (Enum.txt, EnumEntry.txt, "
+                               "Description.txt, EventID.txt, EventCategory.txt, Field.txt, Struct.txt, Diag.txt, "
+                               "FormatSpecifier.txt, FormatSpecifierEx.txt, LogItem.txt, LogCategory.txt, "
+                               "DiagRequest.txt, DiagReqCategory.txt, DiagResponse.txt, DiagRspCategory.txt, "
+                               "SubsysRequest.txt, SubsysReqCategory.txt, SubsysResponse.txt, SubsysRspCategory.txt, "
+                               "MessageLevel.txt, MessageCategory.txt, NVItem.txt, NVCategory.txt)";
+    const fs::path nested = scratch.path() / "nested";
+    const struct {
+        const char* legacy;
+        std::string warning; // the Warning's title and detail
+    } cases[] = {
+        {"empty", "No legacy file found\n   " + (scratch.path() / "empty").string() + noFile +
+                      ". The output is an empty database.\n"},
+        {"noise", "No legacy row was read\n   " + (scratch.path() / "noise").string() +
+                      " holds no row that the converter reads\n"},
+        {"nested", "No legacy file found\n   " + nested.string() + noFile + "; the folder " +
+                       (nested / "legacy").string() + " below it holds 24 of them. The output is an empty database.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legacy);
+        const fs::path directory = scratch.path() / c.legacy;
+        const fs::path output = scratch.path() / (std::string(c.legacy) + ".db");
         const ChildResult run = Testing::runConversion(directory, output);
         EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_NE(run.out.find("Warning: No legacy row was read\n   " + directory.string() +
-                               " holds no row that the converter reads\n"),
-                  std::string::npos)
-            << run.out;
+        EXPECT_NE(run.out.find("Warning: " + c.warning), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.substr(run.out.size() - 7), "\nDone.\n");
         EXPECT_TRUE(fs::exists(output));
     }
 
     // The sample itself is no such case.
     const ChildResult sample = Testing::runConversion(Testing::sampleDirectory(), scratch.path() / "sample.db");
     EXPECT_EQ(sample.out.find("No legacy row was read"), std::string::npos);
+    EXPECT_EQ(sample.out.find("No legacy file found"), std::string::npos);
 }
 
 } // namespace

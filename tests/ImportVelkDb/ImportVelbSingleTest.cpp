@@ -1,4 +1,5 @@
 #include "ImportVelkDb/ImportVelb.h"
+#include "ImportVelkDb/ConsoleText.h"
 
 #include "Db/Schema/Field.h"
 #include "Db/Schema/Type.h"
@@ -161,11 +162,19 @@ std::string warning(const std::string& title, const std::string& detail, const s
     return "Warning: " + title + "\n   " + detail + "\n   " + location + "\n";
 }
 
-// What a failed item writes to standard output.
-std::string failedItem(const std::string& identifier)
+// What a failed item writes to standard output, with why ("<folder>": the
+// legacy folder).
+std::string failedItem(const std::string& identifier, const std::string& why)
 {
     const std::string text = "Error: Import 0x" + identifier + " failed.\n";
-    return warning(text, "", "ImportVelb(4117) : ImportVelkDb::ImportVelb::importVelbSingleEntity") + text;
+    return warning(text, why, "ImportVelb(4117) : ImportVelkDb::ImportVelb::importVelbSingleEntity") + text;
+}
+
+// Why an item of itemFile named name failed that Diag.txt has no entity for.
+std::string noEntity(const std::string& itemFile, const std::string& name)
+{
+    return itemFile + " in <folder> holds it as \"" + name + "\", but Diag.txt there has no row named \"" + name +
+           "\" of its kind, which its import needs";
 }
 
 const char* const success = "\nDiag Struct Import Success.\n";
@@ -176,7 +185,7 @@ std::string presentItem(const std::string& table, const std::string& identifier)
 {
     return warning("Item already present", table + " already holds 0x" + identifier,
                    "src/ImportVelkDb/ImportVelbSingle.cpp(N) : ImportVelkDb::ImportVelb::importSingleEntity") +
-           failedItem(identifier);
+           failedItem(identifier, "the output holds it already");
 }
 
 // -- Runs into a new file ---------------------------------------------------
@@ -244,9 +253,14 @@ TEST(ImportVelbSingle, OutcomesOfSingleItems)
         std::string out;
         std::string errors;
     } cases[] = {
-        {"an unknown identifier", {{logItem, 0x2000}}, {1}, failedItem("00002000"), ""},
-        {"an item whose name no entity has", {{logItem, 0x109A}}, {1}, failedItem("0000109A"), ""},
-        {"a response whose name only a request entity has", {{response, 7}}, {1}, failedItem("00000007"), ""},
+        {"an unknown identifier", {{logItem, 0x2000}}, {1},
+         failedItem("00002000", "<folder> does not hold it: LogItem.txt has no row of that id"), ""},
+        {"an unknown event", {{event, 301}}, {1},
+         failedItem("0000012D", "<folder> does not hold it: EventID.txt has no row of that id"), ""},
+        {"an item whose name no entity has", {{logItem, 0x109A}}, {1},
+         failedItem("0000109A", noEntity("LogItem.txt", "Nameless")), ""},
+        {"a response whose name only a request entity has", {{response, 7}}, {1},
+         failedItem("00000007", noEntity("DiagResponse.txt", "Lonely")), ""},
         {"an entity without struct", {{logItem, 0x1099}}, {0}, "", ""},
         {"the HULM response", {{response, 8}}, {0}, success, ""},
         {"one request twice", {{request, 5}, {request, 5}}, {0, 1},
@@ -261,9 +275,13 @@ TEST(ImportVelbSingle, OutcomesOfSingleItems)
         const ScratchDirectory target;
         const ItemRun run = runItems(legacy.path(), target.path() / "out.db", c.items);
         EXPECT_EQ(run.results, c.results);
+        std::string out = c.out;
+        const std::string folder = ImportVelkDb::shownPath(Testing::pathOf(legacy.path()));
+        for (std::size_t at = out.find("<folder>"); at != std::string::npos; at = out.find("<folder>", at))
+            out.replace(at, 8, folder);
         EXPECT_EQ(Testing::withoutLines(Testing::withoutMessagesOf(run.out, "ImportVelkDb::ImportVelb::loadLegacyDirectory"),
                                         "src/ImportVelkDb/ImportVelbSingle.cpp"),
-                  c.out);
+                  out);
         EXPECT_EQ(run.errors, c.errors);
         EXPECT_TRUE(run.finished);
     }

@@ -117,6 +117,15 @@ const std::vector<DamageRow>& damageRows()
            "   DB [Diag Request] Invalid number, line 4, \"1,x\" read as 1 (13^\"Dropped\"^\"1,x\")"}}},
         {"an emptied entity file", [](const fs::path& legacy) { Testing::writeBytes(legacy / "Diag.txt", ""); },
          {{"Warning: Legacy files without rows", "   Diag.txt in <legacy> holds no row: its table stays empty"}}},
+        {"a file under two names that differ only in case",
+         [](const fs::path& legacy) {
+             fs::copy_file(legacy / "LogItem.txt", legacy / "logitem.txt");
+             fs::copy_file(legacy / "LogItem.txt", legacy / "LOGITEM.TXT");
+             fs::rename(legacy / "Enum.txt", legacy / "enum.txt");
+             fs::copy_file(legacy / "enum.txt", legacy / "ENUM.txt");
+         },
+         {{"Warning: Legacy files named alike", "   <legacy> holds names that differ only in case:",
+           "   ENUM.txt is read, not enum.txt", "   LogItem.txt is read, not LOGITEM.TXT, logitem.txt"}}},
         {"two files of blank lines, one named in another case",
          [](const fs::path& legacy) {
              fs::remove(legacy / "NVItem.txt");
@@ -133,9 +142,11 @@ const std::vector<DamageRow>& damageRows()
          {{"Warning: Legacy file \"Log Category\" (LogCategory.txt) was not read whole",
            "   2 problems: Missing ID (1), Loop in category (1)", "   DB [Log Category] Missing ID, parent ID 99",
            "   DB [Log Category] Loop in category, parent ID 4"}}},
-        {"a missing struct file", [](const fs::path& legacy) { fs::remove(legacy / "Struct.txt"); },
+        {"a missing struct file, whose problems are the rows of other files that need it",
+         [](const fs::path& legacy) { fs::remove(legacy / "Struct.txt"); },
          {{"Warning: Legacy files missing", "   <legacy> lacks Struct.txt: its table stays empty"},
-          {structTitle, "   30 problems: Missing initial fragment (15), Invalid struct (15)",
+          {"Warning: Rows that need the missing legacy file \"Struct\" (Struct.txt)",
+           "   30 problems: Missing initial fragment (15), Invalid struct (15)",
            "   DB [Struct] Missing initial fragment, struct ID 108",
            "   DB [Struct] Invalid struct [Request, (19)] Clock Query, ID 108",
            "   DB [Struct] Missing initial fragment, struct ID 101"}}},

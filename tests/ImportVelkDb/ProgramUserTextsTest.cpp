@@ -5,8 +5,10 @@
 
 #include "ProgramFixture.h"
 
+#include "ImportVelkDb/Defaults.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileHandle.h"
+#include "System/HostPath.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,37 @@ std::unique_ptr<Platform::FileHandle> lockOf(const fs::path& file)
 // The banner of a full conversion and its last line, with nothing between.
 const char* const refusedConversion = "\nImporting VELB at <legacy> => <out>\nPlease wait .........\n\nFailed.\n";
 
+// A single item of the bundled sample into the output: the arguments.
+std::function<void(const fs::path&, Setting&)> sampleItem(std::vector<std::string> item)
+{
+    return [item](const fs::path&, Setting& setting) {
+        setting.arguments = {"-diag", setting.typed};
+        setting.arguments.insert(setting.arguments.end(), item.begin(), item.end());
+    };
+}
+
+// What a single item of the bundled sample that fails shows: its banner,
+// the Warning with why, and the line. shown is the item as the run text
+// names it, id its eight hexadecimal digits.
+std::string failedSampleItem(const std::string& shown, const std::string& id, const std::string& why)
+{
+    const std::string sample = Testing::sampleDirectory().string();
+    std::string reason = why;
+    for (std::size_t at = reason.find("<sample>"); at != std::string::npos; at = reason.find("<sample>", at))
+        reason.replace(at, 8, sample);
+    const std::string line = "Error: Import 0x" + id + " failed.\n";
+    return "\nImporting " + shown + "\nfrom VELB = " + sample + " to <out>\nPlease wait .........\nWarning: " + line +
+           "\n   " + reason + "\n   ImportVelb(4117) : ImportVelkDb::ImportVelb::importVelbSingleEntity\n" + line +
+           "\nFailed.\n";
+}
+
+// Why an item of the sample's itemFile named name failed that Diag.txt has no entity for.
+std::string withoutEntity(const std::string& itemFile, const std::string& name)
+{
+    return itemFile + " in <sample> holds it as \"" + name + "\", but Diag.txt there has no row named \"" + name +
+           "\" of its kind, which its import needs";
+}
+
 std::string replaced(std::string text, const Setting& setting)
 {
     for (const auto& [mark, path] : {std::pair<std::string, std::string>{"<legacy>", setting.legacy.string()},
@@ -123,6 +156,36 @@ const std::vector<TextRow>& textRows()
           "99999)\n\nFailed.\n"},
          "",
          true},
+        // Single items that fail say why.
+        {"a log item the folder lacks", sampleItem({"-log", "0x9999"}), 1,
+         {failedSampleItem("LogId = 0x9999", "00009999", "<sample> does not hold it: LogItem.txt has no row of that id")},
+         "", true},
+        {"an event the built-in table knows by its low 16 bits, which the folder lacks",
+         sampleItem({"-event", "65536"}), 1,
+         {failedSampleItem("EventId = 65536", "00010000", "<sample> does not hold it: EventID.txt has no row of that id")},
+         "", true},
+        {"a log item without its entity", sampleItem({"-log", "0x1FEA"}), 1,
+         {failedSampleItem("LogId = 0x1FEA", "00001FEA", withoutEntity("LogItem.txt", "Request Packet"))}, "", true},
+        {"a subsystem response without its entity", sampleItem({"-srsp", "19/1"}), 1,
+         {failedSampleItem("SubsysRspCmdId = 19/1", "00130001", withoutEntity("SubsysResponse.txt", "Power/Status Reply"))},
+         "", true},
+        {"a subsystem request without its entity", sampleItem({"-sreq", "18/5"}), 1,
+         {failedSampleItem("SubsysReqCmdId = 18/5", "00120005", withoutEntity("SubsysRequest.txt", "Sensor Reset"))}, "",
+         true},
+        {"an event without its entity", sampleItem({"-event", "301"}), 1,
+         {failedSampleItem("EventId = 301", "0000012D", withoutEntity("EventID.txt", "Charger Attached"))}, "", true},
+        // Three items of the sample into the default output, one failing: the
+        // two imported are not written either, and the run says so.
+        {"three items, one of which fails",
+         [](const fs::path&, Setting& setting) {
+             fs::remove(System::hostFileName(ImportVelkDb::defaultOutputFile()));
+             setting.arguments = {"-log", "0x1A2B", "0x9999", "0x1A30"};
+         },
+         1,
+         {"\nDiag Struct Import Success.\n", "Error: Import 0x00009999 failed.\n",
+          "\nNot written: LogId = 0x1A2B, LogId = 0x1A30 were imported, but a run in which an item failed leaves the "
+          "output as it was.\n\nFailed.\n"},
+         ""},
         {"a request row whose quoted category list is no clean list",
          [](const fs::path&, Setting& setting) {
              Testing::writeBytes(setting.legacy / "DiagRequest.txt",

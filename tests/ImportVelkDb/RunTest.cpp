@@ -192,7 +192,9 @@ const RunCase runCases[] = {
      script([](FakeScript& s) { s.singleResults = {1, 1, 0}; }),
      "\nImporting LogId = 0x1098\nfrom VELB = <dir> to <out>\n" + wait +
          "\nImporting LogId = 0x0004\nfrom VELB = <dir> to <out>\n" + wait +
-         "\nImporting LogId = 0x0005\nfrom VELB = <dir> to <out>\n" + wait + "\nFailed.\n",
+         "\nImporting LogId = 0x0005\nfrom VELB = <dir> to <out>\n" + wait +
+         "\nNot written: LogId = 0x0005 was imported, but a run in which an item failed leaves the output as it "
+         "was.\n\nFailed.\n",
      "",
      1,
      1,
