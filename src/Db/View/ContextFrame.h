@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Db {
@@ -207,8 +208,8 @@ public:
             return false;
         const std::uint64_t member = memberKey(id, indexed);
         for (std::uint8_t k = 0; k < m_keptReadCount; ++k)
-            if (m_keptReads[k].member == member)
-                return readAt(m_keptReads[k], indexed ? index : 0, type, slot);
+            if (m_pReads->keptReads[k].member == member)
+                return readAt(m_pReads->keptReads[k], indexed ? index : 0, type, slot);
         return false;
     }
 
@@ -249,7 +250,7 @@ public:
     {
         const Bit::Buffer::Window now = m_buffer.window();
         if (keptPlacesHold(key, now)) [[likely]]
-            return {m_kept.first, m_kept.places, m_kept.bytewise};
+            return {m_kept.first, m_pReads->places, m_kept.bytewise};
         return keepReadPlaces(key, reads, count);
     }
 
@@ -259,7 +260,7 @@ public:
     {
         const Bit::Buffer::Window now = m_buffer.window();
         if (keptPlacesHold(key, now)) [[likely]]
-            return {m_kept.first, m_kept.places, m_kept.bytewise};
+            return {m_kept.first, m_pReads->places, m_kept.bytewise};
         return keepReadPlaces(key, reads.data(), reads.size());
     }
 
@@ -464,8 +465,7 @@ private:
     // is edited.
     std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
     std::uint64_t m_plainGeneration = 0;       // the LayoutGeneration the places were found under
-    std::array<KeptRead, 8> m_keptReads;       // the reads placed, the oldest replaced first
-    std::uint8_t m_keptReadCount = 0;          // entries of m_keptReads in use
+    std::uint8_t m_keptReadCount = 0;          // entries of ReadTables::keptReads in use
     std::uint8_t m_nextKeptRead = 0;           // the entry the next new read takes
 
     // Where a read lies in the layout, whatever the window (placeReads).
@@ -479,6 +479,17 @@ private:
     // The layout of read, or none.
     LaidRead layOut(const PlacedRead& read) const;
 
+    // The reads kept and laid out, which only a view that formulas read
+    // from needs: made by its first such read, so that the frames of members
+    // and elements carry none.
+    struct ReadTables {
+        std::array<KeptRead, 8> keptReads;  // the reads placed, the oldest replaced first
+        LaidRead laid[maxKeptPlaces];       // each read's layout, for the key of KeptPlaces
+        ReadPlace places[maxKeptPlaces];    // and its place in the window
+    };
+    // The tables, made when there are none yet.
+    ReadTables& readTables();
+
     // The read places of the last keptReadPlaces.
     struct KeptPlaces {
         std::uint64_t key = 0;                  // the ids they are of; 0 for none
@@ -491,11 +502,13 @@ private:
         std::uint32_t shortest = 0;             // the places hold in windows from this length
         std::uint32_t spread = 0;               // up to this many bits longer
         bool bytewise = false;                  // every read placed, on a byte boundary
-        LaidRead laid[maxKeptPlaces];           // each read's layout
-        ReadPlace places[maxKeptPlaces];        // and its place in the window
     };
-    KeptPlaces m_kept;
+    KeptPlaces m_kept;                          // key 0 unless m_pReads holds its places
+    std::unique_ptr<ReadTables> m_pReads;       // null until the frame's first kept read
 };
+
+// A frame is made for every member or element looked up.
+static_assert(sizeof(ContextFrame) <= 400);
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")
 

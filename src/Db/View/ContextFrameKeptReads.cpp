@@ -204,15 +204,16 @@ const ContextFrame::KeptRead& ContextFrame::keptRead(const ReadPath& path)
         forgetPlainMembers();
         m_plainGeneration = generation;
     }
+    std::array<KeptRead, 8>& kept = readTables().keptReads;
     for (std::uint8_t k = 0; k < m_keptReadCount; ++k)
-        if (m_keptReads[k].path == path)
-            return m_keptReads[k];
+        if (kept[k].path == path)
+            return kept[k];
     // Placed before it is kept: a lookup may throw.
     const KeptRead read = placeRead(path);
-    KeptRead& slot = m_keptReads[m_nextKeptRead];
+    KeptRead& slot = kept[m_nextKeptRead];
     slot = read;
-    m_nextKeptRead = static_cast<std::uint8_t>((m_nextKeptRead + 1) % m_keptReads.size());
-    if (m_keptReadCount < m_keptReads.size())
+    m_nextKeptRead = static_cast<std::uint8_t>((m_nextKeptRead + 1) % kept.size());
+    if (m_keptReadCount < kept.size())
         ++m_keptReadCount;
     return slot;
 }

@@ -278,7 +278,7 @@ ContextFrame::ReadPlaces ContextFrame::keepReadPlaces(std::uint64_t key, const P
 {
     if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() && mayLayOutPlainMember() &&
         followWindow())
-        return {m_kept.first, m_kept.places, m_kept.bytewise};
+        return {m_kept.first, m_pReads->places, m_kept.bytewise};
     return placeReads(key, reads, count);
 }
 
@@ -304,11 +304,12 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
         forgetPlainMembers();
         m_plainGeneration = generation;
     }
+    ReadTables& tables = readTables();
     if (key != m_kept.key || generation != m_kept.generation) {
         // Kept only once every read is laid out: a lookup may throw.
         m_kept.key = 0;
         for (std::size_t k = 0; k < count; ++k)
-            m_kept.laid[k] = layOut(reads[k]);
+            tables.laid[k] = layOut(reads[k]);
         m_kept.key = key;
         m_kept.generation = generation;
     }
@@ -321,8 +322,8 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
     std::uint32_t longest = unknown;
     bool bytewise = true;
     for (std::size_t k = 0; k < count; ++k) {
-        const LaidRead& laid = m_kept.laid[k];
-        ReadPlace& place = m_kept.places[k];
+        const LaidRead& laid = tables.laid[k];
+        ReadPlace& place = tables.places[k];
         place = {};
         if (laid.offset == unknown) {
             bytewise = false;
@@ -352,7 +353,7 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
     m_kept.shortest = shortest;
     m_kept.spread = longest - shortest;
     keepWindow(m_buffer.window(), m_buffer.data());
-    return {m_kept.first, m_kept.places, m_kept.bytewise};
+    return {m_kept.first, tables.places, m_kept.bytewise};
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const
