@@ -232,11 +232,12 @@ public:
     static constexpr std::size_t maxKeptPlaces = 8;
     // For each of the count reads, the place it is read from: for a raw
     // double (PlacedRead::rawDouble) the place readKept would read a double
-    // of 64 bits packed low to high and little-endian from, at any bit; for
-    // any other read that readKept reads straight from whole bytes of its
-    // unit, at a byte boundary, the place of its unit (of element 0 for a
-    // read by the stack's index, whose elements then all lie inside the
-    // buffer); no place for any other read (readKept or the frames decide
+    // of 64 bits or a float of 32 packed low to high and little-endian from,
+    // at any bit; for any other read that readKept reads straight from its
+    // bytes, the place of its unit, or of its first bit when it has fewer
+    // bits than its unit or starts inside a byte (of element 0 for a read by
+    // the stack's index, whose elements then all lie inside the buffer); no
+    // place for any other read (readKept or the frames decide
     // it), and none at all where layouts may not nest deep enough to place
     // a member. The places are kept in the frame for key: they are found
     // again only when the key, the buffer's window (Bit::Buffer::Window: also
@@ -393,8 +394,7 @@ private:
         std::uint32_t kind = 0;     // the storage kind it unpacks as
         unsigned flags = 0;         // the bit buffer's packing flags
         std::uint32_t width = 0;    // the bits of it read: its length, at most its kind's unit
-        std::uint64_t mask = 0;     // those bits' mask
-        std::uint64_t sign = 0;     // the sign bit of a signed field narrower than its unit, else 0
+        bool sign = false;          // a signed field narrower than its unit: sign-extended
         std::uint64_t member = 0;   // depth 1 only: the id's bits then indexed as bit 32, else ~0
         bool direct = false;        // read straight from its bytes, without a tagged value
         bool placed = false;        // the layout fixes its place; else the frames read it
@@ -475,6 +475,9 @@ private:
         std::uint32_t count = 1;        // its elements by the stack's index; else 1
         std::uint32_t stride = 0;       // bits from one element to the next
         std::uint8_t conversion = 0;    // how its unit's bytes become the slot
+        std::uint8_t field = 0;         // the same, read as a field (fieldConversionOf)
+        std::uint8_t width = 0;         // the bits read of it: its length, at most its unit's
+        bool whole = false;             // those are its unit's, and read from a byte it reads from the byte's first bit
     };
     // The layout of read, or none.
     LaidRead layOut(const PlacedRead& read) const;

@@ -335,18 +335,20 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
             continue;
         }
         const std::uint32_t bit = firstBit + laid.offset;
-        // Only a raw double is read across bytes.
-        if (bit % 8 != 0 && !reads[k].rawDouble()) {
-            bytewise = false;
-            continue;
-        }
+        // A raw double is read across bytes; any other read is read from
+        // its unit's bytes where it fills them, else as a field.
+        const bool raw = reads[k].rawDouble();
+        // A float the double steps read is told by its shift: only the
+        // checked steps, which read through the place, take it.
+        const bool rawFloat = raw && laid.conversion == conversionOf(Lang::Atom::Float, 2);
         place = {.byte = bit / 8,
                  .count = laid.count,
                  .stride = laid.stride / 8,
-                 .shift = static_cast<std::uint8_t>(bit % 8),
-                 .conversion = laid.conversion};
+                 .shift = static_cast<std::uint8_t>(bit % 8 + (rawFloat ? ReadPlace::floatShift : 0)),
+                 .conversion = raw || (laid.whole && bit % 8 == 0) ? laid.conversion : laid.field,
+                 .width = laid.width};
         shortest = std::max(shortest, laid.end);
-        bytewise = bytewise && bit % 8 == 0;
+        bytewise = bytewise && ((bit % 8 == 0 && !rawFloat) || !raw);
     }
     m_kept.bytewise = bytewise;
     m_kept.firstBit = firstBit;
