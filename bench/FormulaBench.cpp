@@ -338,10 +338,13 @@ private:
         }
     }
 
-    // One block of a fixed length, which the compiler copies inline.
+    // One block of a fixed length, which the compiler copies inline: in two
+    // parts, since a copy of more than 96 bytes is a call.
     static void refill(std::uint8_t (&bytes)[Layout::size], const Values& values)
     {
-        std::memcpy(bytes, values.bytes, Layout::size);
+        static_assert(Layout::size > 96 && Layout::size <= 192);
+        std::memcpy(bytes, values.bytes, 96);
+        std::memcpy(bytes + 96, values.bytes + 96, Layout::size - 96);
     }
 
     std::uint8_t m_bytes[Layout::size] = {};    // R's members, little-endian
