@@ -12,8 +12,8 @@
 // parser where a formula takes bits apart). Prints for
 // each formula the time of one evaluation in each, the compiled and moved
 // columns' ratios to muparser's time and whether they meet the goals (each
-// within 1.5x, moved 2x), then the geometric means of the ratios against
-// theirs (1x, moved 1.25x). A miss is reported, not failed; a disagreement between
+// within 1.25x, moved 1.6x), then the geometric means of the ratios against
+// theirs (0.8x, moved 1x). A miss is reported, not failed; a disagreement between
 // the results fails.
 //
 // Given a file of instruction counts (lines "<formula> <column> <count>",
@@ -577,11 +577,11 @@ std::string counted(double value, const char* format)
     return text;
 }
 
-// The goals both tables grade against: each formula within 1.5x muparser and
-// the geometric mean at or below 1x; with the view moved, each within 2x and
-// the mean within 1.25x.
-constexpr double formulaGoal = 1.5, movedFormulaGoal = 2.0, meanGoal = 1.0, movedMeanGoal = 1.25;
-constexpr const char* goalsHeading = "goals (1.5x, 2x moved; mean 1x, 1.25x moved)";
+// The goals both tables grade against: each formula within 1.25x muparser
+// and the geometric mean at or below 0.8x; with the view moved, each within
+// 1.6x and the mean within 1x.
+constexpr double formulaGoal = 1.25, movedFormulaGoal = 1.6, meanGoal = 0.8, movedMeanGoal = 1.0;
+constexpr const char* goalsHeading = "goals (1.25x, 1.6x moved; mean 0.8x, 1x moved)";
 
 std::string goals(double ratio, double movedRatio)
 {
@@ -590,8 +590,8 @@ std::string goals(double ratio, double movedRatio)
 
 std::string meanGoals(double mean, double movedMean)
 {
-    return std::string(mean <= meanGoal ? "within 1x" : "not within 1x") + ", " +
-           (movedMean <= movedMeanGoal ? "within 1.25x" : "not within 1.25x");
+    return std::string(mean <= meanGoal ? "within 0.8x" : "not within 0.8x") + ", " +
+           (movedMean <= movedMeanGoal ? "within 1x" : "not within 1x");
 }
 
 // Runs one column of formula evaluations times, for an outside counter.
