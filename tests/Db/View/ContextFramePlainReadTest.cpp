@@ -78,6 +78,17 @@ protected:
         return record;
     }
 
+    // Every built-in scalar type, of its own length and of bit lengths
+    // beside it.
+    struct Width {
+        std::int32_t type;
+        std::vector<std::int32_t> lengths; // bit lengths besides the type's own
+    };
+    const std::vector<Width> widths = {
+        {0, {1}},  {1, {3, 5}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {4, 5, 12}},  {6, {11}},
+        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
+    };
+
     const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
     Testing::Schema schema{database.get()};
     // Both signs, both halves of each byte set apart.
@@ -86,14 +97,6 @@ protected:
 
 TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFrame)
 {
-    struct Width {
-        std::int32_t type;
-        std::vector<std::int32_t> lengths; // bit lengths besides the type's own
-    };
-    const Width widths[] = {
-        {0, {1}},  {1, {3}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {5, 12}},  {6, {11}},
-        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
-    };
     const std::int64_t orders[] = {0, Db::FIELD_PACK_HI_LO, Db::FIELD_ENDIAN_BIG,
                                    Db::FIELD_PACK_HI_LO | Db::FIELD_ENDIAN_BIG};
     int compared = 0;
@@ -159,14 +162,6 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
 // and a read as a double of anything but a float or double.
 TEST_F(ContextFramePlainReadTest, EveryReadOfAFormulaRunsFromItsPlaceAsThroughItsFrame)
 {
-    struct Width {
-        std::int32_t type;
-        std::vector<std::int32_t> lengths; // bit lengths besides the type's own
-    };
-    const Width widths[] = {
-        {0, {1}},  {1, {3, 5}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {4, 12}},  {6, {11}},
-        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
-    };
     const std::int64_t orders[] = {0, Db::FIELD_PACK_HI_LO, Db::FIELD_ENDIAN_BIG};
     std::vector<std::uint8_t> wide = bytes;
     wide.resize(24, 0xB5);
