@@ -1,6 +1,7 @@
 // Measures formula evaluation against muparser on formulas over the members
-// of a record: doubles, integers of several widths and signs, a character, a
-// struct of two doubles and an array of four. Each formula is compiled from
+// of a record: doubles, a float, integers of every width and sign, bit
+// fields, a member off the byte boundary, a character, a struct of two
+// doubles and an array of four. Each formula is compiled from
 // its text over the record type and evaluated over a record view of a record
 // refilled in place before each evaluation: its bytes arrive laid out, as a
 // record read from a file does, and are copied in as one block; a second
@@ -11,8 +12,8 @@
 // parser where a formula takes bits apart). Prints for
 // each formula the time of one evaluation in each, the compiled and moved
 // columns' ratios to muparser's time and whether they meet the goals (each
-// within 1.5x, moved 2x), then the geometric means of the ratios against
-// theirs (1x, moved 1.25x). A miss is reported, not failed; a disagreement between
+// within 1.25x, moved 1.6x), then the geometric means of the ratios against
+// theirs (0.8x, moved 1x). A miss is reported, not failed; a disagreement between
 // the results fails.
 //
 // Given a file of instruction counts (lines "<formula> <column> <count>",
@@ -113,10 +114,12 @@ Words ifThenElse(const Words& condition, const Words& then, const Words& otherwi
 
 } // namespace Emit
 
-// Where R's members lie in its bytes.
+// Where R's members lie in its bytes; lo and hi share a byte, and t, w and
+// sb three bytes from bit 0 (3, 16 and 5 bits, w from the byte's bit 3).
 namespace Layout {
 constexpr std::size_t a = 0, b = 8, c = 16, x = 24, k = 28, n = 32, u = 40, ch = 41, px = 42, py = 50, v = 58;
-constexpr std::size_t size = v + 4 * 8;
+constexpr std::size_t f = 90, i8 = 94, i16 = 95, u16 = 97, u64 = 99, lohi = 107, tw = 108;
+constexpr std::size_t size = tw + 3;
 } // namespace Layout
 
 // The members of a record, as muparser's variables hold them, and the
@@ -131,6 +134,15 @@ struct Values {
     char ch;
     double px, py; // p.x, p.y
     double v[4];
+    float f;
+    std::int8_t i8;
+    std::int16_t i16;
+    std::uint16_t u16;
+    std::uint64_t u64;
+    std::uint8_t lo, hi; // 4 bits each
+    std::uint8_t t;      // 3 bits
+    std::uint16_t w;
+    std::int8_t sb; // 5 bits, signed
 };
 
 // Lays the members of values out in its bytes.
@@ -148,6 +160,16 @@ void write(Values& values)
     std::memcpy(bytes + Layout::px, &values.px, 8);
     std::memcpy(bytes + Layout::py, &values.py, 8);
     std::memcpy(bytes + Layout::v, values.v, sizeof values.v);
+    std::memcpy(bytes + Layout::f, &values.f, 4);
+    std::memcpy(bytes + Layout::i8, &values.i8, 1);
+    std::memcpy(bytes + Layout::i16, &values.i16, 2);
+    std::memcpy(bytes + Layout::u16, &values.u16, 2);
+    std::memcpy(bytes + Layout::u64, &values.u64, 8);
+    bytes[Layout::lohi] = static_cast<std::uint8_t>(values.lo | values.hi << 4);
+    // Fields are packed from each byte's low bit up.
+    const std::uint32_t tw = values.t | std::uint32_t{values.w} << 3 | (static_cast<std::uint32_t>(values.sb) & 0x1F) << 19;
+    for (int k = 0; k < 3; ++k)
+        bytes[Layout::tw + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(tw >> (8 * k));
 }
 
 // A formula's words: the output type tag, a prologue that moves each variable
@@ -187,7 +209,9 @@ private:
 };
 
 // The record type R { a, b, c Float64; x Uint32; k Int32; n Int64; u Uint8;
-// ch Char8; p P; v Float64[4] } with P { x, y Float64 }, without a database.
+// ch Char8; p P; v Float64[4]; f Float32; i8 Int8; i16 Int16; u16 Uint16;
+// u64 Uint64; lo, hi Uint8 : 4; t Uint8 : 3; w Uint16; sb Int8 : 5 } with
+// P { x, y Float64 }, without a database.
 // Its members lie one after the other, at the byte offsets of Layout.
 class RecordType {
 public:
@@ -212,6 +236,16 @@ public:
         fields.back()->editRecord().id = id++;
         fields.push_back(member("v", Db::BuiltinTypeId::Float64, id++));
         fields.back()->editRecord().count = 4;
+        fields.push_back(member("f", Db::BuiltinTypeId::Float32, id++));
+        fields.push_back(member("i8", Db::BuiltinTypeId::Int8, id++));
+        fields.push_back(member("i16", Db::BuiltinTypeId::Int16, id++));
+        fields.push_back(member("u16", Db::BuiltinTypeId::Uint16, id++));
+        fields.push_back(member("u64", Db::BuiltinTypeId::Uint64, id++));
+        fields.push_back(member("lo", Db::BuiltinTypeId::Uint8, id++, 4));
+        fields.push_back(member("hi", Db::BuiltinTypeId::Uint8, id++, 4));
+        fields.push_back(member("t", Db::BuiltinTypeId::Uint8, id++, 3));
+        fields.push_back(member("w", Db::BuiltinTypeId::Uint16, id++));
+        fields.push_back(member("sb", Db::BuiltinTypeId::Int8, id++, 5));
         m_type->addFields(fields);
     }
 
@@ -235,10 +269,13 @@ private:
         return result;
     }
 
-    static Rc::Pointer<Db::Field> member(const char* text, std::int32_t builtin, std::int32_t id)
+    // A member of the built-in type, of that many bits (0: the type's).
+    static Rc::Pointer<Db::Field> member(const char* text, std::int32_t builtin, std::int32_t id,
+                                         std::int32_t bits = 0)
     {
         const Rc::Pointer<Db::Field> field = Db::Field::create(name(text), Db::getBuiltinType(builtin, nullptr));
         field->editRecord().id = id;
+        field->editRecord().length = bits;
         return field;
     }
 
@@ -301,10 +338,13 @@ private:
         }
     }
 
-    // One block of a fixed length, which the compiler copies inline.
+    // One block of a fixed length, which the compiler copies inline: in two
+    // parts, since a copy of more than 96 bytes is a call.
     static void refill(std::uint8_t (&bytes)[Layout::size], const Values& values)
     {
-        std::memcpy(bytes, values.bytes, Layout::size);
+        static_assert(Layout::size > 96 && Layout::size <= 192);
+        std::memcpy(bytes, values.bytes, 96);
+        std::memcpy(bytes + 96, values.bytes + 96, Layout::size - 96);
     }
 
     std::uint8_t m_bytes[Layout::size] = {};    // R's members, little-endian
@@ -329,7 +369,9 @@ public:
         const std::pair<const char*, double*> variables[] = {
             {"a", &m_a},   {"b", &m_b},   {"c", &m_c},   {"x", &m_x},   {"k", &m_k},
             {"n", &m_n},   {"u", &m_u},   {"ch", &m_ch}, {"px", &m_px}, {"py", &m_py},
-            {"v0", &m_v[0]}, {"v1", &m_v[1]}, {"v2", &m_v[2]}, {"v3", &m_v[3]}};
+            {"v0", &m_v[0]}, {"v1", &m_v[1]}, {"v2", &m_v[2]}, {"v3", &m_v[3]},
+            {"f", &m_f},   {"i8", &m_i8}, {"i16", &m_i16}, {"u16", &m_u16}, {"u64", &m_u64},
+            {"lo", &m_lo}, {"hi", &m_hi}, {"t", &m_t},     {"w", &m_w},     {"sb", &m_sb}};
         for (const auto& [name, variable] : variables)
             m_parser->DefineVar(name, variable);
         m_parser->SetExpr(text);
@@ -352,11 +394,22 @@ public:
         m_py = values.py;
         for (int i = 0; i < 4; ++i)
             m_v[i] = values.v[i];
+        m_f = values.f;
+        m_i8 = values.i8;
+        m_i16 = values.i16;
+        m_u16 = values.u16;
+        m_u64 = static_cast<double>(values.u64);
+        m_lo = values.lo;
+        m_hi = values.hi;
+        m_t = values.t;
+        m_w = values.w;
+        m_sb = values.sb;
         return m_parser->Eval();
     }
 
 private:
     double m_a = 0, m_b = 0, m_c = 0, m_x = 0, m_k = 0, m_n = 0, m_u = 0, m_ch = 0, m_px = 0, m_py = 0;
+    double m_f = 0, m_i8 = 0, m_i16 = 0, m_u16 = 0, m_u64 = 0, m_lo = 0, m_hi = 0, m_t = 0, m_w = 0, m_sb = 0;
     double m_v[4] = {};                     // the variables the parser reads
     std::unique_ptr<mu::ParserBase> m_parser; // the parsed expression
 };
@@ -397,6 +450,15 @@ std::vector<Formula> formulas()
         {"v[0] + v[1] * v[2]", ".v[0] + .v[1] * .v[2]", "v0 + v1 * v2", {}},
         {"v[k] * 2", ".v[.k] * 2", "(k == 0 ? v0 : k == 1 ? v1 : k == 2 ? v2 : v3) * 2", {}},
         {"ch == 'A' ? a : b", ".ch == 'A' ? .a : .b", "ch == 65 ? a : b", {}},
+        // A float, integers of the other widths, bit fields and a member
+        // off the byte boundary.
+        {"f * 2.5 + a", ".f * 2.5 + .a", "f * 2.5 + a", {}},
+        {"x + k * 2", ".x + .k * 2", "x + k * 2", {}},
+        {"i8 + i16", ".i8 + .i16", "i8 + i16", {}},
+        {"u16 * 3 + u64", ".u16 * 3 + .u64", "u16 * 3 + u64", {}},
+        {"lo + hi * 16", ".lo + .hi * 16", "lo + hi * 16", {}},
+        {"w + t * 3", ".w + .t * 3", "w + t * 3", {}},
+        {"sb * 3 + i8", ".sb * 3 + .i8", "sb * 3 + i8", {}},
     };
 }
 
@@ -431,6 +493,16 @@ std::vector<Values> valueSets(std::size_t count)
         v.py = value(random);
         for (double& element : v.v)
             element = value(random);
+        v.f = static_cast<float>(value(random));
+        v.i8 = static_cast<std::int8_t>(byte(random) - 128);
+        v.i16 = static_cast<std::int16_t>(bits(random) & 0xFFFF);
+        v.u16 = static_cast<std::uint16_t>(bits(random));
+        v.u64 = std::uint64_t{bits(random)} << 20; // whole in a double
+        v.lo = static_cast<std::uint8_t>(byte(random) & 15);
+        v.hi = static_cast<std::uint8_t>(byte(random) >> 4);
+        v.t = static_cast<std::uint8_t>(byte(random) & 7);
+        v.w = static_cast<std::uint16_t>(bits(random));
+        v.sb = static_cast<std::int8_t>((byte(random) & 31) - 16);
         write(v);
         sets.push_back(v);
     }
@@ -485,11 +557,11 @@ public:
 
 private:
     static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    std::array<std::array<double, columns>, 16> m_counts = filled();
+    std::array<std::array<double, columns>, 32> m_counts = filled();
 
-    static std::array<std::array<double, columns>, 16> filled()
+    static std::array<std::array<double, columns>, 32> filled()
     {
-        std::array<std::array<double, columns>, 16> counts;
+        std::array<std::array<double, columns>, 32> counts;
         for (auto& row : counts)
             row.fill(nan);
         return counts;
@@ -505,11 +577,11 @@ std::string counted(double value, const char* format)
     return text;
 }
 
-// The goals both tables grade against: each formula within 1.5x muparser and
-// the geometric mean at or below 1x; with the view moved, each within 2x and
-// the mean within 1.25x.
-constexpr double formulaGoal = 1.5, movedFormulaGoal = 2.0, meanGoal = 1.0, movedMeanGoal = 1.25;
-constexpr const char* goalsHeading = "goals (1.5x, 2x moved; mean 1x, 1.25x moved)";
+// The goals both tables grade against: each formula within 1.25x muparser
+// and the geometric mean at or below 0.8x; with the view moved, each within
+// 1.6x and the mean within 1x.
+constexpr double formulaGoal = 1.25, movedFormulaGoal = 1.6, meanGoal = 0.8, movedMeanGoal = 1.0;
+constexpr const char* goalsHeading = "goals (1.25x, 1.6x moved; mean 0.8x, 1x moved)";
 
 std::string goals(double ratio, double movedRatio)
 {
@@ -518,8 +590,8 @@ std::string goals(double ratio, double movedRatio)
 
 std::string meanGoals(double mean, double movedMean)
 {
-    return std::string(mean <= meanGoal ? "within 1x" : "not within 1x") + ", " +
-           (movedMean <= movedMeanGoal ? "within 1.25x" : "not within 1.25x");
+    return std::string(mean <= meanGoal ? "within 0.8x" : "not within 0.8x") + ", " +
+           (movedMean <= movedMeanGoal ? "within 1x" : "not within 1x");
 }
 
 // Runs one column of formula evaluations times, for an outside counter.

@@ -12,6 +12,7 @@
 #include "Db/Vm/Tree/Decompiler.h"
 #include "Lang/Exception.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -169,6 +170,7 @@ std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t max
 {
     Testing::WordPieces pieces(seed);
     std::vector<Word> words;
+    const std::size_t most = std::min(maxSize, maxPiecesInput) / sizeof(Word);
     switch (seed % 4) {
     case 0:
         words = pieces.next();
@@ -179,13 +181,19 @@ std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t max
             std::memcpy(words.data(), data, words.size() * sizeof(Word));
         const std::vector<Word> fragment = pieces.fragment();
         const std::size_t at = words.empty() ? 0 : (seed >> 2) % (words.size() + 1);
-        words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), fragment.begin(), fragment.end());
+        // Past the bound the pieces take the place of the words they would
+        // have pushed on, so that the input does not grow.
+        const std::size_t over = words.size() + fragment.size() > most ? words.size() + fragment.size() - most : 0;
+        const std::size_t replaced = std::min(over, words.size() - at);
+        const auto from = words.begin() + static_cast<std::ptrdiff_t>(at);
+        words.insert(words.erase(from, from + static_cast<std::ptrdiff_t>(replaced)), fragment.begin(),
+                     fragment.end());
         break;
     }
     default:
         return mutate(data, size, maxSize);
     }
-    if (words.size() * sizeof(Word) > maxSize)
+    if (words.size() > most)
         return mutate(data, size, maxSize);
     std::memcpy(data, words.data(), words.size() * sizeof(Word));
     return words.size() * sizeof(Word);

@@ -5,6 +5,11 @@
 
 namespace Fuzz {
 
+// The most bytes of an input the mutator's pieces fill: enough for a burst to
+// a full stack and the pieces around it, while an input of twice as many
+// words costs more than twice as much to decompile and compile again.
+inline constexpr std::size_t maxPiecesInput = 2048;
+
 // The input as a run of 8-byte words (bytes past the last whole word are
 // dropped), evaluated by a fresh evaluator without a record view, then
 // decompiled without a database. Where the decompiler leaves a tree it can
@@ -19,7 +24,9 @@ void runByteCode(const std::uint8_t* data, std::size_t size);
 // (Testing::WordPieces: bursts that fill the stack on some path, stores and
 // loads of registers, jumps and switches over pieces, ...), a few pieces put
 // between two words of the input, or what mutate (libFuzzer's own mutator)
-// makes of the input. Returns the new size, at most maxSize.
+// makes of the input. The pieces make or grow an input only up to
+// maxPiecesInput bytes: past it they take the place of words of the input.
+// Returns the new size, at most maxSize.
 using Mutate = std::size_t (*)(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
                            Mutate mutate);

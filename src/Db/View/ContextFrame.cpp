@@ -14,6 +14,7 @@
 #include "Lang/Throw.h"
 #include "Rc/Heap.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,13 @@ void ContextFrame::setType(const Rc::Pointer<Type>& type)
         name.assign("void");
         m_pField = Field::create(name, voidTypeId, database);
     }
+}
+
+ContextFrame::ReadTables& ContextFrame::readTables()
+{
+    if (!m_pReads)
+        m_pReads = std::make_unique<ReadTables>();
+    return *m_pReads;
 }
 
 void ContextFrame::forgetPlainMembers() noexcept

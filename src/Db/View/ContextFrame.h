@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Db {
@@ -207,8 +208,8 @@ public:
             return false;
         const std::uint64_t member = memberKey(id, indexed);
         for (std::uint8_t k = 0; k < m_keptReadCount; ++k)
-            if (m_keptReads[k].member == member)
-                return readAt(m_keptReads[k], indexed ? index : 0, type, slot);
+            if (m_pReads->keptReads[k].member == member)
+                return readAt(m_pReads->keptReads[k], indexed ? index : 0, type, slot);
         return false;
     }
 
@@ -231,11 +232,12 @@ public:
     static constexpr std::size_t maxKeptPlaces = 8;
     // For each of the count reads, the place it is read from: for a raw
     // double (PlacedRead::rawDouble) the place readKept would read a double
-    // of 64 bits packed low to high and little-endian from, at any bit; for
-    // any other read that readKept reads straight from whole bytes of its
-    // unit, at a byte boundary, the place of its unit (of element 0 for a
-    // read by the stack's index, whose elements then all lie inside the
-    // buffer); no place for any other read (readKept or the frames decide
+    // of 64 bits or a float of 32 packed low to high and little-endian from,
+    // at any bit; for any other read that readKept reads straight from its
+    // bytes, the place of its unit, or of its first bit when it has fewer
+    // bits than its unit or starts inside a byte (of element 0 for a read by
+    // the stack's index, whose elements then all lie inside the buffer); no
+    // place for any other read (readKept or the frames decide
     // it), and none at all where layouts may not nest deep enough to place
     // a member. The places are kept in the frame for key: they are found
     // again only when the key, the buffer's window (Bit::Buffer::Window: also
@@ -249,7 +251,7 @@ public:
     {
         const Bit::Buffer::Window now = m_buffer.window();
         if (keptPlacesHold(key, now)) [[likely]]
-            return {m_kept.first, m_kept.places, m_kept.bytewise};
+            return {m_kept.first, m_pReads->places, m_kept.bytewise};
         return keepReadPlaces(key, reads, count);
     }
 
@@ -259,7 +261,7 @@ public:
     {
         const Bit::Buffer::Window now = m_buffer.window();
         if (keptPlacesHold(key, now)) [[likely]]
-            return {m_kept.first, m_kept.places, m_kept.bytewise};
+            return {m_kept.first, m_pReads->places, m_kept.bytewise};
         return keepReadPlaces(key, reads.data(), reads.size());
     }
 
@@ -392,8 +394,7 @@ private:
         std::uint32_t kind = 0;     // the storage kind it unpacks as
         unsigned flags = 0;         // the bit buffer's packing flags
         std::uint32_t width = 0;    // the bits of it read: its length, at most its kind's unit
-        std::uint64_t mask = 0;     // those bits' mask
-        std::uint64_t sign = 0;     // the sign bit of a signed field narrower than its unit, else 0
+        bool sign = false;          // a signed field narrower than its unit: sign-extended
         std::uint64_t member = 0;   // depth 1 only: the id's bits then indexed as bit 32, else ~0
         bool direct = false;        // read straight from its bytes, without a tagged value
         bool placed = false;        // the layout fixes its place; else the frames read it
@@ -464,8 +465,7 @@ private:
     // is edited.
     std::array<PlainMember, 4> m_plainMembers; // the last member read of each id modulo 4
     std::uint64_t m_plainGeneration = 0;       // the LayoutGeneration the places were found under
-    std::array<KeptRead, 8> m_keptReads;       // the reads placed, the oldest replaced first
-    std::uint8_t m_keptReadCount = 0;          // entries of m_keptReads in use
+    std::uint8_t m_keptReadCount = 0;          // entries of ReadTables::keptReads in use
     std::uint8_t m_nextKeptRead = 0;           // the entry the next new read takes
 
     // Where a read lies in the layout, whatever the window (placeReads).
@@ -475,9 +475,23 @@ private:
         std::uint32_t count = 1;        // its elements by the stack's index; else 1
         std::uint32_t stride = 0;       // bits from one element to the next
         std::uint8_t conversion = 0;    // how its unit's bytes become the slot
+        std::uint8_t field = 0;         // the same, read as a field (fieldConversionOf)
+        std::uint8_t width = 0;         // the bits read of it: its length, at most its unit's
+        bool whole = false;             // those are its unit's, and read from a byte it reads from the byte's first bit
     };
     // The layout of read, or none.
     LaidRead layOut(const PlacedRead& read) const;
+
+    // The reads kept and laid out, which only a view that formulas read
+    // from needs: made by its first such read, so that the frames of members
+    // and elements carry none.
+    struct ReadTables {
+        std::array<KeptRead, 8> keptReads;  // the reads placed, the oldest replaced first
+        LaidRead laid[maxKeptPlaces];       // each read's layout, for the key of KeptPlaces
+        ReadPlace places[maxKeptPlaces];    // and its place in the window
+    };
+    // The tables, made when there are none yet.
+    ReadTables& readTables();
 
     // The read places of the last keptReadPlaces.
     struct KeptPlaces {
@@ -491,11 +505,13 @@ private:
         std::uint32_t shortest = 0;             // the places hold in windows from this length
         std::uint32_t spread = 0;               // up to this many bits longer
         bool bytewise = false;                  // every read placed, on a byte boundary
-        LaidRead laid[maxKeptPlaces];           // each read's layout
-        ReadPlace places[maxKeptPlaces];        // and its place in the window
     };
-    KeptPlaces m_kept;
+    KeptPlaces m_kept;                          // key 0 unless m_pReads holds its places
+    std::unique_ptr<ReadTables> m_pReads;       // null until the frame's first kept read
 };
+
+// A frame is made for every member or element looked up.
+static_assert(sizeof(ContextFrame) <= 400);
 
 LANG_TYPE_NAME(ContextFrame, "class Db::ContextFrame")
 

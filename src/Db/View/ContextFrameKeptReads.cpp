@@ -145,10 +145,8 @@ ContextFrame::KeptRead ContextFrame::placeRead(const ReadPath& path) const
             read.flags = packFlags(*member);
             const std::uint32_t unit = unitOf(read.kind);
             read.width = read.length < unit ? read.length : unit;
-            read.mask = read.width < 64 ? (std::uint64_t{1} << read.width) - 1 : ~std::uint64_t{0};
             // A signed field narrower than its unit is sign-extended.
-            if ((read.flags & 4) != 0 && read.width < unit)
-                read.sign = std::uint64_t{1} << (read.width - 1);
+            read.sign = (read.flags & 4) != 0 && read.width < unit;
             read.direct = readsDirectly(read.kind, read.length, read.flags);
         } else {
             room = read.length;
@@ -167,14 +165,17 @@ ContextFrame::LaidRead ContextFrame::layOut(const PlacedRead& read) const
     const KeptRead kept = placeRead(read.path);
     if (!kept.placed || !kept.direct || (read.stackIndex && !read.path.indexed))
         return {};
-    // Read from the whole bytes of its unit: a raw double, or any other
-    // scalar of at least its unit's width.
-    if (read.rawDouble() ? kept.kind != Lang::Atom::Double : kept.width != unitOf(kept.kind))
+    // A raw double is read from the bits of a double or a float; any other
+    // scalar from its unit's bytes, or as a field of its bits.
+    if (read.rawDouble() && kept.kind != Lang::Atom::Double && kept.kind != Lang::Atom::Float)
         return {};
     LaidRead laid;
     laid.conversion = conversionOf(kept.kind, read.type);
     if (laid.conversion == 0)
         return {};
+    laid.field = fieldConversionOf(laid.conversion, kept.sign);
+    laid.width = static_cast<std::uint8_t>(kept.width);
+    laid.whole = kept.width == unitOf(kept.kind);
     std::uint64_t first = kept.offset;
     std::uint64_t end = first + kept.length;
     if (read.stackIndex) {
@@ -204,15 +205,16 @@ const ContextFrame::KeptRead& ContextFrame::keptRead(const ReadPath& path)
         forgetPlainMembers();
         m_plainGeneration = generation;
     }
+    std::array<KeptRead, 8>& kept = readTables().keptReads;
     for (std::uint8_t k = 0; k < m_keptReadCount; ++k)
-        if (m_keptReads[k].path == path)
-            return m_keptReads[k];
+        if (kept[k].path == path)
+            return kept[k];
     // Placed before it is kept: a lookup may throw.
     const KeptRead read = placeRead(path);
-    KeptRead& slot = m_keptReads[m_nextKeptRead];
+    KeptRead& slot = kept[m_nextKeptRead];
     slot = read;
-    m_nextKeptRead = static_cast<std::uint8_t>((m_nextKeptRead + 1) % m_keptReads.size());
-    if (m_keptReadCount < m_keptReads.size())
+    m_nextKeptRead = static_cast<std::uint8_t>((m_nextKeptRead + 1) % kept.size());
+    if (m_keptReadCount < kept.size())
         ++m_keptReadCount;
     return slot;
 }
@@ -253,27 +255,9 @@ bool ContextFrame::readAt(const KeptRead& read, std::uint32_t index, std::uint8_
     const std::uint32_t offset = static_cast<std::uint32_t>(first);
     if (!read.direct) [[unlikely]]
         return readUnpacked(read, offset, type, slot);
-    // Only the unit is read of a longer field. The bytes read lie inside the
-    // window; eight at once where the window holds them.
-    const std::uint32_t firstBit = m_buffer.dataBit();
-    const std::uint32_t bit = firstBit + offset;
-    const std::uint8_t* const bytes = m_buffer.data() + bit / 8;
-    const std::uint32_t shift = bit % 8;
-    std::uint64_t bits = 0;
-    if (firstBit + available + 7 >= (bit / 8 + std::uint64_t{8}) * 8) [[likely]] {
-        std::memcpy(&bits, bytes, sizeof bits);
-    } else {
-        const std::uint32_t count = (shift + read.width + 7) / 8;
-        for (std::uint32_t k = 0; k < count && k < 8; ++k)
-            bits |= std::uint64_t{bytes[k]} << (8 * k);
-    }
-    bits >>= shift;
-    if (shift + read.width > 64)
-        bits |= std::uint64_t{bytes[8]} << (64 - shift);
-    bits &= read.mask;
-    if ((bits & read.sign) != 0)
-        bits |= ~read.mask;
-    slot = slotOfUnit(read.kind, bits, type);
+    // Only the unit is read of a longer field, from the bytes it lies in.
+    const std::uint32_t bit = m_buffer.dataBit() + offset;
+    slot = slotOfUnit(read.kind, fieldBits(m_buffer.data() + bit / 8, bit % 8, read.width, read.sign), type);
     return true;
 }
 

@@ -278,7 +278,7 @@ ContextFrame::ReadPlaces ContextFrame::keepReadPlaces(std::uint64_t key, const P
 {
     if (key == m_kept.key && m_kept.generation == LayoutGeneration::current() && mayLayOutPlainMember() &&
         followWindow())
-        return {m_kept.first, m_kept.places, m_kept.bytewise};
+        return {m_kept.first, m_pReads->places, m_kept.bytewise};
     return placeReads(key, reads, count);
 }
 
@@ -304,11 +304,12 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
         forgetPlainMembers();
         m_plainGeneration = generation;
     }
+    ReadTables& tables = readTables();
     if (key != m_kept.key || generation != m_kept.generation) {
         // Kept only once every read is laid out: a lookup may throw.
         m_kept.key = 0;
         for (std::size_t k = 0; k < count; ++k)
-            m_kept.laid[k] = layOut(reads[k]);
+            tables.laid[k] = layOut(reads[k]);
         m_kept.key = key;
         m_kept.generation = generation;
     }
@@ -321,8 +322,8 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
     std::uint32_t longest = unknown;
     bool bytewise = true;
     for (std::size_t k = 0; k < count; ++k) {
-        const LaidRead& laid = m_kept.laid[k];
-        ReadPlace& place = m_kept.places[k];
+        const LaidRead& laid = tables.laid[k];
+        ReadPlace& place = tables.places[k];
         place = {};
         if (laid.offset == unknown) {
             bytewise = false;
@@ -334,25 +335,27 @@ ContextFrame::ReadPlaces ContextFrame::placeReads(std::uint64_t key, const Place
             continue;
         }
         const std::uint32_t bit = firstBit + laid.offset;
-        // Only a raw double is read across bytes.
-        if (bit % 8 != 0 && !reads[k].rawDouble()) {
-            bytewise = false;
-            continue;
-        }
+        // A raw double is read across bytes; any other read is read from
+        // its unit's bytes where it fills them, else as a field.
+        const bool raw = reads[k].rawDouble();
+        // A float the double steps read is told by its shift: only the
+        // checked steps, which read through the place, take it.
+        const bool rawFloat = raw && laid.conversion == conversionOf(Lang::Atom::Float, 2);
         place = {.byte = bit / 8,
                  .count = laid.count,
                  .stride = laid.stride / 8,
-                 .shift = static_cast<std::uint8_t>(bit % 8),
-                 .conversion = laid.conversion};
+                 .shift = static_cast<std::uint8_t>(bit % 8 + (rawFloat ? ReadPlace::floatShift : 0)),
+                 .conversion = raw || (laid.whole && bit % 8 == 0) ? laid.conversion : laid.field,
+                 .width = laid.width};
         shortest = std::max(shortest, laid.end);
-        bytewise = bytewise && bit % 8 == 0;
+        bytewise = bytewise && ((bit % 8 == 0 && !rawFloat) || !raw);
     }
     m_kept.bytewise = bytewise;
     m_kept.firstBit = firstBit;
     m_kept.shortest = shortest;
     m_kept.spread = longest - shortest;
     keepWindow(m_buffer.window(), m_buffer.data());
-    return {m_kept.first, m_kept.places, m_kept.bytewise};
+    return {m_kept.first, tables.places, m_kept.bytewise};
 }
 
 bool ContextFrame::plainMemberPlace(const Field& member, std::uint32_t& offset, std::uint32_t& length) const

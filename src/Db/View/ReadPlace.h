@@ -125,31 +125,75 @@ constexpr std::uint8_t conversionOf(std::uint32_t kind, std::uint8_t type)
     return kind <= Lang::Atom::Double && type <= 2 ? static_cast<std::uint8_t>(1 + kind * 3 + type) : 0;
 }
 
+// The conversions of whole units, after none.
+inline constexpr std::uint8_t unitConversions = conversionOf(Lang::Atom::Double, 2);
+
+// How the bits of a field become its slot: a conversion of its unit
+// (conversionOf) whose bits are read from a bit within a byte, fewer than
+// the unit's, zero-extended to it or, for sign, sign-extended; 0 for none.
+constexpr std::uint8_t fieldConversionOf(std::uint8_t conversion, bool sign)
+{
+    return conversion == 0 ? 0 : static_cast<std::uint8_t>(conversion + (sign ? 2 : 1) * unitConversions);
+}
+
+// The width bits (1 to 64) from bit shift (0 to 7) of bytes, low bits
+// first, as the unit of a field holds them: zero above them, or for sign
+// their top bit copied up. Reads only the bytes those bits lie in.
+inline std::uint64_t fieldBits(const std::uint8_t* bytes, std::uint32_t shift, std::uint32_t width, bool sign)
+{
+    const std::uint32_t count = (shift + width + 7) / 8;
+    std::uint64_t bits = 0;
+    for (std::uint32_t k = 0; k < count && k < 8; ++k)
+        bits |= std::uint64_t{bytes[k]} << (8 * k);
+    bits >>= shift;
+    if (count > 8)
+        bits |= std::uint64_t{bytes[8]} << (64 - shift);
+    if (width >= 64)
+        return bits;
+    const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+    bits &= mask;
+    if (sign && (bits >> (width - 1)) != 0)
+        bits |= ~mask;
+    return bits;
+}
+
 // Where a read lies in a frame's window, found once for the window.
 struct ReadPlace {
     static constexpr std::uint32_t none = 0xFFFFFFFF;
+    static constexpr std::uint8_t floatShift = 8; // the shift of a float a raw double reads, at bit 0
 
     std::uint32_t byte = none;   // the byte of its first bit, from the window's first byte; none for no place
     std::uint32_t count = 1;     // the elements that lie there, by the index on the stack; else 1
     std::uint32_t stride = 0;    // bytes from one element to the next
-    std::uint8_t shift = 0;      // the first bit within the byte: 0 but for a raw double
+    std::uint8_t shift = 0;      // the first bit within the byte: 0 but for a raw double or a field; for
+                                 // a float a raw double reads, floatShift more
     std::uint8_t conversion = 0; // how its unit's bytes become the slot
+    std::uint8_t width = 0;      // the bits a field conversion reads from shift
 
     bool placed() const { return byte != none; }
 
-    // A raw double's value. REQUIRES: placed(), and first is the first byte
-    // (Bit::Buffer::data) of the window the place was found in, which is as
-    // it was then.
+    // A raw double's value: a double's, or a float's as a double. REQUIRES:
+    // placed(), and first is the first byte (Bit::Buffer::data) of the window
+    // the place was found in, which is as it was then.
     double read(const std::uint8_t* first) const
     {
-        // The 64 bits from a bit inside a byte reach into a ninth byte,
-        // which then lies inside the window.
         const std::uint8_t* const bytes = first + byte;
+        if (shift != 0) [[unlikely]]
+            return readAcross(bytes);
         std::uint64_t bits = 0;
         std::memcpy(&bits, bytes, sizeof bits);
-        if (shift != 0)
-            bits = (bits >> shift) | (std::uint64_t{bytes[8]} << (64 - shift));
         return std::bit_cast<double>(bits);
+    }
+
+private:
+    // read of a double from a bit inside a byte, or of a float.
+    double readAcross(const std::uint8_t* bytes) const
+    {
+        if (shift >= floatShift)
+            return static_cast<double>(unitAs<float>(fieldBits(bytes, shift - floatShift, 32, false)));
+        // The 64 bits from a bit inside a byte reach into a ninth byte,
+        // which then lies inside the window.
+        return std::bit_cast<double>(fieldBits(bytes, shift, 64, false));
     }
 };
 

@@ -7,7 +7,10 @@
 #include "Db/Schema/TypeCache.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Db/Tables/AllocationCount.h"
+#include "Db/Vm/Code/Code.h"
 #include "Db/Vm/Run/Evaluator.h"
+#include "Db/Vm/Run/Program.h"
+#include "Db/Vm/Run/RunOutcome.h"
 #include "Lang/Exception.h"
 #include "Lang/OutOfRangeException.h"
 
@@ -75,6 +78,17 @@ protected:
         return record;
     }
 
+    // Every built-in scalar type, of its own length and of bit lengths
+    // beside it.
+    struct Width {
+        std::int32_t type;
+        std::vector<std::int32_t> lengths; // bit lengths besides the type's own
+    };
+    const std::vector<Width> widths = {
+        {0, {1}},  {1, {3, 5}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {4, 5, 12}},  {6, {11}},
+        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
+    };
+
     const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
     Testing::Schema schema{database.get()};
     // Both signs, both halves of each byte set apart.
@@ -83,14 +97,6 @@ protected:
 
 TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFrame)
 {
-    struct Width {
-        std::int32_t type;
-        std::vector<std::int32_t> lengths; // bit lengths besides the type's own
-    };
-    const Width widths[] = {
-        {0, {1}},  {1, {3}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {5, 12}},  {6, {11}},
-        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
-    };
     const std::int64_t orders[] = {0, Db::FIELD_PACK_HI_LO, Db::FIELD_ENDIAN_BIG,
                                    Db::FIELD_PACK_HI_LO | Db::FIELD_ENDIAN_BIG};
     int compared = 0;
@@ -125,10 +131,10 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
                     EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
                         << name;
-                    // From a place found once: only doubles of 64 bits low to
-                    // high and little-endian have one.
+                    // From a place found once: only doubles and floats of
+                    // their own width, low to high and little-endian, have one.
                     const Placed place = placeOf(top, 2);
-                    ASSERT_EQ(place.placed, width.type == 12 && flags == 0) << name;
+                    ASSERT_EQ(place.placed, (width.type == 12 || width.type == 11) && flags == 0) << name;
                     if (place.placed) {
                         EXPECT_EQ(place.read(),
                                   std::bit_cast<std::uint64_t>(framed.getDouble()))
@@ -147,6 +153,50 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                 }
     }
     EXPECT_GT(compared, 0);
+}
+
+// A formula's read of every kind, length, byte order and bit, as each
+// operand type takes it, runs checked once (from the place its view keeps)
+// as it runs word by word (through the frames). Every read of a low-to-high
+// little-endian member has a place, but a float or double of another width
+// and a read as a double of anything but a float or double.
+TEST_F(ContextFramePlainReadTest, EveryReadOfAFormulaRunsFromItsPlaceAsThroughItsFrame)
+{
+    const std::int64_t orders[] = {0, Db::FIELD_PACK_HI_LO, Db::FIELD_ENDIAN_BIG};
+    std::vector<std::uint8_t> wide = bytes;
+    wide.resize(24, 0xB5);
+    int placed = 0;
+    for (const Width& width : widths) {
+        std::vector<std::int32_t> lengths{0};
+        lengths.insert(lengths.end(), width.lengths.begin(), width.lengths.end());
+        for (const std::int32_t length : lengths)
+            for (const std::int64_t flags : orders)
+                for (const std::int32_t lead : {0, 1, 3, 7, 8, 13})
+                    for (const std::uint32_t first : {0u, 5u})
+                        for (std::uint8_t type = 0; type < 3; ++type) {
+                            const Rc::Pointer<ContextFrame> top =
+                                Testing::recordFrame(record(lead, width.type, length, flags), wide);
+                            top->setBuffer(Bit::Buffer::fromBits(wide.data(), 96 + first, first));
+                            const std::string name = "type " + std::to_string(width.type) + " length " +
+                                                     std::to_string(length) + " flags " + std::to_string(flags) +
+                                                     " lead " + std::to_string(lead) + " first bit " +
+                                                     std::to_string(first) + " as type " + std::to_string(type);
+                            using Testing::operator+;
+                            const Testing::Code words = Testing::word(0, type) + Testing::word(27, type, 0, 2);
+                            const Db::Vm::Program program(words);
+                            EXPECT_EQ(Testing::runOutcome(top, words, true), Testing::runOutcome(top, words, false))
+                                << name;
+                            const bool real = width.type == 11 || width.type == 12;
+                            const bool expected = flags == 0 && (!real || length == 0) &&
+                                                  (type != 2 || real);
+                            ASSERT_EQ(program.reads().size(), 1u) << name;
+                            const bool found =
+                                top->keptReadPlaces(program.readsKey(), program.reads()).places[0].placed();
+                            EXPECT_EQ(found, expected) << name;
+                            placed += found ? 1 : 0;
+                        }
+    }
+    EXPECT_GT(placed, 0);
 }
 
 TEST_F(ContextFramePlainReadTest, OtherMembersAreLeftToTheirFrames)

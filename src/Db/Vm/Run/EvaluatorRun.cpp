@@ -61,10 +61,17 @@ void Evaluator::runChecked(const Program& program)
     static void* const placedTable[] = {IVDB_PROGRAM_STEPS(IVDB_PLACED_LABEL)};
     // A placed read goes on at the label of its conversion (conversionOf):
     // the unit read as its kind, pushed as the slot's operand type.
+    // A field's bits first become its unit (fieldConversionOf).
 #define IVDB_CONVERSION_ENTRIES(kind, T) &&convert_##kind##_0, &&convert_##kind##_1, &&convert_##kind##_2,
-    static void* const conversionTable[] = {&&noConversion, IVDB_UNIT_KINDS(IVDB_CONVERSION_ENTRIES)};
+#define IVDB_FIELD_ENTRIES(kind, T) &&field_##kind##_0, &&field_##kind##_1, &&field_##kind##_2,
+#define IVDB_SIGNED_FIELD_ENTRIES(kind, T) &&signedField_##kind##_0, &&signedField_##kind##_1, &&signedField_##kind##_2,
+    static void* const conversionTable[] = {&&noConversion, IVDB_UNIT_KINDS(IVDB_CONVERSION_ENTRIES)
+                                            IVDB_UNIT_KINDS(IVDB_FIELD_ENTRIES)
+                                            IVDB_UNIT_KINDS(IVDB_SIGNED_FIELD_ENTRIES)};
 #undef IVDB_CONVERSION_ENTRIES
-    static_assert(std::size(conversionTable) == conversionOf(Lang::Atom::Double, 2) + 1u);
+#undef IVDB_FIELD_ENTRIES
+#undef IVDB_SIGNED_FIELD_ENTRIES
+    static_assert(std::size(conversionTable) == fieldConversionOf(unitConversions, true) + 1u);
     const std::uint8_t* unit = nullptr; // the bytes of the unit a placed read reads
 #undef IVDB_CHECKED_LABEL
 #undef IVDB_PLACED_LABEL
@@ -309,6 +316,21 @@ checked_readElementPlaced: {
     IVDB_UNIT_KINDS(IVDB_CONVERSION_LABELS)
 #undef IVDB_CONVERSION_LABELS
 #undef IVDB_CONVERSION_LABEL
+    // A field's bits from the place's bit within unit, its unit as above.
+#define IVDB_FIELD_LABELS(kind, T)                                                                             \
+    IVDB_FIELD_LABEL(field, false, kind, T, 0) IVDB_FIELD_LABEL(field, false, kind, T, 1)                      \
+    IVDB_FIELD_LABEL(field, false, kind, T, 2) IVDB_FIELD_LABEL(signedField, true, kind, T, 0)                 \
+    IVDB_FIELD_LABEL(signedField, true, kind, T, 1) IVDB_FIELD_LABEL(signedField, true, kind, T, 2)
+#define IVDB_FIELD_LABEL(name, sign, kind, T, type)                                                            \
+    name##_##kind##_##type : {                                                                                 \
+        const ReadPlace& place = placed.places[pc->value];                                                     \
+        *sp++ = slotAs<type>(unitAs<T>(fieldBits(unit, place.shift, place.width, sign)));                      \
+        pc += pc->length;                                                                                      \
+        IVDB_NEXT();                                                                                           \
+    }
+    IVDB_UNIT_KINDS(IVDB_FIELD_LABELS)
+#undef IVDB_FIELD_LABELS
+#undef IVDB_FIELD_LABEL
 noConversion:
     // No placed read has none.
     __builtin_unreachable();

@@ -50,16 +50,20 @@ TEST(ProgramPiecesTest, WordSetsOfPiecesRunAsWordByWord)
     const Rc::Pointer<Db::Field> w = withId(schema.field("w", float64), 7);
     w->editRecord().count = 2;
     type->addField(w);
+    type->addField(withId(schema.field("f", Builtin::Float32), 8));
+    type->addField(withId(schema.field("s", Builtin::Int8, 5), 10));
+    type->addField(withId(schema.field("h", Builtin::Uint16, 12), 11));
     q->calculateLength();
     p->calculateLength();
     type->calculateLength();
-    // 21 bytes to p, 16 in it, 3 of v, 16 of w.
-    std::vector<std::uint8_t> content(56);
+    // 21 bytes to p, 16 in it, 3 of v, 16 of w, 4 of f, then s and h
+    // sharing three bytes.
+    std::vector<std::uint8_t> content(63);
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<std::uint8_t>(0x3B + 17 * i);
     const std::vector<std::uint8_t> other(content.rbegin(), content.rend());
     const Rc::Pointer<Db::ContextFrame> inside = Testing::recordFrame(type, content);
-    inside->setBuffer(Bit::Buffer::fromBits(content.data(), 445, 3));
+    inside->setBuffer(Bit::Buffer::fromBits(content.data(), 501, 3));
     const Rc::Pointer<Db::ContextFrame> cut = Testing::recordFrame(type, content);
     cut->setBuffer(cut->getBuffer().slice(0, 100, true));
     // Cut inside w's second element, and inside p.e.

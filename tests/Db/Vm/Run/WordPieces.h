@@ -14,9 +14,10 @@
 // with an output type tag.
 //
 // The record the reads name: { lead Uint8 (id 1); x Float64 (2);
-// y Float64 (3); n Int32 (4); p P (5); v Int8[3] (6); w Float64[2] (7) }
-// with P { x Float64 (1); k Int16 (2); e Uint8[2] (3); q Q (4) } and
-// Q { y Uint32 (1) }; id 9 is no member.
+// y Float64 (3); n Int32 (4); p P (5); v Int8[3] (6); w Float64[2] (7);
+// f Float32 (8); s Int8 : 5 (10); h Uint16 : 12 (11) } with P { x Float64 (1);
+// k Int16 (2); e Uint8[2] (3); q Q (4) } and Q { y Uint32 (1) }; id 9 is no
+// member.
 
 #include "Db/Vm/Code/Code.h"
 
@@ -264,8 +265,8 @@ private:
     // index on the stack; reads that navigate and then stop short.
     Code read()
     {
-        static constexpr std::uint32_t ids[] = {2, 2, 3, 3, 4, 1, 9, 5, 6, 7};
-        const std::uint32_t id = ids[below(10)];
+        static constexpr std::uint32_t ids[] = {2, 2, 3, 3, 4, 1, 9, 5, 6, 7, 8, 8, 10, 11};
+        const std::uint32_t id = ids[below(14)];
         const std::uint8_t type = static_cast<std::uint8_t>(below(3));
         ++m_depth;
         switch (below(14)) {
