@@ -13,15 +13,33 @@
 
 namespace Mem {
 
+// Under the address sanitizer every block goes to and from the heap, so that
+// a use after release is still found.
+#if defined(__SANITIZE_ADDRESS__)
+#define MEM_BLOCK_CACHE_KEEPS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEM_BLOCK_CACHE_KEEPS 0
+#endif
+#endif
+#ifndef MEM_BLOCK_CACHE_KEEPS
+#define MEM_BLOCK_CACHE_KEEPS 1
+#endif
+
 template <class Tag, std::size_t capacity = 64>
 class BlockCache {
 public:
     BlockCache() = delete;
 
+    // Whether blocks are kept at all in this build.
+    static constexpr bool keeps = MEM_BLOCK_CACHE_KEEPS != 0;
+
     // size bytes for an object, aligned as operator new aligns. Throws
     // std::bad_alloc as operator new does.
     static void* allocate(std::size_t size)
     {
+        if constexpr (!keeps)
+            return ::operator new(size);
         Blocks* blocks = Blocks::mine();
         if (blocks != nullptr && size == blocks->size && blocks->count != 0)
             return blocks->free[--blocks->count];
@@ -31,6 +49,10 @@ public:
     // Gives back a block of allocate(size).
     static void release(void* block, std::size_t size) noexcept
     {
+        if constexpr (!keeps) {
+            ::operator delete(block);
+            return;
+        }
         Blocks* blocks = Blocks::mine();
         if (blocks != nullptr && blocks->count < capacity) {
             if (blocks->size == 0)
