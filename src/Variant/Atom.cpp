@@ -3,6 +3,7 @@
 #include "Bit/Buffer.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
+#include "Variant/AtomCast.h"
 #include "Variant/AtomCastEntry.h"
 #include "Variant/TextForms.h"
 
@@ -176,6 +177,10 @@ Lang::String Atom::toString8() const
         return {};
     if (m_kind == String8)
         return textOrEmpty(string8());
+    // A number's text is written as it stands, not held by an atom first.
+    String text;
+    if (narrowNumberText(*this, text))
+        return text;
     return textOrEmpty(convert(String8).string8());
 }
 

@@ -171,6 +171,42 @@ String undefinedCastReport(const Atom& target, const Atom& source)
     return operandReport("Undefined: " + typeName<Cast<void, void>>(), target, source);
 }
 
+namespace {
+
+template <class Source>
+String narrowTextOf(const Atom& source)
+{
+    String text = numberText<String, Source>(AtomType<Source>::read(source));
+    // The atom the cell makes holds its text to the first zero unit.
+    const std::size_t zero = text.find('\0');
+    if (zero != String::npos)
+        text.resize(zero);
+    return text;
+}
+
+} // namespace
+
+bool narrowNumberText(const Atom& source, String& text)
+{
+    switch (source.kind()) {
+    case Atom::Bool: text = narrowTextOf<bool>(source); return true;
+    case Atom::Int8: text = narrowTextOf<std::int8_t>(source); return true;
+    case Atom::Int16: text = narrowTextOf<std::int16_t>(source); return true;
+    case Atom::Int32: text = narrowTextOf<std::int32_t>(source); return true;
+    case Atom::Int64: text = narrowTextOf<std::int64_t>(source); return true;
+    case Atom::Uint8: text = narrowTextOf<std::uint8_t>(source); return true;
+    case Atom::Uint16: text = narrowTextOf<std::uint16_t>(source); return true;
+    case Atom::Uint32: text = narrowTextOf<std::uint32_t>(source); return true;
+    case Atom::Uint64: text = narrowTextOf<std::uint64_t>(source); return true;
+    case Atom::Char8: text = narrowTextOf<char>(source); return true;
+    case Atom::Char16: text = narrowTextOf<char16_t>(source); return true;
+    case Atom::Char32: text = narrowTextOf<::Char32>(source); return true;
+    case Atom::Float: text = narrowTextOf<float>(source); return true;
+    case Atom::Double: text = narrowTextOf<double>(source); return true;
+    default: return false;
+    }
+}
+
 void castDispatch(Atom& result, const Atom& target, const Atom& source)
 {
     Atom converted;

@@ -33,6 +33,12 @@ std::string typeNameOf(TypeTag<Cast<Target, Source>>)
 // exceptions of the text encodings pass through.
 void castDispatch(Atom& result, const Atom& target, const Atom& source);
 
+// The text of a truth value, number or character kind as its cell to
+// String8 gives it, up to its first zero unit, into text without an atom of
+// it made first; false, text unchanged, for the text, blob and Empty kinds.
+// Exceptions of the encodings pass through.
+bool narrowNumberText(const Atom& source, String& text);
+
 // The dispatch entry's first value: gives every cell without a routine the
 // undefined cast, points Lang::atomCastEntry at castDispatch and converts
 // through it.

@@ -4,10 +4,10 @@
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf32.h"
 #include "Lang/Platform/Windows1252.h"
-#include "Variant/AtomType.h"
-#include "Xtl/BasicOstringStream.h"
 #include "Xtl/StreamInsert.h"
+#include "Xtl/UnitEncoding.h"
 
+#include <cstddef>
 #include <ios>
 #include <string>
 
@@ -15,58 +15,84 @@ namespace Lang {
 
 namespace {
 
-// A text-mode stream of Text's encoding in the default format with boolalpha.
+// ASCII text as units of Text.
 template <class Text>
-class TextFormStream : public Xtl::BasicOstringStream<typename AtomType<Text>::Encoding> {
-public:
-    TextFormStream() { this->setf(std::ios_base::boolalpha); }
-    Text text() const
-    {
-        auto written = this->str();
-        return Text(written.data(), written.size());
-    }
-};
+Text asciiText(const char* text, std::size_t count)
+{
+    Text units(count, typename Text::value_type{});
+    for (std::size_t i = 0; i < count; ++i)
+        units[i] = Xtl::fromNarrow<typename Text::value_type>(text[i]);
+    return units;
+}
+
+template <class Text>
+Text asciiText(const std::string& text)
+{
+    return asciiText<Text>(text.data(), text.size());
+}
+
+// The decimal digits of magnitude after sign, if any.
+template <class Text>
+Text decimalText(bool negative, std::uint64_t magnitude)
+{
+    char digits[21];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--first = '-';
+    return asciiText<Text>(first, static_cast<std::size_t>(digits + sizeof digits - first));
+}
 
 } // namespace
+
+// Each form is the text a fresh text-mode string stream in the default
+// format with boolalpha would hold, written without setting one up.
 
 template <class Text>
 Text truthText(bool value)
 {
-    TextFormStream<Text> stream;
-    Xtl::insertBool(stream, value);
-    return stream.text();
+    return value ? asciiText<Text>("true", 4) : asciiText<Text>("false", 5);
 }
 
 template <class Text>
 Text signedText(std::int64_t value)
 {
-    TextFormStream<Text> stream;
-    stream.insertInt64(value);
-    return stream.text();
+    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return decimalText<Text>(value < 0, magnitude);
 }
 
 template <class Text>
 Text unsignedText(std::uint64_t value)
 {
-    TextFormStream<Text> stream;
-    stream.insertUint64(value);
-    return stream.text();
+    return decimalText<Text>(false, value);
 }
 
 template <class Text>
 Text realText(double value)
 {
-    TextFormStream<Text> stream;
-    stream.insertDouble(value);
-    return stream.text();
+    // The default format: no flags that insertDouble reads, precision 6.
+    return asciiText<Text>(Xtl::doubleText(value, std::ios_base::fmtflags{}, 6));
 }
 
 template <class Text>
 Text unitsText(const typename Text::value_type* units, std::size_t count)
 {
-    TextFormStream<Text> stream;
-    Xtl::insertText(stream, units, count);
-    return stream.text();
+    // The text mode's line ends: a line feed is written as carriage return
+    // and line feed, and a carriage return alone is dropped.
+    using Unit = typename Text::value_type;
+    Text text;
+    text.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (units[i] == static_cast<Unit>(13))
+            continue;
+        if (units[i] == static_cast<Unit>(10))
+            text += static_cast<Unit>(13);
+        text += units[i];
+    }
+    return text;
 }
 
 #define LANG_TEXT_FORMS_FOR(Text)                                                           \

@@ -3,10 +3,11 @@
 // The texts that numbers and characters become when an atom is converted to
 // a text kind, and the re-encoding of a text of one kind into another.
 //
-// Unless said otherwise a text form is written into a fresh text-mode string
-// stream of the text's encoding (default format, boolalpha set), so a line
-// feed becomes carriage return and line feed and a lone carriage return is
-// lost; the caller keeps the text up to its first zero unit.
+// Unless said otherwise a text form is the text a fresh text-mode string
+// stream of the text's encoding (default format, boolalpha set) would hold,
+// written without one: a line feed becomes carriage return and line feed and
+// a lone carriage return is lost; the caller keeps the text up to its first
+// zero unit.
 
 #include "Lang/Platform/CodePoint.h"
 #include "Lang/Strings.h"

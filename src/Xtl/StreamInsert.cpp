@@ -120,15 +120,13 @@ BasicOstream<C>& insertBool(BasicOstream<C>& stream, bool value)
     return insertInteger(stream, static_cast<long>(value));
 }
 
-template <class C>
-BasicOstream<C>& insertDouble(BasicOstream<C>& stream, double value)
+std::string doubleText(double value, std::ios_base::fmtflags flags, std::streamsize precision)
 {
     if (std::isnan(value))
-        return insertPadded(stream, std::string(), "NaN");
+        return "NaN";
     if (std::isinf(value))
-        return insertPadded(stream, std::string(), "inf");
+        return "inf";
 
-    std::ios_base::fmtflags flags = stream.flags();
     bool scientific = (flags & std::ios_base::scientific) != 0;
     bool fixed = (flags & std::ios_base::fixed) != 0;
     double magnitude = std::fabs(value);
@@ -137,7 +135,6 @@ BasicOstream<C>& insertDouble(BasicOstream<C>& stream, double value)
     layout.alternate = (flags & std::ios_base::showpoint) != 0;
     layout.upper = (flags & std::ios_base::uppercase) != 0;
     if (scientific || fixed) {
-        std::streamsize precision = stream.precision();
         layout.precision = precision < 0 ? 6 : precision > INT_MAX ? INT_MAX : static_cast<int>(precision);
         layout.exponent = scientific;
     } else {
@@ -151,7 +148,13 @@ BasicOstream<C>& insertDouble(BasicOstream<C>& stream, double value)
     else if (value > 0.0 && (flags & std::ios_base::showpos))
         text += '+';
     appendDecimal(text, magnitude, layout);
-    return insertPadded(stream, std::string(), text);
+    return text;
+}
+
+template <class C>
+BasicOstream<C>& insertDouble(BasicOstream<C>& stream, double value)
+{
+    return insertPadded(stream, std::string(), doubleText(value, stream.flags(), stream.precision()));
 }
 
 #define XTL_INSERT_FOR_UNIT(C)                                                                        \

@@ -8,6 +8,8 @@
 // when the stream is not good, and a short write sets badbit.
 
 #include <cstddef>
+#include <ios>
+#include <string>
 
 #include "Xtl/BasicOstream.h"
 
@@ -40,5 +42,9 @@ BasicOstream<C>& insertBool(BasicOstream<C>& stream, bool value);
 // long as it needs to be.
 template <class C>
 BasicOstream<C>& insertDouble(BasicOstream<C>& stream, double value);
+
+// The text insertDouble writes, before padding, for a stream of flags and
+// precision.
+std::string doubleText(double value, std::ios_base::fmtflags flags, std::streamsize precision);
 
 } // namespace Xtl

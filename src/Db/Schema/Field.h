@@ -19,6 +19,7 @@
 #include "Db/Storage/RecordText.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Lang/TypeName.h"
+#include "Mem/BlockCache.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
 #include "System/Time/Span.h"
@@ -43,6 +44,11 @@ public:
 
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
+
+    // A record view makes a field for every element it looks up: fields
+    // take their storage from blocks kept per thread (Mem::BlockCache).
+    static void* operator new(std::size_t size) { return Mem::BlockCache<Field>::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { Mem::BlockCache<Field>::release(block, size); }
 
     // A new field with that name and type id, marked modified.
     static Rc::Pointer<Field> create(const NameText& name, std::int32_t typeId,

@@ -29,6 +29,7 @@ void FieldList::insert(const Rc::Pointer<Field>& field)
         return;
     // Sizes in std::size_t: the list grows to position + 1 entries.
     const std::size_t position = field->getRecord().position;
+    m_places.forget();
     if (position == m_list.size()) {
         m_list.push_back(field);
         return;
@@ -48,6 +49,7 @@ void FieldList::append(const Rc::Pointer<Field>& field)
 {
     if (!field)
         return;
+    m_places.forget();
     FieldRecord& record = field->editRecord();
     record.position = static_cast<std::uint32_t>(m_list.size());
     m_list.push_back(field);
@@ -55,6 +57,7 @@ void FieldList::append(const Rc::Pointer<Field>& field)
 
 void FieldList::clear()
 {
+    m_places.forget();
     m_list.clear();
 }
 

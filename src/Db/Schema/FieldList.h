@@ -3,9 +3,11 @@
 // The members of one structure or union, indexed by their position; an empty
 // entry is a gap in the positions.
 
+#include "Db/Schema/MemberPlaces.h"
 #include "Lang/TypeName.h"
 #include "Rc/Pointer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Db {
@@ -37,8 +39,15 @@ public:
     // Empties the list.
     void clear();
 
+    // MemberPlaces::followingOffset of member in this list.
+    bool followingOffset(const Field& member, std::uint32_t& offset) const
+    {
+        return m_places.followingOffset(m_list, member, offset);
+    }
+
 private:
-    Entries m_list; // by position; null: a gap
+    Entries m_list;                 // by position; null: a gap
+    mutable MemberPlaces m_places;  // what the layout fixes of the members, kept with them
 };
 
 LANG_TYPE_NAME(FieldList, "class Db::FieldList")

@@ -30,6 +30,7 @@
 #include "Db/View/ReadPlace.h"
 #include "Lang/Strings.h"
 #include "Lang/TypeName.h"
+#include "Mem/BlockCache.h"
 #include "Rc/IRefCount.h"
 #include "Rc/Pointer.h"
 #include "Variant/Atom.h"
@@ -77,6 +78,14 @@ public:
 
     ContextFrame(const ContextFrame&) = delete;
     ContextFrame& operator=(const ContextFrame&) = delete;
+
+    // A record view makes and drops a frame for every lookup: frames take
+    // their storage from blocks kept per thread (Mem::BlockCache).
+    static void* operator new(std::size_t size) { return Mem::BlockCache<ContextFrame>::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        Mem::BlockCache<ContextFrame>::release(block, size);
+    }
 
     const Rc::Pointer<Field>& getFieldPointer() const noexcept { return m_pField; }
     // The field's type; null without a field or type.

@@ -182,6 +182,11 @@ std::uint32_t ContextFrame::computeOffset()
     // is handed on rather than walked again for every member.
     const bool handOn = m_pParent->m_pField && !m_pParent->isArray() &&
                         m_pParent->m_pField->getTypeClass() == TYPE_CLASS_STRUCT;
+    // What the layout fixes is kept with the members: a member after
+    // members of fixed lengths lies where their lengths add up to.
+    std::uint32_t following = 0;
+    if (handOn && mayLayOutPlainMember() && list->followingOffset(field, following))
+        return following;
     const std::uint32_t position = field.getRecord().position;
     std::uint32_t running = 0;
     for (const Rc::Pointer<Field>& member : members) {
@@ -377,6 +382,11 @@ bool ContextFrame::followingOffset(const Field& member, std::uint32_t& offset)
         running = 0;
         const Rc::Pointer<Type> owner = member.getParentType();
         const Mem::SharedPointer<FieldList> list = owner ? owner->getFieldList() : Mem::SharedPointer<FieldList>();
+        if (list.get() != nullptr && list->followingOffset(member, running)) {
+            offset = running;
+            return true;
+        }
+        running = 0;
         if (list.get() != nullptr) {
             const std::uint32_t position = member.getRecord().position;
             for (const Rc::Pointer<Field>& before : list->entries()) {
