@@ -289,7 +289,7 @@ void StagedOutput::recover()
     for (const std::string& name : names) {
         const Platform::EntryStatus::Kind kind = kindAt(m_private, name);
         const bool file = name == markName || name == markPartName || name == recordName || name == recordPartName;
-        const bool folder = name == newName || name == oldName;
+        const bool folder = name == newName || name == oldName || name == asideName;
         if ((file && kind != Platform::EntryStatus::Regular) || (folder && kind != Platform::EntryStatus::Directory) ||
             (!file && !folder))
             unknown();
@@ -320,6 +320,14 @@ void StagedOutput::recover()
             failed(error);
         checkHoldsOnly(kept, pair);
     }
+    bool aside = false; // old files moved off their names, which only a record explains
+    if (kindAt(m_private, asideName) == Platform::EntryStatus::Directory) {
+        Platform::DirectoryHandle moved;
+        if (const int error = moved.openInside(m_private, asideName))
+            failed(error);
+        checkHoldsOnly(moved, pair);
+        aside = true;
+    }
     if (kindAt(m_private, recordPartName) == Platform::EntryStatus::Regular)
         if (const int error = m_private.removeFile(recordPartName))
             failed(error);
@@ -331,7 +339,7 @@ void StagedOutput::recover()
             failed(error);
         if (!readRecord(text, m_mainName, m_companionName, files)) {
             // Cut short while it was written: nothing had moved yet.
-            if (!text.empty() || kept.isOpen())
+            if (!text.empty() || kept.isOpen() || aside)
                 unknown();
             if (const int error = m_private.removeFile(recordName))
                 failed(error);
@@ -348,7 +356,14 @@ void StagedOutput::recover()
                 failed(error);
         }
         kept.close();
-        PairPublish moves(m_folder, m_private, m_stagedFolder, files);
+        // This host's plan: one that cannot finish nor undo here leaves
+        // everything for a host that can.
+        Platform::MoveCalls calls;
+        if (const int error = m_private.probeMoves(markPartName, recordPartName, calls))
+            failed(error);
+        if (!PairPublish::canMove(calls))
+            failed(EOPNOTSUPP);
+        PairPublish moves(m_folder, m_private, m_stagedFolder, files, calls);
         if (const int error = moves.openKept())
             failed(error);
         switch (moves.standing()) {
@@ -382,6 +397,8 @@ void StagedOutput::recover()
             m_recovery = Recovery::Undone;
             break;
         }
+    } else if (aside) {
+        unknown();
     } else if (kept.isOpen()) {
         // Old files without a record: the pair that replaced them stands;
         // one whose name is free goes back to it.
@@ -555,7 +572,13 @@ void StagedOutput::publish()
     if (const int error = m_stagedFolder.sync())
         failStep(error);
 
-    PairPublish moves(m_folder, m_private, m_stagedFolder, files);
+    // The moves are picked once, by what the host offers here.
+    Platform::MoveCalls calls;
+    if (const int error = m_private.probeMoves(markPartName, recordPartName, calls))
+        failStep(error);
+    if (!PairPublish::canMove(calls))
+        failStep(EOPNOTSUPP);
+    PairPublish moves(m_folder, m_private, m_stagedFolder, files, calls);
     if (const int error = moves.record(m_mainName)) {
         m_private.removeFile(recordPartName);
         m_private.removeFile(recordName);

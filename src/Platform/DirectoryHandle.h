@@ -46,6 +46,13 @@ enum class HostCall { RenameNoReplace, RenameExchange, Rename, Link, Unlink };
 using CallHook = int (*)(HostCall call, const std::string& name);
 void setCallHook(CallHook hook) noexcept;
 
+// The moves a host offers in one directory.
+struct MoveCalls {
+    bool noReplace = false; // a rename that keeps a taken name
+    bool exchange = false;  // a swap of two names
+    bool link = false;      // second names
+};
+
 // File times as a file system keeps them whose times tick every grain
 // nanoseconds (1, the default, to 1000000000), for a test of a file system
 // coarser than the one it runs on.
@@ -115,6 +122,12 @@ public:
     // Swaps the entries name and toName in to, which must both exist;
     // EOPNOTSUPP, nothing moved, where the host has no such rename.
     int exchange(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
+
+    // What the host offers for moves here, learned by trying each call on
+    // two empty files of its own made at the names first and second (free
+    // or left by an earlier try), which are removed again. 0 or the host
+    // error of a call that failed for another reason than its absence.
+    int probeMoves(const std::string& first, const std::string& second, MoveCalls& offered) const noexcept;
 
     // Gives the file name a second name toName in to, which must be free.
     int link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
