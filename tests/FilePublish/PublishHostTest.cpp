@@ -6,6 +6,7 @@
 
 #include "FilePublish/StagedOutput.h"
 
+#include "FilePublish/FolderSnapshot.h"
 #include "FilePublish/StagedPair.h"
 #include "FilePublish/StagingDirectory.h"
 #include "Lang/ErrnoException.h"
@@ -27,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +57,7 @@ struct Host {
 };
 
 Host host;
+std::string unlinkFails; // a name whose every unlink fails with EIO; empty: none
 bool fallbackLinked = false; // the companion's last refused rename was followed by its link
 // The call on an output's name at which the child under test ends as
 // SIGKILL ends it, counted from 1; 0: none.
@@ -84,6 +85,8 @@ int hostCall(HostCall call, const std::string& name)
         fallbackLinked = companion && host.rename2 != 0 && host.link == 0;
         return host.link;
     case HostCall::Unlink:
+        if (!unlinkFails.empty() && name == unlinkFails)
+            return EIO;
         if (companion && fallbackLinked && host.unlinksAfterFallbackLink > 0) {
             --host.unlinksAfterFallbackLink;
             return EIO;
@@ -397,22 +400,6 @@ TEST_F(PublishHost, AKillAtAnyChangeOnAHostWithoutACallLeavesAWholePair)
     }
 }
 
-// Every file and folder below the scratch directory, with the bytes of
-// each file.
-std::set<std::string> treeOf(const fs::path& root)
-{
-    std::set<std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string line = fs::relative(entry.path(), root).string();
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            line += "=" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-        tree.insert(line);
-    }
-    return tree;
-}
-
 // A publish killed before each call on an output's name, on a host that
 // swaps names and on one that cannot, and found by the next run on another
 // host: one that can give a name only while it is free finishes or undoes
@@ -461,7 +448,7 @@ TEST_F(PublishHost, AnEndedRunIsFinishedOrUndoneByTheMovesOfTheHostThatFindsIt)
                 finished = child.signal == 0;
                 ASSERT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
                 const bool recorded = fs::exists(m_scratch.path() / privateName() / "publish");
-                const std::set<std::string> left = treeOf(m_scratch.path());
+                const auto left = Testing::snapshot(m_scratch.path());
                 host = found.on;
                 Platform::setCallHook(hostCall);
                 if (!capable && recorded) {
@@ -471,7 +458,7 @@ TEST_F(PublishHost, AnEndedRunIsFinishedOrUndoneByTheMovesOfTheHostThatFindsIt)
                     } catch (const Lang::ErrnoException& e) {
                         EXPECT_EQ(std::string(e.what()), needed);
                     }
-                    EXPECT_EQ(treeOf(m_scratch.path()), left);
+                    EXPECT_EQ(Testing::snapshot(m_scratch.path()), left);
                     Platform::setCallHook(nullptr);
                 }
                 EXPECT_NO_THROW(StagedPair next(output()));
@@ -484,6 +471,42 @@ TEST_F(PublishHost, AnEndedRunIsFinishedOrUndoneByTheMovesOfTheHostThatFindsIt)
                 EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
             }
         }
+}
+
+// What a publish that replaced the output could not remove is told in one
+// line that says where it is, the old files or only the record, and the
+// next run clears it.
+TEST_F(PublishHost, WhatAPublishCouldNotRemoveIsToldWhereItIs)
+{
+    const std::string notRemoved = "the output \"" + m_scratch.file("out.bin") + "\" could not be removed (" +
+                               Lang::ErrnoException::errorText(EIO) + "); ";
+    const std::string clears = ", which the next run on the output clears.";
+    const struct {
+        const char* failing;
+        std::string told;
+    } rows[] = {
+        {"out.bin", "The old files of " + notRemoved + "they are kept in \"" + m_scratch.file(privateName()) + "\"" + clears},
+        {"publish", "The record of the publish of " + notRemoved + "it is kept in \"" +
+                        m_scratch.file(privateName() + "/publish") + "\"" + clears},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.failing);
+        fresh(true);
+        {
+            StagedPair staged(output());
+            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
+            unlinkFails = row.failing;
+            Platform::setCallHook(hostCall);
+            staged.publish();
+            Platform::setCallHook(nullptr);
+            unlinkFails.clear();
+            EXPECT_EQ(staged.leftover(), row.told);
+        }
+        EXPECT_EQ(m_scratch.read("out.bin"), "new main");
+        EXPECT_TRUE(fs::exists(m_scratch.path() / privateName() / "publish"));
+        { StagedPair next(output()); }
+        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,6 +401,29 @@ TEST_F(StagedOutputTest, OtherRunsInTheFolderAreToldByTheirMarks)
     ASSERT_EQ(folder.openForNames(m_scratch.path().string()), 0);
     ASSERT_EQ(left.openInside(folder, FilePublish::directoryName(::geteuid(), "published.bin")), 0);
     EXPECT_EQ(left.lock(), 0);
+}
+
+// A run that looks at the mark of an ended run's staging (for an output
+// whose pair shares a name with its own) holds its lock for a moment only:
+// a run on that output that begins in that moment waits it out and stages.
+TEST_F(StagedOutputTest, ALookAtAnEndedStagingNeverRefusesItsOutputsRun)
+{
+    const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+        const StagedPair staged(path("out.bin"));
+        ::kill(::getpid(), SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(child.signal, SIGKILL) << child.errors;
+    const fs::path ended = m_scratch.path() / FilePublish::directoryName(::geteuid(), "out.bin");
+    const int looking = ::open(ended.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(looking, 0);
+    ASSERT_EQ(::flock(looking, LOCK_EX | LOCK_NB), 0);
+    std::thread looker([looking] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(looking);
+    });
+    EXPECT_NO_THROW(StagedPair staged(path("out.bin")));
+    looker.join();
 }
 
 TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
