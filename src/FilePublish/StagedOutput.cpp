@@ -269,15 +269,20 @@ bool StagedOutput::takeDirectory(bool stage)
     if (!made) {
         // What an ended run left, or a directory another run has just made
         // and not locked yet: either goes, and the name is tried again.
+        bool kept = false;
         try {
-            recover();
+            kept = recover();
         } catch (...) {
             m_stagedFolder.close();
             m_private.close();
             throw;
         }
-        m_private.close();
-        return !stage;
+        // Emptied and kept by a folder that lets no entry go: the staging
+        // takes it as made.
+        if (!stage || !kept) {
+            m_private.close();
+            return !stage;
+        }
     }
     // The directory's name is durable before anything in it counts.
     error = syncOutputFolder(m_folder, m_private);
@@ -297,7 +302,7 @@ bool StagedOutput::takeDirectory(bool stage)
     return true;
 }
 
-void StagedOutput::recover()
+bool StagedOutput::recover()
 {
     const std::string shownOutput = Lang::quote(m_shownOutput, '"');
     const std::string where = quoted(m_directoryName);
@@ -480,8 +485,19 @@ void StagedOutput::recover()
         if (kindAt(m_private, file) == Platform::EntryStatus::Regular)
             if (const int error = m_private.removeFile(file))
                 failed(error);
-    if (const int error = m_folder.removeDirectory(m_directoryName))
+    const int error = m_folder.removeDirectory(m_directoryName);
+    if (error == EPERM) {
+        // An append-only folder keeps its entries: the emptied directory
+        // is the next staging's.
+        std::vector<std::string> left;
+        if (const int listed = m_private.names(left))
+            failed(listed);
+        if (left.empty())
+            return true;
+    }
+    if (error != 0)
         failed(error);
+    return false;
 }
 
 void StagedOutput::lockOutput()
@@ -689,6 +705,11 @@ void StagedOutput::publish()
                      " could not be removed (" + Lang::ErrnoException::errorText(error) + "); it is kept in " +
                      quoted(m_directoryName + "/" + recordName) + ", which the next run on the output clears.";
     discard();
+    if (m_leftover.empty() && m_removalError != 0)
+        m_leftover = "The private directory " + quoted(m_directoryName) + " of the output " +
+                     Lang::quote(m_shownOutput, '"') + " could not be removed (" +
+                     Lang::ErrnoException::errorText(m_removalError) + "); it is empty, and the next run on the "
+                     "output takes it again.";
 }
 
 int StagedOutput::passAccess(const std::string& name, const Platform::EntryStatus& replaced,
@@ -740,7 +761,7 @@ void StagedOutput::removeStaging() noexcept
             return; // something left keeps the directory, mark and all
     m_private.removeFile(markName);
     m_private.removeFile(markPartName);
-    m_folder.removeDirectory(m_directoryName);
+    m_removalError = m_folder.removeDirectory(m_directoryName);
 }
 
 void StagedOutput::discard() noexcept

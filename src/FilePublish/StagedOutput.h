@@ -191,8 +191,9 @@ private:
     // once nothing is at the name.
     bool takeDirectory(bool stage);
     // Finishes, undoes or clears what an ended run left in the locked
-    // private directory, and removes it.
-    void recover();
+    // private directory, and removes it; true when the folder keeps it,
+    // emptied (an append-only folder).
+    bool recover();
     // Holds the existing output and its companion.
     void lockOutput();
     void releaseLocks() noexcept;
@@ -231,6 +232,7 @@ private:
     Recovery m_recovery = Recovery::None;       // what was done with an ended run's publish
     std::string m_leftover;                     // what a publish could not remove
     bool m_staged = false;                      // the directory exists and nothing is published
+    int m_removalError = 0;                     // of the private directory's removal; 0: removed, or kept on purpose
 };
 
 LANG_TYPE_NAME(StagingRefused, "class FilePublish::StagingRefused")

@@ -24,7 +24,9 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -424,6 +426,49 @@ TEST_F(StagedOutputTest, ALookAtAnEndedStagingNeverRefusesItsOutputsRun)
     });
     EXPECT_NO_THROW(StagedPair staged(path("out.bin")));
     looker.join();
+}
+
+// Sets or clears the append-only flag of a folder (which lets no entry go);
+// false where the file system or the user cannot.
+bool setAppendOnly(const fs::path& folder, bool on)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    return set;
+}
+
+// In a folder that lets no entry go (append-only), a new output is
+// published with a warning that names the private directory it had to
+// leave, empty; the next run on the output takes that directory again.
+TEST_F(StagedOutputTest, AnAppendOnlyFolderKeepsNoRunFromTheOutput)
+{
+    const fs::path folder = m_scratch.path() / "kept";
+    fs::create_directories(folder);
+    if (!setAppendOnly(folder, true))
+        GTEST_SKIP() << "the folder cannot be made append-only here";
+    const std::string privateDirectory = "kept/" + FilePublish::directoryName(::geteuid(), "out.bin");
+    {
+        StagedPair staged(path("kept/out.bin"));
+        writeHost(staged.path(), "new main");
+        staged.publish();
+        EXPECT_EQ(staged.leftover(), "The private directory \"" + m_scratch.file(privateDirectory) +
+                                         "\" of the output \"" + m_scratch.file("kept/out.bin") +
+                                         "\" could not be removed (" + Lang::ErrnoException::errorText(EPERM) +
+                                         "); it is empty, and the next run on the output takes it again.");
+    }
+    EXPECT_EQ(m_scratch.read("kept/out.bin"), "new main");
+    EXPECT_TRUE(entries(privateDirectory).empty());
+    {
+        StagedPair next(path("kept/out.bin"));
+        EXPECT_TRUE(next.isStaged());
+        EXPECT_EQ(next.recovery(), StagedOutput::Recovery::None);
+    }
+    EXPECT_TRUE(entries(privateDirectory).empty());
+    ASSERT_TRUE(setAppendOnly(folder, false));
 }
 
 TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
