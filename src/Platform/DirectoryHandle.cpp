@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -447,6 +448,12 @@ int DirectoryHandle::changeAccess(const std::string& name, unsigned mode, unsign
     if (error == 0 && before.st_gid != static_cast<gid_t>(group) &&
         ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
         bits = static_cast<mode_t>(modeWithoutGroup);
+    // Entries a folder's default ACL gave the new file give no more than
+    // the bits: those go.
+    changing();
+    if (error == 0 && ::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA &&
+        errno != EOPNOTSUPP)
+        error = errno;
     changing();
     if (error == 0 && ::fchmod(fd, bits) != 0)
         error = errno;

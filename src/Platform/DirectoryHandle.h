@@ -150,9 +150,10 @@ public:
     // Pushes the regular file name's data to the device.
     int syncFile(const std::string& name) const noexcept;
 
-    // Gives the regular file name the permission bits mode and the group;
-    // where the process may not give that group, the file keeps the one it
-    // has and gets the bits modeWithoutGroup instead.
+    // Gives the regular file name the permission bits mode and the group,
+    // and no access control entries beyond them; where the process may not
+    // give that group, the file keeps the one it has and gets the bits
+    // modeWithoutGroup instead.
     int changeAccess(const std::string& name, unsigned mode, unsigned group, unsigned modeWithoutGroup) const noexcept;
 
     // Gives the file name (not followed when it is a link) the present time

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -583,6 +587,41 @@ TEST(StagedOutputAccess, PublishKeepsTheModesOfTheFilesItReplaces)
     EXPECT_EQ(scratch.read("out.bin"), "new main");
     EXPECT_EQ(fs::status(scratch.path() / "out.bin").permissions(), fs::perms(0600));
     EXPECT_EQ(fs::status(scratch.path() / "out.db").permissions(), fs::perms(0640));
+}
+
+// In a folder whose default access list gives another user reading, a
+// replaced file that gave that user nothing is replaced by one that gives
+// nothing either: the new file keeps no list entry beyond its bits.
+TEST(StagedOutputAccess, AFolderAccessListGivesTheNewFileNoReader)
+{
+    const Testing::ScratchDirectory scratch;
+    fs::create_directories(scratch.path() / "listed");
+    // The list's stored form: version 2, then tag, permission and id of
+    // each entry (owner rwx, user 65534 r, group r-x, mask r-x, others r-x).
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &perm, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    const std::uint32_t version = 2;
+    std::string list(reinterpret_cast<const char*>(&version), 4);
+    list += entry(0x01, 7, ~0u) + entry(0x02, 4, 65534) + entry(0x04, 5, ~0u) + entry(0x10, 5, ~0u) +
+            entry(0x20, 5, ~0u);
+    if (::setxattr((scratch.path() / "listed").c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access lists here";
+    scratch.write("listed/out.db", "old");
+    fs::permissions(scratch.path() / "listed/out.db", fs::perms(0640));
+    {
+        StagedPair staged(System::systemPath(scratch.file("listed/out.db")));
+        std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
+        staged.publish();
+    }
+    EXPECT_EQ(scratch.read("listed/out.db"), "new");
+    EXPECT_EQ(fs::status(scratch.path() / "listed/out.db").permissions(), fs::perms(0640));
+    EXPECT_EQ(::getxattr((scratch.path() / "listed/out.db").c_str(), "system.posix_acl_access", nullptr, 0), -1);
+    EXPECT_EQ(errno, ENODATA);
 }
 
 // A name of the user's that is a second name of a file (one a neighbour
