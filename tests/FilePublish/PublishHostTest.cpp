@@ -158,6 +158,28 @@ protected:
         return thrown;
     }
 
+    // A child that stages the new pair and publishes it on the host on,
+    // killed (as SIGKILL kills) before the call on an output's name of that
+    // number; true when the publish ended before it.
+    bool publishKilledAtCall(const Host& on, int call) const
+    {
+        const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+            StagedPair staged(output());
+            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
+            std::ofstream(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", std::ios::binary)
+                << "new companion";
+            host = on;
+            callsMade = 0;
+            killAtCall = call;
+            Platform::setCallHook(hostCall);
+            staged.publish();
+            return 0;
+        });
+        const bool finished = child.signal == 0;
+        EXPECT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
+        return finished || child.signal != SIGKILL;
+    }
+
     std::string changed() const
     {
         return "The output \"" + m_scratch.file("out.bin") +
@@ -369,21 +391,7 @@ TEST_F(PublishHost, AKillAtAnyChangeOnAHostWithoutACallLeavesAWholePair)
                          std::to_string(call));
             ASSERT_LT(call, 100) << "the publish never ends";
             fresh(oldPair);
-            const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-                StagedPair staged(output());
-                std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
-                std::ofstream(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db",
-                              std::ios::binary)
-                    << "new companion";
-                host = row.on;
-                callsMade = 0;
-                killAtCall = call;
-                Platform::setCallHook(hostCall);
-                staged.publish();
-                return 0;
-            });
-            finished = child.signal == 0;
-            ASSERT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
+            finished = publishKilledAtCall(row.on, call);
             host = row.on;
             Platform::setCallHook(hostCall);
             EXPECT_NO_THROW(StagedPair next(output()));
@@ -432,21 +440,7 @@ TEST_F(PublishHost, AnEndedRunIsFinishedOrUndoneByTheMovesOfTheHostThatFindsIt)
                              std::to_string(call));
                 ASSERT_LT(call, 100) << "the publish never ends";
                 fresh(true);
-                const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-                    StagedPair staged(output());
-                    std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
-                    std::ofstream(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db",
-                                  std::ios::binary)
-                        << "new companion";
-                    host = made.on;
-                    callsMade = 0;
-                    killAtCall = call;
-                    Platform::setCallHook(hostCall);
-                    staged.publish();
-                    return 0;
-                });
-                finished = child.signal == 0;
-                ASSERT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
+                finished = publishKilledAtCall(made.on, call);
                 const bool recorded = fs::exists(m_scratch.path() / privateName() / "publish");
                 const auto left = Testing::snapshot(m_scratch.path());
                 host = found.on;
