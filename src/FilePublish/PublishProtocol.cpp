@@ -219,15 +219,9 @@ int PairPublish::keepOld() noexcept
     bool anyOld = false;
     for (const RecordedFile& file : m_files)
         anyOld = anyOld || file.oldFile.present;
-    if (anyOld && !m_kept.isOpen()) {
-        int error = m_own.makeDirectory(oldName, 0700);
-        if (error != 0 && error != EEXIST)
+    if (anyOld)
+        if (const int error = openMade(m_kept, oldName))
             return error;
-        if ((error = m_own.sync()) != 0)
-            return error;
-        if ((error = m_kept.openInside(m_own, oldName)) != 0)
-            return error;
-    }
     for (const RecordedFile& file : m_files) {
         if (!file.oldFile.present)
             continue;
@@ -287,6 +281,19 @@ int PairPublish::swapWithOld(const RecordedFile& file) noexcept
     return error;
 }
 
+int PairPublish::openMade(Platform::DirectoryHandle& directory, const std::string& name) noexcept
+{
+    if (directory.isOpen())
+        return 0;
+    int error = m_own.makeDirectory(name, 0700);
+    if (error != 0 && error != EEXIST)
+        return error;
+    // Its name is durable before anything moves into it.
+    if ((error = m_own.sync()) != 0)
+        return error;
+    return directory.openInside(m_own, name);
+}
+
 int PairPublish::moveAside(const RecordedFile& file) noexcept
 {
     const std::string& name = file.name;
@@ -296,15 +303,8 @@ int PairPublish::moveAside(const RecordedFile& file) noexcept
     // the new file takes the free name.
     if (!file.oldFile.matches(at(m_kept, name)))
         return EEXIST;
-    if (!m_aside.isOpen()) {
-        int error = m_own.makeDirectory(asideName, 0700);
-        if (error != 0 && error != EEXIST)
-            return error;
-        if ((error = m_own.sync()) != 0)
-            return error;
-        if ((error = m_aside.openInside(m_own, asideName)) != 0)
-            return error;
-    }
+    if (const int error = openMade(m_aside, asideName))
+        return error;
     if (at(m_aside, name).kind != Platform::EntryStatus::Missing)
         return EEXIST;
     if (const int error = m_folder.rename(name, m_aside, name))

@@ -148,6 +148,9 @@ private:
     // swap, or the old file moves aside.
     int swapWithOld(const RecordedFile& file) noexcept;
     int moveAside(const RecordedFile& file) noexcept;
+    // Opens directory, called name in the private directory, made and
+    // synced first where it is not there yet.
+    int openMade(Platform::DirectoryHandle& directory, const std::string& name) noexcept;
     // Removes the old files' names in directory (called name in the private
     // directory), then directory itself.
     int removeKept(Platform::DirectoryHandle& directory, const std::string& name) noexcept;
