@@ -30,9 +30,16 @@ int syncOutputFolder(const Platform::DirectoryHandle& folder, const Platform::Di
 }
 
 PairPublish::PairPublish(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& own,
-                         const Platform::DirectoryHandle& staged, std::vector<RecordedFile> files)
-    : m_folder(folder), m_own(own), m_staged(staged), m_files(std::move(files))
+                         const Platform::DirectoryHandle& staged, std::vector<RecordedFile> files,
+                         const Platform::MoveCalls& calls)
+    : m_folder(folder), m_own(own), m_staged(staged), m_calls(calls), m_files(std::move(files))
 {
+}
+
+bool PairPublish::canMove(const Platform::MoveCalls& calls) noexcept
+{
+    // Every plan gives a free name at some step, and only while it is free.
+    return calls.noReplace || calls.link;
 }
 
 void PairPublish::reached(PublishStep step) const noexcept
@@ -134,10 +141,11 @@ int PairPublish::outlastNamedTimes() const noexcept
 
 int PairPublish::openKept() noexcept
 {
-    if (m_kept.isOpen())
-        return 0;
-    const int error = m_kept.openInside(m_own, oldName);
-    return error == ENOENT ? 0 : error;
+    for (auto [directory, name] : {std::pair{&m_kept, &oldName}, std::pair{&m_aside, &asideName}})
+        if (!directory->isOpen())
+            if (const int error = directory->openInside(m_own, *name); error != 0 && error != ENOENT)
+                return error;
+    return 0;
 }
 
 PairPublish::Standing PairPublish::standing() const noexcept
@@ -150,33 +158,44 @@ PairPublish::Standing PairPublish::standing() const noexcept
         return identity.timed && (!timeKnown || !(timeOf(identity) < timeOf(recorded)));
     };
     bool whole = true;
-    bool doubtful = false;
+    bool doubtfulNew = false; // a new file at its name, which an undo would take back
+    bool doubtfulOld = false; // an old file at its name, which finishing would replace
     for (const RecordedFile& file : m_files) {
         const Platform::EntryStatus inFolder = at(m_folder, file.name);
         const Platform::EntryStatus staged = at(m_staged, file.name);
         const Platform::EntryStatus kept = at(m_kept, file.name);
+        const Platform::EntryStatus aside = at(m_aside, file.name);
         const bool isStaged = file.newFile.matches(staged);
         const bool isKept = file.oldFile.present && file.oldFile.matches(kept);
-        // The old file's second name, left in "new" by the swap of names.
+        // The old file's second name, left in "new" by the swap of names, or
+        // the old file moved off its name beside its second name.
         const bool swapped = isKept && file.oldFile.matches(staged);
+        const bool isAside = isKept && file.oldFile.matches(aside);
         if ((!isStaged && !swapped && staged.kind != Platform::EntryStatus::Missing) ||
-            (!isKept && kept.kind != Platform::EntryStatus::Missing))
+            (!isKept && kept.kind != Platform::EntryStatus::Missing) ||
+            (!isAside && aside.kind != Platform::EntryStatus::Missing))
             return Standing::Foreign;
         const bool placed = file.newFile.matches(inFolder);
         const bool oldAtName = file.oldFile.present && file.oldFile.matches(inFolder);
         const bool old = file.oldFile.matches(inFolder) || (isKept && inFolder.kind == Platform::EntryStatus::Missing);
         if (!placed && !old)
             return Standing::Foreign;
-        doubtful = doubtful || (placed && unsure(file.newFile)) || (oldAtName && unsure(file.oldFile));
+        doubtfulNew = doubtfulNew || (placed && unsure(file.newFile));
+        doubtfulOld = doubtfulOld || (oldAtName && unsure(file.oldFile));
         whole = whole && (placed || isStaged);
     }
-    if (doubtful)
+    // A file that may have been written at its name after the record stays
+    // there: the way that keeps it is taken, and where none does, neither.
+    // An old file at its name means that not every new file moved, so the
+    // undo is allowed.
+    if (doubtfulNew && (doubtfulOld || !whole))
         return Standing::Doubtful;
+    const bool finish = whole && !doubtfulOld;
 #ifndef NDEBUG
     // The record allows the moves of a whole pair, or else the undo.
-    m_done = whole ? PublishStep::OldKept : PublishStep::Recorded;
+    m_done = finish ? PublishStep::OldKept : PublishStep::Recorded;
 #endif
-    return whole ? Standing::Finishable : Standing::Undoable;
+    return finish ? Standing::Finishable : Standing::Undoable;
 }
 
 int PairPublish::putBack(const Platform::DirectoryHandle& directory, const std::string& where,
@@ -200,15 +219,9 @@ int PairPublish::keepOld() noexcept
     bool anyOld = false;
     for (const RecordedFile& file : m_files)
         anyOld = anyOld || file.oldFile.present;
-    if (anyOld && !m_kept.isOpen()) {
-        int error = m_own.makeDirectory(oldName, 0700);
-        if (error != 0 && error != EEXIST)
+    if (anyOld)
+        if (const int error = openMade(m_kept, oldName))
             return error;
-        if ((error = m_own.sync()) != 0)
-            return error;
-        if ((error = m_kept.openInside(m_own, oldName)) != 0)
-            return error;
-    }
     for (const RecordedFile& file : m_files) {
         if (!file.oldFile.present)
             continue;
@@ -218,10 +231,13 @@ int PairPublish::keepOld() noexcept
         if (kept.kind != Platform::EntryStatus::Missing || !file.oldFile.matches(at(m_folder, file.name)))
             return EEXIST;
         // A second name keeps the old file at its own until the new one
-        // replaces it; where the host refuses one, the file moves aside.
+        // replaces it; where the host has none, the file moves aside.
         // Either way what got the name in "old" is checked: a file put at
         // the output's name since the look-up is not kept as the old one.
-        if (m_folder.link(file.name, m_kept, file.name) == 0) {
+        // Another user's file may be refused a second name where this one's
+        // is not (links protected); a directory put at the name takes none.
+        const int linked = m_calls.link ? m_folder.link(file.name, m_kept, file.name) : EOPNOTSUPP;
+        if (linked == 0) {
             if (file.oldFile.matches(at(m_kept, file.name)))
                 continue;
             // A second name of that file: it goes, the file keeps its own.
@@ -231,6 +247,10 @@ int PairPublish::keepOld() noexcept
             }
             return EEXIST;
         }
+        if (!file.oldFile.matches(at(m_folder, file.name)))
+            return EEXIST;
+        if (linked != EPERM && linked != EOPNOTSUPP)
+            return linked;
         if (const int error = m_folder.rename(file.name, m_kept, file.name))
             return error;
         if (!file.oldFile.matches(at(m_kept, file.name)))
@@ -243,7 +263,7 @@ int PairPublish::keepOld() noexcept
     return 0;
 }
 
-int PairPublish::replaceOld(const RecordedFile& file) noexcept
+int PairPublish::swapWithOld(const RecordedFile& file) noexcept
 {
     const std::string& name = file.name;
     // The names swap, and what came out of the output's name is checked: a
@@ -258,24 +278,39 @@ int PairPublish::replaceOld(const RecordedFile& file) noexcept
         m_strays.push_back(newName + "/" + name);
         return error != 0 ? error : EEXIST;
     }
-    if (error != EOPNOTSUPP)
+    return error;
+}
+
+int PairPublish::openMade(Platform::DirectoryHandle& directory, const std::string& name) noexcept
+{
+    if (directory.isOpen())
+        return 0;
+    int error = m_own.makeDirectory(name, 0700);
+    if (error != 0 && error != EEXIST)
         return error;
-    // Without a swap the old file leaves its name for "old", and the new one
-    // takes the free name. Its second name there goes first: a file renamed
-    // onto its own second name stays where it is.
-    if (!m_kept.isOpen())
-        return ENOENT;
-    const Platform::EntryStatus kept = at(m_kept, name);
-    if (kept.kind != Platform::EntryStatus::Missing) {
-        if (!file.oldFile.matches(kept))
-            return EEXIST;
-        if ((error = m_kept.removeFile(name)) != 0)
-            return error;
-    }
-    if ((error = m_folder.rename(name, m_kept, name)) != 0)
+    // Its name is durable before anything moves into it.
+    if ((error = m_own.sync()) != 0)
         return error;
+    return directory.openInside(m_own, name);
+}
+
+int PairPublish::moveAside(const RecordedFile& file) noexcept
+{
+    const std::string& name = file.name;
+    // The old file keeps its second name in "old" while it leaves its name
+    // for "aside", so that a file renamed over the output's name at any
+    // moment leaves it kept; what got the name in "aside" is checked, and
+    // the new file takes the free name.
     if (!file.oldFile.matches(at(m_kept, name)))
-        return putBack(m_kept, oldName + "/" + name, name);
+        return EEXIST;
+    if (const int error = openMade(m_aside, asideName))
+        return error;
+    if (at(m_aside, name).kind != Platform::EntryStatus::Missing)
+        return EEXIST;
+    if (const int error = m_folder.rename(name, m_aside, name))
+        return error;
+    if (!file.oldFile.matches(at(m_aside, name)))
+        return putBack(m_aside, asideName + "/" + name, name);
     return m_staged.renameToFree(name, m_folder, name);
 }
 
@@ -293,7 +328,7 @@ int PairPublish::moveNew() noexcept
             if (inFolder.kind == Platform::EntryStatus::Missing)
                 error = m_staged.renameToFree(file.name, m_folder, file.name);
             else if (file.oldFile.present && file.oldFile.matches(inFolder))
-                error = replaceOld(file);
+                error = m_calls.exchange ? swapWithOld(file) : moveAside(file);
             if (error != 0)
                 return error;
         }
@@ -322,17 +357,25 @@ int PairPublish::removeOld() noexcept
         if (file.oldFile.present && file.oldFile.matches(at(m_staged, file.name)))
             if (const int error = m_staged.removeFile(file.name))
                 return error;
-    if (m_kept.isOpen()) {
-        for (const RecordedFile& file : m_files)
-            if (file.oldFile.present && file.oldFile.matches(at(m_kept, file.name)))
-                if (const int error = m_kept.removeFile(file.name))
-                    return error;
-        m_kept.close();
-        if (const int error = m_own.removeDirectory(oldName); error != 0 && error != ENOENT)
+    // The names aside go before the second names in "old".
+    for (auto [directory, name] : {std::pair{&m_aside, &asideName}, std::pair{&m_kept, &oldName}})
+        if (const int error = removeKept(*directory, *name))
             return error;
-    }
     reached(PublishStep::OldRemoved);
     return 0;
+}
+
+int PairPublish::removeKept(Platform::DirectoryHandle& directory, const std::string& name) noexcept
+{
+    if (!directory.isOpen())
+        return 0;
+    for (const RecordedFile& file : m_files)
+        if (file.oldFile.present && file.oldFile.matches(at(directory, file.name)))
+            if (const int error = directory.removeFile(file.name))
+                return error;
+    directory.close();
+    const int error = m_own.removeDirectory(name);
+    return error == ENOENT ? 0 : error;
 }
 
 int PairPublish::removeRecord() const noexcept
@@ -393,21 +436,16 @@ int PairPublish::undo() noexcept
     if (!m_strays.empty())
         return EEXIST;
     for (const RecordedFile& file : m_files)
-        if (file.oldFile.present && file.oldFile.matches(at(m_kept, file.name))) {
-            if (!file.oldFile.matches(at(m_folder, file.name)))
-                return EEXIST;
-            if (const int error = m_kept.removeFile(file.name))
-                return error;
-        }
+        if (file.oldFile.present && !file.oldFile.matches(at(m_folder, file.name)) &&
+            (file.oldFile.matches(at(m_kept, file.name)) || file.oldFile.matches(at(m_aside, file.name))))
+            return EEXIST;
     if (const int error = syncOutputFolder(m_folder, m_own))
         return error;
     if (const int error = m_staged.sync())
         return error;
-    if (m_kept.isOpen()) {
-        m_kept.close();
-        if (const int error = m_own.removeDirectory(oldName); error != 0 && error != ENOENT)
+    for (auto [directory, name] : {std::pair{&m_aside, &asideName}, std::pair{&m_kept, &oldName}})
+        if (const int error = removeKept(*directory, *name))
             return error;
-    }
     const int error = m_own.removeFile(recordName);
     return error == ENOENT ? 0 : error;
 }

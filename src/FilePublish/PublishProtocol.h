@@ -10,17 +10,21 @@
 //   (staged)   the new files in "new", each with its access and synced.
 //              No record: the next run removes the staging; the output is
 //              as it was.
+//   (plan)     what the host offers in the private directory is learned
+//              once (Platform::MoveCalls), and picks the moves below; a
+//              host that cannot give a name only while it is free (neither
+//              the rename that keeps a taken name nor second names) is
+//              refused before anything moved, by the publish and the
+//              recovery alike.
 //   Recorded   the record, naming both pairs' files by identity, written
 //              under publish.part, synced, and given its name only while
-//              that is free, as the new files will be given theirs: a host
-//              that can do that neither way refuses here, before anything
-//              moved. Its time of last write comes after every time it
+//              that is free, as the new files will be given theirs. Its time of last write comes after every time it
 //              names, so that a file written after it never has a time it
 //              names. The directory is synced. The next run finishes the
 //              publish.
 //   OldKept    "old" is made and the private directory synced; each old
-//              file has a second name in "old" (or, where the host refuses
-//              a second name, has moved there); "old" is synced. What got
+//              file has a second name in "old" (or, where the host has no
+//              second names, has moved there); "old" is synced. What got
 //              the name in "old" is checked: another file, put at the name
 //              meanwhile, goes back and the publish stops.
 //              The next run finishes the publish.
@@ -28,9 +32,10 @@
 //              the new files go to the output's folder, the companion
 //              first, the main file last: each swaps names with the old
 //              file (which then leaves "new" again), or, where the host
-//              cannot swap, the old file moves to "old" and the new one takes
-//              the free name; a name that had no file is taken only while
-//              still free. What came out is checked, and another file put at
+//              cannot swap, the old file moves to "aside", its second name
+//              in "old" kept, and the new one takes the free name; a name
+//              that had no file is taken only while still free. No old
+//              file is ever without a name. What came out is checked, and another file put at
 //              the name meanwhile goes back to it: none is ever lost.
 //   Synced     the output's folder is synced (where it cannot be read, its
 //              file system): the new pair is durable.
@@ -42,8 +47,10 @@
 // still staged or in place, else undoes it: new files back to "new", old
 // files back to their names. Either happens only while every name of both
 // pairs holds the file the record names there (or is free where it names
-// none), by times that tell it from a file written after the record;
-// otherwise nothing of the user's is touched and the staging stays.
+// none); otherwise nothing of the user's is touched and the staging stays.
+// A file at its name whose time cannot tell it from one written there
+// after the record stays: an old one makes it undo, a new one finish, and
+// where both are or the new pair is not whole, neither is done.
 
 #include "FilePublish/StagingDirectory.h"
 #include "Platform/DirectoryHandle.h"
@@ -91,7 +98,11 @@ public:
     // REQUIRES: the handles stay open while this lives; files in the order
     // they move (the companion first).
     PairPublish(const Platform::DirectoryHandle& folder, const Platform::DirectoryHandle& own,
-                const Platform::DirectoryHandle& staged, std::vector<RecordedFile> files);
+                const Platform::DirectoryHandle& staged, std::vector<RecordedFile> files,
+                const Platform::MoveCalls& calls);
+
+    // Whether a host that offers calls can publish, finish or undo.
+    static bool canMove(const Platform::MoveCalls& calls) noexcept;
 
     PairPublish(const PairPublish&) = delete;
     PairPublish& operator=(const PairPublish&) = delete;
@@ -102,7 +113,7 @@ public:
     // are whole and synced in "new", with their identities in files();
     // mainName is the last file's name.
     int record(const std::string& mainName) const noexcept;
-    // Opens "old" when an ended run made it; 0 when there is none.
+    // Opens "old" and "aside" where an ended run made them; 0 when none.
     int openKept() noexcept;
     // What the names of the publish recorded by an ended run hold; Finishable
     // allows its moves, Undoable its undo. REQUIRES: openKept ran.
@@ -133,8 +144,16 @@ private:
     // directory (whose name in the private directory is where) that was
     // not the file it meant to move; EEXIST once back.
     int putBack(const Platform::DirectoryHandle& directory, const std::string& where, const std::string& name) noexcept;
-    // The new file of file in place of the old one at its name.
-    int replaceOld(const RecordedFile& file) noexcept;
+    // The new file of file in place of the old one at its name: the names
+    // swap, or the old file moves aside.
+    int swapWithOld(const RecordedFile& file) noexcept;
+    int moveAside(const RecordedFile& file) noexcept;
+    // Opens directory, called name in the private directory, made and
+    // synced first where it is not there yet.
+    int openMade(Platform::DirectoryHandle& directory, const std::string& name) noexcept;
+    // Removes the old files' names in directory (called name in the private
+    // directory), then directory itself.
+    int removeKept(Platform::DirectoryHandle& directory, const std::string& name) noexcept;
     // The new file of file, at its name, back into "new".
     int takeBack(const RecordedFile& file) noexcept;
     // Waits, touching publish.part, until its time of last write comes
@@ -151,6 +170,8 @@ private:
     const Platform::DirectoryHandle& m_own;    // the private directory
     const Platform::DirectoryHandle& m_staged; // its "new"
     Platform::DirectoryHandle m_kept;          // its "old"; closed while there is none
+    Platform::DirectoryHandle m_aside;         // its "aside"; closed while there is none
+    Platform::MoveCalls m_calls;               // what the host offers, which picks the moves
     std::vector<RecordedFile> m_files;         // in the order they move
     std::vector<std::string> m_strays;         // see strays()
 #ifndef NDEBUG

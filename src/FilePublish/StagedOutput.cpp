@@ -13,7 +13,9 @@
 
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace FilePublish {
@@ -22,6 +24,11 @@ namespace {
 // Names to try for the private directory before giving up: each try after
 // the first follows another run's removal of it, or an ended run's clearing.
 constexpr int directoryAttempts = 8;
+
+// How often, and how far apart, a busy lock of the private directory is
+// tried again before another run is told to hold it.
+constexpr int lockLooks = 20;
+constexpr auto lockLookPause = std::chrono::milliseconds(10);
 
 constexpr const char* constructorName = "FilePublish::StagedOutput::StagedOutput";
 constexpr const char* publishName = "FilePublish::StagedOutput::publish";
@@ -160,6 +167,12 @@ std::string StagedOutput::quoted(const std::string& fileName) const
     return Lang::quote(folder + fileName, '"');
 }
 
+std::string StagedOutput::changedText() const
+{
+    return "The output " + Lang::quote(m_shownOutput, '"') +
+           " was changed by another run or process while this run wrote it.";
+}
+
 void StagedOutput::refuse(const std::string& why) const
 {
     LANG_THROW(constructorName, StagingRefused(why));
@@ -179,13 +192,31 @@ bool StagedOutput::takeDirectory(bool stage)
     const std::string shownOutput = Lang::quote(m_shownOutput, '"');
     const std::string unknown = "The output " + shownOutput + " cannot be staged: " + quoted(m_directoryName) +
                                 " holds what this program did not make.";
+    if (stage) {
+        // What the output's names hold before anything is made: the staging
+        // holds the same, or refuses.
+        for (auto [name, seen] :
+             {std::pair{&m_mainName, &m_seenOutput}, std::pair{&m_companionName, &m_seenCompanion}}) {
+            Platform::EntryStatus status;
+            if (name->empty())
+                continue;
+            if (const int error = m_folder.status(*name, status))
+                failToCreate(error);
+            *seen = FileIdentity::of(status);
+        }
+    }
     int error = stage ? m_folder.makeDirectory(m_directoryName, 0700) : EEXIST;
     if (error != 0 && error != EEXIST)
         failToCreate(error);
     const bool made = error == 0;
     Platform::EntryStatus entry;
-    if ((error = m_folder.status(m_directoryName, entry)) != 0)
+    if ((error = m_folder.status(m_directoryName, entry)) != 0) {
+        // A folder the user cannot look into holds nothing of the user's
+        // runs; the output's checks tell why it cannot be staged.
+        if (!stage && error == EACCES)
+            return true;
         failToCreate(error);
+    }
     if (entry.kind == Platform::EntryStatus::Missing)
         return !stage; // another run removed it meanwhile, or there was none
     // Another user's entry is never opened, never locked, never removed.
@@ -205,7 +236,26 @@ bool StagedOutput::takeDirectory(bool stage)
         m_private.close();
         refuse(unknown);
     }
+    // The directory just made is empty; one swapped in for it since is
+    // not taken for it, and is looked at again as any found there.
+    if (made) {
+        std::vector<std::string> inside;
+        if ((error = m_private.names(inside)) != 0) {
+            m_private.close();
+            failToCreate(error);
+        }
+        if (!inside.empty()) {
+            m_private.close();
+            return false;
+        }
+    }
     error = m_private.lock();
+    // A run that looks at this directory's mark for another output holds
+    // its lock for a moment only; a live run holds it to the end.
+    for (int look = 0; error == EWOULDBLOCK && look < lockLooks; ++look) {
+        std::this_thread::sleep_for(lockLookPause);
+        error = m_private.lock();
+    }
     if (error != 0) {
         m_private.close();
         if (error == EWOULDBLOCK)
@@ -219,15 +269,20 @@ bool StagedOutput::takeDirectory(bool stage)
     if (!made) {
         // What an ended run left, or a directory another run has just made
         // and not locked yet: either goes, and the name is tried again.
+        bool kept = false;
         try {
-            recover();
+            kept = recover();
         } catch (...) {
             m_stagedFolder.close();
             m_private.close();
             throw;
         }
-        m_private.close();
-        return !stage;
+        // Emptied and kept by a folder that lets no entry go: the staging
+        // takes it as made.
+        if (!stage || !kept) {
+            m_private.close();
+            return !stage;
+        }
     }
     // The directory's name is durable before anything in it counts.
     error = syncOutputFolder(m_folder, m_private);
@@ -247,7 +302,7 @@ bool StagedOutput::takeDirectory(bool stage)
     return true;
 }
 
-void StagedOutput::recover()
+bool StagedOutput::recover()
 {
     const std::string shownOutput = Lang::quote(m_shownOutput, '"');
     const std::string where = quoted(m_directoryName);
@@ -289,7 +344,7 @@ void StagedOutput::recover()
     for (const std::string& name : names) {
         const Platform::EntryStatus::Kind kind = kindAt(m_private, name);
         const bool file = name == markName || name == markPartName || name == recordName || name == recordPartName;
-        const bool folder = name == newName || name == oldName;
+        const bool folder = name == newName || name == oldName || name == asideName;
         if ((file && kind != Platform::EntryStatus::Regular) || (folder && kind != Platform::EntryStatus::Directory) ||
             (!file && !folder))
             unknown();
@@ -320,6 +375,14 @@ void StagedOutput::recover()
             failed(error);
         checkHoldsOnly(kept, pair);
     }
+    bool aside = false; // old files moved off their names, which only a record explains
+    if (kindAt(m_private, asideName) == Platform::EntryStatus::Directory) {
+        Platform::DirectoryHandle moved;
+        if (const int error = moved.openInside(m_private, asideName))
+            failed(error);
+        checkHoldsOnly(moved, pair);
+        aside = true;
+    }
     if (kindAt(m_private, recordPartName) == Platform::EntryStatus::Regular)
         if (const int error = m_private.removeFile(recordPartName))
             failed(error);
@@ -331,7 +394,7 @@ void StagedOutput::recover()
             failed(error);
         if (!readRecord(text, m_mainName, m_companionName, files)) {
             // Cut short while it was written: nothing had moved yet.
-            if (!text.empty() || kept.isOpen())
+            if (!text.empty() || kept.isOpen() || aside)
                 unknown();
             if (const int error = m_private.removeFile(recordName))
                 failed(error);
@@ -348,7 +411,14 @@ void StagedOutput::recover()
                 failed(error);
         }
         kept.close();
-        PairPublish moves(m_folder, m_private, m_stagedFolder, files);
+        // This host's plan: one that cannot finish nor undo here leaves
+        // everything for a host that can.
+        Platform::MoveCalls calls;
+        if (const int error = m_private.probeMoves(markPartName, recordPartName, calls))
+            failed(error);
+        if (!PairPublish::canMove(calls))
+            failed(EOPNOTSUPP);
+        PairPublish moves(m_folder, m_private, m_stagedFolder, files, calls);
         if (const int error = moves.openKept())
             failed(error);
         switch (moves.standing()) {
@@ -382,6 +452,8 @@ void StagedOutput::recover()
             m_recovery = Recovery::Undone;
             break;
         }
+    } else if (aside) {
+        unknown();
     } else if (kept.isOpen()) {
         // Old files without a record: the pair that replaced them stands;
         // one whose name is free goes back to it.
@@ -413,8 +485,19 @@ void StagedOutput::recover()
         if (kindAt(m_private, file) == Platform::EntryStatus::Regular)
             if (const int error = m_private.removeFile(file))
                 failed(error);
-    if (const int error = m_folder.removeDirectory(m_directoryName))
+    const int error = m_folder.removeDirectory(m_directoryName);
+    if (error == EPERM) {
+        // An append-only folder keeps its entries: the emptied directory
+        // is the next staging's.
+        std::vector<std::string> left;
+        if (const int listed = m_private.names(left))
+            failed(listed);
+        if (left.empty())
+            return true;
+    }
+    if (error != 0)
         failed(error);
+    return false;
 }
 
 void StagedOutput::lockOutput()
@@ -448,6 +531,13 @@ void StagedOutput::lockOutput()
     };
     hold(m_output, m_mainName, m_outputFile, m_heldOutput);
     hold(m_companion, m_companionName, m_companionFile, m_heldCompanion);
+    const auto same = [](const FileIdentity& seen, const FileIdentity& held) {
+        return seen.present == held.present && seen.device == held.device && seen.inode == held.inode &&
+               seen.size == held.size && seen.modifiedSeconds == held.modifiedSeconds &&
+               seen.modifiedNanoseconds == held.modifiedNanoseconds;
+    };
+    if (!same(m_seenOutput, m_heldOutput) || !same(m_seenCompanion, m_heldCompanion))
+        refuse(changedText());
 }
 
 std::vector<StagedOutput::OtherRun>
@@ -526,8 +616,7 @@ void StagedOutput::publish()
         failStep(ENOENT);
     files.push_back({m_mainName, {}, {}});
 
-    const std::string changed =
-        "The output " + Lang::quote(m_shownOutput, '"') + " was changed by another run or process while this run wrote it.";
+    const std::string changed = changedText();
     // Nothing changes before the new files are whole on the device and
     // have the access the files they replace allow, and only what stood at
     // the names when the run began is replaced.
@@ -555,7 +644,13 @@ void StagedOutput::publish()
     if (const int error = m_stagedFolder.sync())
         failStep(error);
 
-    PairPublish moves(m_folder, m_private, m_stagedFolder, files);
+    // The moves are picked once, by what the host offers here.
+    Platform::MoveCalls calls;
+    if (const int error = m_private.probeMoves(markPartName, recordPartName, calls))
+        failStep(error);
+    if (!PairPublish::canMove(calls))
+        failStep(EOPNOTSUPP);
+    PairPublish moves(m_folder, m_private, m_stagedFolder, files, calls);
     if (const int error = moves.record(m_mainName)) {
         m_private.removeFile(recordPartName);
         m_private.removeFile(recordName);
@@ -599,15 +694,22 @@ void StagedOutput::publish()
 
     // The output is replaced: what follows is told as done.
     Platform::InterruptCleanup::finishOnInterrupt();
-    error = moves.removeOld();
-    if (error == 0)
-        error = moves.removeRecord();
-    if (error != 0)
-        // The record stays, so that the next run on the output removes them.
+    // The record stays beside what could not be removed, so that the next
+    // run on the output removes it; the warning names what is left.
+    if ((error = moves.removeOld()) != 0)
         m_leftover = "The old files of the output " + Lang::quote(m_shownOutput, '"') +
                      " could not be removed (" + Lang::ErrnoException::errorText(error) + "); they are kept in " +
-                     quoted(m_directoryName + "/" + oldName) + ", which the next run on the output clears.";
+                     quoted(m_directoryName) + ", which the next run on the output clears.";
+    else if ((error = moves.removeRecord()) != 0)
+        m_leftover = "The record of the publish of the output " + Lang::quote(m_shownOutput, '"') +
+                     " could not be removed (" + Lang::ErrnoException::errorText(error) + "); it is kept in " +
+                     quoted(m_directoryName + "/" + recordName) + ", which the next run on the output clears.";
     discard();
+    if (m_leftover.empty() && m_removalError != 0)
+        m_leftover = "The private directory " + quoted(m_directoryName) + " of the output " +
+                     Lang::quote(m_shownOutput, '"') + " could not be removed (" +
+                     Lang::ErrnoException::errorText(m_removalError) + "); it is empty, and the next run on the "
+                     "output takes it again.";
 }
 
 int StagedOutput::passAccess(const std::string& name, const Platform::EntryStatus& replaced,
@@ -659,7 +761,7 @@ void StagedOutput::removeStaging() noexcept
             return; // something left keeps the directory, mark and all
     m_private.removeFile(markName);
     m_private.removeFile(markPartName);
-    m_folder.removeDirectory(m_directoryName);
+    m_removalError = m_folder.removeDirectory(m_directoryName);
 }
 
 void StagedOutput::discard() noexcept

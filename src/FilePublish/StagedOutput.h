@@ -60,7 +60,9 @@ public:
     // file is its own), shownOutput the output as the user is told of it
     // (its last "/" parts it from its file name). Throws StagingRefused
     // ("Another run is writing the output " and shownOutput, quoted, and
-    // "." while another run of the user holds the output; see the class),
+    // "." while another run of the user holds the output, and as changed
+    // by another run or process when the output's names hold other files
+    // once held than before anything was made; see the class),
     // System::Io::OpenRefused "Failed to Open File " and the quoted name
     // (its path(): output or companion) when the existing output cannot be
     // held, and Lang::ErrnoException "Failed
@@ -102,6 +104,10 @@ public:
 
     // The private directory.
     const System::Path& directory() const noexcept { return m_directory; }
+
+    // The output's folder, held open from the start: every later look at
+    // the output's names goes through it.
+    const Platform::DirectoryHandle& folder() const noexcept { return m_folder; }
 
     // True until publish or discard has run.
     bool isStaged() const noexcept { return m_staged; }
@@ -185,8 +191,9 @@ private:
     // once nothing is at the name.
     bool takeDirectory(bool stage);
     // Finishes, undoes or clears what an ended run left in the locked
-    // private directory, and removes it.
-    void recover();
+    // private directory, and removes it; true when the folder keeps it,
+    // emptied (an append-only folder).
+    bool recover();
     // Holds the existing output and its companion.
     void lockOutput();
     void releaseLocks() noexcept;
@@ -197,6 +204,9 @@ private:
     // Removes the staged files, the mark and the private directory, as far
     // as they go, letting go of the output's files before the directory.
     void removeStaging() noexcept;
+    // "The output ", the output quoted, " was changed by another run or
+    // process while this run wrote it."
+    std::string changedText() const;
     [[noreturn]] void refuse(const std::string& why) const;
     [[noreturn]] void failToCreate(int error) const;
     std::string quoted(const std::string& fileName) const; // a name beside the output, as shown
@@ -216,10 +226,13 @@ private:
     Platform::FileHandle m_companionFile;       // holds its existing companion; closed when none
     FileIdentity m_heldOutput;                  // what m_outputFile holds; no file when none
     FileIdentity m_heldCompanion;               // what m_companionFile holds; no file when none
+    FileIdentity m_seenOutput;                  // what the output's name held before the staging made anything
+    FileIdentity m_seenCompanion;               // the same for its companion
     Platform::InterruptCleanup m_cleanup;       // what an interrupt removes
     Recovery m_recovery = Recovery::None;       // what was done with an ended run's publish
     std::string m_leftover;                     // what a publish could not remove
     bool m_staged = false;                      // the directory exists and nothing is published
+    int m_removalError = 0;                     // of the private directory's removal; 0: removed, or kept on purpose
 };
 
 LANG_TYPE_NAME(StagingRefused, "class FilePublish::StagingRefused")

@@ -10,6 +10,9 @@
 //   new/          the staged files, under the output pair's file names
 //   publish       while a pair goes in place: the record (PublishRecord)
 //   old/          while a pair goes in place: second names of the old files
+//   aside/        while a pair goes in place on a host that cannot swap two
+//                 names: the old files, moved off the output's names, which
+//                 keep their second names in old/ until the publish is done
 //   staging.part, publish.part
 //                 the mark or the record while it is written; it has its
 //                 name only once whole and synced
@@ -33,6 +36,7 @@ inline const std::string recordName = "publish";
 inline const std::string recordPartName = "publish.part";
 inline const std::string newName = "new";
 inline const std::string oldName = "old";
+inline const std::string asideName = "aside";
 inline const std::string markText = "importVelkDb staging\n";
 
 // Larger marks and records are none of the program's.

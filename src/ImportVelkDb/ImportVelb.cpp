@@ -189,7 +189,7 @@ void ImportVelb::stageOutput(const OutputFile& outputFile)
     // Asked again with the staging held: a pair another run has published
     // since the checks, or one that another run stages now.
     std::string refusal = otherRunsPair(outputFile, *m_pStagedOutput);
-    if (std::ostringstream why; refusal.empty() && !checkOutputFiles(outputFile, why))
+    if (std::ostringstream why; refusal.empty() && !checkOutputFiles(outputFile, why, &m_pStagedOutput->folder()))
         refusal = why.str().substr(0, why.str().find('\n'));
     if (!refusal.empty())
         LANG_THROW("ImportVelkDb::ImportVelb::stageOutput", FilePublish::StagingRefused(refusal));
@@ -256,9 +256,11 @@ bool ImportVelb::finish(bool publish)
     }
     if (m_pStagedOutput) {
         if (publish && whole && m_pDiagDb && !m_pDiagDb->isOpen()) {
+            // A run that finishes twice tells what it left once.
+            const bool publishing = m_pStagedOutput->isStaged();
             writingOutput(m_pStagedOutput->shownOutput(), m_pStagedOutput->output(), OutputStep::staging,
                           [&] { m_pStagedOutput->publish(); });
-            if (!m_pStagedOutput->leftover().empty())
+            if (publishing && !m_pStagedOutput->leftover().empty())
                 App::MessagePublisher::instance().publish(App::Message::Warning,
                                                           LANG_HERE("ImportVelkDb::ImportVelb::finish"),
                                                           "The run left files behind", m_pStagedOutput->leftover());

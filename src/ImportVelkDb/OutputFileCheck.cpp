@@ -24,13 +24,10 @@ bool refuse(std::ostream& errors, const char* message, const std::string& shown)
 // waiting, so that a name swapped since the look-up cannot steer or stall
 // the probe.
 bool checkCompanion(const System::Path& output, const System::Path& companion, const std::string& shown,
-                    const std::string& companionShown, std::ostream& errors)
+                    const std::string& companionShown, const Platform::DirectoryHandle& folder, std::ostream& errors)
 {
-    Platform::DirectoryHandle folder;
     Platform::EntryStatus entry;
-    const System::Path parent = output.getParent();
-    if (folder.openForNames(parent.str().empty() ? std::string() : System::hostFileName(parent)) != 0 ||
-        folder.status(System::hostFileName(companion.getFileName()), entry) != 0 ||
+    if (folder.status(System::hostFileName(companion.getFileName()), entry) != 0 ||
         entry.kind == Platform::EntryStatus::Missing)
         return true; // the run's own opens say what is wrong
     const std::string refused = "Output database companion file ";
@@ -83,24 +80,32 @@ bool checkOutputName(const OutputFile& output, std::ostream& errors)
     return checkDotSegments(output.path(), typed, outputPathRole, errors);
 }
 
-bool checkOutputFiles(const OutputFile& output, std::ostream& errors)
+bool checkOutputFiles(const OutputFile& output, std::ostream& errors, const Platform::DirectoryHandle* held)
 {
+    Platform::DirectoryHandle opened;
+    if (!held) {
+        const System::Path parent = output.path().getParent();
+        if (opened.openForNames(parent.str().empty() ? std::string() : System::hostFileName(parent)) != 0)
+            return true; // the run's own opens say what is wrong
+    }
+    const Platform::DirectoryHandle& folder = held ? *held : opened;
     // Replacing a link would fork the database, and following it would let
     // whoever may plant one in a shared folder aim the run.
-    if (!checkRegularFile(System::hostFileName(output.path()), false, "Output database file", output.typed(), errors))
+    if (!checkRegularEntry(folder, System::hostFileName(output.path().getFileName()), "Output database file",
+                           output.typed(), errors))
         return false;
     if (!output.companion().str().empty() &&
-        !checkRegularFile(System::hostFileName(output.companion()), false, "Output database companion file",
-                          output.typedCompanion(), errors))
+        !checkRegularEntry(folder, System::hostFileName(output.companion().getFileName()),
+                           "Output database companion file", output.typedCompanion(), errors))
         return false;
     // Another pair's companion is that pair's, whichever name claims it.
-    if (const std::string refusal = otherPairsCompanion(output); !refusal.empty()) {
+    if (const std::string refusal = otherPairsCompanion(output, &folder); !refusal.empty()) {
         errors << refusal << "\n";
         return false;
     }
     if (output.companion().str().empty())
         return true;
-    return checkCompanion(output.path(), output.companion(), output.typed(), output.typedCompanion(), errors);
+    return checkCompanion(output.path(), output.companion(), output.typed(), output.typedCompanion(), folder, errors);
 }
 
 bool checkOutputFile(const OutputFile& output, std::ostream& errors)

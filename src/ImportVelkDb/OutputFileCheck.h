@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportVelkDb/OutputFile.h"
+#include "Platform/DirectoryHandle.h"
 
 #include <ostream>
 #include <string>
@@ -37,7 +38,10 @@ bool checkOutputFile(const OutputFile& output, std::ostream& errors);
 // The two halves of checkOutputFile, for a run that clears what an ended
 // run left in between: what the name says (the refusals up to the dot
 // segments), and what the output's files are (the rest).
+// checkOutputFiles looks inside held when given (the folder the staging
+// holds), else inside the folder it opens by the output's path.
 bool checkOutputName(const OutputFile& output, std::ostream& errors);
-bool checkOutputFiles(const OutputFile& output, std::ostream& errors);
+bool checkOutputFiles(const OutputFile& output, std::ostream& errors,
+                      const Platform::DirectoryHandle* held = nullptr);
 
 } // namespace ImportVelkDb

@@ -57,15 +57,18 @@ std::string quoted(const std::string& text)
 
 } // namespace
 
-std::string otherPairsCompanion(const OutputFile& output)
+std::string otherPairsCompanion(const OutputFile& output, const Platform::DirectoryHandle* held)
 {
     OutputNames names;
     if (!namesOf(output, names))
         return "";
-    Platform::DirectoryHandle folder;
+    Platform::DirectoryHandle opened;
+    if (!held && opened.openForNames(names.folder) != 0)
+        return "";
+    const Platform::DirectoryHandle& folder = held ? *held : opened;
     Platform::DirectoryHandle listed;
     std::vector<std::string> entries;
-    if (folder.openForNames(names.folder) != 0 || listed.openInside(folder, ".") != 0 || listed.names(entries) != 0)
+    if (listed.openInside(folder, ".") != 0 || listed.names(entries) != 0)
         return "";
     const auto isDatabase = [&](const std::string& name) {
         try {

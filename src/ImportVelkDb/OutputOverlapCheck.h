@@ -2,6 +2,7 @@
 
 #include "FilePublish/StagedOutput.h"
 #include "ImportVelkDb/OutputFile.h"
+#include "Platform/DirectoryHandle.h"
 #include "System/Path.h"
 
 #include <string>
@@ -22,9 +23,10 @@ namespace ImportVelkDb {
 //   "Output database companion file is another database's companion: ",
 //   the companion, " (the companion of ", that database, "; the output ",
 //   the output, " would replace it)".
-// The folder is listed inside the folder, following no link; one that
-// cannot be listed is taken as it is.
-std::string otherPairsCompanion(const OutputFile& output);
+// The folder is listed inside the folder (held, when given: the one the
+// staging holds), following no link; one that cannot be listed is taken as
+// it is.
+std::string otherPairsCompanion(const OutputFile& output, const Platform::DirectoryHandle* held = nullptr);
 
 // A run of the running user on another output of the folder whose pair
 // shares a name with the output's (staged, the run's own staging), live:

@@ -79,6 +79,13 @@ bool checkOutputPlace(const OutputFile& output, std::ostream& errors)
     const std::string refused =
         "The output " + quoted(main.shown) + (present ? " cannot be replaced: " : " cannot be created: ");
 
+    // A folder that cannot be looked into hides whether the output exists.
+    if (const int search = Platform::folderSearchAccess(folder.host); search == EACCES) {
+        errors << "The output " << quoted(main.shown) << " cannot be written: its folder " << quoted(folder.shown)
+               << " cannot be looked into: " << Platform::errorText(search).value_or("error " + std::to_string(search))
+               << "\n";
+        return false;
+    }
     const int access = Platform::folderWriteAccess(folder.host);
     if (access == ENOENT || access == ENOTDIR) {
         errors << refused << "its folder " << quoted(folder.shown)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/DirectoryHandle.h"
+
 #include <ostream>
 #include <string>
 
@@ -15,5 +17,10 @@ namespace ImportVelkDb {
 // false.
 bool checkRegularFile(const std::string& hostName, bool followLinks, const std::string& what, const std::string& shown,
                       std::ostream& errors);
+
+// The same for the entry name of folder, not followed when it is a link;
+// an entry that cannot be looked up is left to the run's own opens.
+bool checkRegularEntry(const Platform::DirectoryHandle& folder, const std::string& name, const std::string& what,
+                       const std::string& shown, std::ostream& errors);
 
 } // namespace ImportVelkDb

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -290,6 +291,59 @@ int DirectoryHandle::link(const std::string& name, const DirectoryHandle& to, co
     return linkAt(m_fd, name, to.m_fd, toName);
 }
 
+int DirectoryHandle::probeMoves(const std::string& first, const std::string& second,
+                                MoveCalls& offered) const noexcept
+{
+    offered = MoveCalls{};
+    // An empty file of the probe's own at name, in place of one an earlier
+    // try left.
+    const auto make = [&](const std::string& name) {
+        changing();
+        if (const int error = unlinkFile(m_fd, name); error != 0 && error != ENOENT)
+            return error;
+        changing();
+        const int fd = openRetrying(m_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return 0;
+    };
+    const auto removeBoth = [&] {
+        for (const std::string* name : {&first, &second}) {
+            changing();
+            if (const int error = unlinkFile(m_fd, *name); error != 0 && error != ENOENT)
+                return error;
+        }
+        return 0;
+    };
+    int error = removeBoth();
+    if (error == 0)
+        error = make(first);
+    if (error != 0)
+        return error;
+    changing();
+    error = renameWith(m_fd, first, m_fd, second, RENAME_NOREPLACE, HostCall::RenameNoReplace);
+    if (error != 0 && !lacksRename(error))
+        return error;
+    offered.noReplace = error == 0;
+    const std::string& made = offered.noReplace ? second : first;
+    const std::string& free = offered.noReplace ? first : second;
+    changing();
+    error = linkAt(m_fd, made, m_fd, free);
+    if (error != 0 && error != EPERM && error != EOPNOTSUPP)
+        return error;
+    offered.link = error == 0;
+    // Two names of one file swap as a no-op on some hosts: two files.
+    if ((error = make(free)) != 0)
+        return error;
+    changing();
+    error = renameWith(m_fd, first, m_fd, second, RENAME_EXCHANGE, HostCall::RenameExchange);
+    if (error != 0 && !lacksRename(error))
+        return error;
+    offered.exchange = error == 0;
+    return removeBoth();
+}
+
 namespace {
 
 // Writes bytes to the new descriptor fd, pushes them to the device and
@@ -394,6 +448,12 @@ int DirectoryHandle::changeAccess(const std::string& name, unsigned mode, unsign
     if (error == 0 && before.st_gid != static_cast<gid_t>(group) &&
         ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
         bits = static_cast<mode_t>(modeWithoutGroup);
+    // Entries a folder's default ACL gave the new file give no more than
+    // the bits: those go.
+    changing();
+    if (error == 0 && ::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA &&
+        errno != EOPNOTSUPP)
+        error = errno;
     changing();
     if (error == 0 && ::fchmod(fd, bits) != 0)
         error = errno;

@@ -46,6 +46,13 @@ enum class HostCall { RenameNoReplace, RenameExchange, Rename, Link, Unlink };
 using CallHook = int (*)(HostCall call, const std::string& name);
 void setCallHook(CallHook hook) noexcept;
 
+// The moves a host offers in one directory.
+struct MoveCalls {
+    bool noReplace = false; // a rename that keeps a taken name
+    bool exchange = false;  // a swap of two names
+    bool link = false;      // second names
+};
+
 // File times as a file system keeps them whose times tick every grain
 // nanoseconds (1, the default, to 1000000000), for a test of a file system
 // coarser than the one it runs on.
@@ -116,6 +123,12 @@ public:
     // EOPNOTSUPP, nothing moved, where the host has no such rename.
     int exchange(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
+    // What the host offers for moves here, learned by trying each call on
+    // two empty files of its own made at the names first and second (free
+    // or left by an earlier try), which are removed again. 0 or the host
+    // error of a call that failed for another reason than its absence.
+    int probeMoves(const std::string& first, const std::string& second, MoveCalls& offered) const noexcept;
+
     // Gives the file name a second name toName in to, which must be free.
     int link(const std::string& name, const DirectoryHandle& to, const std::string& toName) const noexcept;
 
@@ -137,9 +150,10 @@ public:
     // Pushes the regular file name's data to the device.
     int syncFile(const std::string& name) const noexcept;
 
-    // Gives the regular file name the permission bits mode and the group;
-    // where the process may not give that group, the file keeps the one it
-    // has and gets the bits modeWithoutGroup instead.
+    // Gives the regular file name the permission bits mode and the group,
+    // and no access control entries beyond them; where the process may not
+    // give that group, the file keeps the one it has and gets the bits
+    // modeWithoutGroup instead.
     int changeAccess(const std::string& name, unsigned mode, unsigned group, unsigned modeWithoutGroup) const noexcept;
 
     // Gives the file name (not followed when it is a link) the present time

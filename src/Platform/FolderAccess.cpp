@@ -19,6 +19,11 @@ int folderWriteAccess(const std::string& hostFolder) noexcept
     return ::faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+int folderSearchAccess(const std::string& hostFolder) noexcept
+{
+    return ::faccessat(AT_FDCWD, hostFolder.empty() ? "." : hostFolder.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 bool stickyFolderKeeps(const std::string& hostFolder, const std::string& hostName) noexcept
 {
     const uid_t user = ::geteuid();

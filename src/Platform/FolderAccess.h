@@ -13,6 +13,12 @@ namespace Platform {
 // ENOENT when there is no such folder).
 int folderWriteAccess(const std::string& hostFolder) noexcept;
 
+// 0 when the process may look up names in the folder of that host name
+// (UTF-8) and in every folder on its way, as its effective user; else the
+// host error number (EACCES where one of them may not be looked into,
+// ENOENT when there is no such folder).
+int folderSearchAccess(const std::string& hostFolder) noexcept;
+
 // Whether the folder's sticky bit keeps the process from replacing or
 // removing the entry name (a host name in that folder): the folder is
 // sticky, the entry exists (not followed when it is a link), and neither

@@ -6,8 +6,10 @@
 
 #include "FilePublish/StagedOutput.h"
 
+#include "FilePublish/FolderSnapshot.h"
 #include "FilePublish/StagedPair.h"
 #include "FilePublish/StagingDirectory.h"
+#include "Platform/DirectoryHandle.h"
 #include "Platform/FileHandle.h"
 #include "Support/ChildProcess.h"
 #include "Support/ScratchDirectory.h"
@@ -35,24 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Testing::StagedPair;
-
-// Everything under a directory: each name with its kind, mode, owner and
-// bytes.
-std::map<std::string, std::string> snapshot(const fs::path& directory)
-{
-    std::map<std::string, std::string> all;
-    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        std::string text = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + " ";
-        if (S_ISREG(info.st_mode)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        all[entry.path().string()] = text;
-    }
-    return all;
-}
+using Testing::snapshot;
 
 std::set<std::string> namesIn(const fs::path& directory)
 {
@@ -254,6 +239,60 @@ TEST_F(HostileEntries, AnotherUsersDirectoryAtThePrivateNameIsNamedAsTheirs)
         EXPECT_TRUE(fs::is_empty(m_shared / name));
         EXPECT_EQ(namesIn(m_shared), (std::set<std::string>{name}));
     }
+}
+
+// The change of the disk at which planted() puts another file at the
+// output's main name, counted from 1.
+int plantAtChange = 0;
+int changesMade = 0;
+std::function<void()> planted;
+
+void plantAtTheChange()
+{
+    if (++changesMade == plantAtChange && planted)
+        planted();
+}
+
+// A file put at the output's name (free, or over the old main file) at
+// each change the staging makes before it holds the output (its directory,
+// the folder's sync, its mark, "new/"): the staging compares what it holds
+// with what the names held before it made anything, and refuses; the
+// other file stays and nothing of the staging is left.
+TEST_F(HostileEntries, AFilePutAtANameWhileTheStagingIsMadeIsNeverTaken)
+{
+    for (const bool present : {false, true})
+        for (int change = 1; change <= 6; ++change) {
+            SCOPED_TRACE(std::string(present ? "over the old file" : "at a free name") + ", change " +
+                         std::to_string(change));
+            for (const auto& entry : fs::directory_iterator(m_shared))
+                fs::remove_all(entry.path());
+            if (present) {
+                write(m_shared / "out.bin", "old main");
+                write(m_shared / "out.db", "old companion");
+            }
+            planted = [&] {
+                write(m_shared / "theirs", "theirs");
+                fs::rename(m_shared / "theirs", m_shared / "out.bin");
+            };
+            plantAtChange = change;
+            changesMade = 0;
+            Platform::setChangeHook(plantAtTheChange);
+            try {
+                StagedPair staged(output());
+                ADD_FAILURE() << "staged";
+            } catch (const FilePublish::StagingRefused& e) {
+                EXPECT_EQ(std::string(e.what()), "The output \"" + (m_shared / "out.bin").string() +
+                                                     "\" was changed by another run or process while this run "
+                                                     "wrote it.");
+            }
+            Platform::setChangeHook(nullptr);
+            const std::set<std::string> left =
+                present ? std::set<std::string>{"out.bin", "out.db"} : std::set<std::string>{"out.bin"};
+            EXPECT_EQ(namesIn(m_shared), left);
+            std::ifstream in(m_shared / "out.bin", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+        }
+    planted = nullptr;
 }
 
 } // namespace

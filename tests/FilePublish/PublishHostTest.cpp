@@ -6,6 +6,7 @@
 
 #include "FilePublish/StagedOutput.h"
 
+#include "FilePublish/FolderSnapshot.h"
 #include "FilePublish/StagedPair.h"
 #include "FilePublish/StagingDirectory.h"
 #include "Lang/ErrnoException.h"
@@ -56,6 +57,7 @@ struct Host {
 };
 
 Host host;
+std::string unlinkFails; // a name whose every unlink fails with EIO; empty: none
 bool fallbackLinked = false; // the companion's last refused rename was followed by its link
 // The call on an output's name at which the child under test ends as
 // SIGKILL ends it, counted from 1; 0: none.
@@ -83,6 +85,8 @@ int hostCall(HostCall call, const std::string& name)
         fallbackLinked = companion && host.rename2 != 0 && host.link == 0;
         return host.link;
     case HostCall::Unlink:
+        if (!unlinkFails.empty() && name == unlinkFails)
+            return EIO;
         if (companion && fallbackLinked && host.unlinksAfterFallbackLink > 0) {
             --host.unlinksAfterFallbackLink;
             return EIO;
@@ -152,6 +156,28 @@ protected:
         }
         Platform::setCallHook(nullptr);
         return thrown;
+    }
+
+    // A child that stages the new pair and publishes it on the host on,
+    // killed (as SIGKILL kills) before the call on an output's name of that
+    // number; true when the publish ended before it.
+    bool publishKilledAtCall(const Host& on, int call) const
+    {
+        const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+            StagedPair staged(output());
+            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
+            std::ofstream(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db", std::ios::binary)
+                << "new companion";
+            host = on;
+            callsMade = 0;
+            killAtCall = call;
+            Platform::setCallHook(hostCall);
+            staged.publish();
+            return 0;
+        });
+        const bool finished = child.signal == 0;
+        EXPECT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
+        return finished || child.signal != SIGKILL;
     }
 
     std::string changed() const
@@ -239,7 +265,10 @@ TEST_F(PublishHost, AFailedFallbackLeavesTheNamesAsTheyWere)
 // Another process puts a file (or a directory) at an output's name between
 // the look-up and the move: the swap of names, the second name in "old" and
 // the move aside all check what they got, and what is not the recorded file
-// goes back to its name, never lost. The run ends as changed by another
+// goes back to its name, never lost. An old file keeps its second name
+// while it moves aside, so that one renamed over at any moment is kept; only
+// a host without second names leaves it a single name, which the other
+// process's rename takes. The run ends as changed by another
 // process, the message says where the old files are, and what the other
 // process put there stays.
 TEST_F(PublishHost, AFilePutAtANameBeforeItsMoveIsNeverLost)
@@ -259,7 +288,9 @@ TEST_F(PublishHost, AFilePutAtANameBeforeItsMoveIsNeverLost)
         {"over the main file before the swap", true, {}, HostCall::RenameExchange, "out.bin", false, "theirs",
          "old companion", kept},
         {"over the main file before it moves aside, without the swap", true, {0, EINVAL, 0, 0, {}},
-         HostCall::Rename, "out.bin", false, "theirs", "old companion", "."},
+         HostCall::Rename, "out.bin", false, "theirs", "old companion", kept},
+        {"at the main file's name once it moved aside, without the swap", true, {0, EINVAL, 0, 0, {}},
+         HostCall::RenameNoReplace, "out.bin", false, "theirs", "old companion", kept},
         {"at the main file's free name", false, {}, HostCall::RenameNoReplace, "out.bin", false, "theirs",
          "<missing>", "."},
         {"over the companion before its second name", true, {}, HostCall::Link, "out.db", false, "old main",
@@ -360,21 +391,7 @@ TEST_F(PublishHost, AKillAtAnyChangeOnAHostWithoutACallLeavesAWholePair)
                          std::to_string(call));
             ASSERT_LT(call, 100) << "the publish never ends";
             fresh(oldPair);
-            const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
-                StagedPair staged(output());
-                std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
-                std::ofstream(fs::path(System::hostFileName(staged.path())).parent_path() / "out.db",
-                              std::ios::binary)
-                    << "new companion";
-                host = row.on;
-                callsMade = 0;
-                killAtCall = call;
-                Platform::setCallHook(hostCall);
-                staged.publish();
-                return 0;
-            });
-            finished = child.signal == 0;
-            ASSERT_TRUE(finished ? child.status == 0 : child.signal == SIGKILL) << child.errors;
+            finished = publishKilledAtCall(row.on, call);
             host = row.on;
             Platform::setCallHook(hostCall);
             EXPECT_NO_THROW(StagedPair next(output()));
@@ -388,6 +405,101 @@ TEST_F(PublishHost, AKillAtAnyChangeOnAHostWithoutACallLeavesAWholePair)
             }
             EXPECT_EQ(entries().size(), published || oldPair ? 2u : 0u);
         }
+    }
+}
+
+// A publish killed before each call on an output's name, on a host that
+// swaps names and on one that cannot, and found by the next run on another
+// host: one that can give a name only while it is free finishes or undoes
+// it by its own moves; one that can do that neither way moves nothing,
+// says that the ended run's files are needed, and leaves them whole for a
+// host that can.
+TEST_F(PublishHost, AnEndedRunIsFinishedOrUndoneByTheMovesOfTheHostThatFindsIt)
+{
+    const struct {
+        const char* name;
+        Host on;
+    } hosts[] = {
+        {"a full host", {}},
+        {"without the swap of names", {0, EINVAL, 0, 0, {}}},
+        {"without renameat2", {ENOSYS, 0, 0, 0, {}}},
+        {"refusing second names", {0, 0, EPERM, 0, {}}},
+        {"without renameat2 or links", {ENOSYS, 0, EPERM, 0, {}}},
+    };
+    const std::string needed = "The output \"" + m_scratch.file("out.bin") + "\" cannot be staged: \"" +
+                               m_scratch.file(privateName()) +
+                               "\", which an ended run left, could not be read or cleared; keep it, its files are "
+                               "needed to finish or undo that run's publish: " +
+                               Lang::ErrnoException::errorText(EOPNOTSUPP);
+    for (const auto& made : {hosts[0], hosts[1]})
+        for (const auto& found : hosts) {
+            const bool capable = found.on.rename2 == 0 || found.on.link == 0;
+            bool finished = false;
+            for (int call = 1; !finished; ++call) {
+                SCOPED_TRACE(std::string("made on ") + made.name + ", found " + found.name + ", call " +
+                             std::to_string(call));
+                ASSERT_LT(call, 100) << "the publish never ends";
+                fresh(true);
+                finished = publishKilledAtCall(made.on, call);
+                const bool recorded = fs::exists(m_scratch.path() / privateName() / "publish");
+                const auto left = Testing::snapshot(m_scratch.path());
+                host = found.on;
+                Platform::setCallHook(hostCall);
+                if (!capable && recorded) {
+                    try {
+                        StagedPair next(output());
+                        ADD_FAILURE() << "staged";
+                    } catch (const Lang::ErrnoException& e) {
+                        EXPECT_EQ(std::string(e.what()), needed);
+                    }
+                    EXPECT_EQ(Testing::snapshot(m_scratch.path()), left);
+                    Platform::setCallHook(nullptr);
+                }
+                EXPECT_NO_THROW(StagedPair next(output()));
+                Platform::setCallHook(nullptr);
+                const bool published = m_scratch.read("out.bin") == "new main";
+                EXPECT_EQ(m_scratch.read("out.db"), published ? "new companion" : "old companion");
+                if (!published) {
+                    EXPECT_EQ(m_scratch.read("out.bin"), "old main");
+                }
+                EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
+            }
+        }
+}
+
+// What a publish that replaced the output could not remove is told in one
+// line that says where it is, the old files or only the record, and the
+// next run clears it.
+TEST_F(PublishHost, WhatAPublishCouldNotRemoveIsToldWhereItIs)
+{
+    const std::string notRemoved = "the output \"" + m_scratch.file("out.bin") + "\" could not be removed (" +
+                               Lang::ErrnoException::errorText(EIO) + "); ";
+    const std::string clears = ", which the next run on the output clears.";
+    const struct {
+        const char* failing;
+        std::string told;
+    } rows[] = {
+        {"out.bin", "The old files of " + notRemoved + "they are kept in \"" + m_scratch.file(privateName()) + "\"" + clears},
+        {"publish", "The record of the publish of " + notRemoved + "it is kept in \"" +
+                        m_scratch.file(privateName() + "/publish") + "\"" + clears},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.failing);
+        fresh(true);
+        {
+            StagedPair staged(output());
+            std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new main";
+            unlinkFails = row.failing;
+            Platform::setCallHook(hostCall);
+            staged.publish();
+            Platform::setCallHook(nullptr);
+            unlinkFails.clear();
+            EXPECT_EQ(staged.leftover(), row.told);
+        }
+        EXPECT_EQ(m_scratch.read("out.bin"), "new main");
+        EXPECT_TRUE(fs::exists(m_scratch.path() / privateName() / "publish"));
+        { StagedPair next(output()); }
+        EXPECT_EQ(entries(), (std::set<std::string>{"out.bin", "out.db"}));
     }
 }
 

@@ -33,7 +33,9 @@ public:
     {
         Platform::EntryStatus status;
         EXPECT_EQ(m_staged.status("out.db", status), 0);
-        return PairPublish(m_folder, m_own, m_staged, {{"out.db", FilePublish::FileIdentity::of(status), {}}});
+        Platform::MoveCalls calls;
+        EXPECT_EQ(m_own.probeMoves("a", "b", calls), 0);
+        return PairPublish(m_folder, m_own, m_staged, {{"out.db", FilePublish::FileIdentity::of(status), {}}}, calls);
     }
 
     const fs::path& path() const { return m_scratch.path(); }

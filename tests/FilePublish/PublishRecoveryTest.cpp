@@ -28,6 +28,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,9 +154,12 @@ public:
 };
 
 // A run ended by SIGKILL after each step of the publish, on a new output,
-// on an old pair, and adding to a copy of the old pair: the next staging
-// finds the new pair whole, or the old one where the run died before it
-// recorded the publish, and nothing else is left.
+// on an old pair, on one whose times are ahead of the clock (a copy that
+// kept a fast host's times), and adding to a copy of the old pair: the
+// next staging finds the new pair whole, or the old one where the run died
+// before it recorded the publish, and nothing else is left. An old file
+// still at its name whose time the record cannot tell from a later write
+// stays: the publish is undone.
 TEST_F(PublishRecovery, TheNextRunFindsAWholePairAfterAKillAtAnyStep)
 {
     struct Row {
@@ -169,8 +173,8 @@ TEST_F(PublishRecovery, TheNextRunFindsAWholePairAfterAKillAtAnyStep)
         {"after the moves", true, Step::AllMoved},   {"after the sync", true, Step::Synced},
         {"with the old files gone", true, Step::OldRemoved}, {"after the record went", true, Step::Done},
     };
-    enum Start { NewOutput, OldPair, AddingToOldPair };
-    for (const Start start : {NewOutput, OldPair, AddingToOldPair}) {
+    enum Start { NewOutput, OldPair, AddingToOldPair, OldPairAhead };
+    for (const Start start : {NewOutput, OldPair, AddingToOldPair, OldPairAhead}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + ", start " + std::to_string(start));
             fs::remove_all(m_scratch.path());
@@ -179,11 +183,16 @@ TEST_F(PublishRecovery, TheNextRunFindsAWholePairAfterAKillAtAnyStep)
                 m_scratch.write("out.bin", "old main");
                 m_scratch.write("out.db", "old companion");
             }
+            if (start == OldPairAhead)
+                for (const char* file : {"out.bin", "out.db"}) {
+                    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+                    ASSERT_EQ(::utimensat(AT_FDCWD, m_scratch.file(file).c_str(), times, 0), 0);
+                }
             const Testing::ChildResult child = publishKilledAt(row.step, start == AddingToOldPair, !row.killed);
             ASSERT_EQ(child.signal, SIGKILL) << child.errors;
 
             { StagedPair next(output()); }
-            const bool published = row.killed;
+            const bool published = row.killed && (start != OldPairAhead || row.step >= Step::AllMoved);
             EXPECT_EQ(m_scratch.read("out.bin"), published ? "new main" : start == NewOutput ? "<missing>" : "old main");
             EXPECT_EQ(m_scratch.read("out.db"),
                       published ? "new companion" : start == NewOutput ? "<missing>" : "old companion");
@@ -375,47 +384,57 @@ TEST_F(PublishRecovery, ARestoreWithinTheClocksTickIsNotTakenForTheRecordedFile)
 
 // A record whose time falls in the tick of the times it names (one of an
 // earlier version, or one whose clock would not move on) cannot tell the
-// files at the output's names from files written there after it: where the
-// file system's times are that coarse, the next run keeps everything and
-// says so; where they are not, it finishes the publish.
+// files at the output's names from files written there after it. Where the
+// file system's times are that coarse, a file in doubt stays at its name:
+// an old one alone makes the next run undo the publish, and an old one in
+// doubt beside a new one in doubt makes it keep everything and say so;
+// where they are not, it finishes the publish.
 TEST_F(PublishRecovery, TimesThatCannotTellTheFilesApartAreNotActedOn)
 {
     const auto setTime = [&](const std::string& file, long nanoseconds) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, nanoseconds}};
         ASSERT_EQ(::utimensat(AT_FDCWD, m_scratch.file(file).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
     };
-    for (const bool wholeSeconds : {false, true}) {
-        SCOPED_TRACE(wholeSeconds);
-        fs::remove_all(m_scratch.path());
-        fs::create_directories(m_scratch.path());
-        m_scratch.write("out.bin", "old main");
-        m_scratch.write("out.db", "old companion");
-        leave({"new/out.bin", "new/out.db"});
-        const std::vector<std::string> named{"out.bin", "out.db", privateName() + "/new/out.bin",
-                                             privateName() + "/new/out.db"};
-        for (const std::string& file : named)
-            setTime(file, 0);
-        writeRecord({{"out.db", identity(privateName() + "/new/out.db"), identity("out.db")},
-                     {"out.bin", identity(privateName() + "/new/out.bin"), identity("out.bin")}});
-        setTime(privateName() + "/publish", 500);
-        const auto before = entries(privateName() + "/new");
+    for (const bool wholeSeconds : {false, true})
+        for (const bool companionPlaced : {false, true}) {
+            SCOPED_TRACE(std::string(wholeSeconds ? "whole seconds" : "fine times") +
+                         (companionPlaced ? ", the new companion in place" : ", nothing moved"));
+            fs::remove_all(m_scratch.path());
+            fs::create_directories(m_scratch.path());
+            m_scratch.write("out.bin", "old main");
+            const std::string keptCompanion = privateName() + (companionPlaced ? "/old/out.db" : "/new/out.db");
+            leave({"new/out.bin", keptCompanion.substr(privateName().size() + 1)});
+            m_scratch.write("out.db", companionPlaced ? "new companion" : "old companion");
+            const std::string newCompanion = companionPlaced ? "out.db" : keptCompanion;
+            const std::string oldCompanion = companionPlaced ? keptCompanion : "out.db";
+            const std::vector<std::string> named{"out.bin", privateName() + "/new/out.bin", "out.db", keptCompanion};
+            for (const std::string& file : named)
+                setTime(file, 0);
+            writeRecord({{"out.db", identity(newCompanion), identity(oldCompanion)},
+                         {"out.bin", identity(privateName() + "/new/out.bin"), identity("out.bin")}});
+            setTime(privateName() + "/publish", 500);
+            const auto before = entries(privateName());
 
-        std::optional<WholeSecondTimes> coarse;
-        if (wholeSeconds)
-            coarse.emplace();
-        if (!wholeSeconds) {
-            StagedPair next(output());
-            EXPECT_EQ(next.recovery(), StagedOutput::Recovery::Finished);
-            EXPECT_EQ(m_scratch.read("out.bin"), "new/out.bin");
-            continue;
+            std::optional<WholeSecondTimes> coarse;
+            if (wholeSeconds)
+                coarse.emplace();
+            if (!wholeSeconds || !companionPlaced) {
+                StagedPair next(output());
+                EXPECT_EQ(next.recovery(),
+                          wholeSeconds ? StagedOutput::Recovery::Undone : StagedOutput::Recovery::Finished);
+                EXPECT_EQ(m_scratch.read("out.bin"), wholeSeconds ? "old main" : "new/out.bin");
+                EXPECT_EQ(m_scratch.read("out.db"),
+                          wholeSeconds ? "old companion" : companionPlaced ? "new companion" : "new/out.db");
+                EXPECT_EQ(entries("").size(), 3u); // the pair and this run's staging
+                continue;
+            }
+            expectKeptAsRefused("whose times cannot tell them from files written there after a run which ended "
+                                "while publishing left them");
+            EXPECT_EQ(m_scratch.read("out.bin"), "old main");
+            EXPECT_EQ(m_scratch.read("out.db"), "new companion");
+            EXPECT_EQ(entries(privateName()), before);
+            EXPECT_EQ(m_scratch.read(keptCompanion), keptCompanion.substr(privateName().size() + 1));
         }
-        expectKeptAsRefused("whose times cannot tell them from files written there after a run which ended while "
-                            "publishing left them");
-        EXPECT_EQ(m_scratch.read("out.bin"), "old main");
-        EXPECT_EQ(m_scratch.read("out.db"), "old companion");
-        EXPECT_EQ(entries(privateName() + "/new"), before);
-        EXPECT_TRUE(fs::exists(m_scratch.path() / privateName() / "publish"));
-    }
 }
 
 // A host error while the next run reads what a killed publish left (here

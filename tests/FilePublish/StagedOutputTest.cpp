@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -401,6 +409,72 @@ TEST_F(StagedOutputTest, OtherRunsInTheFolderAreToldByTheirMarks)
     EXPECT_EQ(left.lock(), 0);
 }
 
+// A run that looks at the mark of an ended run's staging (for an output
+// whose pair shares a name with its own) holds its lock for a moment only:
+// a run on that output that begins in that moment waits it out and stages.
+TEST_F(StagedOutputTest, ALookAtAnEndedStagingNeverRefusesItsOutputsRun)
+{
+    const Testing::ChildResult child = Testing::runInChild(m_scratch.path(), [&] {
+        const StagedPair staged(path("out.bin"));
+        ::kill(::getpid(), SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(child.signal, SIGKILL) << child.errors;
+    const fs::path ended = m_scratch.path() / FilePublish::directoryName(::geteuid(), "out.bin");
+    const int looking = ::open(ended.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(looking, 0);
+    ASSERT_EQ(::flock(looking, LOCK_EX | LOCK_NB), 0);
+    std::thread looker([looking] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(looking);
+    });
+    EXPECT_NO_THROW(StagedPair staged(path("out.bin")));
+    looker.join();
+}
+
+// Sets or clears the append-only flag of a folder (which lets no entry go);
+// false where the file system or the user cannot.
+bool setAppendOnly(const fs::path& folder, bool on)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    return set;
+}
+
+// In a folder that lets no entry go (append-only), a new output is
+// published with a warning that names the private directory it had to
+// leave, empty; the next run on the output takes that directory again.
+TEST_F(StagedOutputTest, AnAppendOnlyFolderKeepsNoRunFromTheOutput)
+{
+    const fs::path folder = m_scratch.path() / "kept";
+    fs::create_directories(folder);
+    if (!setAppendOnly(folder, true))
+        GTEST_SKIP() << "the folder cannot be made append-only here";
+    const std::string privateDirectory = "kept/" + FilePublish::directoryName(::geteuid(), "out.bin");
+    {
+        StagedPair staged(path("kept/out.bin"));
+        writeHost(staged.path(), "new main");
+        staged.publish();
+        EXPECT_EQ(staged.leftover(), "The private directory \"" + m_scratch.file(privateDirectory) +
+                                         "\" of the output \"" + m_scratch.file("kept/out.bin") +
+                                         "\" could not be removed (" + Lang::ErrnoException::errorText(EPERM) +
+                                         "); it is empty, and the next run on the output takes it again.");
+    }
+    EXPECT_EQ(m_scratch.read("kept/out.bin"), "new main");
+    EXPECT_TRUE(entries(privateDirectory).empty());
+    {
+        StagedPair next(path("kept/out.bin"));
+        EXPECT_TRUE(next.isStaged());
+        EXPECT_EQ(next.recovery(), StagedOutput::Recovery::None);
+    }
+    EXPECT_TRUE(entries(privateDirectory).empty());
+    ASSERT_TRUE(setAppendOnly(folder, false));
+}
+
 TEST_F(StagedOutputTest, AnInterruptRemovesWhatIsStaged)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -513,6 +587,41 @@ TEST(StagedOutputAccess, PublishKeepsTheModesOfTheFilesItReplaces)
     EXPECT_EQ(scratch.read("out.bin"), "new main");
     EXPECT_EQ(fs::status(scratch.path() / "out.bin").permissions(), fs::perms(0600));
     EXPECT_EQ(fs::status(scratch.path() / "out.db").permissions(), fs::perms(0640));
+}
+
+// In a folder whose default access list gives another user reading, a
+// replaced file that gave that user nothing is replaced by one that gives
+// nothing either: the new file keeps no list entry beyond its bits.
+TEST(StagedOutputAccess, AFolderAccessListGivesTheNewFileNoReader)
+{
+    const Testing::ScratchDirectory scratch;
+    fs::create_directories(scratch.path() / "listed");
+    // The list's stored form: version 2, then tag, permission and id of
+    // each entry (owner rwx, user 65534 r, group r-x, mask r-x, others r-x).
+    const auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &perm, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    const std::uint32_t version = 2;
+    std::string list(reinterpret_cast<const char*>(&version), 4);
+    list += entry(0x01, 7, ~0u) + entry(0x02, 4, 65534) + entry(0x04, 5, ~0u) + entry(0x10, 5, ~0u) +
+            entry(0x20, 5, ~0u);
+    if (::setxattr((scratch.path() / "listed").c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access lists here";
+    scratch.write("listed/out.db", "old");
+    fs::permissions(scratch.path() / "listed/out.db", fs::perms(0640));
+    {
+        StagedPair staged(System::systemPath(scratch.file("listed/out.db")));
+        std::ofstream(System::hostFileName(staged.path()), std::ios::binary) << "new";
+        staged.publish();
+    }
+    EXPECT_EQ(scratch.read("listed/out.db"), "new");
+    EXPECT_EQ(fs::status(scratch.path() / "listed/out.db").permissions(), fs::perms(0640));
+    EXPECT_EQ(::getxattr((scratch.path() / "listed/out.db").c_str(), "system.posix_acl_access", nullptr, 0), -1);
+    EXPECT_EQ(errno, ENODATA);
 }
 
 // A name of the user's that is a second name of a file (one a neighbour

@@ -72,6 +72,22 @@ const std::vector<RefusalRow>& refusalRows()
              place.unprivileged = true;
          },
          "The output \"<out>\" cannot be created: its folder \"ro\" cannot be written: Permission denied\n"},
+        {"a folder the run cannot look into", true,
+         [](const fs::path& scratch, Place& place) {
+             earlierOutput(scratch, "hidden", place);
+             fs::permissions(scratch / "hidden", fs::perms::owner_all);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be written: its folder \"hidden\" cannot be looked into: Permission denied\n"},
+        {"a new output in a folder the run cannot look into", true,
+         [](const fs::path& scratch, Place& place) {
+             fs::create_directories(scratch / "hidden" / "inner");
+             place.typed = "hidden/inner/new.db";
+             fs::permissions(scratch / "hidden", fs::perms::owner_all);
+             place.unprivileged = true;
+         },
+         "The output \"<out>\" cannot be written: its folder \"hidden/inner\" cannot be looked into: Permission "
+         "denied\n"},
         {"a sticky folder and another user's output", true,
          [](const fs::path& scratch, Place& place) {
              earlierOutput(scratch, "sticky", place);

@@ -119,7 +119,7 @@ int hostWithout(Platform::HostCall call, const std::string&)
 // by a second name, which is never given to a taken name; a move that
 // cannot drop the first name takes the second back, and a host with
 // neither the rename nor links moves nothing. A swap of names is told as
-// missing there, and moves nothing.
+// missing there, and moves nothing. A probe of the host learns the same.
 TEST(DirectoryHandle, AMoveToAFreeNameWithoutTheRenameNeverLeavesTwoNames)
 {
     const struct {
@@ -153,6 +153,15 @@ TEST(DirectoryHandle, AMoveToAFreeNameWithoutTheRenameNeverLeavesTwoNames)
         EXPECT_EQ(folder.renameToFree("from", folder, "to"), row.error);
         scratch.write("other", "other");
         const int swapped = folder.exchange("taken", folder, "other");
+        // The probe tells the same host, and leaves nothing of its own.
+        Platform::MoveCalls offered;
+        unlinksFailing = 0;
+        EXPECT_EQ(folder.probeMoves("probe", "probe.2", offered), 0);
+        EXPECT_EQ(offered.noReplace, row.rename == 0);
+        EXPECT_EQ(offered.exchange, row.rename == 0);
+        EXPECT_EQ(offered.link, row.link == 0);
+        EXPECT_FALSE(fs::exists(scratch.path() / "probe"));
+        EXPECT_FALSE(fs::exists(scratch.path() / "probe.2"));
         Platform::setCallHook(nullptr);
         EXPECT_EQ(swapped, row.rename == 0 ? 0 : EOPNOTSUPP);
         EXPECT_EQ(scratch.read("taken"), swapped == 0 ? "other" : "kept");
