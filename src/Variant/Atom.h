@@ -222,7 +222,7 @@ public:
 
     // Writes the zero-terminated UTF-32 text, converted to UTF-16, with the
     // stream's text insertion; returns the stream. REQUIRES: text is not null.
-    // Throws std::invalid_argument for a unit outside 0..0x10FFFF.
+    // Throws Lang::Exception for a unit outside 0..0x10FFFF.
     static Xtl::BasicOstream<char16_t>& writeUtf32ToWide(Xtl::BasicOstream<char16_t>& out, const ::Char32* text);
 
     // Null value of each kind, as the getters return it for an Empty atom.

@@ -1,14 +1,17 @@
 #include "Variant/TextForms.h"
 
+#include "Lang/Exception.h"
 #include "Lang/Platform/ToWide.h"
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf32.h"
 #include "Lang/Platform/Windows1252.h"
+#include "Lang/Throw.h"
 #include "Xtl/StreamInsert.h"
 #include "Xtl/UnitEncoding.h"
 
 #include <cstddef>
 #include <ios>
+#include <stdexcept>
 #include <string>
 
 namespace Lang {
@@ -44,6 +47,21 @@ Text decimalText(bool negative, std::uint64_t magnitude)
     if (negative)
         *--first = '-';
     return asciiText<Text>(first, static_cast<std::size_t>(digits + sizeof digits - first));
+}
+
+// The encodings tell malformed text with the standard exceptions; a value's
+// text comes from the data, so that its conversion tells it as the
+// library's own failures are told.
+template <class Convert>
+auto encoded(const char* function, Convert convert) -> decltype(convert())
+{
+    try {
+        return convert();
+    } catch (const std::invalid_argument& error) {
+        LANG_THROW(function, Exception(error.what()));
+    } catch (const std::range_error& error) {
+        LANG_THROW(function, Exception(error.what()));
+    }
 }
 
 } // namespace
@@ -110,56 +128,72 @@ LANG_TEXT_FORMS_FOR(StringUtf32)
 
 String narrowForm(Platform::CodePoint codePoint)
 {
-    char units[Platform::Windows1252::maxUnits];
-    char* end = Platform::Windows1252::toStorage(codePoint, units, units + sizeof units);
-    return String(units, end);
+    return encoded("Lang::narrowForm", [&] {
+        char units[Platform::Windows1252::maxUnits];
+        char* end = Platform::Windows1252::toStorage(codePoint, units, units + sizeof units);
+        return String(units, end);
+    });
 }
 
 StringUtf16 utf16Form(Platform::CodePoint codePoint)
 {
-    char16_t units[Platform::Utf16::maxUnits];
-    char16_t* end = Platform::Utf16::toStorage(codePoint, units, units + Platform::Utf16::maxUnits);
-    return unitsText<StringUtf16>(units, static_cast<std::size_t>(end - units));
+    return encoded("Lang::utf16Form", [&] {
+        char16_t units[Platform::Utf16::maxUnits];
+        char16_t* end = Platform::Utf16::toStorage(codePoint, units, units + Platform::Utf16::maxUnits);
+        return unitsText<StringUtf16>(units, static_cast<std::size_t>(end - units));
+    });
 }
 
 String narrowText(const char16_t* text)
 {
-    const StringUtf16 source = textOrEmpty(text);
-    String target;
-    return Platform::Windows1252::appendUtf16(source.data(), source.data() + source.size(), target);
+    return encoded("Lang::narrowText", [&] {
+        const StringUtf16 source = textOrEmpty(text);
+        String target;
+        return Platform::Windows1252::appendUtf16(source.data(), source.data() + source.size(), target);
+    });
 }
 
 String narrowText(const Char32* text)
 {
-    const StringUtf32 source = textOrEmpty(text);
-    String target;
-    return Platform::Windows1252::appendUtf32(source.data(), source.data() + source.size(), target);
+    return encoded("Lang::narrowText", [&] {
+        const StringUtf32 source = textOrEmpty(text);
+        String target;
+        return Platform::Windows1252::appendUtf32(source.data(), source.data() + source.size(), target);
+    });
 }
 
 StringUtf16 utf16Text(const char* text)
 {
-    return Platform::toWide(textOrEmpty(text));
+    return encoded("Lang::utf16Text", [&] {
+        return Platform::toWide(textOrEmpty(text));
+    });
 }
 
 StringUtf16 utf16Text(const Char32* text)
 {
-    const StringUtf32 source = textOrEmpty(text);
-    StringUtf16 target;
-    return Platform::Utf16::appendUtf32(source.data(), source.data() + source.size(), target);
+    return encoded("Lang::utf16Text", [&] {
+        const StringUtf32 source = textOrEmpty(text);
+        StringUtf16 target;
+        return Platform::Utf16::appendUtf32(source.data(), source.data() + source.size(), target);
+    });
 }
 
 StringUtf32 utf32Text(const char* text)
 {
-    const String source = textOrEmpty(text);
-    StringUtf32 target;
-    return Platform::Utf32::appendWindows1252(source.data(), source.data() + source.size(), target);
+    return encoded("Lang::utf32Text", [&] {
+        const String source = textOrEmpty(text);
+        StringUtf32 target;
+        return Platform::Utf32::appendWindows1252(source.data(), source.data() + source.size(), target);
+    });
 }
 
 StringUtf32 utf32Text(const char16_t* text)
 {
-    const StringUtf16 source = textOrEmpty(text);
-    StringUtf32 target;
-    return Platform::Utf32::appendUtf16(source.data(), source.data() + source.size(), target);
+    return encoded("Lang::utf32Text", [&] {
+        const StringUtf16 source = textOrEmpty(text);
+        StringUtf32 target;
+        return Platform::Utf32::appendUtf16(source.data(), source.data() + source.size(), target);
+    });
 }
 
 } // namespace Lang

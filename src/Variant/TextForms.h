@@ -46,18 +46,20 @@ Text unitsText(const typename Text::value_type* units, std::size_t count);
 
 // The code point's narrow form, one byte or a "&#x...;" reference, without a
 // stream: line ends stay as they are.
-// Throws std::invalid_argument for a value outside 0..0x10FFFF.
+// Throws Lang::Exception for a value outside 0..0x10FFFF.
 String narrowForm(Platform::CodePoint codePoint);
 
 // The code point's UTF-16 form (one unit or a surrogate pair) as the stream
 // writes it.
-// Throws std::invalid_argument for a value outside 0..0x10FFFF.
+// Throws Lang::Exception for a value outside 0..0x10FFFF.
 StringUtf16 utf16Form(Platform::CodePoint codePoint);
 
 // The whole text in another encoding: characters the code page lacks become
 // references in narrow text, references are decoded when narrow text is
-// widened. A null text gives the empty text. Exceptions of the encodings
-// (an unpaired surrogate, a code point outside 0..0x10FFFF) pass through.
+// widened. A null text gives the empty text. What the encodings refuse (an
+// unpaired surrogate, a code point outside 0..0x10FFFF) throws
+// Lang::Exception with the encoding's text, so that every printer of a
+// value's text tells a broken text as the library's own failure.
 String narrowText(const char16_t* text);
 String narrowText(const Char32* text);
 StringUtf16 utf16Text(const char* text);

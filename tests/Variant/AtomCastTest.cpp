@@ -5,11 +5,13 @@
 #include "Variant/AtomCastEntry.h"
 #include "Variant/AtomOperatorCases.h"
 #include "Variant/AtomReports.h"
+#include "Lang/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -349,11 +351,46 @@ TEST(AtomCast, TextsAreReencoded)
     });
 }
 
-TEST(AtomCast, EncodingErrorsPassThrough)
+// A value's text comes from the data: what the encodings refuse in it is
+// told as the library's own failure, with the encoding's text, by every
+// conversion and text accessor.
+TEST(AtomCast, EncodingErrorsAreTheLibrarysOwn)
 {
-    const char16_t unpaired[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_THROW(Atom(unpaired).convert(Atom::String8), std::invalid_argument);
-    EXPECT_THROW(Atom(static_cast<Char32>(0x110000)).convert(Atom::String8), std::invalid_argument);
+    const char16_t unpairedHigh[] = {u'a', 0xD800, u'b', 0};
+    const char16_t incomplete[] = {u'a', 0xD800, 0};
+    const char16_t unpairedLow[] = {0xDC00, u'b', 0};
+    const Char32 beyond[] = {static_cast<Char32>(0x61), static_cast<Char32>(0x110000), static_cast<Char32>(0)};
+    struct Case {
+        const char* name;
+        std::function<void()> convert;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"high surrogate unpaired, to String8", [&] { Atom(unpairedHigh).convert(Atom::String8); },
+         "Unpaired UTF-16 high-surrogate"},
+        {"high surrogate at the end, toString8", [&] { Atom(incomplete).toString8(); },
+         "Incomplete UTF-16 surrogate pair"},
+        {"high surrogate at the end, toStringUtf32", [&] { Atom(incomplete).toStringUtf32(); },
+         "Incomplete UTF-16 surrogate pair"},
+        {"low surrogate first, toString8", [&] { Atom(unpairedLow).toString8(); }, "Unpaired UTF-16 low-surrogate"},
+        {"code point beyond, toString8", [&] { Atom(beyond).toString8(); }, "code point exceeds valid UTF-32 range"},
+        {"code point beyond, toStringUtf16", [&] { Atom(beyond).toStringUtf16(); },
+         "code point exceeds valid UTF-32 range"},
+        {"character beyond, to String8", [] { Atom(static_cast<Char32>(0x110000)).convert(Atom::String8); },
+         "code point exceeds valid UTF-32 range"},
+        {"character beyond, toStringUtf16", [] { Atom(static_cast<Char32>(0x110000)).toStringUtf16(); },
+         "code point exceeds valid UTF-32 range"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.convert();
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const Lang::Exception& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.name << ": " << e.what() << " is no Lang::Exception";
+        }
+    }
 }
 
 TEST(AtomCast, SameKindIsADeepCopy)

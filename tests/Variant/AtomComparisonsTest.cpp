@@ -1,5 +1,7 @@
 #include "Variant/AtomOperatorCases.h"
 
+#include "Lang/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -134,13 +136,14 @@ TEST(AtomComparisons, NegativeUtf32UnitsOrderFirst)
     });
 }
 
-TEST(AtomComparisons, EncodingFailuresPassThrough)
+// Texts the encodings refuse are the library's own failures.
+TEST(AtomComparisons, EncodingFailuresAreTheLibrarysOwn)
 {
     const char16_t unpaired[] = {0xD800, 0};
-    EXPECT_THROW(AtomOperators::Equal(Atom(unpaired), utf16(u"a")), std::invalid_argument);
-    EXPECT_THROW(AtomOperators::Less(utf16(u"a"), Atom(unpaired)), std::invalid_argument);
+    EXPECT_THROW(AtomOperators::Equal(Atom(unpaired), utf16(u"a")), Lang::Exception);
+    EXPECT_THROW(AtomOperators::Less(utf16(u"a"), Atom(unpaired)), Lang::Exception);
     const Lang::StringUtf32 beyond(1, static_cast<Char32>(0x110000));
-    EXPECT_THROW(AtomOperators::Equal(Atom(beyond), utf32(U"a")), std::invalid_argument);
+    EXPECT_THROW(AtomOperators::Equal(Atom(beyond), utf32(U"a")), Lang::Exception);
 }
 
 } // namespace

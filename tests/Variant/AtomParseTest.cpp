@@ -1,6 +1,7 @@
 #include "Variant/Atom.h"
 
 #include "Bit/Buffer.h"
+#include "Lang/Exception.h"
 #include "Lang/NumberParser.h"
 #include "Lang/Platform/Utf16.h"
 #include "Xtl/BasicOstringStream.h"
@@ -150,7 +151,7 @@ TEST(AtomWriteUtf32ToWide, WritesTheUtf16FormWithTextInsertion)
     EXPECT_EQ(out.str(), u"**a\U0001F600");
 
     Lang::StringUtf32 bad = {static_cast<Char32>(0x110000)};
-    EXPECT_THROW(Atom::writeUtf32ToWide(out, bad.c_str()), std::invalid_argument);
+    EXPECT_THROW(Atom::writeUtf32ToWide(out, bad.c_str()), Lang::Exception);
 }
 
 TEST(AtomKeyBits, TextsGiveTheBytesTheyList)

@@ -1,5 +1,7 @@
 #include "Variant/AtomOperatorCases.h"
 
+#include "Lang/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,8 +98,9 @@ TEST(AtomAdd, Utf32UnitsIntoUtf16)
         {utf32(U""), char32(0x110000), Atom(replacement)},
         {char32(-1), utf32(U""), Atom(replacement)},
     });
-    EXPECT_THROW(AtomOperators::Add(utf32Units({0x110000}), utf32(U"")), std::invalid_argument);
-    EXPECT_THROW(AtomOperators::Add(Atom(1), utf32Units({-1})), std::invalid_argument);
+    // Texts the encodings refuse are the library's own failures.
+    EXPECT_THROW(AtomOperators::Add(utf32Units({0x110000}), utf32(U"")), Lang::Exception);
+    EXPECT_THROW(AtomOperators::Add(Atom(1), utf32Units({-1})), Lang::Exception);
 }
 
 } // namespace

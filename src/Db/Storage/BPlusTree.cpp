@@ -63,6 +63,13 @@ BPlusTree::BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uin
         corrupt(leftId, "BPlusTree");
     if (!m_right.constPtr().isLeaf() || m_right.constPtr().next() != ConstNode::noNode)
         corrupt(rightId, "BPlusTree");
+    // A tree that holds entries has no empty leaf, and a tree of one leaf
+    // holds them all there: else a walk from begin() ends short of the count
+    // before its first step.
+    if (m_left.constPtr().count() == 0 || m_right.constPtr().count() == 0)
+        corrupt(m_left.constPtr().count() == 0 ? leftId : rightId, "BPlusTree");
+    if (height == 0 && root.count() != nRecords)
+        corrupt(rootId, "BPlusTree");
 }
 
 BPlusTree::~BPlusTree()

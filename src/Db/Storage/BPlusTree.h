@@ -156,7 +156,10 @@ public:
     // A stored tree, as its index row holds it; with nRecords 0 a new empty
     // leaf replaces the stored pages. Throws what initialize throws, and
     // Lang::Exception for stored values that no tree has ("Corrupt B+tree
-    // ...").
+    // ..."): among them an empty first or last leaf of a tree that counts
+    // entries, and a root leaf that holds another number than the count.
+    // A count that only a full walk can meet is told at the walk's end
+    // (const_Iterator::operator++).
     BPlusTree(std::uint32_t blockSize, std::uint32_t recordSize, std::uint32_t keySize, std::uint32_t keyOffset,
               std::uint32_t nRecords, std::uint32_t height, std::uint32_t rootId, std::uint32_t leftId,
               std::uint32_t rightId, bool bMulti, Compare compare, Rc::Pointer<System::Io::BlockFile> blockFile);

@@ -161,9 +161,9 @@ public:
 protected:
     const RecordList::const_Iterator& readOnlyList() const noexcept { return m_listIterator; }
 
-    Rc::Pointer<T> m_pObject;            // the row object, shared by copies; null when default-made
-    RecordList::Iterator m_listIterator; // the current record's position; for indirect ones a cache
-    bool m_bLoaded = false;              // m_pObject shows the current record
+    Rc::Pointer<T> m_pObject;                    // the row object, shared by copies; null when default-made
+    mutable RecordList::Iterator m_listIterator; // the current record's position; for indirect ones a cache
+    bool m_bLoaded = false;                      // m_pObject shows the current record
 };
 
 template <class Derived, class TreeIterator, class T, class Traits>
@@ -244,6 +244,17 @@ public:
     // The same leaf (by block id) and slot.
     bool equals(const BasicIndirectTableIterator& other) const { return m_treeIterator == other.m_treeIterator; }
 
+    // The record-list position of the entry's record, as a walk of the
+    // records stands on it; at the end the empty position.
+    const RecordList::Iterator& getListIterator() const
+    {
+        if (!m_pTable || m_treeIterator.tree() == nullptr || m_treeIterator == m_treeIterator.tree()->end())
+            return this->m_listIterator;
+        const RecordList::Location at = position();
+        if (!(this->m_listIterator.getLocation() == at))
+            this->m_listIterator = makeTableIterator(m_pTable, at);
+        return this->m_listIterator;
+    }
     const Rc::Pointer<StoredTable>& getTable() const noexcept { return m_pTable; }
     const TreeIterator& getTreeIterator() const noexcept { return m_treeIterator; }
 

@@ -9,9 +9,13 @@
 // All quantities count bits and compare as unsigned numbers: unknown (-1)
 // stands for an offset, length or count the data or a missing source leave
 // undetermined, untilCount (-2) for the element count of the elements of an
-// array that runs until a condition holds. Offsets are relative to the
-// parent's buffer; the elements of an array are laid out below the array's
-// parent, at offsets within it.
+// array that runs until a condition holds. Only the layout itself gives
+// these two: a count, length or offset that a sibling's value or a formula
+// computes is a number (below zero none, beyond the largest number the
+// largest), so that a negative count counts no element and the members
+// after it keep their offsets. Offsets are relative to the parent's buffer;
+// the elements of an array are laid out below the array's parent, at
+// offsets within it.
 //
 // Every lookup makes new child frames; nothing is cached between calls.
 // Structural misuse throws Lang::Exception with the messages given below.
@@ -132,7 +136,9 @@ public:
     Rc::Pointer<ContextFrame> getField(const Rc::Pointer<Field>& field);
     // The member at index of the type's field list, or for an array its
     // element index (named "name[index]" when rename is asked and the count
-    // is no yes-or-no); null past the end, at a gap or without the element.
+    // is no yes-or-no); null past the end, at a gap or without the element,
+    // and for an element of some bits that starts at or past the end of the
+    // bits the elements lie in.
     Rc::Pointer<ContextFrame> getFieldAt(std::uint32_t index, bool rename);
     // getField of the member with that id.
     Rc::Pointer<ContextFrame> getFieldById(std::int32_t id);
@@ -186,7 +192,8 @@ public:
     bool readPlainMember(std::int32_t id, Lang::Atom& value);
     // readPlainMember's value as Lang::Atom::getDouble reads it; a double of
     // 64 bits packed low to high and little-endian is read straight from its
-    // bytes.
+    // bytes. False also for a value read as Empty (a float or double of
+    // another length): the frames refuse it.
     bool readPlainDouble(std::int32_t id, double& value);
 
     // A read the evaluator names (ReadPlace.h).

@@ -56,7 +56,9 @@ Rc::Pointer<ContextFrame> ContextFrame::getElement(std::uint32_t index, bool ren
         }
         if (!m_pField->isArrayOverlay())
             elementOffset += std::uint64_t{index} * elementLength;
-        if (elementOffset >= unknown)
+        // As the walk of the next element ends there: a count the data give
+        // hands out no elements beyond the bits that hold them.
+        if (elementOffset >= unknown || (elementLength != 0 && elementOffset >= elementBuffer().length()))
             return nullptr;
         first = index;
     }

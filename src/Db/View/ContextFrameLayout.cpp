@@ -106,6 +106,31 @@ bool isEmpty(const Lang::Atom& value)
     return static_cast<std::uint32_t>(value.kind()) > Lang::Atom::StringUtf32;
 }
 
+// The largest quantity that is a number: the two above it are unknown and
+// untilCount.
+constexpr std::uint32_t largestQuantity = ContextFrame::untilCount - 1;
+
+// A count, length or offset that a sibling's value or a formula computes
+// from the data, as a number, never a sentinel: below zero none, beyond the
+// largest quantity the largest. A 64-bit unsigned value is read as its
+// signed form, as a difference taken in unsigned arithmetic ends below
+// zero. REQUIRES: value is not Empty.
+std::uint32_t quantityOf(const Lang::Atom& value)
+{
+    const std::int32_t kind = value.kind();
+    if (kind == Lang::Atom::Float || kind == Lang::Atom::Double) {
+        const double real = value.getDouble();
+        if (!(real > 0.0))
+            return 0;
+        return real >= largestQuantity ? largestQuantity : static_cast<std::uint32_t>(real);
+    }
+    const std::int64_t number =
+        kind == Lang::Atom::Uint64 ? static_cast<std::int64_t>(value.getUint64()) : value.getInt64();
+    if (number < 0)
+        return 0;
+    return number >= largestQuantity ? largestQuantity : static_cast<std::uint32_t>(number);
+}
+
 void traceName(const char* format, const NameText& name)
 {
     Lang::trace("Db::ContextFrame", format, static_cast<int>(name.length()), name.data());
@@ -157,7 +182,7 @@ std::uint32_t ContextFrame::computeOffset()
             return unknown;
         }
         const Lang::Atom value = source->getValue();
-        return isEmpty(value) ? unknown : times(value.getUint32(), unit);
+        return isEmpty(value) ? unknown : times(quantityOf(value), unit);
     }
     if (field.isOffsetFormula()) {
         const Rc::Pointer<Formula> formula = field.getOffsetFormula();
@@ -166,7 +191,7 @@ std::uint32_t ContextFrame::computeOffset()
             return unknown;
         }
         try {
-            return times(formula->evaluate(m_pParent).getUint32(), unit);
+            return times(quantityOf(formula->evaluate(m_pParent)), unit);
         } catch (const Lang::Exception&) {
             return unknown;
         }
@@ -272,6 +297,10 @@ bool ContextFrame::readPlainValueAsDouble(std::int32_t id, double& value)
     if (!place->rawDouble) {
         Lang::Atom atom;
         unpackPlain(*place, atom);
+        // Empty has a double (negative infinity) but is no value: the frames
+        // refuse it.
+        if (isEmpty(atom))
+            return false;
         value = atom.getDouble();
         return true;
     }
@@ -499,7 +528,7 @@ std::uint32_t ContextFrame::computeLength(bool countAsked, std::uint32_t& elemen
             return unknown;
         }
         try {
-            return times(times(formula->evaluate(m_pParent).getUint32(), unit), count);
+            return times(times(quantityOf(formula->evaluate(m_pParent)), unit), count);
         } catch (const Lang::Exception&) {
             return unknown;
         }
@@ -511,7 +540,7 @@ std::uint32_t ContextFrame::computeLength(bool countAsked, std::uint32_t& elemen
             return unknown;
         }
         const Lang::Atom value = source->getValue();
-        return isEmpty(value) ? 0 : times(times(value.getUint32(), unit), count);
+        return isEmpty(value) ? 0 : times(times(quantityOf(value), unit), count);
     }
     if (field.hasFixedLength() && stored != -1)
         return times(times(static_cast<std::uint32_t>(stored), unit), count);
@@ -594,7 +623,7 @@ std::uint32_t ContextFrame::computeElementLength()
         if (!formula)
             return unknown;
         try {
-            return times(formula->evaluate(m_pParent).getUint32(), unit);
+            return times(quantityOf(formula->evaluate(m_pParent)), unit);
         } catch (const Lang::Exception&) {
             return 0;
         }
@@ -604,7 +633,7 @@ std::uint32_t ContextFrame::computeElementLength()
         if (!source)
             return unknown;
         const Lang::Atom value = source->getValue();
-        return isEmpty(value) ? 0 : times(value.getUint32(), unit);
+        return isEmpty(value) ? 0 : times(quantityOf(value), unit);
     }
     if (field.isLengthInferred())
         return getLength();
@@ -641,7 +670,7 @@ std::uint32_t ContextFrame::computeCount()
             return unknown;
         }
         const Lang::Atom value = source->getValue();
-        return isEmpty(value) ? 0 : value.getUint32();
+        return isEmpty(value) ? 0 : quantityOf(value);
     }
     if (field.isCountFormula()) {
         const Rc::Pointer<Formula> formula = field.getCountFormula();
@@ -650,7 +679,7 @@ std::uint32_t ContextFrame::computeCount()
             return unknown;
         }
         try {
-            return formula->evaluate(m_pParent).getUint32();
+            return quantityOf(formula->evaluate(m_pParent));
         } catch (const Lang::Exception&) {
             return 0;
         }
@@ -705,7 +734,7 @@ std::uint32_t ContextFrame::computeTypeLength()
             return unknown;
         }
         const Lang::Atom value = frame->getValue();
-        return isEmpty(value) ? 0 : times(value.getUint32(), unit);
+        return isEmpty(value) ? 0 : times(quantityOf(value), unit);
     }
     if ((record.flags & TYPE_LENGTH_FORMULA) != 0) {
         const Rc::Pointer<Formula> formula = type->getLengthFormula();
@@ -714,7 +743,7 @@ std::uint32_t ContextFrame::computeTypeLength()
             return unknown;
         }
         try {
-            return times(formula->evaluate(Rc::Pointer<ContextFrame>(this)).getUint32(), unit);
+            return times(quantityOf(formula->evaluate(Rc::Pointer<ContextFrame>(this))), unit);
         } catch (const Lang::Exception&) {
             return 0;
         }

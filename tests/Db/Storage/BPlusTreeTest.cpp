@@ -720,6 +720,9 @@ TEST_F(BPlusTreeTest, CorruptStoredTreesAreRefused)
     };
     const Case cases[] = {
         {"leaf count above the maximum", right, 16, 9, 1, node(right)},
+        // A tree that counts entries has no empty leaf.
+        {"first leaf empty", left, 16, 0, 1, node(left)},
+        {"last leaf empty", right, 16, 0, 1, node(right)},
         {"wrong kind", left, 0, 7, 1, node(left)},
         {"root child past the end", root, childrenAt + 4, 100000, 1, "Page 100000 lies past the end of the block file"},
         {"interior child count", root, childrenAt - 4, 5, 1, node(root)},
@@ -740,6 +743,34 @@ TEST_F(BPlusTreeTest, CorruptStoredTreesAreRefused)
         patch(c.page, c.offset, before, 512);
     }
     reopen(1); // the mended tree opens again
+}
+
+// A stored tree of one leaf holds every entry its row counts there: one
+// that holds fewer or more is refused as it opens, before a walk from
+// begin(), which is the end at once for an empty leaf, could tell it.
+TEST_F(BPlusTreeTest, ARootLeafHoldsItsStoredCount)
+{
+    std::uint32_t root;
+    {
+        const auto tree = newTree(small, true);
+        for (std::uint32_t key = 0; key < 3; ++key)
+            insert(*tree, key);
+        ASSERT_EQ(tree->getHeight(), 0u);
+        root = static_cast<std::uint32_t>(tree->getRootId());
+    }
+    const auto open = [&](std::uint32_t count) {
+        BPlusTree tree(512, 52, 40, 12, count, 0, root, root, root, true, &bytesBefore, file);
+        std::uint32_t walked = 0;
+        for (auto it = tree.begin(); !(it == tree.end()); ++it)
+            ++walked;
+        return walked;
+    };
+    EXPECT_EQ(open(3), 3u);
+    for (const std::uint32_t count : {1u, 2u, 4u, 22u})
+        EXPECT_EQ(thrown<Lang::Exception>([&] { open(count); }).first, "Corrupt B+tree node " + std::to_string(root))
+            << count;
+    patch(root, 16, 0, 512);
+    EXPECT_EQ(thrown<Lang::Exception>([&] { open(22); }).first, "Corrupt B+tree node " + std::to_string(root));
 }
 
 TEST_F(BPlusTreeTest, LeafWalksEndOnlyAtTheStoredEnds)

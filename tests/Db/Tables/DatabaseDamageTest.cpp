@@ -64,6 +64,7 @@ struct Layout {
     std::size_t rowIndexRow = 0;            // file offset of the rows index's row in __tblIndices
     std::vector<std::uint32_t> fewNodes;    // record-list nodes of the table of 2 rows
     std::vector<std::uint32_t> someNodes;   // the same for the table of 4
+    std::vector<std::uint32_t> fewLeaves;   // leaf pages of the table of 2's primary index: its root
 };
 
 std::vector<std::uint32_t> leavesOf(Db::Index& index)
@@ -161,6 +162,7 @@ protected:
         layout.rowIndexRow = std::size_t{at.nodeId} * blockBytes + Db::RecordList::Node::headerBytes + at.offset;
         layout.fewNodes = nodesOf(*rowsOf(*database, fewTable)->getRecordList());
         layout.someNodes = nodesOf(*rowsOf(*database, someTable)->getRecordList());
+        layout.fewLeaves = leavesOf(*rowsOf(*database, fewTable)->getIndex(Db::Table::primaryKey));
         database->close();
     }
 
@@ -253,6 +255,7 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     ASSERT_GE(layout.fieldNodes.size(), 3u);
     ASSERT_EQ(layout.fewNodes.size(), 1u);
     ASSERT_EQ(layout.someNodes.size(), 1u);
+    ASSERT_EQ(layout.fewLeaves.size(), 1u);
     ASSERT_EQ(tryFiles(good, nullptr, "the sound file"), opened);
 
     const auto& leaves = layout.rowLeaves;
@@ -337,6 +340,14 @@ TEST_F(DatabaseDamageTest, BentLinksRowsAndPagesOpenOrAreRefused)
     cases.push_back({"index count below what its pages hold",
                      [=](std::string& b) { setWord(b, field(offsetof(Db::IndexRecord, nRecords)), 100); },
                      refusedWith({"Corrupt B+tree node "})});
+    // A tree of one leaf that holds fewer entries than its row counts: its
+    // walk from begin() would end before a first step could tell it.
+    const std::uint32_t fewLeaf = layout.fewLeaves[0];
+    constexpr std::size_t leafCount = 16;
+    for (const std::uint32_t held : {0u, 1u})
+        cases.push_back({"the only leaf of an index of 2 entries holds " + std::to_string(held),
+                         [=](std::string& b) { setWord(b, pageAt(fewLeaf) + leafCount, held); },
+                         refusedWith({tree(fewLeaf)})});
     // Pages copied over pages of the same tree and of another tree.
     cases.push_back({"leaf copied over a leaf of its tree", [=](std::string& b) {
                          b.replace(pageAt(leaves[3]), pageSize, b.substr(pageAt(leaves[1]), pageSize));

@@ -288,6 +288,24 @@ TEST_F(TableTest, UpdateToAKeyAUniqueSecondaryHoldsChangesNothing)
     EXPECT_EQ(rowOf(**table->findRecordByValue(int32Of(10), 2)), a);
 }
 
+// A row found through an index answers what the same row answers on a
+// walk, its record's bytes and place included, before and after a read.
+TEST_F(TableTest, ARowFoundThroughAnIndexAnswersAsOnAWalk)
+{
+    ASSERT_TRUE(insert({1, 7, 10}));
+    ASSERT_TRUE(insert({2, 8, 20}));
+    for (auto walked = m_table->begin(), end = m_table->end(); walked != end; ++walked) {
+        const std::int32_t id = rowOf(**walked).id;
+        const Db::Table::RecordIterator found = m_table->findRecordByValue(int32Of(id), idField);
+        EXPECT_EQ(found.getListIterator().getEntryLength(), walked.getListIterator().getEntryLength()) << id;
+        EXPECT_EQ(found.getListIterator().getLocation(), walked.getListIterator().getLocation()) << id;
+        Db::Table::RecordIterator read = found;
+        EXPECT_EQ(rowOf(**read), rowOf(**walked)) << id;
+        EXPECT_EQ(read.getListIterator().getEntryLength(), walked.getListIterator().getEntryLength()) << id;
+    }
+    EXPECT_FALSE(m_table->indexEnd(idField).getListIterator().atRecord());
+}
+
 TEST_F(TableTest, EraseChecksEverySecondaryEntryFirst)
 {
     const Row row{1, 7, 10};

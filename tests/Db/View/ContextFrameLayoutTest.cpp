@@ -5,12 +5,15 @@
 
 #include "Bit/Buffer.h"
 #include "Bit/SharedBuffer.h"
+#include "Db/Schema/Formula.h"
+#include "Db/Schema/TypeCache.h"
 #include "Db/Storage/SystemEnumerations.h"
 #include "Variant/Atom.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,6 +280,14 @@ TEST_F(ContextFrameLayoutTest, Fallbacks)
          8},
         {"count field", countFrom(1), false, count, 1},
         {"constant count", [](Db::Field& t) { t.setCountFormula(constantFormula(3)); }, false, count, 3},
+        // A computed quantity is a number: below zero none, never unknown
+        // (-1) or the count-until sentinel (-2).
+        {"count formula of -1", [](Db::Field& t) { t.setCountFormula(constantFormula(-1)); }, false, count, 0},
+        {"count formula of -2", [](Db::Field& t) { t.setCountFormula(constantFormula(-2)); }, false, count, 0},
+        {"count formula of -42", [](Db::Field& t) { t.setCountFormula(constantFormula(-42)); }, false, count, 0},
+        {"length formula of -1", [](Db::Field& t) { t.setLengthFormula(constantFormula(-1)); }, false, length, 0},
+        {"element length formula of -2",
+         elements([](Db::Field& t) { t.setLengthFormula(constantFormula(-2)); }), false, elementLength, 0},
         {"constant length", [](Db::Field& t) { t.setLengthFormula(constantFormula(16)); }, false, length, 16},
         {"constant length in bytes",
          [](Db::Field& t) {
@@ -372,6 +383,93 @@ TEST_F(ContextFrameLayoutTest, DiscriminatorFormulaPicksAMember)
     EXPECT_EQ(failing->getDescriminator(), static_cast<std::int32_t>(0x80000000));
     // No member answers that condition: the default one is chosen.
     EXPECT_EQ(failing->getLength(), 32u);
+}
+
+// Counts that a payload's bytes give through a formula: a negative count
+// counts no element, and the member after the array keeps its offset; a
+// count beyond the payload hands out no element past the payload's end.
+TEST_F(ContextFrameLayoutTest, CountsAPayloadGivesAreNumbers)
+{
+    // { three bytes; first; last; entry Uint8[last - first]; reserved }
+    Testing::Schema local(database.get());
+    const Rc::Pointer<Db::Type> clock = local.type(Db::TYPE_CLASS_STRUCT, "Clock");
+    for (std::int32_t id = 1; id <= 3; ++id)
+        clock->addField(withId(local.field(("b" + std::to_string(id)).c_str(), Builtin::Uint8), id));
+    clock->addField(withId(local.field("first", Builtin::Uint8), 4));
+    clock->addField(withId(local.field("last", Builtin::Uint8), 5));
+    const Rc::Pointer<Db::Field> entry = withId(local.field("entry", Builtin::Uint8), 6);
+    clock->addField(entry);
+    clock->addField(withId(local.field("reserved", Builtin::Uint8), 7));
+    entry->setCountFormula(Db::Formula::compile(".last - .first", clock, nullptr));
+    clock->calculateLength();
+    // { pairs; entry Uint16[pairs - 2]; sample }
+    const Rc::Pointer<Db::Type> memory = local.type(Db::TYPE_CLASS_STRUCT, "Memory");
+    memory->addField(withId(local.field("pairs", Builtin::Uint8), 1));
+    const Rc::Pointer<Db::Field> pairs = withId(local.field("entry", Builtin::Uint16), 2);
+    memory->addField(pairs);
+    memory->addField(withId(local.field("sample", Builtin::Uint8), 3));
+    pairs->setCountFormula(Db::Formula::compile(".pairs - 2I64", memory, nullptr));
+    memory->calculateLength();
+    struct Case {
+        const char* name;
+        Rc::Pointer<Db::Type> type;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t count;
+        const char* after;      // the member after the array
+        std::uint32_t offset;   // its offset
+    };
+    const std::vector<std::uint8_t> tail = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+    const auto payload = [&](std::vector<std::uint8_t> head) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {"first 1, last 0", clock, payload({0, 0, 0, 1, 0}), 0, "reserved", 40},
+        {"first 2, last 0", clock, payload({0, 0, 0, 2, 0}), 0, "reserved", 40},
+        {"first 44, last 2", clock, payload({0, 0, 0, 44, 2}), 0, "reserved", 40},
+        {"first 1, last 3", clock, payload({0, 0, 0, 1, 3}), 2, "reserved", 56},
+        {"0 pairs", memory, payload({0}), 0, "sample", 8},
+        {"1 pair", memory, payload({1}), 0, "sample", 8},
+        {"4 pairs", memory, payload({4}), 2, "sample", 40},
+    };
+    for (const Case& c : cases) {
+        const Rc::Pointer<ContextFrame> top = recordFrame(c.type, c.bytes);
+        const Rc::Pointer<ContextFrame> array = member(top, "entry");
+        EXPECT_EQ(array->getCount(), c.count) << c.name;
+        const Rc::Pointer<ContextFrame> after = member(top, c.after);
+        EXPECT_EQ(after->getOffset(), c.offset) << c.name;
+        EXPECT_EQ(after->getValue().getUint64(), c.bytes[c.offset / 8]) << c.name;
+        std::uint32_t walked = 0;
+        for (Rc::Pointer<ContextFrame> e = array->getFieldAt(0, true); e; e = array->getNextArrayField(e, true, false))
+            ++walked;
+        EXPECT_EQ(walked, c.count) << c.name;
+        EXPECT_FALSE(array->getFieldAt(c.count, true)) << c.name;
+    }
+
+    // A count as large as a number can be: the elements end with the bits.
+    const Rc::Pointer<Db::Type> many = local.type(Db::TYPE_CLASS_STRUCT, "Many");
+    const Rc::Pointer<Db::Field> n = withId(local.field("n", Builtin::Uint32), 1);
+    const Rc::Pointer<Db::Field> items = withId(local.field("items", Builtin::Uint8), 2);
+    items->setCountField(n);
+    many->addField(n);
+    many->addField(items);
+    for (const std::uint32_t stored : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFD6u}) {
+        std::vector<std::uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &stored, sizeof stored);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        const Rc::Pointer<ContextFrame> array = member(recordFrame(many, bytes), "items");
+        const std::uint32_t count = array->getCount();
+        EXPECT_NE(count, unknown) << stored;
+        EXPECT_NE(count, ContextFrame::untilCount) << stored;
+        std::uint32_t handed = 0;
+        for (std::uint32_t i = 0; i < count && array->getFieldAt(i, true); ++i)
+            ++handed;
+        EXPECT_EQ(handed, tail.size()) << stored;
+        std::uint32_t walked = 0;
+        for (Rc::Pointer<ContextFrame> e = array->getFieldAt(0, true); e; e = array->getNextArrayField(e, true, false))
+            ++walked;
+        EXPECT_EQ(walked, tail.size()) << stored;
+    }
 }
 
 // { items, one byte each until the formula holds; after }

@@ -86,7 +86,9 @@ protected:
     };
     const std::vector<Width> widths = {
         {0, {1}},  {1, {3, 5}},  {2, {9, 20}},  {3, {17}}, {4, {33}}, {5, {4, 5, 12}},  {6, {11}},
-        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},  {11, {}},  {12, {}},
+        {7, {31}}, {8, {63}}, {9, {7}},  {10, {}},
+        // A float or double of another length reads Empty through its frame.
+        {11, {16, 24, 64}}, {12, {32, 40, 63}},
     };
 
     const Rc::Pointer<Db::Database> database = Rc::Heap<Db::Database>::create(4096u);
@@ -115,26 +117,36 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     ASSERT_TRUE(top->readPlainMember(2, fast)) << name;
                     const Lang::Atom framed = top->getFieldById(2)->getValue();
                     EXPECT_EQ(exact(fast), exact(framed)) << name;
+                    // Only the floats of another length read Empty; no read
+                    // of Empty gives a number.
+                    const bool empty = width.type >= 11 && length != 0;
+                    ASSERT_EQ(framed.kind() == Lang::Atom::Empty, empty) << name;
                     // From a place kept, as each operand type reads it.
                     for (std::uint8_t type = 0; type < 3; ++type) {
                         ContextFrame::ReadPath path;
                         path.ids[0] = 2;
                         path.depth = 1;
                         std::uint64_t slot = 0;
-                        ASSERT_TRUE(top->readKept(path, 0, type, slot)) << name;
+                        ASSERT_EQ(top->readKept(path, 0, type, slot), !empty) << name;
+                        if (empty)
+                            continue;
                         EXPECT_EQ(slot, type == 0   ? static_cast<std::uint64_t>(framed.getInt64())
                                         : type == 1 ? framed.getUint64()
                                                     : std::bit_cast<std::uint64_t>(framed.getDouble()))
                             << name << " as type " << int{type};
                     }
                     double real = 0.0;
-                    ASSERT_TRUE(top->readPlainDouble(2, real)) << name;
-                    EXPECT_EQ(std::bit_cast<std::uint64_t>(real), std::bit_cast<std::uint64_t>(framed.getDouble()))
-                        << name;
+                    ASSERT_EQ(top->readPlainDouble(2, real), !empty) << name;
+                    if (!empty) {
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+                                  std::bit_cast<std::uint64_t>(framed.getDouble()))
+                            << name;
+                    }
                     // From a place found once: only doubles and floats of
                     // their own width, low to high and little-endian, have one.
                     const Placed place = placeOf(top, 2);
-                    ASSERT_EQ(place.placed, (width.type == 12 || width.type == 11) && flags == 0) << name;
+                    ASSERT_EQ(place.placed, (width.type == 12 || width.type == 11) && length == 0 && flags == 0)
+                        << name;
                     if (place.placed) {
                         EXPECT_EQ(place.read(),
                                   std::bit_cast<std::uint64_t>(framed.getDouble()))
@@ -144,10 +156,12 @@ TEST_F(ContextFramePlainReadTest, EveryBaseTypeByteOrderAndBitOffsetReadsAsItsFr
                     const Rc::Pointer<ContextFrame> fresh =
                         Testing::recordFrame(record(lead, width.type, length, flags), bytes);
                     for (int pass = 0; pass < 2; ++pass) {
-                        ASSERT_TRUE(fresh->readPlainDouble(2, real)) << name << " pass " << pass;
-                        EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
-                                  std::bit_cast<std::uint64_t>(framed.getDouble()))
-                            << name << " pass " << pass;
+                        ASSERT_EQ(fresh->readPlainDouble(2, real), !empty) << name << " pass " << pass;
+                        if (!empty) {
+                            EXPECT_EQ(std::bit_cast<std::uint64_t>(real),
+                                      std::bit_cast<std::uint64_t>(framed.getDouble()))
+                                << name << " pass " << pass;
+                        }
                     }
                     ++compared;
                 }
@@ -730,6 +744,70 @@ TEST_F(ContextFramePlainReadTest, KeptReadsOfEveryKindAgreeWithTheirFrames)
             EXPECT_EQ(evaluated(wordByWord), after) << name;
             // Again from the places found after the change.
             EXPECT_EQ(evaluated(fast), after) << name;
+        }
+    }
+}
+
+// A float or double of another length than its own reads Empty through its
+// frame, as does an integer that lies past the record's end: every read of
+// one (i, u and f; plain, nested and an element by a constant or a computed
+// index; placed, kept or through the frames; checked once and word by word)
+// is refused as "Invalid operand", never read as a number.
+TEST_F(ContextFramePlainReadTest, ReadsOfMembersTheLayoutCannotUnpackAreInvalidOperands)
+{
+    namespace Builtin = Testing::Builtin;
+    constexpr std::int32_t float32 = 11, float64 = 12;
+    struct Length {
+        std::int32_t type, bits;
+    };
+    const Length lengths[] = {{float64, 32}, {float64, 40}, {float64, 63}, {float32, 16}, {float32, 24}, {float32, 64}};
+    struct Row {
+        const char* text;
+        FramedRead read; // the read that is refused
+    };
+    const Row rows[] = {
+        {".x", {{2}, -1, 0, 'f'}},          {".x * 2 + 1", {{2}, -1, 0, 'f'}}, {".p.y", {{3, 1}, -1, 0, 'f'}},
+        {".v[1]", {{4}, 1, 0, 'f'}},        {".v[.k]", {{4}, -1, 1, 'f'}},     {".i", {{5}, -1, 0, 'i'}},
+        {".u", {{6}, -1, 0, 'u'}},          {".i + .u", {{5}, -1, 0, 'i'}},
+    };
+    for (const Length& length : lengths) {
+        // R { k Int32; x; p P { y }; v[3]; i Int32; u Uint32 }, its bits ending where i starts.
+        Testing::Schema local(database.get());
+        const Rc::Pointer<Db::Type> p = local.type(Db::TYPE_CLASS_STRUCT, "P");
+        p->addField(withId(local.field("y", length.type, length.bits), 1));
+        const Rc::Pointer<Db::Type> type = local.type(Db::TYPE_CLASS_STRUCT, "R");
+        type->addField(withId(local.field("k", Builtin::Int32), 1));
+        type->addField(withId(local.field("x", length.type, length.bits), 2));
+        type->addField(withId(local.field("p", p), 3));
+        const Rc::Pointer<Db::Field> v = withId(local.field("v", length.type, length.bits), 4);
+        v->editRecord().count = 3;
+        type->addField(v);
+        type->addField(withId(local.field("i", Builtin::Int32), 5));
+        type->addField(withId(local.field("u", Builtin::Uint32), 6));
+        std::vector<std::uint8_t> content(64, 0x3C);
+        content[0] = 1;
+        content[1] = content[2] = content[3] = 0;
+        const std::uint32_t bits = 32 + 5 * static_cast<std::uint32_t>(length.bits);
+        for (const Row& row : rows) {
+            const Rc::Pointer<ContextFrame> top = Testing::recordFrame(type, content);
+            top->setBuffer(Bit::Buffer::fromBits(content.data(), bits, 0));
+            const std::string name =
+                std::string(row.text) + " of type " + std::to_string(length.type) + ":" + std::to_string(length.bits);
+            const std::string refused = framedValue(top, row.read);
+            ASSERT_EQ(refused.rfind("Invalid operand ", 0), 0u) << name << ": " << refused;
+            const Rc::Pointer<Db::Formula> formula = Db::Formula::compile(row.text, type, nullptr);
+            const auto checkedOnce = [&] { return resultBits(formula->evaluate(top)); };
+            const auto wordByWord = [&] {
+                Db::Vm::Evaluator evaluator(top);
+                const std::vector<Db::Vm::Word>& words = formula->getInstructions();
+                evaluator.execute(words.data(), words.data() + words.size());
+                return evaluator.topSlot().asUint64();
+            };
+            // Again from the places the first evaluation kept.
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_EQ(evaluated(checkedOnce), refused) << name << " pass " << pass;
+                EXPECT_EQ(evaluated(wordByWord), refused) << name << " pass " << pass;
+            }
         }
     }
 }
