@@ -1,9 +1,11 @@
 #include "ImportVelkDb/TypedPathCheck.h"
 
 #include "Lang/Platform/HostFileName.h"
+#include "Platform/FileStatus.h"
 #include "Platform/TempDirectory.h"
 #include "System/HostPath.h"
 
+#include <utility>
 #include <vector>
 
 namespace ImportVelkDb {
@@ -127,6 +129,22 @@ std::string tidiedText(const System::Path& path)
     return Lang::Platform::hostFileName(path.str());
 }
 
+// The first part of place, up to a "/", that the host finds no folder at,
+// and whether anything stands there.
+std::pair<std::string, bool> firstMissingFolder(const std::string& place)
+{
+    for (std::size_t end = place.find('/', 1);; end = place.find('/', end + 1)) {
+        const std::string prefix = place.substr(0, end);
+        if (prefix.back() != '/') {
+            const Platform::FileKind kind = Platform::queryFileKind(prefix, true);
+            if (kind != Platform::FileKind::directory)
+                return {prefix, kind != Platform::FileKind::absent};
+        }
+        if (end == std::string::npos)
+            return {place, false};
+    }
+}
+
 bool refuse(std::ostream& errors, const std::string& line)
 {
     errors << line << "\n";
@@ -153,8 +171,14 @@ bool checkDotSegments(const System::Path& path, const std::string& typed, const 
         return true;
     const std::string subject = role.subject;
     std::string typedPlace;
-    if (!Platform::resolveFileName(placeOf(typed, role.namesFolder), typedPlace))
-        return refuse(errors, subject + " " + role.folder + " not found: " + typed);
+    if (const std::string place = placeOf(typed, role.namesFolder);
+        !Platform::resolveFileName(place, typedPlace)) {
+        if (!role.namesMissing)
+            return refuse(errors, subject + " " + role.folder + " not found: " + typed);
+        const auto [folder, present] = firstMissingFolder(place);
+        return refuse(errors, "The output \"" + typed + "\" cannot be created: its folder \"" + folder +
+                                  (present ? "\" is not a folder" : "\" does not exist"));
+    }
     std::string tidiedPlace;
     if (!Platform::resolveFileName(placeOf(tidiedText(path), role.namesFolder), tidiedPlace) ||
         tidiedPlace != typedPlace)

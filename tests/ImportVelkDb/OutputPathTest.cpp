@@ -106,8 +106,9 @@ TEST(OutputPath, WhatNamesNoFileOfItsOwnIsRefusedAndLeftAsItWas)
         // The path reader trims a no-break space as it trims a blank.
         {"d/sub/.\u00A0", "Output database path \"d/sub/.\u00A0\" is not taken as typed: the program would read "
                           "\"d/sub\", but this host keeps blanks and quotes at either end in a name\n"},
-        {"d/sub.db/x/../y.db", "Output database folder not found: d/sub.db/x/../y.db\n"},
-        {"d/none/../sub.db", "Output database folder not found: d/none/../sub.db\n"},
+        {"d/sub.db/x/../y.db",
+         "The output \"d/sub.db/x/../y.db\" cannot be created: its folder \"d/sub.db\" is not a folder\n"},
+        {"d/none/../sub.db", "The output \"d/none/../sub.db\" cannot be created: its folder \"d/none\" does not exist\n"},
         // The host reads e/ln/.. as d; the path's rules as e.
         {"e/ln/../sub.db", "Output database path leaves a linked folder by \"..\": e/ln/../sub.db\n"},
         {"d/link.db", "Output database file is a symbolic link: d/link.db\n"},

@@ -304,6 +304,9 @@ const std::vector<TextRow>& textRows()
          "The output \"<out>\" cannot be created: its folder \"nodir\" does not exist\n",
          false,
          true},
+        {"a folder that does not exist before a \"..\"",
+         [](const fs::path&, Setting& setting) { setting.typed = "none/../x.db"; }, 1, {},
+         "The output \"<out>\" cannot be created: its folder \"none\" does not exist\n", false, true},
         // An existing output is written, not created.
         {"a file-size limit that the staging meets first", limitedOverEarlierOutput(0), 1, {},
          "Exception: Failed to write the output \"<out>\": "},
