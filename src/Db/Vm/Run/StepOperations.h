@@ -46,11 +46,13 @@ namespace StepOperations {
 // quieted, as x86-64's instructions give it and as - and / give it. The
 // compiler takes + and * as commutative and may swap the operands wherever
 // one is inlined, which would keep the right NaN in one copy and the left
-// one in another; the instruction is pinned to the words' order.
+// one in another; the instruction is pinned to the words' order. Two
+// alternatives rather than "xm" let the compiler read r from memory where
+// the operator would.
 inline double sum(double l, double r)
 {
 #if defined(__x86_64__) && defined(__SSE2_MATH__)
-    asm("addsd %1, %0" : "+x"(l) : "xm"(r));
+    asm("addsd %1, %0" : "+x,x"(l) : "x,m"(r));
     return l;
 #else
     const double result = l + r;
@@ -61,7 +63,7 @@ inline double sum(double l, double r)
 inline double product(double l, double r)
 {
 #if defined(__x86_64__) && defined(__SSE2_MATH__)
-    asm("mulsd %1, %0" : "+x"(l) : "xm"(r));
+    asm("mulsd %1, %0" : "+x,x"(l) : "x,m"(r));
     return l;
 #else
     const double result = l * r;

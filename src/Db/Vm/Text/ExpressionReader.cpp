@@ -204,6 +204,9 @@ void ExpressionReader::onConditionalExpression()
     const ExpressionPointer elseBranch = pop();
     const ExpressionPointer thenBranch = pop();
     const ExpressionPointer condition = pop();
+    // The node types its branches, not its condition, which an operand that
+    // pushed nothing ("defined") leaves null: refused as the operators do.
+    condition.operator->();
     push(Rc::Heap<IfThenElseExpression>::create(condition, thenBranch, elseBranch));
 }
 

@@ -233,6 +233,8 @@ TEST_F(ExpressionReaderTest, RefusedTextsThrow)
         {"sqrt(E.W)", {"Not enough arguments to sqrt", site + "onFunctionCall"}},
         {"E.W + 1", {nullExpression, expressionPointer}},
         {"-E.W", {nullExpression, expressionPointer}},
+        // "defined" pushes nothing, and the byte it meets is skipped.
+        {"0?1:defined\x9D" "E", {nullExpression, expressionPointer}},
         {"sizeof 5", {"NULL class Db::Vm::GetFieldExpression pointer",
                       "Rc::Pointer<class Db::Vm::GetFieldExpression>::operator ->"}},
     };
