@@ -132,10 +132,16 @@ std::string number(double value)
         return "n/a";
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", value);
-    std::string digits = text;
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    // Appended rather than inserted: g++ 12 at -O3 takes an insert here for
+    // an overlapping copy.
+    const std::string digits = text;
+    std::string grouped;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at != 0 && (digits.size() - at) % 3 == 0)
+            grouped += ',';
+        grouped += digits[at];
+    }
+    return grouped;
 }
 
 int report(const Workloads& loads, std::uint64_t rounds, const char* countsFile)
