@@ -80,6 +80,14 @@ int holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std:
     return 0;
 }
 
+// Whether two looks at a name saw the same file, unchanged, or both no file.
+bool sameIdentity(const FileIdentity& one, const FileIdentity& other) noexcept
+{
+    return one.present == other.present && one.device == other.device && one.inode == other.inode &&
+           one.size == other.size && one.modifiedSeconds == other.modifiedSeconds &&
+           one.modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
 [[noreturn]] void failStep(int error)
 {
     LANG_THROW(publishName, ::Win32::Exception(static_cast<std::uint32_t>(error)));
@@ -88,24 +96,34 @@ int holdsOnly(const Platform::DirectoryHandle& directory, const std::vector<std:
 } // namespace
 
 StagedOutput::StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput)
-    : StagedOutput(output, companion, std::move(shownOutput), true)
+    : StagedOutput(nullptr, output, companion, std::move(shownOutput), true, NamesSeen{}, {})
 {
 }
 
-StagedOutput::Recovery StagedOutput::recoverEndedRun(const System::Path& output, const System::Path& companion,
+StagedOutput::StagedOutput(std::shared_ptr<Platform::DirectoryHandle> folder, const System::Path& output,
+                           const System::Path& companion, std::string shownOutput, const NamesSeen& seen,
+                           const std::function<std::string()>& recheck)
+    : StagedOutput(std::move(folder), output, companion, std::move(shownOutput), true, seen, recheck)
+{
+}
+
+StagedOutput::Recovery StagedOutput::recoverEndedRun(std::shared_ptr<Platform::DirectoryHandle> folder,
+                                                     const System::Path& output, const System::Path& companion,
                                                      std::string shownOutput,
                                                      const std::function<void(Recovery)>& told)
 {
     const Platform::DeferredInterrupts deferred;
-    const StagedOutput recovering(output, companion, std::move(shownOutput), false);
+    const StagedOutput recovering(std::move(folder), output, companion, std::move(shownOutput), false, NamesSeen{}, {});
     if (recovering.m_recovery != Recovery::None && told)
         told(recovering.m_recovery);
     return recovering.m_recovery;
 }
 
-StagedOutput::StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput,
-                           bool stage)
-    : m_output(output), m_companion(companion), m_shownOutput(std::move(shownOutput))
+StagedOutput::StagedOutput(std::shared_ptr<Platform::DirectoryHandle> folder, const System::Path& output,
+                           const System::Path& companion, std::string shownOutput, bool stage, const NamesSeen& seen,
+                           const std::function<std::string()>& recheck)
+    : m_output(output), m_companion(companion), m_shownOutput(std::move(shownOutput)),
+      m_heldFolder(folder ? std::move(folder) : std::make_shared<Platform::DirectoryHandle>()), m_folder(*m_heldFolder)
 {
     // Armed before anything exists that an interrupt should remove.
     Platform::InterruptCleanup::installHandlers();
@@ -121,14 +139,16 @@ StagedOutput::StagedOutput(const System::Path& output, const System::Path& compa
     m_stagedFile = System::Path::join(System::Path::join(m_directory, Lang::String(newName)),
                                       output.getFileName().toString());
 
-    if (const int error = m_folder.openForNames(hostName(parent))) {
-        if (!stage)
-            return; // nothing of a run can be there; the staging says why
-        failToCreate(error);
+    if (!m_folder.isOpen()) {
+        if (const int error = m_folder.openForNames(hostName(parent))) {
+            if (!stage)
+                return; // nothing of a run can be there; the staging says why
+            failToCreate(error);
+        }
     }
     if (!stage) {
         const Platform::DeferredInterrupts deferred;
-        takeDirectory(false);
+        takeDirectory(false, seen, recheck);
         return;
     }
     {
@@ -136,7 +156,7 @@ StagedOutput::StagedOutput(const System::Path& output, const System::Path& compa
         const Platform::DeferredInterrupts deferred;
         bool taken = false;
         for (int attempt = 0; attempt < directoryAttempts && !taken; ++attempt)
-            taken = takeDirectory(true);
+            taken = takeDirectory(true, seen, recheck);
         if (!taken)
             failToCreate(EEXIST);
         m_cleanup.arm({{&m_stagedFolder, m_companionName},
@@ -187,7 +207,7 @@ void StagedOutput::failToCreate(int error) const
     LANG_THROW(constructorName, Lang::ErrnoException(failed + Lang::quote(m_shownOutput, '"'), error));
 }
 
-bool StagedOutput::takeDirectory(bool stage)
+bool StagedOutput::takeDirectory(bool stage, const NamesSeen& expected, const std::function<std::string()>& recheck)
 {
     const std::string shownOutput = Lang::quote(m_shownOutput, '"');
     const std::string unknown = "The output " + shownOutput + " cannot be staged: " + quoted(m_directoryName) +
@@ -204,6 +224,11 @@ bool StagedOutput::takeDirectory(bool stage)
                 failToCreate(error);
             *seen = FileIdentity::of(status);
         }
+        // A name that holds another file than the checks saw is judged again.
+        if (recheck && (!expected.looked || !sameIdentity(expected.output, m_seenOutput) ||
+                        !sameIdentity(expected.companion, m_seenCompanion)))
+            if (const std::string refusal = recheck(); !refusal.empty())
+                refuse(refusal);
     }
     int error = stage ? m_folder.makeDirectory(m_directoryName, 0700) : EEXIST;
     if (error != 0 && error != EEXIST)
@@ -531,12 +556,7 @@ void StagedOutput::lockOutput()
     };
     hold(m_output, m_mainName, m_outputFile, m_heldOutput);
     hold(m_companion, m_companionName, m_companionFile, m_heldCompanion);
-    const auto same = [](const FileIdentity& seen, const FileIdentity& held) {
-        return seen.present == held.present && seen.device == held.device && seen.inode == held.inode &&
-               seen.size == held.size && seen.modifiedSeconds == held.modifiedSeconds &&
-               seen.modifiedNanoseconds == held.modifiedNanoseconds;
-    };
-    if (!same(m_seenOutput, m_heldOutput) || !same(m_seenCompanion, m_heldCompanion))
+    if (!sameIdentity(m_seenOutput, m_heldOutput) || !sameIdentity(m_seenCompanion, m_heldCompanion))
         refuse(changedText());
 }
 

@@ -9,6 +9,7 @@
 #include "System/Path.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ namespace FilePublish {
 class StagingRefused : public Lang::Exception {
 public:
     using Lang::Exception::Exception;
+};
+
+// What the output's main file and companion names held when the output's
+// checks looked at them.
+struct NamesSeen {
+    bool looked = false;    // false: no check looked, and every name counts as changed
+    FileIdentity output;    // at the main file's name; no file: the name was free
+    FileIdentity companion; // at the companion's name; no file when free or when there is none
 };
 
 // An output file pair written aside (a new one, or a copy of the existing
@@ -71,6 +80,16 @@ public:
     // (a missing folder, a full disk); nothing is then left.
     StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput);
 
+    // The same in folder, the output's folder held open since the output's
+    // checks (opened here by the output's path when it is null or closed).
+    // seen is what those checks saw at the output's names: where a name
+    // holds another file now, before anything is made, recheck judges the
+    // names as they are, and a refusal it gives (one line) is thrown as
+    // StagingRefused; an empty one takes them as they now are.
+    StagedOutput(std::shared_ptr<Platform::DirectoryHandle> folder, const System::Path& output,
+                 const System::Path& companion, std::string shownOutput, const NamesSeen& seen,
+                 const std::function<std::string()>& recheck);
+
     // Finishes, undoes or clears what an ended run of the running user left
     // for output, as the staging would, and stages nothing: run before any
     // check of the output's files, so that no check refuses the output for
@@ -80,8 +99,10 @@ public:
     // process, so that what it leaves on the console tells the output as it
     // now is. Throws StagingRefused and Lang::ErrnoException as the
     // constructor does for the private directory.
-    static Recovery recoverEndedRun(const System::Path& output, const System::Path& companion,
-                                    std::string shownOutput, const std::function<void(Recovery)>& told = {});
+    // folder is the output's folder, as for the staging.
+    static Recovery recoverEndedRun(std::shared_ptr<Platform::DirectoryHandle> folder, const System::Path& output,
+                                    const System::Path& companion, std::string shownOutput,
+                                    const std::function<void(Recovery)>& told = {});
 
     // Discards what was not published; never throws.
     ~StagedOutput();
@@ -183,13 +204,15 @@ public:
     void discard() noexcept;
 
 private:
-    StagedOutput(const System::Path& output, const System::Path& companion, std::string shownOutput, bool stage);
+    StagedOutput(std::shared_ptr<Platform::DirectoryHandle> folder, const System::Path& output,
+                 const System::Path& companion, std::string shownOutput, bool stage, const NamesSeen& seen,
+                 const std::function<std::string()>& recheck);
 
     // Takes the private directory and its lock; false when the name must be
     // tried again (another run removed it, or an ended run's was cleared).
     // Without stage, only clears what an ended run left, and is done (true)
     // once nothing is at the name.
-    bool takeDirectory(bool stage);
+    bool takeDirectory(bool stage, const NamesSeen& expected, const std::function<std::string()>& recheck);
     // Finishes, undoes or clears what an ended run left in the locked
     // private directory, and removes it; true when the folder keeps it,
     // emptied (an append-only folder).
@@ -219,7 +242,8 @@ private:
     std::string m_mainName;                     // the output's file name (host name)
     std::string m_companionName;                // its companion's; empty when it is its own
     std::string m_directoryName;                // the private directory's name (host name)
-    Platform::DirectoryHandle m_folder;         // the output's folder
+    std::shared_ptr<Platform::DirectoryHandle> m_heldFolder; // the output's folder, shared with its checks
+    Platform::DirectoryHandle& m_folder;        // the same
     Platform::DirectoryHandle m_private;        // the private directory, locked while open
     Platform::DirectoryHandle m_stagedFolder;   // its "new"
     Platform::FileHandle m_outputFile;          // holds the existing output; closed when none

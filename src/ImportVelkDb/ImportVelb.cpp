@@ -1,6 +1,7 @@
 #include "ImportVelkDb/ImportVelb.h"
 
 #include "App/MessagePublisher.h"
+#include "FilePublish/OutputOverlapCheck.h"
 #include "Db/Schema/Type.h"
 #include "Db/Tables/CategoryTable.h"
 #include "Db/Tables/Table.h"
@@ -8,22 +9,22 @@
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
 #include "ImportVelkDb/LegacyFileCheck.h"
-#include "ImportVelkDb/OutputFileCheck.h"
-#include "ImportVelkDb/OutputOverlapCheck.h"
 #include "ImportVelkDb/OutputWriting.h"
 #include "ImportVelkDb/RecoveryWarning.h"
 #include "Lang/Exception.h"
 #include "Lang/ScopeGuard.h"
 #include "Lang/Throw.h"
+#include "Legacy/LegacyFileOpen.h"
 #include "Legacy/cDB2TraceLog.h"
 #include "Rc/Heap.h"
 #include "System/FileSystem.h"
+#include "System/HostPath.h"
 #include "System/Io/BasicStream.h"
 
 #include <array>
 #include <functional>
 #include <iostream>
-#include <sstream>
+#include <exception>
 
 namespace ImportVelkDb {
 namespace {
@@ -182,24 +183,35 @@ void ImportVelb::stageOutput(const OutputFile& outputFile)
     // An earlier staged file lets go of its lock before the next one takes it.
     m_pStagedOutput.reset();
     writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging, [&] {
-        m_pStagedOutput = std::make_unique<FilePublish::StagedOutput>(outputFile.path(), outputFile.companion(),
-                                                                      outputFile.shown());
+        m_pStagedOutput = outputFile.checks().stage(
+            [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, outputFile.shown()); });
     });
-    warnOfRecovery(m_pStagedOutput->recovery(), outputFile.shown());
-    // Asked again with the staging held: a pair another run has published
-    // since the checks, or one that another run stages now.
-    std::string refusal = otherRunsPair(outputFile, *m_pStagedOutput);
-    if (std::ostringstream why; refusal.empty() && !checkOutputFiles(outputFile, why, &m_pStagedOutput->folder()))
-        refusal = why.str().substr(0, why.str().find('\n'));
-    if (!refusal.empty())
-        LANG_THROW("ImportVelkDb::ImportVelb::stageOutput", FilePublish::StagingRefused(refusal));
 }
 
 bool ImportVelb::readsNoOutput(const System::Path& legacyDirectory, const OutputFile& outputFile)
 {
     if (!m_pStagedOutput || !m_pStagedOutput->isStaged())
         return true;
-    const std::string refusal = outputReadAsInput(legacyDirectory, outputFile, *m_pStagedOutput);
+    // The files the loaders read, found as the legacy reader finds them.
+    std::vector<FilePublish::InputFile> inputs;
+    for (const ImportLoader& loader : importLoaders) {
+        for (const LegacyFileIndex file : loader.files) {
+            try {
+                const std::string found = findLegacyFile(
+                    System::hostFileName(System::Path::join(legacyDirectory, Lang::String(legacyFileNames[file]))));
+                if (found.empty())
+                    continue;
+                std::string shown = found;
+                try {
+                    shown = consoleText(shownPath(System::systemPath(found)));
+                } catch (const std::exception&) {
+                }
+                inputs.push_back({found, shown});
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    const std::string refusal = FilePublish::outputReadAsInput(outputFile.checks().names(), *m_pStagedOutput, inputs);
     if (!refusal.empty())
         std::cerr << refusal << "\n";
     return refusal.empty();

@@ -100,17 +100,16 @@ public:
     // loaded, and the files it lacks (LoadReport::publish).
     void warnOfLoadProblems(const System::Path& legacyDirectory);
 
-    // Takes the output's lock and what its names hold (StagedOutput) for
-    // outputFile, before anything of the run is read, and tells what was
-    // done with an ended run's publish. Throws StagingRefused when another
-    // live run of the user stages a pair that shares a name with the
-    // output's (otherRunsPair), or checkOutputFile refuses the output's
-    // files as the staging holds them (another run may have published a
-    // pair since the checks); the staging is then discarded when the
-    // importer goes.
+    // Takes the output's lock and what its names hold for outputFile
+    // (FilePublish::OutputChecks::stage, in the folder the run's checks
+    // hold), before anything of the run is read, and tells what was done
+    // with an ended run's publish. Throws StagingRefused when a name changed
+    // since the checks holds what they refuse, or another live run of the
+    // user stages a pair that shares a name with the output's.
     void stageOutput(const OutputFile& outputFile);
     // Whether the run reads none of the files the staging holds as the
-    // output from legacyDirectory (outputReadAsInput); false, with its line
+    // output from legacyDirectory (FilePublish::outputReadAsInput over the
+    // files of the converter's loaders); false, with its line
     // on standard error, when it would. True when nothing is staged.
     bool readsNoOutput(const System::Path& legacyDirectory, const OutputFile& outputFile);
 

@@ -2,7 +2,7 @@
 
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/ImportLoaders.h"
-#include "ImportVelkDb/RegularFileCheck.h"
+#include "FilePublish/RegularFileCheck.h"
 #include "Legacy/LegacyFileOpen.h"
 #include "Platform/DirectoryListing.h"
 #include "Platform/ErrorText.h"
@@ -112,7 +112,7 @@ bool checkLegacyFiles(const System::Path& directory, std::ostream& errors)
             const std::string found = findLegacyFile(hostName);
             if (found.empty())
                 continue;
-            if (!checkRegularFile(found, false, "Legacy database file", shownFile(found), errors))
+            if (!FilePublish::checkRegularFile(found, false, "Legacy database file", shownFile(found), errors))
                 return false;
             cause = whyUnreadable(found);
             if (!cause.empty()) {

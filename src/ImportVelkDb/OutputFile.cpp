@@ -2,6 +2,7 @@
 
 #include "Db/Tables/Database.h"
 #include "ImportVelkDb/ConsoleText.h"
+#include "ImportVelkDb/OutputDatabaseFiles.h"
 #include "Lang/Platform/HostFileName.h"
 #include "Lang/Platform/Recode.h"
 #include "Lang/Platform/Utf8.h"
@@ -41,11 +42,14 @@ OutputFile::OutputFile(const System::Path& path, std::string typed)
     : m_path(path), m_companion(Db::Database::companionPath(path)), m_typed(std::move(typed)),
       m_shown(narrowOf(m_typed, path))
 {
-    if (m_companion.str().empty())
-        return;
-    const System::Path name = m_companion.getFileName();
-    m_typedCompanion = folderPartOf(m_typed) + Lang::Platform::hostFileName(name.str());
-    m_shownCompanion = folderPartOf(m_shown) + name.toString();
+    if (!m_companion.str().empty()) {
+        const System::Path name = m_companion.getFileName();
+        m_typedCompanion = folderPartOf(m_typed) + Lang::Platform::hostFileName(name.str());
+        m_shownCompanion = folderPartOf(m_shown) + name.toString();
+    }
+    m_checks = std::make_shared<FilePublish::OutputChecks>(
+        FilePublish::OutputNames{m_path, m_companion, m_typed, m_typedCompanion, m_shown},
+        OutputDatabaseFiles::rules());
 }
 
 OutputFile::OutputFile(const System::Path& path) : OutputFile(path, consoleText(shownPath(path)))

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FilePublish/OutputChecks.h"
 #include "Lang/Strings.h"
 #include "System/Path.h"
 
+#include <memory>
 #include <string>
 
 namespace ImportVelkDb {
@@ -13,7 +15,9 @@ namespace ImportVelkDb {
 // away stays in it). The staged files are opened under these names
 // (Db::Database::setShownNames), so that the database's messages name them
 // so too. An output the user did not type (the built-in default) is named
-// as its path is shown (shownPath).
+// as its path is shown (shownPath). Its copies share one
+// FilePublish::OutputChecks: the run checks the output once, and the
+// importer stages it in the folder those checks hold.
 class OutputFile {
 public:
     // typed is the command line's value, as UTF-8.
@@ -35,6 +39,10 @@ public:
     const std::string& typedCompanion() const noexcept { return m_typedCompanion; }
     const Lang::String& shownCompanion() const noexcept { return m_shownCompanion; }
 
+    // The output's checks and its staging, over the database's own rules
+    // (OutputDatabaseFiles).
+    FilePublish::OutputChecks& checks() const noexcept { return *m_checks; }
+
 private:
     System::Path m_path;             // the file written
     System::Path m_companion;        // its companion; empty when it is its own
@@ -42,6 +50,7 @@ private:
     Lang::String m_shown;            // as typed, narrow
     std::string m_typedCompanion;    // the companion beside the typed name, UTF-8
     Lang::String m_shownCompanion;   // the same, narrow
+    std::shared_ptr<FilePublish::OutputChecks> m_checks; // shared by the copies
 };
 
 } // namespace ImportVelkDb

@@ -1,16 +1,14 @@
 #include "ImportVelkDb/Run.h"
 
 #include "FilePublish/StagedOutput.h"
+#include "FilePublish/TypedPathCheck.h"
 #include "ImportVelkDb/BuiltinEvents.h"
 #include "ImportVelkDb/ConsoleLineBuffer.h"
 #include "ImportVelkDb/ConsoleMessages.h"
 #include "ImportVelkDb/ConsoleText.h"
 #include "ImportVelkDb/Defaults.h"
-#include "ImportVelkDb/OutputFileCheck.h"
-#include "ImportVelkDb/OutputPlaceCheck.h"
 #include "ImportVelkDb/OutputWriting.h"
 #include "ImportVelkDb/RecoveryWarning.h"
-#include "ImportVelkDb/TypedPathCheck.h"
 #include "Lang/Exception.h"
 #include "Lang/Throw.h"
 #include "Platform/InterruptNotice.h"
@@ -133,22 +131,21 @@ bool checkLegacyPath(const System::Path& directory, const std::string& typed, st
         errors << "No legacy database directory was given\n";
         return false;
     }
-    return checkTypedText(directory, typed, legacyPathRole, errors) &&
-           checkDotSegments(directory, typed, legacyPathRole, errors);
+    return FilePublish::checkTypedText(directory, typed, FilePublish::legacyPathRole, errors) &&
+           FilePublish::checkDotSegments(directory, typed, FilePublish::legacyPathRole, errors);
 }
 
-// Finishes or undoes what an ended run of the user left for the output
-// before any check of its files, and tells it; true (a refusal throws).
-bool recoverEndedRun(const OutputFile& outputFile)
+// The output's checks, once, in their order (FilePublish::OutputChecks);
+// what was done with an ended run's publish is told at once.
+bool checkOutput(const OutputFile& outputFile)
 {
     ConsoleMessages messages(std::cout);
     messages.subscribe();
-    writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging, [&] {
-        FilePublish::StagedOutput::recoverEndedRun(
-            outputFile.path(), outputFile.companion(), outputFile.shown(),
-            [&](FilePublish::StagedOutput::Recovery recovery) { warnOfRecovery(recovery, outputFile.shown()); });
+    return writingOutput(outputFile.shown(), outputFile.path(), OutputStep::staging, [&] {
+        return outputFile.checks().check(std::cerr, [&](FilePublish::StagedOutput::Recovery recovery) {
+            warnOfRecovery(recovery, outputFile.shown());
+        });
     });
-    return true;
 }
 
 void reportException(const Lang::String& message, const Lang::String* location)
@@ -215,8 +212,7 @@ int runImport(CommandLine& options, Xtl::BasicOstream<char>& runText, int argc, 
                                           : OutputFile(defaultOutputFile());
         setInterruptLine(outputFile.shown());
 
-        if (!legacyTaken || !checkOutputName(outputFile, std::cerr) || !recoverEndedRun(outputFile) ||
-            !checkOutputFiles(outputFile, std::cerr) || !checkOutputPlace(outputFile, std::cerr)) {
+        if (!legacyTaken || !checkOutput(outputFile)) {
             result = 1;
         } else if ((options.optionsGiven() & 0xFC) != 0) {
             bool anyValid = false;

@@ -29,15 +29,11 @@ using ImporterFactory = std::function<std::unique_ptr<IImporter>()>;
 // and read as an absolute path; an empty "-velb" names none and is refused
 // ("No legacy database directory was given"). A "-velb" that the path rules read as
 // another name than the host does, or whose "." or ".." lead elsewhere
-// (checkTypedText, checkDotSegments), and an output that checkOutputFile
-// refuses (a name that is not taken as typed, a directory in any spelling,
-// a symbolic link or a special file, as the output or its companion, a
-// companion that is not the output's own), and an output checkOutputPlace
-// finds cannot be replaced (its folder, a lock), fail the run before anything is
-// read or made. Between the checks of the output's name and of its files,
-// what an ended run of the user left for the output is finished or undone
-// (StagedOutput::recoverEndedRun) and told at once (warnOfRecovery), so
-// that no check refuses the output for what that run left. With any identifier given, the identifiers of "-log", "-event",
+// (FilePublish::checkTypedText, checkDotSegments), and an output that its
+// checks refuse (FilePublish::OutputChecks::check, run once: its name, what
+// an ended run of the user left for it, finished or undone and told at once
+// by warnOfRecovery, its files and its place), fail the run before
+// anything is read or made. With any identifier given, the identifiers of "-log", "-event",
 // "-req", "-rsp", "-sreq" and "-srsp" are imported in that order (a run in
 // which every identifier is invalid for its kind fails); otherwise
 // everything is converted. An importer holding a database is finished, and

@@ -196,6 +196,11 @@ int DirectoryHandle::status(const std::string& name, EntryStatus& status) const 
     return 0;
 }
 
+int DirectoryHandle::access(bool write) const noexcept
+{
+    return ::faccessat(m_fd, ".", write ? W_OK | X_OK : X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 int DirectoryHandle::names(std::vector<std::string>& names) const noexcept
 {
     names.clear();

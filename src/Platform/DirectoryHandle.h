@@ -100,6 +100,11 @@ public:
     int status(EntryStatus& status) const noexcept;
     int status(const std::string& name, EntryStatus& status) const noexcept;
 
+    // 0 when the process, as its effective user, may look up names in the
+    // directory and, with write, make, rename and remove them too; else
+    // the host error (EACCES, EROFS for a read-only file system).
+    int access(bool write) const noexcept;
+
     // The names in the directory, "." and ".." left out. REQUIRES: opened by
     // openInside.
     int names(std::vector<std::string>& names) const noexcept;

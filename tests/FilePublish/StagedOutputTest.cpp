@@ -505,7 +505,7 @@ TEST_F(StagedOutputTest, AnInterruptAfterAnEarlierPublishEndsTheNextRun)
             writeHost(staging(staged, "first.db"), "companion");
             staged.publish();
         }
-        StagedOutput::recoverEndedRun(path("second.bin"), path("second.db"), m_scratch.file("second.bin"));
+        StagedOutput::recoverEndedRun(nullptr, path("second.bin"), path("second.db"), m_scratch.file("second.bin"));
         std::raise(SIGTERM);
         return 0;
     });

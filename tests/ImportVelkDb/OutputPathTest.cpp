@@ -3,9 +3,6 @@
 // as the output or as its companion, is refused before anything is read or
 // made, in both modes, and every file beside it stays as it was.
 
-#include "ImportVelkDb/OutputFile.h"
-#include "ImportVelkDb/OutputFileCheck.h"
-#include "Platform/DirectoryHandle.h"
 #include "ProgramFixture.h"
 #include "System/HostPath.h"
 
@@ -201,33 +198,6 @@ TEST(OutputPath, TheCompanionIsTheOutputsOwnOrNothing)
         after["pair.db"] = before.at("pair.db");
         EXPECT_EQ(after, before);
     }
-}
-
-// Once the staging holds the output's folder, the output's files are
-// judged inside that folder: one swapped in at its path since (by whoever
-// owns the folder's parent) is not the one looked at, so that a one-file
-// output never takes the companion of a pair in the folder the publish
-// moves in.
-TEST(OutputPath, TheChecksAfterTheStagingLookInsideTheFolderItHolds)
-{
-    const ScratchDirectory scratch;
-    const fs::path d = scratch.path();
-    fs::create_directories(d / "out");
-    Testing::ChildOptions options;
-    options.workingDirectory = d;
-    const ChildResult made = Testing::runProgram({"-event", "256", "-diag", "out/pair.bin"}, options);
-    ASSERT_EQ(made.status, 0) << made.errors;
-    Platform::DirectoryHandle held;
-    ASSERT_EQ(held.openForNames((d / "out").string()), 0);
-    fs::rename(d / "out", d / "moved");
-    fs::create_directories(d / "out");
-    const ImportVelkDb::OutputFile output(System::systemPath((d / "out" / "pair.db").string()), "out/pair.db");
-    std::ostringstream byPath;
-    EXPECT_TRUE(ImportVelkDb::checkOutputFiles(output, byPath)) << byPath.str();
-    std::ostringstream inHeld;
-    EXPECT_FALSE(ImportVelkDb::checkOutputFiles(output, inHeld, &held));
-    EXPECT_EQ(inHeld.str(),
-              "Output database file is another database's companion: out/pair.db (the companion of out/pair.bin)\n");
 }
 
 // A companion that the run cannot read cannot be told to be the output's

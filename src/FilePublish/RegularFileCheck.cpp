@@ -1,8 +1,8 @@
-#include "ImportVelkDb/RegularFileCheck.h"
+#include "FilePublish/RegularFileCheck.h"
 
 #include "Platform/FileStatus.h"
 
-namespace ImportVelkDb {
+namespace FilePublish {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool checkRegularEntry(const Platform::DirectoryHandle& folder, const std::strin
                      what, shown, errors);
 }
 
-} // namespace ImportVelkDb
+} // namespace FilePublish

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace ImportVelkDb {
+namespace FilePublish {
 
 // A path option as its refusals name it.
 struct TypedPathRole {
@@ -44,4 +44,4 @@ bool checkTypedText(const System::Path& path, const std::string& typed, const Ty
 bool checkDotSegments(const System::Path& path, const std::string& typed, const TypedPathRole& role,
                       std::ostream& errors);
 
-} // namespace ImportVelkDb
+} // namespace FilePublish

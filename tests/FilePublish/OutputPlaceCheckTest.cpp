@@ -1,4 +1,4 @@
-#include "ImportVelkDb/OutputPlaceCheck.h"
+#include "FilePublish/OutputPlaceCheck.h"
 
 #include "FilePublish/StagedOutput.h"
 #include "Platform/FileHandle.h"
@@ -20,10 +20,15 @@ TEST(OutputPlaceCheck, TellsAnotherRunFromAnotherLock)
     scratch.write("out.bin", "main");
     scratch.write("out.db", "companion");
     const System::Path output = System::systemPath(scratch.file("out.bin"));
+    const System::Path companion = System::systemPath(scratch.file("out.db"));
+    const FilePublish::OutputNames names{output, companion, scratch.file("out.bin"), scratch.file("out.db"),
+                                         scratch.file("out.bin")};
+    Platform::DirectoryHandle folder;
+    ASSERT_EQ(folder.openForNames(scratch.path().string()), 0);
     {
-        FilePublish::StagedOutput staged(output, System::systemPath(scratch.file("out.db")), scratch.file("out.bin"));
+        FilePublish::StagedOutput staged(output, companion, scratch.file("out.bin"));
         std::ostringstream errors;
-        EXPECT_FALSE(ImportVelkDb::checkOutputPlace(output, errors));
+        EXPECT_FALSE(FilePublish::checkOutputPlace(names, folder, 0, errors));
         EXPECT_EQ(errors.str(), "Another run is writing the output \"" + scratch.file("out.bin") + "\".\n");
     }
     Platform::OpenOptions locking;
@@ -32,12 +37,12 @@ TEST(OutputPlaceCheck, TellsAnotherRunFromAnotherLock)
     Platform::FileHandle held;
     ASSERT_EQ(held.open(scratch.file("out.db"), locking), 0);
     std::ostringstream errors;
-    EXPECT_FALSE(ImportVelkDb::checkOutputPlace(output, errors));
+    EXPECT_FALSE(FilePublish::checkOutputPlace(names, folder, 0, errors));
     EXPECT_EQ(errors.str(), "The output \"" + scratch.file("out.bin") + "\" is in use: another process holds a lock on \"" +
                                 scratch.file("out.db") + "\".\n");
     held.close();
     std::ostringstream none;
-    EXPECT_TRUE(ImportVelkDb::checkOutputPlace(output, none));
+    EXPECT_TRUE(FilePublish::checkOutputPlace(names, folder, 0, none));
     EXPECT_EQ(none.str(), "");
 }
 

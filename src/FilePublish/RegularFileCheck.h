@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-namespace ImportVelkDb {
+namespace FilePublish {
 
 // Whether the file of hostName (UTF-8) may be read or replaced as a file,
 // judged by its name before anything opens it: opening a named pipe would
@@ -23,4 +23,4 @@ bool checkRegularFile(const std::string& hostName, bool followLinks, const std::
 bool checkRegularEntry(const Platform::DirectoryHandle& folder, const std::string& name, const std::string& what,
                        const std::string& shown, std::ostream& errors);
 
-} // namespace ImportVelkDb
+} // namespace FilePublish

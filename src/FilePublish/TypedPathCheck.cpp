@@ -1,4 +1,4 @@
-#include "ImportVelkDb/TypedPathCheck.h"
+#include "FilePublish/TypedPathCheck.h"
 
 #include "Lang/Platform/HostFileName.h"
 #include "Platform/FileStatus.h"
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace ImportVelkDb {
+namespace FilePublish {
 namespace {
 
 std::vector<std::string> segmentsOf(const std::string& name)
@@ -186,4 +186,4 @@ bool checkDotSegments(const System::Path& path, const std::string& typed, const 
     return true;
 }
 
-} // namespace ImportVelkDb
+} // namespace FilePublish
