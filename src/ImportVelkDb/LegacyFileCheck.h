@@ -15,7 +15,7 @@ inline constexpr std::uint64_t maxLegacyFileSize = cDB2TextFile::maxSize;
 // anything is converted: the directory exists, is a directory and can be
 // listed, and every file the converter's loaders read, found as the legacy
 // reader finds it (the exact name, else one equal without regard to ASCII
-// case), is a regular file (checkRegularFile before it is opened; a
+// case), is a regular file (FilePublish::checkRegularFile before it is opened; a
 // symbolic link is refused, not followed) that opens for reading as the
 // reader opens it (openLegacyFile) and holds at most maxLegacyFileSize
 // bytes. A file that is absent passes: its table stays empty. Otherwise

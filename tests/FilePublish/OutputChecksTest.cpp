@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -36,53 +37,38 @@ std::string stagingOf(const std::string& output)
     return FilePublish::directoryName(Platform::effectiveUser(), fs::path(output).filename().string());
 }
 
-TEST(OutputChecks, AnUnchangedOutputIsCheckedOnce)
-{
-    const Testing::ScratchDirectory scratch;
-    scratch.write("out.bin", Testing::databaseHeader + " of the output");
-    scratch.write("out.db", "its companion");
-    const Testing::HeaderRules rules;
-    FilePublish::OutputChecks checks(namesOf(scratch.file("out.bin")), rules);
-    std::ostringstream errors;
-    ASSERT_TRUE(checks.check(errors)) << errors.str();
-    EXPECT_EQ(errors.str(), "");
-    const int probes = rules.probes;
-    EXPECT_GT(probes, 0);
-    const std::unique_ptr<FilePublish::StagedOutput> staged = checks.stage();
-    EXPECT_TRUE(staged->holdsOutput());
-    EXPECT_TRUE(staged->holdsCompanion());
-    EXPECT_EQ(rules.probes, probes);
-}
-
 // Each change comes after the checks passed and before the staging: what
 // they would refuse is refused by the staging, with the same line and
-// nothing made; what they would take is staged as it now is.
-TEST(OutputChecks, ANameChangedSinceTheChecksIsJudgedAgain)
+// nothing made; what they would take is staged as it now is. Names left as
+// they were are not judged again.
+TEST(OutputChecks, OnlyANameChangedSinceTheChecksIsJudgedAgain)
 {
     const struct {
         const char* name;
         std::function<void(const Testing::ScratchDirectory&)> change;
         std::string refusal; // "%" stands for the scratch folder; empty: staged
+        std::uint64_t size;  // of the main file staged
     } rows[] = {
+        {"nothing", [](const Testing::ScratchDirectory&) {}, "", Testing::databaseHeader.size() + 14},
         {"a link at the companion's name",
          [](const Testing::ScratchDirectory& scratch) {
              fs::remove(scratch.path() / "out.db");
              fs::create_symlink("elsewhere", scratch.path() / "out.db");
          },
-         "Output database companion file is a symbolic link: %/out.db"},
+         "Output database companion file is a symbolic link: %/out.db", 0},
         {"a database at the companion's name",
          [](const Testing::ScratchDirectory& scratch) { scratch.write("out.db", Testing::databaseHeader); },
          "Output database companion file holds a database of its own: %/out.db (the output %/out.bin would "
-         "replace it)"},
+         "replace it)", 0},
         {"a main file that holds no database",
          [](const Testing::ScratchDirectory& scratch) { scratch.write("out.bin", "no header"); },
          "Output database companion file is present without its database: %/out.db (the output %/out.bin holds "
-         "no database)"},
+         "no database)", 0},
         {"a main file written again",
          [](const Testing::ScratchDirectory& scratch) {
              scratch.write("out.bin", Testing::databaseHeader + " written again, longer");
          },
-         ""},
+         "", Testing::databaseHeader.size() + 22},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,6 +79,7 @@ TEST(OutputChecks, ANameChangedSinceTheChecksIsJudgedAgain)
         FilePublish::OutputChecks checks(namesOf(scratch.file("out.bin")), rules);
         std::ostringstream errors;
         ASSERT_TRUE(checks.check(errors)) << errors.str();
+        EXPECT_EQ(errors.str(), "");
         const int probes = rules.probes;
         row.change(scratch);
         const auto before = Testing::snapshot(scratch.path());
@@ -102,8 +89,10 @@ TEST(OutputChecks, ANameChangedSinceTheChecksIsJudgedAgain)
         if (refusal.empty()) {
             const std::unique_ptr<FilePublish::StagedOutput> staged = checks.stage();
             EXPECT_TRUE(staged->holdsOutput());
-            EXPECT_EQ(staged->heldOutput().size, Testing::databaseHeader.size() + 22);
-            EXPECT_GT(rules.probes, probes);
+            EXPECT_TRUE(staged->holdsCompanion());
+            EXPECT_EQ(staged->heldOutput().size, row.size);
+            // Judged again: the probes of the files' check ran once more.
+            EXPECT_EQ(rules.probes > probes, std::string(row.name) != "nothing");
         } else {
             try {
                 checks.stage();
