@@ -168,33 +168,29 @@ void runByteCode(const std::uint8_t* data, std::size_t size)
 std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
                            Mutate mutate)
 {
+    const std::size_t most = std::min(maxSize, maxPiecesInput) / sizeof(Word);
+    if (seed % 4 > 1 || most == 0)
+        return mutate(data, size, maxSize);
+    // Seeding the pieces' generator costs as much as a small piece: only
+    // the calls that draw pieces pay for it.
     Testing::WordPieces pieces(seed);
     std::vector<Word> words;
-    const std::size_t most = std::min(maxSize, maxPiecesInput) / sizeof(Word);
-    switch (seed % 4) {
-    case 0:
-        words = pieces.next();
-        break;
-    case 1: {
-        words.resize(size / sizeof(Word));
+    if (seed % 4 == 0) {
+        words = pieces.next(most);
+    } else {
+        words.resize(std::min(size / sizeof(Word), most));
         if (!words.empty())
             std::memcpy(words.data(), data, words.size() * sizeof(Word));
-        const std::vector<Word> fragment = pieces.fragment();
-        const std::size_t at = words.empty() ? 0 : (seed >> 2) % (words.size() + 1);
-        // Past the bound the pieces take the place of the words they would
-        // have pushed on, so that the input does not grow.
+        const std::vector<Word> fragment = pieces.fragment(most);
+        std::size_t at = words.empty() ? 0 : (seed >> 2) % (words.size() + 1);
+        // Past the bound the pieces take the place of as many words of the
+        // input, from where they go in or, near the end, before it, so that
+        // the input does not grow.
         const std::size_t over = words.size() + fragment.size() > most ? words.size() + fragment.size() - most : 0;
-        const std::size_t replaced = std::min(over, words.size() - at);
+        at = std::min(at, words.size() - over);
         const auto from = words.begin() + static_cast<std::ptrdiff_t>(at);
-        words.insert(words.erase(from, from + static_cast<std::ptrdiff_t>(replaced)), fragment.begin(),
-                     fragment.end());
-        break;
+        words.insert(words.erase(from, from + static_cast<std::ptrdiff_t>(over)), fragment.begin(), fragment.end());
     }
-    default:
-        return mutate(data, size, maxSize);
-    }
-    if (words.size() > most)
-        return mutate(data, size, maxSize);
     std::memcpy(data, words.data(), words.size() * sizeof(Word));
     return words.size() * sizeof(Word);
 }

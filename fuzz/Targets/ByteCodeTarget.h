@@ -25,8 +25,9 @@ void runByteCode(const std::uint8_t* data, std::size_t size);
 // loads of registers, jumps and switches over pieces, ...), a few pieces put
 // between two words of the input, or what mutate (libFuzzer's own mutator)
 // makes of the input. The pieces make or grow an input only up to
-// maxPiecesInput bytes: past it they take the place of words of the input.
-// Returns the new size, at most maxSize.
+// maxPiecesInput bytes (or maxSize, where it is less): a new set leaves out
+// the pieces that would pass it, and past it the pieces put in take the
+// place of words of the input. Returns the new size, at most maxSize.
 using Mutate = std::size_t (*)(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 std::size_t mutateByteCode(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int seed,
                            Mutate mutate);

@@ -1,6 +1,7 @@
 #include "Targets/DatabaseFileTarget.h"
 
 #include "Targets/FuzzInput.h"
+#include "Targets/InputFile.h"
 #include "Targets/SchemaObjects.h"
 #include "Targets/ScratchDirectory.h"
 
@@ -24,9 +25,15 @@ std::uint32_t wordAt(const std::uint8_t* bytes, std::size_t size, std::size_t at
            std::uint32_t{bytes[at + 3]} << 24;
 }
 
-ScratchDirectory& scratch()
+struct Scratch {
+    ScratchDirectory files{"ivdb-fuzz-db-"};
+    InputFile main{"x.bin"};
+    InputFile companion{"x.db"};
+};
+
+Scratch& scratch()
 {
-    static ScratchDirectory directory("ivdb-fuzz-db-");
+    static Scratch directory;
     return directory;
 }
 
@@ -57,16 +64,16 @@ void runDatabaseFile(const std::uint8_t* data, std::size_t size, Agreement agree
     if (size == 0 || size > maxInputSize)
         return;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const ScratchDirectory& files = scratch();
+    Scratch& files = scratch();
     std::string path;
     if ((data[0] & 1) != 0) {
         const std::size_t start = size < 5 ? size : 5;
         const std::size_t mainSize = std::min<std::size_t>(wordAt(data, size, 1), size - start);
-        path = files.put("x.bin", input.substr(start, mainSize));
-        files.put("x.db", input.substr(start + mainSize));
+        path = files.main.put(files.files, input.substr(start, mainSize));
+        files.companion.put(files.files, input.substr(start + mainSize));
     } else {
-        files.remove("x.bin");
-        path = files.put("x.db", input.substr(1));
+        files.main.remove(files.files);
+        path = files.companion.put(files.files, input.substr(1));
     }
     try {
         checkDatabaseFile(path, agreement);

@@ -2,8 +2,8 @@
 
 // Byte code for tests, assembled from words written the way the instruction
 // tables read: (opcode, byte 1, 16-bit operand, 32-bit operand), extension
-// words by their value. Code is a vector of words, so its operator+ is found
-// through a using-declaration.
+// words by their value. Code is a vector of words, so its operator+ and
+// operator+= are found through a using-declaration.
 
 #include "Db/Vm/Code/Word.h"
 
@@ -16,6 +16,13 @@ namespace Testing {
 using Code = std::vector<Db::Vm::Word>;
 
 inline Code operator+(Code left, const Code& right)
+{
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+// Appends in place: code built piece by piece is not copied at every piece.
+inline Code& operator+=(Code& left, const Code& right)
 {
     left.insert(left.end(), right.begin(), right.end());
     return left;
@@ -46,7 +53,7 @@ inline Code repeated(const Code& code, int times)
 {
     Code result;
     for (int i = 0; i < times; ++i)
-        result = result + code;
+        result += code;
     return result;
 }
 

@@ -21,8 +21,11 @@
 
 #include "Db/Vm/Code/Code.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -33,28 +36,40 @@ class WordPieces {
 public:
     explicit WordPieces(std::uint32_t seed) : m_random(seed) {}
 
-    // One word set of up to about a hundred pieces.
-    Code next()
+    // One word set of up to about a hundred pieces, of at most most words:
+    // a piece that would pass them is left out.
+    Code next(std::size_t most = std::numeric_limits<std::size_t>::max())
     {
         m_depth = 0;
         Code words = word(0, static_cast<std::uint8_t>(below(3)));
-        const int pieces = 1 + below(24);
-        for (int k = 0; k < pieces; ++k)
-            words = words + piece(3);
+        for (int k = 1 + below(24); k > 0; --k)
+            add(words, 3, most);
         return words;
     }
 
-    // A few pieces, for the harness to put into words it mutates.
-    Code fragment()
+    // A few pieces, for the harness to put into words it mutates; of at most
+    // most words, as next's.
+    Code fragment(std::size_t most = std::numeric_limits<std::size_t>::max())
     {
         m_depth = below(66);
         Code words;
         for (int k = 1 + below(4); k > 0; --k)
-            words = words + piece(2);
+            add(words, 2, most);
         return words;
     }
 
 private:
+    // A piece added to words, unless it would take them past most words.
+    void add(Code& words, int nesting, std::size_t most)
+    {
+        const int before = m_depth;
+        const Code one = piece(nesting);
+        if (one.size() > most - std::min(most, words.size()))
+            m_depth = before;
+        else
+            words += one;
+    }
+
     int below(int n) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(n)); }
     bool oneIn(int n) { return below(n) == 0; }
 
@@ -100,7 +115,7 @@ private:
         const int before = m_depth;
         Code code;
         for (int k = below(4); k > 0; --k)
-            code = code + piece(nesting);
+            code += piece(nesting);
         // The other path goes on at the depth it had.
         if (oneIn(2))
             m_depth = before;
@@ -185,7 +200,7 @@ private:
         const int target = 58 + below(8);
         Code code;
         while (m_depth < target)
-            code = code + constant();
+            code += constant();
         return code;
     }
 
@@ -195,7 +210,7 @@ private:
         Code code;
         const int target = below(4);
         while (m_depth > target && code.size() < 80)
-            code = code + (oneIn(3) ? store() : operation());
+            code += (oneIn(3) ? store() : operation());
         return code;
     }
 
@@ -300,7 +315,7 @@ private:
         Code code = word(27, 0x00, oneIn(12) ? 6 : 4, holder);
         const std::uint32_t id = inP[below(5)];
         if (id == 4 && !oneIn(4)) {
-            code = code + word(27, 0x00, 5, 4);
+            code += word(27, 0x00, 5, 4);
             if (oneIn(8)) {
                 --m_depth; // the value is never read
                 return code;
@@ -341,7 +356,7 @@ private:
             return word(1, 0x32, 2) + extension(oneIn(4) ? wide() : special());
         case 1: {
             const std::uint8_t number = static_cast<std::uint8_t>(below(3));
-            stores = stores + (oneIn(2) ? word(27, 0x02, 0, oneIn(2) ? 2 : 3) : word(1, 0x32, 2) + extension(special())) +
+            stores += (oneIn(2) ? word(27, 0x02, 0, oneIn(2) ? 2 : 3) : word(1, 0x32, 2) + extension(special())) +
                      word(31, 0x02, 0, number);
             return word(1, 0x22, 2, std::uint32_t{number} << 24);
         }
@@ -388,12 +403,12 @@ private:
         const std::uint8_t number = registerNumber();
         const std::uint8_t type = static_cast<std::uint8_t>(below(3));
         Code code = oneIn(2) ? constant() : read();
-        code = code + word(31, type, 0, number);
+        code += word(31, type, 0, number);
         --m_depth;
         const int before = m_depth;
         const Code over = burst();
         const std::uint32_t flags = static_cast<std::uint32_t>(below(4));
-        code = code + word(1, 0x10, 0, static_cast<std::uint32_t>(below(2))) +
+        code += word(1, 0x10, 0, static_cast<std::uint32_t>(below(2))) +
                word(25, 0x00, static_cast<std::uint16_t>(over.size()), flags) + over;
         m_depth = oneIn(2) ? before : m_depth;
         ++m_depth;
@@ -458,7 +473,7 @@ private:
             break;
         }
         const bool withDefault = !oneIn(3);
-        code = code + word(26, 0x00, static_cast<std::uint16_t>(count));
+        code += word(26, 0x00, static_cast<std::uint16_t>(count));
         const int entry = m_depth;
         std::vector<Code> bodies;
         for (int k = 0; k < count; ++k) {
@@ -479,17 +494,17 @@ private:
         Code block = tail;
         std::vector<std::size_t> starts;
         for (int k = 0; k < count; ++k) {
-            block = block + ends[static_cast<std::size_t>(k)];
+            block += ends[static_cast<std::size_t>(k)];
             starts.push_back(block.size());
-            block = block + bodies[static_cast<std::size_t>(k)];
+            block += bodies[static_cast<std::size_t>(k)];
         }
         for (int k = 0; k < count; ++k)
-            code = code + extension(values[static_cast<std::size_t>(k)]);
+            code += extension(values[static_cast<std::size_t>(k)]);
         // A case past the end of the words or backwards now and then.
         const int outside = count > 0 && oneIn(12) ? below(count) : -1;
         for (int k = 0; k < count; ++k) {
             const std::size_t offset = starts[static_cast<std::size_t>(k)] + static_cast<std::size_t>(count - k - 1);
-            code = code + word(25, 0x10,
+            code += word(25, 0x10,
                                k != outside ? static_cast<std::uint16_t>(offset)
                                : oneIn(2)   ? std::uint16_t{0xFFFF}
                                             : std::uint16_t{0x7FFF});
