@@ -23,28 +23,18 @@ namespace {
 // The id class of the user range of a table's record ids.
 constexpr std::int32_t userIdClass = 3;
 
-// A formula run in progress on this thread: the formula, known by its id
-// when it has one, and the frame it reads; the runs it is nested in follow
-// it. Three words, as one is set up for every evaluation.
-struct Evaluation {
-    const Formula* formula;     // the formula evaluated
-    const ContextFrame* frame;  // the frame evaluated against
-    const Evaluation* outer;    // the run this one is nested in; null at the outermost
-
-    bool sameRun(const Evaluation& other) const noexcept
-    {
-        if (frame != other.frame)
-            return false;
-        const std::int32_t id = formula->getId();
-        return id != noId ? id == other.formula->getId() : formula == other.formula;
-    }
-};
-
 // Stored schemas can make a formula need its own result; every such run is
-// refused at once instead of recursing until the depth bound. The runs are
-// linked through the guards on the stack, so that holding one costs no
-// allocation.
-thread_local const Evaluation* innermost = nullptr;
+// refused at once instead of recursing until the depth bound. The runs an
+// evaluation may be nested in are the evaluators that may be evaluating
+// others now (Vm::Evaluator::nested), each told the formula it runs.
+bool sameRun(const Formula& formula, const ContextFrame* frame, const Vm::Evaluator& run) noexcept
+{
+    const auto* other = static_cast<const Formula*>(run.owner());
+    if (other == nullptr || run.frame() != frame)
+        return false;
+    const std::int32_t id = formula.getId();
+    return id != noId ? id == other->getId() : &formula == other;
+}
 
 // The refusals of an evaluation, out of line, so that its own path keeps no
 // registers for them.
@@ -59,30 +49,12 @@ thread_local const Evaluation* innermost = nullptr;
 }
 
 // Refuses evaluation when a run it is nested in is the same run.
-[[gnu::noinline]] void refuseCircular(const Evaluation& evaluation)
+[[gnu::noinline]] void refuseCircular(const Formula& formula, const ContextFrame* frame)
 {
-    for (const Evaluation* run = evaluation.outer; run != nullptr; run = run->outer)
-        if (run->sameRun(evaluation))
+    for (const Vm::Evaluator* run = Vm::Evaluator::nested(); run != nullptr; run = run->outer())
+        if (sameRun(formula, frame, *run))
             LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
 }
-
-// Holds one evaluation on the thread's list for its scope.
-class EvaluationGuard {
-public:
-    EvaluationGuard(const Formula* formula, const ContextFrame* frame) : m_evaluation{formula, frame, innermost}
-    {
-        if (m_evaluation.outer != nullptr) [[unlikely]]
-            refuseCircular(m_evaluation);
-        innermost = &m_evaluation;
-    }
-    ~EvaluationGuard() { innermost = m_evaluation.outer; }
-
-    EvaluationGuard(const EvaluationGuard&) = delete;
-    EvaluationGuard& operator=(const EvaluationGuard&) = delete;
-
-private:
-    Evaluation m_evaluation; // this run, linked to the one it is nested in
-};
 
 } // namespace
 
@@ -225,20 +197,18 @@ Lang::Atom Formula::evaluate(const Rc::Pointer<ContextFrame>& frame) const
     const std::uint8_t resultType = m_resultType;
     if (resultType > Vm::typeF) [[unlikely]]
         refuseReturnType();
-    const EvaluationGuard guard(this, frame.get());
-    Vm::Evaluator evaluator(frame);
-    evaluator.run(m_program);
-    if (evaluator.topIndex() < 0) [[unlikely]]
+    if (Vm::Evaluator::nested() != nullptr) [[unlikely]]
+        refuseCircular(*this, frame.get());
+    const Vm::Evaluator::End end = Vm::Evaluator::evaluate(m_program, frame.get(), this);
+    if (!end.value) [[unlikely]]
         refuseNoValue();
-    const Vm::Slot top = evaluator.topSlot();
-    switch (resultType) {
-    case Vm::typeI:
-        return Lang::Atom(top.asInt64());
-    case Vm::typeU:
-        return Lang::Atom(top.asUint64());
-    default:
+    // Doubles, the most given, at the first test.
+    const Vm::Slot top{end.top};
+    if (resultType == Vm::typeF)
         return Lang::Atom(top.asDouble());
-    }
+    if (resultType == Vm::typeU)
+        return Lang::Atom(top.asUint64());
+    return Lang::Atom(top.asInt64());
 }
 
 } // namespace Db

@@ -265,9 +265,8 @@ public:
     // same reads; count <= maxKeptPlaces.
     [[gnu::always_inline]] ReadPlaces keptReadPlaces(std::uint64_t key, const PlacedRead* reads, std::size_t count)
     {
-        const Bit::Buffer::Window now = m_buffer.window();
-        if (keptPlacesHold(key, now)) [[likely]]
-            return {m_kept.first, m_pReads->places, m_kept.bytewise};
+        if (readPlacesKept(key)) [[likely]]
+            return placesKept();
         return keepReadPlaces(key, reads, count);
     }
 
@@ -275,11 +274,18 @@ public:
     // the places are found again.
     [[gnu::always_inline]] ReadPlaces keptReadPlaces(std::uint64_t key, const std::vector<PlacedRead>& reads)
     {
-        const Bit::Buffer::Window now = m_buffer.window();
-        if (keptPlacesHold(key, now)) [[likely]]
-            return {m_kept.first, m_pReads->places, m_kept.bytewise};
+        if (readPlacesKept(key)) [[likely]]
+            return placesKept();
         return keepReadPlaces(key, reads.data(), reads.size());
     }
+
+    // keptReadPlaces in its two parts, for a caller that has more to do
+    // when the places are found again: whether the places kept serve key
+    // now, then those places; else keepReadPlaces finds them.
+    bool readPlacesKept(std::uint64_t key) const noexcept { return keptPlacesHold(key, m_buffer.window()); }
+    ReadPlaces placesKept() const noexcept { return {m_kept.first, m_pReads->places, m_kept.bytewise}; }
+    // keptReadPlaces when the places kept do not serve.
+    [[gnu::noinline]] ReadPlaces keepReadPlaces(std::uint64_t key, const PlacedRead* reads, std::size_t count);
 
     // The element count an element field records, else getCount.
     std::uint32_t getCountAttribute();
@@ -394,8 +400,6 @@ private:
     // The raw double at place. REQUIRES: its bits lie inside the buffer.
     double readRawDouble(const PlainMember& place) const;
 
-    // keptReadPlaces when the places kept do not serve.
-    [[gnu::noinline]] ReadPlaces keepReadPlaces(std::uint64_t key, const PlacedRead* reads, std::size_t count);
     // Finds the places anew: of the reads in the layout when the key, the
     // field or the layout generation changed, in the window always.
     [[gnu::noinline]] ReadPlaces placeReads(std::uint64_t key, const PlacedRead* reads, std::size_t count);

@@ -13,7 +13,7 @@ namespace Db::Vm {
 // Nothing is cleared: a slot is written before the underflow check lets a
 // run read it, a register never stored reads as 0 through m_stored, and the
 // base frame is set as a run begins.
-Evaluator::Evaluator() = default;
+Evaluator::Evaluator() : m_position(nullptr), m_end(nullptr), m_top(-1) {}
 
 void Evaluator::releaseHeld() noexcept
 {

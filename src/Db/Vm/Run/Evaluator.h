@@ -51,7 +51,10 @@ public:
     // the evaluator's life. The frames the words reach from it (a parent, a
     // navigated member, a global's view) are counted while they are the top
     // or base frame.
-    explicit Evaluator(const Rc::Pointer<ContextFrame>& frame) : m_frame(frame.get()), m_topFrame(m_frame) {}
+    explicit Evaluator(const Rc::Pointer<ContextFrame>& frame)
+        : m_position(nullptr), m_end(nullptr), m_top(-1), m_frame(frame.get()), m_topFrame(m_frame)
+    {
+    }
 
     // The counted frames are released together, and only when a run reached
     // one: an evaluation over the borrowed frame alone tests once.
@@ -86,8 +89,38 @@ public:
 #if IVDB_SHADOW_EVAL
     void run(const Program& program);
 #else
-    void run(const Program& program) { runChecked(program); }
+    void run(const Program& program) { runChecked(program, this, nullptr, nullptr); }
 #endif
+
+    // How a run ended: the top slot's bits, when the stack holds one.
+    struct End {
+        std::uint64_t top; // 0 without a value
+        bool value;        // the stack holds one
+    };
+    // Runs program as run does, over frame (null allowed), on an evaluator
+    // of its own that lives for the run alone, and gives its top slot. The
+    // frame is borrowed as the constructor borrows it; owner names what is
+    // evaluated to the evaluations the run may nest (nested()).
+#if IVDB_SHADOW_EVAL
+    static End evaluate(const Program& program, ContextFrame* frame, const void* owner);
+#else
+    static End evaluate(const Program& program, ContextFrame* frame, const void* owner)
+    {
+        return runChecked(program, nullptr, frame, owner);
+    }
+#endif
+
+    // The evaluators on this thread whose runs may be evaluating others
+    // now, innermost first (outer() links them): each while it runs a word
+    // through its handler or its record view finds the places of its reads,
+    // the only ways a run reaches another evaluation. Null when there are
+    // none, so that an evaluation that nests in none tests once.
+    static const Evaluator* nested() noexcept { return s_nested; }
+    const Evaluator* outer() const noexcept { return m_outer; }
+    // What evaluate was told it evaluates; null for any other evaluator.
+    const void* owner() const noexcept { return m_owner; }
+    // The record view the evaluator was made over.
+    const ContextFrame* frame() const noexcept { return m_frame; }
 
     // Whether the word has a behaviour here: a dispatch cell that is not the
     // invalid one.
@@ -126,8 +159,34 @@ private:
         return dispatch[std::size_t{word.bytes[1]} * 32 + opcode];
     }
 
-    // run without the shadow (EvaluatorRun.cpp).
-    void runChecked(const Program& program);
+    // An evaluator over frame, borrowed as by the public constructor, for
+    // owner.
+    struct Borrowed {};
+    Evaluator(Borrowed, ContextFrame* frame, const void* owner) : m_frame(frame), m_topFrame(frame), m_owner(owner)
+    {
+    }
+
+    // Holds the evaluator on nested() for its scope.
+    class Nesting {
+    public:
+        explicit Nesting(Evaluator& evaluator) noexcept : m_evaluator(evaluator)
+        {
+            evaluator.m_outer = s_nested;
+            s_nested = &evaluator;
+        }
+        ~Nesting() { s_nested = m_evaluator.m_outer; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Evaluator& m_evaluator;
+    };
+    static constinit inline thread_local const Evaluator* s_nested = nullptr; // nested()
+
+    // run without the shadow (EvaluatorRun.cpp), on on, or when on is null
+    // on an evaluator of its own over frame: one body, so that an evaluation
+    // of a formula makes its evaluator in the run's own frame.
+    static End runChecked(const Program& program, Evaluator* on, ContextFrame* frame, const void* owner);
 
     // Destroys m_topHeld and m_baseHeld.
     [[gnu::noinline]] void releaseHeld() noexcept;
@@ -425,10 +484,13 @@ private:
     static void iGetAttribute(Evaluator& e, Word w);
     static void iGetGlobal(Evaluator& e, Word w);
 
-    const Word* m_position = nullptr;         // the next word to run
-    const Word* m_end = nullptr;              // one past the last word of the run
+    // The position, end and top are set by the public constructors; an
+    // evaluator a run makes for itself leaves them to the run, which sets
+    // them before any handler runs.
+    const Word* m_position;                   // the next word to run
+    const Word* m_end;                        // one past the last word of the run
     std::uint64_t m_stack[stackSize];         // values, typed by the instruction reading them
-    std::int32_t m_top = -1;                  // index of the top slot, -1 when empty
+    std::int32_t m_top;                       // index of the top slot, -1 when empty
     std::uint64_t m_registers[registerCount]; // kept for the evaluator's life; valid where m_stored says
     std::uint32_t m_stored = 0;               // bit n: register n was stored
     // The frames: raw, so that a run that only reads members of the frame
@@ -445,6 +507,8 @@ private:
         Rc::Pointer<Rc::IRefCount> m_baseHeld{}; // m_baseFrame when the run reached it, else null
     };
     ContextFrame* m_baseFrame;                // the top frame when the run began; set as a run begins
+    const void* m_owner = nullptr;            // owner()
+    const Evaluator* m_outer;                 // outer(), set while on nested()
 };
 
 } // namespace Db::Vm

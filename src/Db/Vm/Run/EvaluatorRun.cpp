@@ -31,14 +31,17 @@ const Program::Step* Evaluator::runHandler(const Program& program, const Program
     m_top = static_cast<std::int32_t>(sp - m_stack) - 1;
     m_position = words + (step - steps) + 1;
     m_end = words + program.words().size();
+    const Nesting nesting(*this);
     handlerOf(step->word)(*this, step->word);
     return steps + (m_position - words);
 }
 
-void Evaluator::runChecked(const Program& program)
+Evaluator::End Evaluator::runChecked(const Program& program, Evaluator* on, ContextFrame* frame, const void* owner)
 {
+    Evaluator own(Borrowed{}, frame, owner);
+    Evaluator& e = on != nullptr ? *on : own;
     program.refuse();
-    m_baseFrame = m_topFrame; // a fresh evaluator holds no frame
+    e.m_baseFrame = e.m_topFrame; // a fresh evaluator holds no frame
     // The places of the reads the words make, kept by the frame while its
     // buffer and layout stay: a read of one is a load while the run stays at
     // the frame it started from. A handler may evaluate another formula over
@@ -46,10 +49,16 @@ void Evaluator::runChecked(const Program& program)
     // after every handler.
     static constexpr ReadPlace noPlaces[Program::maxReads] = {};
     static_assert(Program::maxReads <= ContextFrame::maxKeptPlaces);
-    const std::uint64_t readsKey = m_frame != nullptr ? program.readsKey() : 0;
-#define IVDB_PLACES()                                                                                         \
-    (readsKey != 0 ? m_frame->keptReadPlaces(readsKey, program.reads())                                       \
-                   : ContextFrame::ReadPlaces{nullptr, noPlaces, false})
+    const std::uint64_t readsKey = e.m_frame != nullptr ? program.readsKey() : 0;
+    // Finding them lays out members, which may evaluate the formulas of
+    // their lengths.
+    const auto keptPlaces = [&]() __attribute__((always_inline)) {
+        if (e.m_frame->readPlacesKept(readsKey)) [[likely]]
+            return e.m_frame->placesKept();
+        const Nesting nesting(e);
+        return e.m_frame->keepReadPlaces(readsKey, program.reads().data(), program.reads().size());
+    };
+#define IVDB_PLACES() (readsKey != 0 ? keptPlaces() : ContextFrame::ReadPlaces{nullptr, noPlaces, false})
     ContextFrame::ReadPlaces placed = IVDB_PLACES();
 
     // Each step goes to its label through the table of the way the reads
@@ -80,16 +89,16 @@ void Evaluator::runChecked(const Program& program)
     void* const* table = placedNow ? placedTable : checkedTable;
     const Program::Step* const steps = placedNow ? program.placedSteps() : program.steps().data();
     const Program::Step* pc = placedNow ? program.placedEntry() : program.entry();
-    std::uint64_t* sp = m_stack; // one past the top value
+    std::uint64_t* sp = e.m_stack; // one past the top value
 
 #define IVDB_NEXT() goto* table[static_cast<std::uint8_t>(pc->op)]
 // After a step through a handler: the places again, and the table they
 // take. Steps of their own are taken from the start or not at all.
 #define IVDB_AFTER_HANDLER()                                                                                  \
     do {                                                                                                      \
-        sp = stackEnd();                                                                                      \
+        sp = e.stackEnd();                                                                                    \
         placed = IVDB_PLACES();                                                                               \
-        table = !program.placedStepsApart() && placed.bytewise && m_topFrame == m_baseFrame ? placedTable     \
+        table = !program.placedStepsApart() && placed.bytewise && e.m_topFrame == e.m_baseFrame ? placedTable \
                                                                                           : checkedTable;     \
         IVDB_NEXT();                                                                                          \
     } while (false)
@@ -97,6 +106,16 @@ void Evaluator::runChecked(const Program& program)
     using Op = Program::Op;
     using Source = Program::Source;
     using Jump = Program::Jump;
+    // A raw double read's bits from its place into bits, while the run is
+    // at the frame it started from; false for a read that goes through its
+    // handler instead.
+    const auto rawRead = [&](std::size_t number, std::uint64_t& bits) __attribute__((always_inline)) {
+        const ReadPlace& place = placed.places[number];
+        if (!place.placed() || e.m_topFrame != e.m_baseFrame) [[unlikely]]
+            return false;
+        bits = bitsOf(place.read(placed.first));
+        return true;
+    };
     // The steps that compute, one macro a form: each label computes its
     // step's operation as the list of steps defines it (compute, in
     // StepOperations.h), over the operands from the places the list gives,
@@ -132,7 +151,7 @@ void Evaluator::runChecked(const Program& program)
 #define IVDB_R(name)                                                                                          \
     checked_##name : {                                                                                        \
         static_assert(Program::hasForm(Op::name, Source::stack, Source::reg, Jump::none));                    \
-        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], registerValue(pc->number));                  \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], e.registerValue(pc->number));                \
         pc += Program::pairLength;                                                                            \
         goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }
@@ -140,10 +159,10 @@ void Evaluator::runChecked(const Program& program)
 #define IVDB_M(name)                                                                                          \
     checked_##name : {                                                                                        \
         static_assert(Program::hasForm(Op::name, Source::stack, Source::read, Jump::none));                   \
-        const ReadPlace& rightPlace = placed.places[pc->number];                                              \
-        if (!rightPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                   \
+        std::uint64_t r;                                                                                      \
+        if (!rawRead(pc->number, r)) [[unlikely]]                                                             \
             goto readThroughHandler;                                                                          \
-        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], bitsOf(rightPlace.read(placed.first)));      \
+        sp[-1] = compute<Program::operationOf(Op::name)>(sp[-1], r);                                          \
         pc += pc->length;                                                                                     \
         goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }                                                                                                         \
@@ -156,14 +175,10 @@ void Evaluator::runChecked(const Program& program)
 #define IVDB_MM(name)                                                                                         \
     checked_##name : {                                                                                        \
         static_assert(Program::hasForm(Op::name, Source::read, Source::readByValue, Jump::none));             \
-        const ReadPlace& leftPlace = placed.places[pc->number];                                               \
-        if (!leftPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                    \
+        std::uint64_t l, r;                                                                                   \
+        if (!rawRead(pc->number, l) || !rawRead(pc->value, r)) [[unlikely]]                                   \
             goto readThroughHandler;                                                                          \
-        const std::uint64_t l = bitsOf(leftPlace.read(placed.first));                                         \
-        const ReadPlace& rightPlace = placed.places[pc->value];                                               \
-        if (!rightPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                   \
-            goto readThroughHandler;                                                                          \
-        *sp++ = compute<Program::operationOf(Op::name)>(l, bitsOf(rightPlace.read(placed.first)));            \
+        *sp++ = compute<Program::operationOf(Op::name)>(l, r);                                                \
         pc += pc->length;                                                                                     \
         goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }                                                                                                         \
@@ -178,10 +193,10 @@ void Evaluator::runChecked(const Program& program)
 #define IVDB_MK(name)                                                                                         \
     checked_##name : {                                                                                        \
         static_assert(Program::hasForm(Op::name, Source::read, Source::value, Jump::none));                   \
-        const ReadPlace& leftPlace = placed.places[pc->number];                                               \
-        if (!leftPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                    \
+        std::uint64_t l;                                                                                      \
+        if (!rawRead(pc->number, l)) [[unlikely]]                                                             \
             goto readThroughHandler;                                                                          \
-        *sp++ = compute<Program::operationOf(Op::name)>(bitsOf(leftPlace.read(placed.first)), pc->value);     \
+        *sp++ = compute<Program::operationOf(Op::name)>(l, pc->value);                                        \
         pc += pc->length;                                                                                     \
         goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
     }                                                                                                         \
@@ -197,14 +212,9 @@ void Evaluator::runChecked(const Program& program)
         static_assert(Program::hasForm(Op::name, Source::read, Source::readByValue,                           \
                                        Program::definitionOf(Op::name).jump));                                \
         constexpr bool holds = Program::definitionOf(Op::name).jump == Jump::ifTrue;                          \
-        const ReadPlace& leftPlace = placed.places[pc->number];                                               \
-        if (!leftPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                    \
+        std::uint64_t l, r;                                                                                   \
+        if (!rawRead(pc->number, l) || !rawRead(pc->value, r)) [[unlikely]]                                   \
             goto readThroughHandler;                                                                          \
-        const std::uint64_t l = bitsOf(leftPlace.read(placed.first));                                         \
-        const ReadPlace& rightPlace = placed.places[pc->value];                                               \
-        if (!rightPlace.placed() || m_topFrame != m_baseFrame) [[unlikely]]                                   \
-            goto readThroughHandler;                                                                          \
-        const std::uint64_t r = bitsOf(rightPlace.read(placed.first));                                       \
         const bool taken = (compute<Program::operationOf(Op::name)>(l, r) != 0) == holds;                     \
         pc = taken ? steps + pc->target : pc + pc->length;                                                    \
         goto* table[static_cast<std::uint8_t>(pc->op)];                                                       \
@@ -220,14 +230,18 @@ void Evaluator::runChecked(const Program& program)
     IVDB_NEXT();
 
 checked_end:
-    m_top = static_cast<std::int32_t>(sp - m_stack) - 1;
-    // The top frame back at the base frame, as resetTopFrame does.
-    m_topFrame = m_baseFrame;
-    if (m_topHeld.get() != nullptr)
-        m_topHeld = m_baseHeld;
-    return;
+    // An evaluator of the run's own ends with the run; one given is left
+    // as execute leaves it: its stack, and the top frame back at the base
+    // frame, as resetTopFrame does.
+    if (on != nullptr) {
+        e.m_top = static_cast<std::int32_t>(sp - e.m_stack) - 1;
+        e.m_topFrame = e.m_baseFrame;
+        if (e.m_topHeld.get() != nullptr)
+            e.m_topHeld = e.m_baseHeld;
+    }
+    return sp != e.m_stack ? End{sp[-1], true} : End{0, false};
 checked_generic:
-    pc = runHandler(program, pc, sp);
+    pc = e.runHandler(program, pc, sp);
     IVDB_AFTER_HANDLER();
 checked_nop:
     ++pc;
@@ -237,18 +251,18 @@ checked_push:
     pc += pc->length;
     IVDB_NEXT();
 checked_loadRegister:
-    *sp++ = registerValue(pc->number);
+    *sp++ = e.registerValue(pc->number);
     ++pc;
     IVDB_NEXT();
 checked_mov:
-    storeRegister(pc->number, *--sp);
+    e.storeRegister(pc->number, *--sp);
     ++pc;
     IVDB_NEXT();
 checked_readDouble: {
-    const ReadPlace& place = placed.places[pc->number];
-    if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+    std::uint64_t bits;
+    if (!rawRead(pc->number, bits)) [[unlikely]]
         goto readThroughHandler;
-    *sp++ = bitsOf(place.read(placed.first));
+    *sp++ = bits;
     pc += pc->length;
     IVDB_NEXT();
 }
@@ -262,8 +276,8 @@ checked_readKept: {
     const Word word = pc->word;
     const bool indexed = (word.operand16() & indexedFlag) != 0;
     std::uint64_t slot = 0;
-    if (m_topFrame != m_baseFrame || m_topFrame == nullptr ||
-        !m_topFrame->readKeptMember(static_cast<std::int32_t>(word.operand32()), indexed,
+    if (e.m_topFrame != e.m_baseFrame || e.m_topFrame == nullptr ||
+        !e.m_topFrame->readKeptMember(static_cast<std::int32_t>(word.operand32()), indexed,
                                     indexed ? static_cast<std::uint32_t>(sp[-1]) : 0, word.operandType(), slot))
         [[unlikely]]
         goto readThroughHandler;
@@ -276,7 +290,7 @@ checked_readKept: {
 }
 checked_readPlace: {
     const ReadPlace& place = placed.places[pc->value];
-    if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+    if (!place.placed() || e.m_topFrame != e.m_baseFrame) [[unlikely]]
         goto readKeptOrThroughHandler;
     goto checked_readPlacePlaced;
 }
@@ -287,7 +301,7 @@ checked_readPlacePlaced: {
 }
 checked_readElement: {
     const ReadPlace& place = placed.places[pc->value];
-    if (!place.placed() || m_topFrame != m_baseFrame || static_cast<std::uint32_t>(sp[-1]) >= place.count)
+    if (!place.placed() || e.m_topFrame != e.m_baseFrame || static_cast<std::uint32_t>(sp[-1]) >= place.count)
         [[unlikely]]
         goto readKeptOrThroughHandler;
     goto checked_readElementPlaced;
@@ -317,16 +331,16 @@ checked_readElementPlaced: {
 #undef IVDB_CONVERSION_LABELS
 #undef IVDB_CONVERSION_LABEL
     // A field's bits from the place's bit within unit, its unit as above.
-#define IVDB_FIELD_LABELS(kind, T)                                                                             \
-    IVDB_FIELD_LABEL(field, false, kind, T, 0) IVDB_FIELD_LABEL(field, false, kind, T, 1)                      \
-    IVDB_FIELD_LABEL(field, false, kind, T, 2) IVDB_FIELD_LABEL(signedField, true, kind, T, 0)                 \
+#define IVDB_FIELD_LABELS(kind, T)                                                                            \
+    IVDB_FIELD_LABEL(field, false, kind, T, 0) IVDB_FIELD_LABEL(field, false, kind, T, 1)                     \
+    IVDB_FIELD_LABEL(field, false, kind, T, 2) IVDB_FIELD_LABEL(signedField, true, kind, T, 0)                \
     IVDB_FIELD_LABEL(signedField, true, kind, T, 1) IVDB_FIELD_LABEL(signedField, true, kind, T, 2)
-#define IVDB_FIELD_LABEL(name, sign, kind, T, type)                                                            \
-    name##_##kind##_##type : {                                                                                 \
-        const ReadPlace& place = placed.places[pc->value];                                                     \
-        *sp++ = slotAs<type>(unitAs<T>(fieldBits(unit, place.shift, place.width, sign)));                      \
-        pc += pc->length;                                                                                      \
-        IVDB_NEXT();                                                                                           \
+#define IVDB_FIELD_LABEL(name, sign, kind, T, type)                                                           \
+    name##_##kind##_##type : {                                                                                \
+        const ReadPlace& place = placed.places[pc->value];                                                    \
+        *sp++ = slotAs<type>(unitAs<T>(fieldBits(unit, place.shift, place.width, sign)));                     \
+        pc += pc->length;                                                                                     \
+        IVDB_NEXT();                                                                                          \
     }
     IVDB_UNIT_KINDS(IVDB_FIELD_LABELS)
 #undef IVDB_FIELD_LABELS
@@ -340,19 +354,19 @@ readKeptOrThroughHandler:
         goto checked_readKept;
     goto readThroughHandler;
 checked_readMov: {
-    const ReadPlace& place = placed.places[pc->number];
-    if (!place.placed() || m_topFrame != m_baseFrame) [[unlikely]]
+    std::uint64_t bits;
+    if (!rawRead(pc->number, bits)) [[unlikely]]
         goto readThroughHandler;
-    storeRegister(static_cast<std::uint8_t>(pc->value), bitsOf(place.read(placed.first)));
+    e.storeRegister(static_cast<std::uint8_t>(pc->value), bits);
     pc += pc->length;      
     IVDB_NEXT();
 }
 checked_readMovPlaced:
-    storeRegister(static_cast<std::uint8_t>(pc->value), placed.bits(pc->number));
+    e.storeRegister(static_cast<std::uint8_t>(pc->value), placed.bits(pc->number));
     pc += pc->length;      
     IVDB_NEXT();
 readThroughHandler:
-    pc = runHandler(program, pc, sp);
+    pc = e.runHandler(program, pc, sp);
     IVDB_AFTER_HANDLER();
 checked_call: {
     double arguments[FunctionIdEnumerationTraits::maxArgumentCount] = {};

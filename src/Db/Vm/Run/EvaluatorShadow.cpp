@@ -58,8 +58,10 @@ std::string endOf(const Lang::Exception& error) { return std::string(error.what(
 void Evaluator::run(const Program& program)
 {
     // Refused words throw what their run word by word throws.
-    if (!program.accepted())
-        return runChecked(program);
+    if (!program.accepted()) {
+        runChecked(program, this, nullptr, nullptr);
+        return;
+    }
     bool byWordThrew = false;
     ValueEnd byWordValue{};
     std::string byWordError;
@@ -76,7 +78,7 @@ void Evaluator::run(const Program& program)
     }
     const auto byWord = [&] { return byWordThrew ? byWordError : std::string(byWordValue.data()); };
     try {
-        runChecked(program);
+        runChecked(program, this, nullptr, nullptr);
     } catch (const Lang::Exception& error) {
         const std::string checked = endOf(error);
         if (!byWordThrew || checked != byWordError)
@@ -86,6 +88,18 @@ void Evaluator::run(const Program& program)
     const ValueEnd checked = endOf(*this);
     if (byWordThrew || checked != byWordValue)
         stop(program, checked.data(), byWord());
+}
+
+Evaluator::End Evaluator::evaluate(const Program& program, ContextFrame* frame, const void* owner)
+{
+    // The owner on nested() for the whole run, on an evaluator of its own:
+    // the run word by word reaches its handlers without the checked run's
+    // scopes, which hold the evaluator that runs.
+    Evaluator marker(Borrowed{}, frame, owner);
+    const Nesting nesting(marker);
+    Evaluator evaluator(Borrowed{}, frame, nullptr);
+    evaluator.run(program);
+    return evaluator.m_top >= 0 ? End{evaluator.m_stack[evaluator.m_top], true} : End{0, false};
 }
 
 } // namespace Db::Vm

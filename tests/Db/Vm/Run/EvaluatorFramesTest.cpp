@@ -285,6 +285,20 @@ TEST_F(EvaluatorFramesTest, CircularFormulasGiveTheFallbackOfTheirQuantity)
     EXPECT_EQ(Testing::shown(count->evaluate(top)), "2");
 }
 
+// A run whose handler throws is no longer one that others nest in: the same
+// formula over the same frame throws the handler's exception again, not a
+// circular run.
+TEST_F(EvaluatorFramesTest, ARunThatThrowsFromAHandlerNestsNothing)
+{
+    const Rc::Pointer<ContextFrame> top = recordFrame(rec(), bytes);
+    const Rc::Pointer<Db::Formula> outOfRange = formulaOf({constant(3), field(0, 2, 5)});
+    const Testing::Thrown expected{"\"Rec\".\"arr\"[ pos ] (3) out of range", "Db::Vm::Evaluator::getField"};
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Testing::thrown<Lang::Exception>([&] { outOfRange->evaluate(top); }), expected) << run;
+        EXPECT_EQ(Db::Vm::Evaluator::nested(), nullptr) << run;
+    }
+}
+
 // The same loop reached through the parent: every step makes new frames of
 // the same bits.
 TEST_F(EvaluatorFramesTest, FormulaNeedingItsOwnResultThroughItsParentEnds)
