@@ -258,15 +258,22 @@ private:
     const Step* m_placedEntryStep = nullptr; // placedEntry()
     bool m_accepted = true;                // the words passed the check
     std::exception_ptr m_refusal;          // what the refused words throw; null when moved from
+
+    static const Definition s_definitions[stepCount]; // definitionOf, a step each
+};
+
+// A table of its own, not a local of definitionOf, which an unoptimised
+// build would fill at every call.
+inline constexpr Program::Definition Program::s_definitions[] = {
+#define IVDB_PROGRAM_DEFINITION(name, placed, needs, pushes, operation, left, right, jump)                      \
+    Definition{needs, pushes, Operation::operation, Source::left, Source::right, Jump::jump},
+    IVDB_PROGRAM_STEPS(IVDB_PROGRAM_DEFINITION)
+#undef IVDB_PROGRAM_DEFINITION
 };
 
 constexpr Program::Definition Program::definitionOf(Op op)
 {
-#define IVDB_PROGRAM_DEFINITION(name, placed, needs, pushes, operation, left, right, jump)                      \
-    Definition{needs, pushes, Operation::operation, Source::left, Source::right, Jump::jump},
-    constexpr Definition definitions[] = {IVDB_PROGRAM_STEPS(IVDB_PROGRAM_DEFINITION)};
-#undef IVDB_PROGRAM_DEFINITION
-    return definitions[static_cast<std::size_t>(op)];
+    return s_definitions[static_cast<std::size_t>(op)];
 }
 
 constexpr Program::Op Program::stepDefinedAs(const Definition& definition)

@@ -71,13 +71,24 @@ constexpr Op fusedOf(Op first, Op second)
     return Op::end;
 }
 
+// fusedOf of every pair, worked out when compiled: the check meets each
+// pair of steps of every program, and the definitions' search behind
+// fusedOf is slow where the build is not optimised.
+constexpr auto fusions = [] {
+    std::array<std::array<Op, stepCount>, stepCount> table{};
+    for (std::size_t a = 0; a < stepCount; ++a)
+        for (std::size_t b = 0; b < stepCount; ++b)
+            table[a][b] = fusedOf(static_cast<Op>(a), static_cast<Op>(b));
+    return table;
+}();
+
 // Every fused step is defined as the steps it joins are, run one after the
 // other: the same stack effect, operation, operand sources and jump.
 constexpr bool fusionsAreJoinedDefinitions()
 {
     for (std::size_t a = 0; a < stepCount; ++a)
         for (std::size_t b = 0; b < stepCount; ++b) {
-            const Op fused = fusedOf(static_cast<Op>(a), static_cast<Op>(b));
+            const Op fused = fusions[a][b];
             if (fused != Op::end && Program::definitionOf(fused) != Program::joined(Program::definitionOf(static_cast<Op>(a)),
                                                                            Program::definitionOf(static_cast<Op>(b))))
                 return false;
@@ -97,7 +108,7 @@ void fuseSteps(std::vector<Program::Step>& steps, std::size_t size)
         Program::Step& step = steps[at];
         for (std::size_t next = at + step.length; next < size; next = at + step.length) {
             const Program::Step& then = steps[next];
-            const Op fused = fusedOf(step.op, then.op);
+            const Op fused = fusions[static_cast<std::size_t>(step.op)][static_cast<std::size_t>(then.op)];
             if (fused == Op::end)
                 break;
             const Definition second = Program::definitionOf(then.op);
