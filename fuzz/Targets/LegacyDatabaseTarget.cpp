@@ -148,11 +148,9 @@ void runLegacyDatabase(const std::uint8_t* data, std::size_t size)
         broken("a load that fails names the file that failed it, or lacks one");
     // A file at the readers' limit, which the load has just read, is not read
     // again: it would double the cost of the costliest inputs.
-    for (const std::string& name : folder.givenNames()) {
-        const std::size_t size = folder.content(name) != nullptr ? folder.content(name)->size() : 0;
-        if (size < cDB2TextFile::maxSize)
-            readLines((folder.path() / name).string(), size);
-    }
+    for (const LegacyFolder::GivenFile& file : folder.givenFiles())
+        if (file.size < cDB2TextFile::maxSize)
+            readLines((folder.path() / file.name).string(), file.size);
 }
 
 } // namespace Fuzz

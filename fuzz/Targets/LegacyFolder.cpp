@@ -3,8 +3,10 @@
 #include "Legacy/cDB2TextFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 #ifndef IVDB_SAMPLE_LEGACY_DIRECTORY
@@ -52,17 +54,37 @@ std::string repeated(std::string_view bytes, std::uint64_t count, std::size_t li
 
 } // namespace
 
-LegacyFolder::LegacyFolder(const std::string& prefix) : m_files(prefix)
+LegacyFolder::LegacyFolder(const std::string& prefix) : m_files(prefix), m_held(nameKeys)
 {
     const std::filesystem::path sample = IVDB_SAMPLE_LEGACY_DIRECTORY;
     for (std::size_t i = 0; i < loadedFiles.size(); ++i)
         m_sample[i] = readWhole(sample / legacyFileNames[loadedFiles[i]]);
+    m_present.reserve(nameKeys);
+    m_given.reserve(nameKeys);
 }
 
-const std::string* LegacyFolder::content(const std::string& name) const
+LegacyFolder::NameKey LegacyFolder::keyOf(std::size_t place, std::uint8_t flips)
 {
-    const auto found = m_current.find(name);
-    return found == m_current.end() ? nullptr : &found->second;
+    // Flips past the name's letters change nothing: the ninth letter takes
+    // the first's bit again, and a shorter name leaves the high bits unused.
+    std::size_t letters = 0;
+    for (const char* c = legacyFileNames[loadedFiles[place]]; *c != '\0'; ++c)
+        letters += (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ? 1 : 0;
+    const unsigned used = letters >= 8 ? 0xFFu : (1u << letters) - 1;
+    return static_cast<NameKey>(place * 256 + (flips & used));
+}
+
+std::string LegacyFolder::nameOf(NameKey key)
+{
+    return spelled(legacyFileNames[loadedFiles[key / 256]], static_cast<std::uint8_t>(key % 256));
+}
+
+std::vector<LegacyFolder::GivenFile> LegacyFolder::givenFiles() const
+{
+    std::vector<GivenFile> files;
+    for (const NameKey key : m_given)
+        files.push_back({nameOf(key), m_held[key].size});
+    return files;
 }
 
 bool LegacyFolder::put(std::string_view input)
@@ -73,10 +95,16 @@ bool LegacyFolder::put(std::string_view input)
     m_withDescriptions = (byte(0) & 1) != 0;
     const std::uint32_t mask = std::uint32_t{byte(1)} | std::uint32_t{byte(2)} << 8 | std::uint32_t{byte(3)} << 16 |
                                std::uint32_t{byte(4)} << 24;
-    std::map<std::string, std::string> wanted;
+    // The files wanted: their bytes, and the size the zero bytes after
+    // them reach.
+    struct Wanted {
+        std::string bytes;
+        std::size_t size;
+    };
+    std::map<NameKey, Wanted> wanted;
     for (std::size_t i = 0; i < loadedFiles.size(); ++i)
         if ((mask >> i & 1) != 0)
-            wanted[legacyFileNames[loadedFiles[i]]] = m_sample[i];
+            wanted[keyOf(i, 0)] = {m_sample[i], m_sample[i].size()};
 
     m_given.clear();
     for (std::size_t cursor = headerSize; cursor < input.size();) {
@@ -88,36 +116,45 @@ bool LegacyFolder::put(std::string_view input)
             continue;
         const auto head = [&](std::size_t at) { return static_cast<std::uint8_t>(part[at]); };
         const std::size_t place = (head(0) & 0x7F) % loadedFiles.size();
-        const std::string name = spelled(legacyFileNames[loadedFiles[place]], head(1));
+        const NameKey key = keyOf(place, head(1));
         std::string bytes = (head(0) & 0x80) != 0 ? m_sample[place] : std::string();
         const std::string_view own = part.substr(partHeaderSize);
+        std::size_t size = 0;
         if (head(3) == '=' || head(3) == 'L') {
-            const std::size_t limit = std::size_t{cDB2TextFile::maxSize} + (head(3) == 'L' ? 1 : 0);
+            // The zero bytes up to the limit are left to the file's end, not
+            // written: the file is only extended to its size.
+            size = std::size_t{cDB2TextFile::maxSize} + (head(3) == 'L' ? 1 : 0);
             bytes += own;
             bytes += '\n';
-            bytes.resize(limit, '\0');
+            if (bytes.size() > size)
+                bytes.resize(size);
         } else {
             bytes += repeated(own, head(3) == 'R' ? std::uint64_t{head(2)} + 1 : 1, maxRepeated);
+            size = bytes.size();
         }
-        if (std::find(m_given.begin(), m_given.end(), name) == m_given.end())
-            m_given.push_back(name);
-        wanted[name] = std::move(bytes);
+        if (std::find(m_given.begin(), m_given.end(), key) == m_given.end())
+            m_given.push_back(key);
+        wanted[key] = {std::move(bytes), size};
     }
 
-    for (auto at = m_current.begin(); at != m_current.end();) {
-        if (wanted.count(at->first) == 0) {
-            m_files.remove(at->first);
-            at = m_current.erase(at);
+    for (auto at = m_present.begin(); at != m_present.end();) {
+        if (wanted.count(*at) == 0) {
+            m_files.remove(nameOf(*at));
+            m_held[*at] = Held{};
+            at = m_present.erase(at);
         } else {
             ++at;
         }
     }
-    for (auto& [name, bytes] : wanted) {
-        const auto current = m_current.find(name);
-        if (current != m_current.end() && current->second == bytes)
+    for (const auto& [key, file] : wanted) {
+        Held& held = m_held[key];
+        const std::size_t digest = std::hash<std::string>{}(file.bytes);
+        if (held.present && held.size == file.size && held.digest == digest)
             continue;
-        m_files.put(name, bytes);
-        m_current[name] = std::move(bytes);
+        m_files.put(nameOf(key), file.bytes, file.size);
+        if (!held.present)
+            m_present.push_back(key);
+        held = Held{true, file.size, digest};
     }
     return true;
 }

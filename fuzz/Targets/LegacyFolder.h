@@ -27,7 +27,8 @@
 // at the limit holds the part's rows and one line of zero bytes, which the
 // readers refuse without parsing or quoting it: 8 MiB of rows would cost
 // the readers seconds under the sanitizers, and a repeat count never makes
-// more than maxRepeated bytes of them, so that every input stays cheap.
+// more than maxRepeated bytes of them, so that every input stays cheap. The
+// zero bytes are not written: the file is extended over them.
 
 #include "Targets/ScratchDirectory.h"
 
@@ -36,7 +37,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,14 +74,21 @@ public:
     // Makes the directory hold what input describes and nothing else;
     // only the files that differ from the last input's are written. False,
     // with the directory as it was, for an input shorter than headerSize.
+    // What the folder keeps between inputs has a fixed size, so that an
+    // input allocates no more than it frees (the fuzzer runs an input
+    // again, looking for a leak, whenever it does).
     bool put(std::string_view input);
+
+    // A file that a part gave: its name and its size in bytes.
+    struct GivenFile {
+        std::string name;
+        std::size_t size;
+    };
 
     // What the last input said.
     bool withDescriptions() const noexcept { return m_withDescriptions; }
-    // The names the parts gave, in the order of the parts, once each.
-    const std::vector<std::string>& givenNames() const noexcept { return m_given; }
-    // The bytes the directory holds under name; null when it holds none.
-    const std::string* content(const std::string& name) const;
+    // The files the parts gave, in the order of the parts, once each.
+    std::vector<GivenFile> givenFiles() const;
 
     // The directory the way the importer names it, with a trailing "\".
     std::string directory() const { return m_files.path().string() + "\\"; }
@@ -91,11 +98,28 @@ public:
     const std::string& sample(std::size_t place) const { return m_sample[place]; }
 
 private:
-    ScratchDirectory m_files;                         // the input's files
+    // A name a file can have: its place in loadedFiles and the spelling
+    // flips that give it (only the flips of letters the name has), as
+    // place * 256 + flips.
+    using NameKey = std::uint16_t;
+    static constexpr std::size_t nameKeys = loadedFiles.size() * 256;
+
+    // What the directory holds under one name.
+    struct Held {
+        bool present = false;
+        std::size_t size = 0;      // its size; past its bytes, zero bytes
+        std::size_t digest = 0;    // std::hash of its bytes
+    };
+
+    static NameKey keyOf(std::size_t place, std::uint8_t flips);
+    static std::string nameOf(NameKey key);
+
+    ScratchDirectory m_files;                             // the input's files
     std::array<std::string, loadedFiles.size()> m_sample; // the bundled sample's files
-    std::map<std::string, std::string> m_current;     // name -> bytes, as the directory holds them
-    std::vector<std::string> m_given;                 // the names the last input's parts gave
-    bool m_withDescriptions = false;                  // the last input's flag
+    std::vector<Held> m_held;                             // by NameKey, nameKeys of them
+    std::vector<NameKey> m_present;                       // the keys held, at most nameKeys
+    std::vector<NameKey> m_given;                         // the keys the last input's parts gave
+    bool m_withDescriptions = false;                      // the last input's flag
 };
 
 } // namespace Fuzz

@@ -35,13 +35,17 @@ ScratchDirectory::~ScratchDirectory()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string ScratchDirectory::put(const std::string& name, std::string_view bytes) const
+std::string ScratchDirectory::put(const std::string& name, std::string_view bytes, std::size_t size) const
 {
     const std::filesystem::path file = m_path / name;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + file.string());
+    }
+    if (size > bytes.size())
+        std::filesystem::resize_file(file, size);
     return file.string();
 }
 

@@ -22,8 +22,10 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
-    // Writes bytes as name, replacing what was there; the file's path.
-    std::string put(const std::string& name, std::string_view bytes) const;
+    // Writes bytes as name, replacing what was there, followed by zero
+    // bytes up to size when size is larger (left to the file system, not
+    // written); the file's path.
+    std::string put(const std::string& name, std::string_view bytes, std::size_t size = 0) const;
     // Removes name when it is there.
     void remove(const std::string& name) const;
 

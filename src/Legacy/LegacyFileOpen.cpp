@@ -88,13 +88,17 @@ int openLegacyFile(const std::string& hostName, Platform::FileHandle& file)
     if (parts.name.empty())
         return Platform::queryFileStatus(hostName).exists ? EISDIR : ENOENT;
     Platform::DirectoryHandle folder;
-    const std::string name = foundName(parts, folder);
-    if (name.empty())
-        return ENOENT;
-    if (!folder.isOpen())
-        if (const int error = folder.openForNames(parts.folder))
-            return error;
-    const int error = file.open(folder, name, readOnly());
+    if (const int error = folder.openForNames(parts.folder))
+        return error == ENOTDIR ? ENOENT : error;
+    // The name as written is tried first: only a missing one is searched for.
+    std::string name = parts.name;
+    int error = file.open(folder, name, readOnly());
+    if (error == ENOENT) {
+        name = caseBlindMatch(parts.folder, parts.name);
+        if (name.empty() || name == parts.name)
+            return ENOENT;
+        error = file.open(folder, name, readOnly());
+    }
     Platform::EntryStatus entry;
     if (error == EINVAL && folder.status(name, entry) == 0 && entry.kind == Platform::EntryStatus::Directory)
         return EISDIR;

@@ -1,8 +1,12 @@
 #include "Platform/DirectoryListing.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace Platform {
@@ -22,11 +26,6 @@ std::size_t sequenceLength(std::string_view name, std::size_t i)
 bool hasWildcard(std::string_view pattern)
 {
     return pattern.find_first_of("*?") != std::string_view::npos;
-}
-
-DIR* stream(void* directory)
-{
-    return static_cast<DIR*>(directory);
 }
 
 } // namespace
@@ -78,10 +77,14 @@ int DirectoryListing::open(const std::string& hostDirectory, const std::string& 
         name = pattern;
         return 0;
     }
-    DIR* directory = ::opendir(hostDirectory.empty() ? "." : hostDirectory.c_str());
-    if (directory == nullptr)
+    int directory;
+    do {
+        directory = ::open(hostDirectory.empty() ? "." : hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (directory < 0 && errno == EINTR);
+    if (directory < 0)
         return errno;
     m_directory = directory;
+    m_read = m_at = 0;
     m_pattern = pattern;
     return next(name) ? 0 : ENOENT;
 }
@@ -92,16 +95,31 @@ bool DirectoryListing::next(std::string& name)
         m_single = false;
         return false;
     }
-    if (m_directory == nullptr)
+    if (m_directory < 0)
         return false;
     for (;;) {
-        const dirent* entry = ::readdir(stream(m_directory));
-        if (entry == nullptr) {
+        if (m_at >= m_read) {
+            const ssize_t bytes = ::getdents64(m_directory, m_entries, sizeof m_entries);
+            if (bytes < 0 && errno == EINTR)
+                continue;
+            if (bytes <= 0) { // the end, or a failure, which ends a listing alike
+                close();
+                return false;
+            }
+            m_read = static_cast<std::size_t>(bytes);
+            m_at = 0;
+        }
+        // A record: the kernel's dirent64 header and the name, zero-ended.
+        unsigned short length = 0;
+        std::memcpy(&length, m_entries + m_at + offsetof(struct dirent64, d_reclen), sizeof length);
+        if (length == 0 || length > m_read - m_at) {
             close();
             return false;
         }
-        if (matchesPattern(entry->d_name, m_pattern)) {
-            name = entry->d_name;
+        const char* entry = m_entries + m_at + offsetof(struct dirent64, d_name);
+        m_at += length;
+        if (matchesPattern(entry, m_pattern)) {
+            name = entry;
             return true;
         }
     }
@@ -110,8 +128,9 @@ bool DirectoryListing::next(std::string& name)
 void DirectoryListing::close()
 {
     m_single = false;
-    if (m_directory != nullptr)
-        ::closedir(stream(std::exchange(m_directory, nullptr)));
+    if (m_directory >= 0)
+        ::close(std::exchange(m_directory, -1));
+    m_read = m_at = 0;
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 // The names in one host directory that match a pattern.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,14 +33,22 @@ public:
     // listing is then closed.
     bool next(std::string& name);
 
-    bool isOpen() const { return m_directory != nullptr || m_single; }
+    bool isOpen() const { return m_directory >= 0 || m_single; }
 
     void close();
 
 private:
-    void* m_directory = nullptr; // the host's directory stream, null when not listing
-    std::string m_pattern;       // the pattern names are matched against
-    bool m_single = false;       // a direct lookup that found its one entry
+    // The host's entries are read into a buffer of the listing's own, so
+    // that a listing allocates nothing: a case-blind search lists a folder
+    // for every name it does not find.
+    static constexpr std::size_t bufferSize = 4096;
+
+    int m_directory = -1;           // the directory's descriptor, -1 when not listing
+    char m_entries[bufferSize];     // the host's entry records, as last read
+    std::size_t m_read = 0;         // the bytes of m_entries that hold records
+    std::size_t m_at = 0;           // the offset in m_entries of the next record
+    std::string m_pattern;          // the pattern names are matched against
+    bool m_single = false;          // a direct lookup that found its one entry
 };
 
 } // namespace Platform

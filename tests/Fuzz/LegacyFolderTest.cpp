@@ -51,6 +51,14 @@ std::map<std::string, std::string> filesOf(const LegacyFolder& folder)
     return files;
 }
 
+std::vector<std::string> namesOf(const std::vector<LegacyFolder::GivenFile>& files)
+{
+    std::vector<std::string> names;
+    for (const LegacyFolder::GivenFile& file : files)
+        names.push_back(file.name);
+    return names;
+}
+
 TEST(LegacyFolder, TheMaskGivesTheSampleFilesUnderTheirOwnNames)
 {
     LegacyFolder folder("ivdb-test-legacy-folder-");
@@ -60,7 +68,7 @@ TEST(LegacyFolder, TheMaskGivesTheSampleFilesUnderTheirOwnNames)
     EXPECT_EQ(files.count("Struct.txt"), 0u);
     EXPECT_EQ(files.at("Field.txt"), folder.sample(0));
     EXPECT_TRUE(folder.withDescriptions());
-    EXPECT_TRUE(folder.givenNames().empty());
+    EXPECT_TRUE(folder.givenFiles().empty());
 }
 
 TEST(LegacyFolder, PartsNameTheirFileInAnyCaseAndRepeatTheirBytes)
@@ -94,8 +102,11 @@ TEST(LegacyFolder, PartsNameTheirFileInAnyCaseAndRepeatTheirBytes)
         const auto files = filesOf(folder);
         ASSERT_EQ(files.size(), 1u);
         ASSERT_EQ(files.count(one.name), 1u);
-        EXPECT_EQ(folder.givenNames(), std::vector<std::string>{one.name});
+        const std::vector<LegacyFolder::GivenFile> given = folder.givenFiles();
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_EQ(given[0].name, one.name);
         const std::string& bytes = files.at(one.name);
+        EXPECT_EQ(given[0].size, bytes.size());
         if (one.part[0] & 0x80) {
             EXPECT_EQ(bytes, folder.sample(1) + "z");
             continue;
@@ -117,13 +128,39 @@ TEST(LegacyFolder, TheDirectoryHoldsWhatTheLastInputSaysAndNothingElse)
     std::map<std::string, std::string> expected = {
         {"Struct.txt", "second"}, {"struct.txT", "lower"}, {"Field.txt", "mine"}};
     EXPECT_EQ(filesOf(folder), expected);
-    EXPECT_EQ(folder.givenNames(), (std::vector<std::string>{"Struct.txt", "struct.txT", "Field.txt"}));
+    EXPECT_EQ(namesOf(folder.givenFiles()), (std::vector<std::string>{"Struct.txt", "struct.txT", "Field.txt"}));
 
     // A part shorter than its header gives nothing; the files of the input
     // before go.
     ASSERT_TRUE(folder.put(header(false, 0) + joined({"ab", part(2, 0, 0, 0, "d")})));
     expected = {{"Diag.txt", "d"}};
     EXPECT_EQ(filesOf(folder), expected);
+
+    // One name spelled by two flip bytes (Diag.txt has seven letters, so
+    // the eighth bit flips none), and bytes that stay while the zero bytes
+    // after them change: the directory follows each input.
+    const std::size_t limit = cDB2TextFile::maxSize;
+    const struct {
+        std::string input;
+        std::size_t size; // of Diag.txt
+    } steps[] = {
+        {header(false, 0) + part(2, 0x80, 0, 0, "d"), 1},
+        {header(false, 0) + part(2, 0, 0, '=', "d"), limit},
+        {header(false, 0) + part(2, 0, 0, 'L', "d"), limit + 1},
+        {header(false, 0) + part(2, 0x80, 0, '=', "d"), limit},
+        {header(false, 0) + part(2, 0, 0, 0, std::string("d\n\0", 3)), 3},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(folder.put(step.input));
+        const auto files = filesOf(folder);
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_EQ(files.count("Diag.txt"), 1u);
+        EXPECT_EQ(files.at("Diag.txt").size(), step.size);
+        EXPECT_EQ(files.at("Diag.txt").substr(0, 3), std::string("d\n\0", step.size == 1 ? 1 : 3));
+        EXPECT_EQ(folder.givenFiles().at(0).size, step.size);
+    }
+    ASSERT_TRUE(folder.put(header(false, 0) + part(2, 0, 0, 0, "d")));
+    expected = {{"Diag.txt", "d"}};
 
     // An input shorter than the header changes nothing.
     EXPECT_FALSE(folder.put(std::string("\0\0\0", 3)));

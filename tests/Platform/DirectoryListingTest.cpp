@@ -79,6 +79,23 @@ TEST_F(DirectoryListingTest, ListsTheMatchingNamesDotsIncluded)
     EXPECT_EQ(error, ENOENT);
 }
 
+TEST_F(DirectoryListingTest, ListsAFolderOfManyLongNamesEachOnce)
+{
+    // Far more entries than one read of the host's records holds.
+    std::vector<std::string> expected = {".", ".."};
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = std::to_string(i) + std::string(200, 'n') + ".txt";
+        dir.write(name, "");
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    int error = -1;
+    EXPECT_EQ(list("*", error), expected);
+    EXPECT_EQ(error, 0);
+    expected.erase(expected.begin(), expected.begin() + 2);
+    EXPECT_EQ(list("*.txt", error), expected);
+}
+
 TEST_F(DirectoryListingTest, APlainNameIsLookedUpDirectly)
 {
     dir.write("a.db", "");

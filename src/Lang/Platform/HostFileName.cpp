@@ -21,6 +21,10 @@ std::string hostText(const Lang::StringUtf16& text)
     result.reserve(text.size());
     const char16_t* const end = text.data() + text.size();
     for (const char16_t* at = text.data(); at < end;) {
+        if (*at < 0x80) { // ASCII is its own UTF-8
+            result.push_back(static_cast<char>(*at++));
+            continue;
+        }
         char encoded[Utf8::maxUnits];
         char* encodedEnd = Utf8::toStorage(Utf16::toChar(at, end), encoded, encoded + sizeof encoded);
         result.append(encoded, encodedEnd);

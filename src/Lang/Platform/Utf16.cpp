@@ -152,7 +152,21 @@ std::ptrdiff_t Utf16::findLastNot(const Lang::StringUtf16& text, const Predicate
 
 Lang::StringUtf16& Utf16::appendWindows1252(const char* first, const char* last, Lang::StringUtf16& target)
 {
-    return appendRecoded<Utf16, Windows1252>(first, last, target);
+    // A run of ASCII bytes without a '&', which may begin a reference, is
+    // its own units: paths and names are mostly such runs.
+    while (first < last) {
+        const char* plain = first;
+        while (plain < last && static_cast<unsigned char>(*plain) < 0x80 && *plain != '&')
+            ++plain;
+        target.append(first, plain);
+        first = plain;
+        if (first < last) {
+            char16_t encoded[maxUnits];
+            const char16_t* end = toStorage(Windows1252::toChar(first, last), encoded, encoded + maxUnits);
+            target.append(encoded, static_cast<std::size_t>(end - encoded));
+        }
+    }
+    return target;
 }
 
 Lang::StringUtf16& Utf16::appendUtf32(const Char32* first, const Char32* last, Lang::StringUtf16& target)

@@ -5,7 +5,6 @@
 #include "Lang/Throw.h"
 #include "System/Path.h"
 
-#include <vector>
 
 namespace System::Private {
 
@@ -97,13 +96,23 @@ void PathStringParser<Traits>::processPathString(Path& path)
     std::size_t read = root;
     std::size_t write = root;
     std::size_t base = root;            // ".." removes nothing before this
-    std::vector<std::size_t> separators; // where the ordinary separators were written
     std::size_t dots = 0;               // leading dots of the current segment
     std::size_t segmentLength = 0;      // code points of the current segment so far
     // Plain: only a segment of one or two dots and nothing else is "." or
     // "..", every other one a name; "..." counts three dots and is a name.
     const bool refusesDotNames = path.m_dotNames == Path::DotNames::Refused;
-    auto afterTop = [&] { return separators.empty() ? base : separators.back() + 1; };
+    // The ordinary separators written are the separators in [base, write):
+    // a segment holds none. The last of them, or npos.
+    auto lastSeparator = [&] {
+        for (std::size_t at = write; at > base; --at)
+            if (text[at - 1] == Traits::separator)
+                return at - 1;
+        return std::u16string::npos;
+    };
+    auto afterTop = [&] {
+        const std::size_t last = lastSeparator();
+        return last == std::u16string::npos ? base : last + 1;
+    };
 
     while (read < text.size()) {
         const char16_t* at = text.data() + read;
@@ -112,15 +121,14 @@ void PathStringParser<Traits>::processPathString(Path& path)
         if (Traits::isSeparator(c)) {
             if (dots == 1) {
                 write = afterTop();
-            } else if (dots == 2 && !separators.empty()) {
-                separators.pop_back();
+            } else if (dots == 2 && lastSeparator() != std::u16string::npos) {
+                write = lastSeparator(); // the ".." and the segment before it go
                 write = afterTop();
             } else if (dots == 2) {
                 // Nothing left to remove: the ".." stays for good.
                 text[write++] = Traits::separator;
                 base = write;
             } else {
-                separators.push_back(write);
                 text[write++] = Traits::separator;
             }
             dots = 0;
@@ -143,11 +151,14 @@ void PathStringParser<Traits>::processPathString(Path& path)
         read = next;
     }
 
-    auto top = [&] { return separators.empty() ? base : separators.back(); };
+    auto top = [&] {
+        const std::size_t last = lastSeparator();
+        return last == std::u16string::npos ? base : last;
+    };
     if (dots == 1) {
         write = top();
-    } else if (dots == 2 && !separators.empty()) {
-        separators.pop_back();
+    } else if (dots == 2 && lastSeparator() != std::u16string::npos) {
+        write = lastSeparator();
         write = top();
     }
     text.resize(write);

@@ -1,3 +1,4 @@
+#include "Lang/Platform/Recode.h"
 #include "Lang/Platform/ToWide.h"
 #include "Lang/Platform/Utf16.h"
 #include "Lang/Platform/Utf32.h"
@@ -64,6 +65,21 @@ TEST(Conversions, AppendersAppendToWhatTheTargetHolds)
     String fromUtf16 = "";
     Windows1252::appendUtf16(wide.data(), wide.data() + wide.size(), fromUtf16);
     EXPECT_EQ(fromUtf16, "w:x\x80&#x1F600;");
+}
+
+TEST(Conversions, NarrowTextToUtf16TakesPlainRunsAsTheGeneralLoopDecodesThem)
+{
+    const String texts[] = {
+        "", "plain\\path/name.txt", "a&b", "&", "tail&", "&#65;", "x&#x4E2D;y", "&#", "&#x;", "&#x41",
+        "&#1114111;z", "&#1114112;", "\x80\x9F\xA0\xFF", "ab\x80&#x80;cd", String("a\0b", 3), "&&#66;&",
+    };
+    for (const String& text : texts) {
+        StringUtf16 general = u"w:";
+        appendRecoded<Utf16, Windows1252>(text.data(), text.data() + text.size(), general);
+        StringUtf16 appended = u"w:";
+        EXPECT_EQ(&Utf16::appendWindows1252(text.data(), text.data() + text.size(), appended), &appended);
+        EXPECT_EQ(appended, general) << text;
+    }
 }
 
 TEST(Conversions, FailingAppenderKeepsWhatCameBefore)

@@ -19,6 +19,7 @@ TEST(HostFileName, SeparatorsBecomeSlashesInUtf8)
         {u"", ""},
         {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
         {u"\U0001D400", "\xF0\x9D\x90\x80"},
+        {u"ab\u00E9cd\\e\u007F\u0080", "ab\xC3\xA9" "cd/e\x7F\xC2\x80"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Lang::Platform::hostFileName(c.text), c.host) << c.host;
