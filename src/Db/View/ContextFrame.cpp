@@ -68,10 +68,25 @@ Rc::Pointer<ContextFrame> ContextFrame::createChild(const Rc::Pointer<Field>& fi
                                                     const Bit::Buffer& parentBuffer, std::uint32_t knownOffset)
 {
     const Rc::Pointer<ContextFrame> child = Rc::Heap<ContextFrame>::create(field, parentBuffer, parent);
-    const std::uint32_t offset = knownOffset != unknown ? knownOffset : child->getOffset();
+    // The offset a walk of the members before it handed on is the one the
+    // child would work out itself.
+    if (knownOffset != unknown && !LayoutExhaustion::reached()) {
+        child->m_offset = knownOffset;
+        child->m_memos = offsetMemo;
+    }
+    const std::uint32_t offset = child->getOffset();
+    // The offset follows from the parent alone; what else the length worked
+    // out holds as well over the bits it is cut to, unless it read the
+    // child's own bits.
+    const std::uint8_t offsetKept = child->m_memos & offsetMemo;
     child->setBuffer(parentBuffer.slice(offset, Bit::Buffer::toEnd, true));
+    child->m_memos = offsetKept;
+    child->m_ownBitsRead = false;
     const std::uint32_t length = child->getLength();
+    // A frame without a parent lays its elements out in its own bits.
+    const std::uint8_t kept = child->m_ownBitsRead || !parent ? offsetKept : child->m_memos & ~valueMemo;
     child->setBuffer(child->m_buffer.slice(0, length, true));
+    child->m_memos = kept;
     return child;
 }
 

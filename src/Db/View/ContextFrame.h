@@ -369,6 +369,7 @@ private:
     std::int32_t m_discriminator = 0;         // a union's discriminator; 0x80000000 for none
     Lang::Atom m_value;                       // the decoded value; Empty unless valueMemo is set
     bool m_measuringLength = false;           // the length is being worked out
+    bool m_ownBitsRead = false;               // a quantity was worked out from the frame's own bits
 
     // Where a plain member's bits lie and how they read (readPlainMember).
     struct PlainMember {

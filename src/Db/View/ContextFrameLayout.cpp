@@ -573,6 +573,7 @@ std::uint32_t ContextFrame::inferLength(std::uint32_t* elementCount, bool& count
     const Rc::Pointer<Type> owner = field.getParentType();
     std::uint32_t length;
     if (!m_pParent || (owner && owner->getRecord().length == -1)) {
+        m_ownBitsRead = true;
         length = m_buffer.length();
     } else {
         const std::uint32_t parentLength = m_pParent->getLength();
@@ -712,6 +713,7 @@ std::uint32_t ContextFrame::getTypeLength()
 
 std::uint32_t ContextFrame::computeTypeLength()
 {
+    m_ownBitsRead = true;
     const Rc::Pointer<Type> type = getType();
     if (!type)
         return unknown;
