@@ -4,6 +4,7 @@
 #include "Db/Storage/Ids.h"
 #include "Db/Tables/Database.h"
 #include "Db/Tables/FormulaTable.h"
+#include "Db/View/LayoutExhaustion.h"
 #include "Db/Vm/Run/Evaluator.h"
 #include "Db/Vm/Tree/Compiler.h"
 #include "Db/Vm/Tree/Decompiler.h"
@@ -62,8 +63,10 @@ thread_local const Evaluation* innermost = nullptr;
 [[gnu::noinline]] void refuseCircular(const Evaluation& evaluation)
 {
     for (const Evaluation* run = evaluation.outer; run != nullptr; run = run->outer)
-        if (run->sameRun(evaluation))
+        if (run->sameRun(evaluation)) {
+            LayoutExhaustion::refused();
             LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
+        }
 }
 
 // Holds one evaluation on the thread's list for its scope.
