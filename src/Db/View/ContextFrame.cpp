@@ -74,7 +74,7 @@ Rc::Pointer<ContextFrame> ContextFrame::createChild(const Rc::Pointer<Field>& fi
         child->m_offset = knownOffset;
         child->m_memos = offsetMemo;
     }
-    const std::uint32_t offset = child->getOffset();
+    const std::uint32_t offset = knownOffset != unknown ? knownOffset : child->getOffset();
     // The offset follows from the parent alone; what else the length worked
     // out holds as well over the bits it is cut to, unless it read the
     // child's own bits.
@@ -83,8 +83,10 @@ Rc::Pointer<ContextFrame> ContextFrame::createChild(const Rc::Pointer<Field>& fi
     child->m_memos = offsetKept;
     child->m_ownBitsRead = false;
     const std::uint32_t length = child->getLength();
-    // A frame without a parent lays its elements out in its own bits.
-    const std::uint8_t kept = child->m_ownBitsRead || !parent ? offsetKept : child->m_memos & ~valueMemo;
+    // A frame without a parent lays its elements out in its own bits; the
+    // members kept below the child were over its uncut bits.
+    const std::uint8_t kept =
+        child->m_ownBitsRead || !parent ? offsetKept : child->m_memos & ~(valueMemo | membersMemo);
     child->setBuffer(child->m_buffer.slice(0, length, true));
     child->m_memos = kept;
     return child;

@@ -24,7 +24,8 @@ void ContextFrame::renameElement(Field& element, std::uint32_t index, std::uint3
     const NameText& name = m_pField->getName();
     const std::size_t kept = std::min<std::size_t>(width, name.length());
     char digits[16];
-    const std::size_t written = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    const std::size_t written = static_cast<std::size_t>(digitsEnd - digits);
     char text[sizeof(NameText) + sizeof digits + 2];
     std::memcpy(text, name.data(), kept);
     text[kept] = '[';
