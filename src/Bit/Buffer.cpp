@@ -113,6 +113,7 @@ bool Buffer::fillBits(std::uint32_t offset, std::uint32_t count, std::uint8_t va
     if (offset >= available)
         LANG_THROW("Bit::Buffer::fillBits", Lang::OutOfRangeException("offset", offset));
     count = std::min(count, available - offset);
+    m_shared->noteWrite();
     fillRange(m_shared->storage(), firstBit() + offset, count, value);
     return true;
 }

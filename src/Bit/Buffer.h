@@ -97,6 +97,11 @@ public:
     };
     Window window() const { return {m_shared->storage(), m_shared->lengthWord(), m_viewOffset, m_viewLength}; }
 
+    // The writes made to the block so far (SharedBuffer::writes), plus one:
+    // while they stay the same in an owned block, so do its bits. 0 for a
+    // block that is not owned, whose memory its owner may change unseen.
+    std::uint32_t blockWrites() const noexcept { return m_shared->owned() ? m_shared->writes() + 1 : 0; }
+
     // The window's block storage and length word (as window() gives them),
     // and for a window that starts inside its block its first byte (data()),
     // the bit of it the window starts at (dataBit()) and its length

@@ -51,6 +51,7 @@ std::uint32_t Buffer::setUnit(Value value, std::uint32_t position, std::uint32_t
     constexpr std::uint32_t unit = unitBits<Value>;
     if (m_shared->readOnly())
         return 0;
+    m_shared->noteWrite();
     if (position == atEnd)
         position = length();
     if (inUnits(flags, unit) && width != 0)
@@ -79,6 +80,7 @@ std::uint32_t Buffer::setInUnits(Value value, std::uint32_t position, std::uint3
                                  std::uint32_t replacedWidth)
 {
     constexpr std::uint32_t unit = unitBits<Value>;
+    m_shared->noteWrite();
     // No window reaches toEnd bits; a position past that would wrap below.
     if (width > unit || position > toEnd)
         return 0;
@@ -259,6 +261,7 @@ std::uint32_t Buffer::setText(const Unit* text, std::uint32_t position, std::uin
 {
     if (m_shared->readOnly() || text == nullptr)
         return 0;
+    m_shared->noteWrite();
     if (position == atEnd)
         position = length();
     const std::uint64_t own = std::uint64_t{8 * sizeof(Unit)} * (std::char_traits<Unit>::length(text) + 1);

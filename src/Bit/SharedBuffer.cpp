@@ -56,6 +56,7 @@ void SharedBuffer::setReadOnly(bool readOnly) noexcept
 
 bool SharedBuffer::resize(std::uint32_t bits)
 {
+    noteWrite();
     // The capacity may exceed maxBits by the bits of the last byte; the count may not.
     if (bits > maxBits)
         return false;
@@ -77,6 +78,7 @@ bool SharedBuffer::resize(std::uint32_t bits)
 
 bool SharedBuffer::insertBits(std::uint32_t position, std::int64_t change)
 {
+    noteWrite();
     const std::uint32_t oldCount = count();
     if (position > oldCount)
         return false;

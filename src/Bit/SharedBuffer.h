@@ -75,6 +75,10 @@ public:
     // The length word as stored (count, start bit and owned bit): equal
     // words, equal count and start.
     std::uint32_t lengthWord() const noexcept { return m_length; }
+    // Counts the writes to the bits through the buffers that view the block
+    // (and every resize): equal counts, the same bits, in an owned block.
+    std::uint32_t writes() const noexcept { return m_writes; }
+    void noteWrite() noexcept { ++m_writes; }
 
     // Marks the block read-only (or writable again). A read-only block never
     // grows and refuses opening and closing bits; the buffers viewing it refuse
@@ -119,6 +123,7 @@ private:
     std::uint32_t m_length;   // count, start bit and owned bit, as described above
     std::uint32_t m_capacity; // capacity and read-only bit, as described above
     std::atomic<std::int32_t> m_count{0}; // references held
+    std::uint32_t m_writes = 0;           // writes so far (writes())
     Rc::ReleaseMonitor m_monitor;         // hears every release; none by default
 };
 

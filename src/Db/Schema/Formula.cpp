@@ -4,6 +4,7 @@
 #include "Db/Storage/Ids.h"
 #include "Db/Tables/Database.h"
 #include "Db/Tables/FormulaTable.h"
+#include "Db/View/LayoutExhaustion.h"
 #include "Db/Vm/Run/Evaluator.h"
 #include "Db/Vm/Tree/Compiler.h"
 #include "Db/Vm/Tree/Decompiler.h"
@@ -52,8 +53,10 @@ bool sameRun(const Formula& formula, const ContextFrame* frame, const Vm::Evalua
 [[gnu::noinline]] void refuseCircular(const Formula& formula, const ContextFrame* frame)
 {
     for (const Vm::Evaluator* run = Vm::Evaluator::nested(); run != nullptr; run = run->outer())
-        if (sameRun(formula, frame, *run))
+        if (sameRun(formula, frame, *run)) {
+            LayoutExhaustion::refused();
             LANG_THROW("Db::Formula::evaluate", Lang::Exception("Formula evaluation is circular"));
+        }
 }
 
 } // namespace

@@ -68,10 +68,82 @@ Rc::Pointer<ContextFrame> ContextFrame::createChild(const Rc::Pointer<Field>& fi
                                                     const Bit::Buffer& parentBuffer, std::uint32_t knownOffset)
 {
     const Rc::Pointer<ContextFrame> child = Rc::Heap<ContextFrame>::create(field, parentBuffer, parent);
+    // The offset a walk of the members before it handed on is the one the
+    // child would work out itself.
+    if (knownOffset != unknown && !LayoutExhaustion::reached()) {
+        child->m_offset = knownOffset;
+        child->m_memos = offsetMemo;
+    }
     const std::uint32_t offset = knownOffset != unknown ? knownOffset : child->getOffset();
+    // The offset follows from the parent alone; what else the length worked
+    // out holds as well over the bits it is cut to, unless it read the
+    // child's own bits.
+    const std::uint8_t offsetKept = child->m_memos & offsetMemo;
     child->setBuffer(parentBuffer.slice(offset, Bit::Buffer::toEnd, true));
+    child->m_memos = offsetKept;
+    child->m_ownBitsRead = false;
     const std::uint32_t length = child->getLength();
+    // A frame without a parent lays its elements out in its own bits; the
+    // members kept below the child were over its uncut bits.
+    const std::uint8_t kept =
+        child->m_ownBitsRead || !parent ? offsetKept : child->m_memos & ~(valueMemo | membersMemo);
     child->setBuffer(child->m_buffer.slice(0, length, true));
+    child->m_memos = kept;
+    return child;
+}
+
+Rc::Pointer<ContextFrame> ContextFrame::memberChild(const Rc::Pointer<Field>& field, std::uint32_t knownOffset)
+{
+    const Rc::Pointer<ContextFrame> self(this);
+    const std::uint32_t writes = m_buffer.blockWrites();
+    const std::uint64_t generation = LayoutGeneration::current();
+    const std::size_t slot = static_cast<std::uint32_t>(field->getRecord().position) % KeptMembers::slots;
+    const bool hold = (m_memos & membersMemo) != 0 && m_pMembers->writes == writes &&
+                      m_pMembers->generation == generation;
+    if (hold && !LayoutExhaustion::reached()) {
+        const KeptMember& kept = m_pMembers->members[slot];
+        if (kept.field == field && NestingDepth::levels() <= kept.levels) {
+            const Rc::Pointer<ContextFrame> child = Rc::Heap<ContextFrame>::create(field, m_buffer, self);
+            child->setBuffer(m_buffer.slice(kept.offset, Bit::Buffer::toEnd, true));
+            child->setBuffer(child->m_buffer.slice(0, kept.length, true));
+            child->m_offset = kept.offset;
+            child->m_elementLength = kept.elementLength;
+            child->m_length = kept.length;
+            child->m_elementCount = kept.elementCount;
+            child->m_count = kept.count;
+            child->m_discriminator = kept.discriminator;
+            child->m_memos = kept.memos;
+            return child;
+        }
+    }
+    const std::uint32_t refusals = LayoutExhaustion::refusals();
+    const std::uint32_t levels = NestingDepth::levels();
+    const Rc::Pointer<ContextFrame> child = createChild(field, self, m_buffer, knownOffset);
+    const std::uint8_t memos = child->m_memos;
+    // Writes made meanwhile (a formula writes nothing, but a block may be
+    // shared) leave nothing to keep.
+    if ((memos & (offsetMemo | lengthMemo)) != (offsetMemo | lengthMemo) || writes == 0 ||
+        m_buffer.blockWrites() != writes || LayoutExhaustion::refusals() != refusals)
+        return child;
+    if (!hold || m_pMembers->generation != LayoutGeneration::current()) {
+        if (!m_pMembers)
+            m_pMembers = std::make_unique<KeptMembers>();
+        for (KeptMember& member : m_pMembers->members)
+            member.field = nullptr;
+        m_pMembers->writes = writes;
+        m_pMembers->generation = LayoutGeneration::current();
+        m_memos |= membersMemo;
+    }
+    KeptMember& kept = m_pMembers->members[slot];
+    kept.field = field;
+    kept.offset = child->m_offset;
+    kept.elementLength = child->m_elementLength;
+    kept.length = child->m_length;
+    kept.elementCount = child->m_elementCount;
+    kept.count = child->m_count;
+    kept.discriminator = child->m_discriminator;
+    kept.levels = levels;
+    kept.memos = memos;
     return child;
 }
 
@@ -136,7 +208,7 @@ Rc::Pointer<ContextFrame> ContextFrame::getField(const Rc::Pointer<Field>& field
         if (!chosen)
             return Rc::Heap<ContextFrame>::create(field, m_buffer.slice(0, 0, true), Rc::Pointer<ContextFrame>(this));
     }
-    return createChild(field, Rc::Pointer<ContextFrame>(this), m_buffer);
+    return memberChild(field);
 }
 
 Rc::Pointer<ContextFrame> ContextFrame::getFieldAt(std::uint32_t index, bool rename)
@@ -164,7 +236,7 @@ Rc::Pointer<ContextFrame> ContextFrame::getActiveField()
     const Rc::Pointer<Field> member = m_pField->getUnionMember(getDescriminator());
     if (!member)
         return nullptr;
-    return createChild(member, Rc::Pointer<ContextFrame>(this), m_buffer);
+    return memberChild(member);
 }
 
 std::int32_t ContextFrame::getDescriminator()
@@ -229,6 +301,8 @@ Lang::String ContextFrame::getPath() const
 
 void ContextFrame::setType(const Rc::Pointer<Type>& type)
 {
+    // The members kept were another type's.
+    m_memos &= static_cast<std::uint8_t>(~membersMemo);
     // A member of a type made in memory has an owner but no owner id yet.
     if (m_pField && m_pField->getRecord().parentId == noId && !m_pField->getParentType()) {
         m_pField->setType(type);

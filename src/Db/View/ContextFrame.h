@@ -72,6 +72,7 @@ public:
         countMemo = 16,
         discriminatorMemo = 32,
         valueMemo = 64,
+        membersMemo = 128, // the members' quantities kept (KeptMembers) hold
     };
 
     // A frame of field over buffer below parent (null for a top frame).
@@ -326,6 +327,10 @@ private:
                                                  const Rc::Pointer<ContextFrame>& parent,
                                                  const Bit::Buffer& parentBuffer,
                                                  std::uint32_t knownOffset = unknown);
+    // createChild of member field below this frame over its bits, from the
+    // quantities an earlier child of the field worked out over the same
+    // bits when they are kept.
+    Rc::Pointer<ContextFrame> memberChild(const Rc::Pointer<Field>& field, std::uint32_t knownOffset = unknown);
     // The buffer elements are laid out in: the parent's, or this frame's own
     // at the top.
     Bit::Buffer elementBuffer() const;
@@ -375,6 +380,7 @@ private:
     std::int32_t m_discriminator = 0;         // a union's discriminator; 0x80000000 for none
     Lang::Atom m_value;                       // the decoded value; Empty unless valueMemo is set
     bool m_measuringLength = false;           // the length is being worked out
+    bool m_ownBitsRead = false;               // a quantity was worked out from the frame's own bits
 
     // Where a plain member's bits lie and how they read (readPlainMember).
     struct PlainMember {
@@ -528,6 +534,39 @@ private:
     };
     KeptPlaces m_kept;                          // key 0 unless m_pReads holds its places
     std::unique_ptr<ReadTables> m_pReads;       // null until the frame's first kept read
+
+    // What a member's frame worked out when it was made (memberChild), from
+    // the schema and the data alone: its frame's own bits unread, nothing
+    // refused by the calls in progress (LayoutExhaustion::refusals). The
+    // next child of the member over the same bits starts from them, so that
+    // a payload's layout is worked out once, though every lookup still makes
+    // a new child. Kept while membersMemo is set (setBuffer clears it, and
+    // so does a change of the frame's field), the block's writes
+    // (Bit::Buffer::blockWrites) and the layout generation are as they
+    // were.
+    struct KeptMember {
+        Rc::Pointer<Field> field;              // the member; null for none
+        std::uint32_t offset = 0;              // its quantities as its frame's memos hold them
+        std::uint32_t elementLength = 0;
+        std::uint32_t length = 0;
+        std::uint32_t elementCount = 0;
+        std::uint32_t count = 0;
+        std::int32_t discriminator = 0;
+        std::uint32_t levels = 0;              // the nesting levels they were worked out below
+        std::uint8_t memos = 0;                // the memos they are
+    };
+    struct KeptMembers {
+        static void* operator new(std::size_t size) { return Mem::BlockCache<KeptMembers>::allocate(size); }
+        static void operator delete(void* block, std::size_t size) noexcept
+        {
+            Mem::BlockCache<KeptMembers>::release(block, size);
+        }
+        std::uint32_t writes = 0;              // the block's writes they hold for
+        std::uint64_t generation = 0;          // and the layout generation
+        static constexpr std::size_t slots = 8;
+        std::array<KeptMember, slots> members; // by the member's position modulo slots
+    };
+    std::unique_ptr<KeptMembers> m_pMembers;   // null until a member is kept
 };
 
 // A frame is made for every member or element looked up.

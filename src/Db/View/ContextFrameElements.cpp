@@ -11,7 +11,8 @@
 #include "Lang/Throw.h"
 
 #include <algorithm>
-#include <string>
+#include <charconv>
+#include <cstring>
 
 namespace Db {
 
@@ -19,12 +20,18 @@ void ContextFrame::renameElement(Field& element, std::uint32_t index, std::uint3
 {
     if (m_pField->isCountBoolean())
         return;
+    // Made on the stack: an element is named at every lookup.
     const NameText& name = m_pField->getName();
-    std::string text(name.data(), std::min<std::size_t>(width, name.length()));
-    text += '[';
-    text += std::to_string(index);
-    text += ']';
-    element.editRecord().name.assignUtf8(text.data(), text.size());
+    const std::size_t kept = std::min<std::size_t>(width, name.length());
+    char digits[16];
+    const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    const std::size_t written = static_cast<std::size_t>(digitsEnd - digits);
+    char text[sizeof(NameText) + sizeof digits + 2];
+    std::memcpy(text, name.data(), kept);
+    text[kept] = '[';
+    std::memcpy(text + kept + 1, digits, written);
+    text[kept + 1 + written] = ']';
+    element.editRecord().name.assignUtf8(text, kept + written + 2);
 }
 
 Rc::Pointer<ContextFrame> ContextFrame::getElement(std::uint32_t index, bool rename)

@@ -39,8 +39,10 @@ class LayoutNesting {
 public:
     LayoutNesting() : m_entered(!LayoutExhaustion::reached() && m_level.entered())
     {
-        if (!m_entered)
+        if (!m_entered) {
             LayoutExhaustion::set(true);
+            LayoutExhaustion::refused();
+        }
         ++layoutDepth;
     }
     ~LayoutNesting()
@@ -220,9 +222,8 @@ std::uint32_t ContextFrame::computeOffset()
         if (member->getRecord().position == position)
             break;
         const bool follows = member->getFixedOffset() == -1 && !member->isOffsetField() && !member->isOffsetFormula();
-        const Rc::Pointer<ContextFrame> frame = handOn && follows
-                                                    ? createChild(member, m_pParent, m_pParent->m_buffer, running)
-                                                    : m_pParent->getField(member);
+        const Rc::Pointer<ContextFrame> frame =
+            handOn && follows ? m_pParent->memberChild(member, running) : m_pParent->getField(member);
         const std::uint32_t length = frame->getLength();
         if (length == unknown)
             return unknown;
@@ -448,8 +449,10 @@ std::uint32_t ContextFrame::getLength(std::uint32_t* elementCount)
     if (elementCount != nullptr)
         *elementCount = unknown;
     // A length that needs itself is undetermined.
-    if (m_measuringLength)
+    if (m_measuringLength) {
+        LayoutExhaustion::refused();
         return unknown;
+    }
     const LayoutNesting nesting;
     if (!nesting.entered())
         return unknown;
@@ -573,6 +576,7 @@ std::uint32_t ContextFrame::inferLength(std::uint32_t* elementCount, bool& count
     const Rc::Pointer<Type> owner = field.getParentType();
     std::uint32_t length;
     if (!m_pParent || (owner && owner->getRecord().length == -1)) {
+        m_ownBitsRead = true;
         length = m_buffer.length();
     } else {
         const std::uint32_t parentLength = m_pParent->getLength();
@@ -712,6 +716,7 @@ std::uint32_t ContextFrame::getTypeLength()
 
 std::uint32_t ContextFrame::computeTypeLength()
 {
+    m_ownBitsRead = true;
     const Rc::Pointer<Type> type = getType();
     if (!type)
         return unknown;

@@ -570,3 +570,46 @@ TEST_F(ContextFrameLayoutTest, MovingTheViewForgetsWhatWasWorkedOut)
     EXPECT_EQ(block->refCount(), 1);
     EXPECT_EQ(blob->getValue().toBuffer().toString8(0), "05 06");
 }
+
+// What a member's frame worked out is kept for the next lookup of the same
+// member only while the bits are as they were: a write through any view of
+// the block, or outside memory its owner changed, is seen by the next child.
+TEST_F(ContextFrameLayoutTest, AMemberLookedUpAgainSeesTheBitsAsTheyAreNow)
+{
+    const Rc::Pointer<Db::Type> type = counted();
+    const std::vector<std::uint8_t> bytes = {4, 0xA0, 0xA1, 0xA2, 0xA3, 0, 0, 0, 0x7E, 0xB0, 0xB1};
+    struct Layout {
+        std::uint32_t dataLength;
+        std::uint32_t tailOffset;
+        std::string tail;
+    };
+    const auto layout = [](const Rc::Pointer<ContextFrame>& top) {
+        return Layout{member(top, "data")->getLength(), member(top, "tail")->getOffset(),
+                      shown(member(top, "tail")->getValue())};
+    };
+    const auto expect = [&](const Rc::Pointer<ContextFrame>& top, const Layout& want, const char* where) {
+        // Twice: the second lookup starts from what the first one kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            const Layout now = layout(top);
+            EXPECT_EQ(now.dataLength, want.dataLength) << where << ", pass " << pass;
+            EXPECT_EQ(now.tailOffset, want.tailOffset) << where << ", pass " << pass;
+            EXPECT_EQ(now.tail, want.tail) << where << ", pass " << pass;
+        }
+    };
+
+    const Rc::Pointer<ContextFrame> top = recordFrame(type, bytes);
+    expect(top, {32, 64, "126"}, "as made");
+    member(top, "n")->setValue(Lang::Atom(std::uint8_t{1}));
+    expect(top, {8, 32, "163"}, "n written through a member");
+    Bit::Buffer view = top->getBuffer();
+    ASSERT_EQ(view.setUint8(7, 0, 8, 0, Bit::Buffer::toEnd), 8u);
+    expect(top, {56, 64, "126"}, "n written through another view");
+
+    std::vector<std::uint8_t> outside = bytes;
+    const Rc::Pointer<ContextFrame> attached = Rc::Heap<Db::Record>::create(
+        type, Bit::Buffer(Bit::SharedBuffer::create(outside.data(), 0, static_cast<std::uint32_t>(bytes.size() * 8),
+                                                    false)))->getFrame();
+    expect(attached, {32, 64, "126"}, "outside memory");
+    outside[0] = 1;
+    expect(attached, {8, 32, "163"}, "outside memory changed by its owner");
+}
