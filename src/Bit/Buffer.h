@@ -71,10 +71,11 @@ public:
     std::uint32_t length() const;
 
     // The window's first byte (null for a block without storage), for direct
-    // access to whole record bytes; the window's bit 0 lies at bit
+    // reads of whole record bytes; the window's bit 0 lies at bit
     // (start + view offset) % 8 of it. A window beyond its block's end gives the
-    // byte at that end.
-    std::uint8_t* data() const;
+    // byte at that end. Read only: the block counts its writes (blockWrites),
+    // which the set and fill calls make.
+    const std::uint8_t* data() const { return firstByte(); }
     // The bit of data()'s byte at which the window's bit 0 lies (0 to 7), for
     // a window that starts inside its block.
     std::uint32_t dataBit() const { return firstBit() % 8; }
@@ -225,6 +226,8 @@ public:
     static Buffer fromText(const Char32* text);
 
 private:
+    std::uint8_t* firstByte() const; // data(), for the writes that count themselves
+
     template <class Value>
     std::uint32_t setUnit(Value value, std::uint32_t position, std::uint32_t width, unsigned flags,
                           std::uint32_t replacedWidth);
@@ -260,7 +263,7 @@ inline std::uint32_t Buffer::length() const
 
 inline std::uint32_t Buffer::firstBit() const { return m_shared->start() + m_viewOffset; }
 
-inline std::uint8_t* Buffer::data() const
+inline std::uint8_t* Buffer::firstByte() const
 {
     std::uint8_t* storage = m_shared->storage();
     if (storage == nullptr)

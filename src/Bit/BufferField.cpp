@@ -115,7 +115,7 @@ std::uint32_t Buffer::setInUnits(Value value, std::uint32_t position, std::uint3
 
     // The units may reach past the window's last byte: write them through a
     // copy of the bytes that exist, which holds every bit of the field.
-    std::uint8_t* base = data();
+    std::uint8_t* base = firstByte();
     const std::uint32_t windowBytes = (sub + length() + 7) / 8;
     if (span.endByte <= windowBytes) {
         writeUnit(base, sub + position, width, value, flags);
