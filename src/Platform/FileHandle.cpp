@@ -172,11 +172,12 @@ int FileHandle::openAt(int directory, const std::string& name, const OpenOptions
     if (fd < 0)
         return errno;
     if (regularOnly) {
-        // O_NONBLOCK stays: a regular file's reads and writes ignore it.
         struct stat info {};
-        if (const int error = ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0) {
+        const int error = ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+        if (error != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            const int failed = error != 0 ? error : errno;
             ::close(fd);
-            return error;
+            return failed;
         }
     }
 
